@@ -1,0 +1,39 @@
+# puzzle_library(target folder deps...): a shared library of every .cpp below `folder`; a folder
+# without sources yet becomes an interface library so that the layers above can still name it.
+function(puzzle_library target folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(srcs)
+    add_library(${target} SHARED ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# One library per layer folder of src/.
+function(puzzle_layer name)
+  puzzle_library(puzzle_${name} ${CMAKE_SOURCE_DIR}/src/${name} ${ARGN})
+endfunction()
+
+# A part of a layer folder: src/<layer>/<part>.
+function(puzzle_part layer part)
+  puzzle_library(puzzle_${layer}_${part} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+endfunction()
+
+# puzzle_test(folder libs...): one GoogleTest executable test_<folder with _> from tests/<folder>.
+# Tests whose name starts with E2E get the label e2e (left out of the sanitizer run).
+function(puzzle_test folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${folder})
+  add_executable(test_${name} ${srcs})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} puzzle_testsupport GTest::gtest GTest::gmock)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${name} TIMEOUT 300)
+endfunction()

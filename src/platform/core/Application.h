@@ -1,0 +1,35 @@
+#pragma once
+// Application paths and process-level switches.
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Application {
+public:
+    // The player's data folder ($XDG_DATA_HOME/puzzle, else ~/.local/share/puzzle), or --data-dir.
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(const std::string& dir);  // creates it
+    // Content roots searched in order: the source assets folder, then the generated content.
+    static const std::vector<std::string>& assetRoots();
+    static void SetAssetRoots(std::vector<std::string> roots);
+    // <root>/StreamingAssets of the first root holding it (shipped files).
+    static std::string streamingAssetsPath();
+    // Finds a file below the asset roots ("Resources/Prefabs/X.json"); empty if none.
+    static std::string FindAsset(const std::string& relative);
+    static bool isHeadless();
+    static void SetHeadless(bool on);
+    static void Quit(int code = 0);
+    static bool quitRequested();
+    static int exitCode();
+    static void ResetQuit();
+    static std::string identifier() { return "com.vorelle.picturepuzzle"; }
+    static std::string version() { return "1.0.0"; }
+};
+
+// Whole-file helpers (binary-safe).
+bool ReadFile(const std::string& path, std::string& out);
+bool WriteFile(const std::string& path, const std::string& data);  // atomic: temp + rename
+bool FileExists(const std::string& path);
+
+}  // namespace engine

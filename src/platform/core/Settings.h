@@ -1,0 +1,43 @@
+#pragma once
+// The settings store: int, float and string values by key over SQLite (settings.sqlite3 in the
+// data folder, WAL). Every Set is committed when it returns, so a killed process loses nothing;
+// Save() is a cheap checkpoint. A key holds one kind of value; reading it as another kind gives
+// the default. Thread-safe.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Settings {
+public:
+    // Opens (creating) the store in `dataDir`. Until opened, the store keeps values in memory.
+    static bool Open(const std::string& dataDir);
+    static void Close();
+    static bool isOpen();
+
+    static void SetInt(const std::string& key, int32_t value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, const std::string& value);
+    static int32_t GetInt(const std::string& key, int32_t def = 0);
+    static float GetFloat(const std::string& key, float def = 0.0f);
+    static std::string GetString(const std::string& key, const std::string& def = "");
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Save();
+
+    enum class Kind { Int, Float, String };
+    struct Entry {
+        std::string key;
+        Kind kind;
+        int32_t i = 0;
+        float f = 0;
+        std::string s;
+    };
+    static std::vector<Entry> All();  // sorted by key
+    // Every setting as one JSON object {key: value} (ints and floats as numbers, strings as text).
+    static std::string AllAsJson();
+};
+
+}  // namespace engine
