@@ -24,7 +24,7 @@ function(puzzle_part layer part)
 endfunction()
 
 # puzzle_test(folder libs...): one GoogleTest executable test_<folder with _> from tests/<folder>.
-# Tests whose name starts with E2E get the label e2e (left out of the sanitizer run).
+# Test suites named E2E... run the game binary; the sanitizer run leaves them out (ctest -E E2E).
 function(puzzle_test folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)

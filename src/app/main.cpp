@@ -1,2 +1,204 @@
-// Placeholder entry point until the boot path exists.
-int main() { return 0; }
+// build/bin/puzzle: the command line, then the game in a window or headless.
+//
+// Options live in one table (kOptions below): a name, an optional value placeholder, a help text
+// and a handler that stores the value in RunOptions. Adding an option is one table row (and, if it
+// needs one, a RunOptions field). "--name value" and "--name=value" are both accepted.
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+
+namespace {
+
+struct RunOptions {
+    bool help = false;
+    bool headless = false;
+    bool printSettings = false;
+    std::string scene = "PPLoading";
+    int64_t frames = 0;                 // 0: until the game quits
+    std::optional<double> fixedDt;      // seconds per frame; headless default 1/60
+    std::string dataDir;                // empty: the per-user data folder
+    std::string logFile;
+    std::vector<std::string> assetDirs; // prepended to the asset roots, first given first
+};
+
+// A handler returns an error text, empty when the value is good.
+using Handler = std::function<std::string(RunOptions&, const std::string& value)>;
+
+struct Option {
+    std::string_view name;
+    std::string_view value;  // placeholder shown in --help; empty = a switch without a value
+    std::string_view help;
+    Handler apply;
+};
+
+std::string ParseCount(const std::string& v, int64_t& out) {
+    int64_t n = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size() || n < 0) return "expects a whole number >= 0";
+    out = n;
+    return {};
+}
+
+std::string ParseSeconds(const std::string& v, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d <= 0 || d > 1)
+        return "expects seconds per frame, > 0 and <= 1";
+    out = d;
+    return {};
+}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> kOptions = {
+        {"--help", "", "list the options and exit",
+         [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
+        {"--headless", "", "run without a window (also when no window can be opened)",
+         [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+        {"--scene", "NAME", "start in scene NAME instead of PPLoading",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a scene name");
+             o.scene = v;
+             return std::string();
+         }},
+        {"--frames", "N", "stop after N frames (0: run until the game quits)",
+         [](RunOptions& o, const std::string& v) { return ParseCount(v, o.frames); }},
+        {"--fixed-dt", "S", "advance every frame by S seconds (headless default 1/60; window: real time)",
+         [](RunOptions& o, const std::string& v) {
+             double d = 0;
+             std::string err = ParseSeconds(v, d);
+             if (err.empty()) o.fixedDt = d;
+             return err;
+         }},
+        {"--data-dir", "DIR", "keep the player's data in DIR (default: the per-user data folder)",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a folder");
+             o.dataDir = v;
+             return std::string();
+         }},
+        {"--print-settings", "", "print every stored setting as one JSON object and exit",
+         [](RunOptions& o, const std::string&) { o.printSettings = true; return std::string(); }},
+        {"--log-file", "F", "append the log to file F",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a file");
+             o.logFile = v;
+             return std::string();
+         }},
+        {"--assets-dir", "DIR", "search DIR for content before the built-in asset folders (repeatable)",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a folder");
+             o.assetDirs.push_back(v);
+             return std::string();
+         }},
+    };
+    return kOptions;
+}
+
+void PrintHelp(std::ostream& out) {
+    out << "usage: puzzle [options]\n\noptions:\n";
+    for (const Option& opt : Options()) {
+        std::string left = std::string(opt.name) + (opt.value.empty() ? "" : " " + std::string(opt.value));
+        out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ') << opt.help << "\n";
+    }
+}
+
+// Returns the exit code to stop with (2 for a usage error), or nothing to go on.
+std::optional<int> ParseArgs(int argc, char** argv, RunOptions& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> inlineValue;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        const Option* opt = nullptr;
+        for (const Option& candidate : Options())
+            if (candidate.name == arg) opt = &candidate;
+        if (!opt) {
+            std::cerr << "puzzle: unknown option " << argv[i] << " (see --help)\n";
+            return 2;
+        }
+        std::string value;
+        if (!opt->value.empty()) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                std::cerr << "puzzle: " << opt->name << " needs a value " << opt->value << "\n";
+                return 2;
+            }
+        } else if (inlineValue) {
+            std::cerr << "puzzle: " << opt->name << " takes no value\n";
+            return 2;
+        }
+        if (std::string err = opt->apply(o, value); !err.empty()) {
+            std::cerr << "puzzle: " << opt->name << " " << err << " (got \"" << value << "\")\n";
+            return 2;
+        }
+    }
+    return std::nullopt;
+}
+
+// The window host does not exist yet: every run is headless until it does.
+bool WindowAvailable() { return false; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RunOptions o;
+    if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
+    if (o.help) {
+        PrintHelp(std::cout);
+        return 0;
+    }
+
+    if (!o.logFile.empty() && !engine::Log::SetFile(o.logFile)) {
+        std::cerr << "puzzle: cannot open log file " << o.logFile << "\n";
+        return 1;
+    }
+    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+    engine::Settings::Open(engine::Application::persistentDataPath());
+
+    if (o.printSettings) {
+        std::cout << engine::Settings::AllAsJson() << "\n";
+        engine::Settings::Close();
+        return 0;
+    }
+
+    if (!o.assetDirs.empty()) {
+        std::vector<std::string> roots = o.assetDirs;
+        for (const std::string& r : engine::Application::assetRoots()) roots.push_back(r);
+        engine::Application::SetAssetRoots(std::move(roots));
+    }
+
+    if (!engine::SceneManager::SceneExists(o.scene)) {
+        engine::Log::Error("puzzle: no scene named " + o.scene);
+        engine::Settings::Close();
+        return 2;
+    }
+
+    const bool headless = o.headless || !WindowAvailable();
+    engine::Application::SetHeadless(headless);
+    double dt = o.fixedDt.value_or(headless ? 1.0 / 60.0 : 0.0);
+
+    engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
+    int code = engine::Engine::Run(o.frames, dt);
+    engine::Engine::Shutdown();
+    engine::Log::SetFile("");
+    return code;
+}

@@ -9,13 +9,14 @@ class Application {
 public:
     // The player's data folder ($XDG_DATA_HOME/puzzle, else ~/.local/share/puzzle), or --data-dir.
     static const std::string& persistentDataPath();
-    static void SetPersistentDataPath(const std::string& dir);  // creates it
+    static void SetPersistentDataPath(const std::string& dir);  // creates it; "" = the default again
     // Content roots searched in order: the source assets folder, then the generated content.
     static const std::vector<std::string>& assetRoots();
     static void SetAssetRoots(std::vector<std::string> roots);
     // <root>/StreamingAssets of the first root holding it (shipped files).
     static std::string streamingAssetsPath();
-    // Finds a file below the asset roots ("Resources/Prefabs/X.json"); empty if none.
+    // Finds a file below the asset roots ("Resources/Prefabs/X.json"); empty if none, and for a
+    // path that is absolute or climbs with "..".
     static std::string FindAsset(const std::string& relative);
     static bool isHeadless();
     static void SetHeadless(bool on);
@@ -29,7 +30,8 @@ public:
 
 // Whole-file helpers (binary-safe).
 bool ReadFile(const std::string& path, std::string& out);
-bool WriteFile(const std::string& path, const std::string& data);  // atomic: temp + rename
+// Atomic: temp file in the same folder, fsync, rename, fsync of the folder; creates folders.
+bool WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
 
 }  // namespace engine

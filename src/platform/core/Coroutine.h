@@ -14,6 +14,12 @@
 // A task stops when stopped by handle, by routine or all at once, and when its host component is
 // destroyed or its object deactivated. Stopping destroys the coroutine frame (locals unwind).
 // An exception escaping the routine ends that task and is logged.
+// Details: StartCoroutine on a destroyed host or an inactive object logs an error and runs
+// nothing. Waits are checked in start order each frame; WaitSeconds(t) started at game time T
+// resumes in the first later frame whose time reaches T + t - Time::kEpsilon (so 0.5 s at
+// 1/60 s steps is 30 frames; a 0 s wait still takes one frame). A task stopped while it runs
+// (by itself, by another routine it started, or by its host going away) stops at its next
+// suspension. A routine that is never started is freed with its last Routine copy.
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -31,12 +37,13 @@ public:
     using handle_type = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {}
+    explicit Routine(std::shared_ptr<RoutineState> s);
     bool valid() const { return state_ != nullptr; }
     const std::shared_ptr<RoutineState>& state() const { return state_; }
 
 private:
     std::shared_ptr<RoutineState> state_;
+    std::shared_ptr<void> owner_;  // frees the frame of a routine that was never started
 };
 
 // Handle of a running task; empty when the routine ended during StartCoroutine.
@@ -69,6 +76,7 @@ struct RoutineState {
     bool started = false;
     bool finished = false;
     bool stopped = false;
+    bool resuming = false;  // its code is running now (stops then take effect at its suspension)
     ~RoutineState();
 };
 

@@ -8,7 +8,10 @@
 //   5. tweens and other late hooks (the late hooks, in registration order);
 //   6. deferred destruction (and delayed destroys that came due);
 //   7. drawing (the draw hook), only when a frame must be shown.
-// Each phase catches and logs errors escaping program code.
+// Each phase catches and logs errors escaping program code. Step always runs the draw hooks;
+// a draw hook decides itself whether a frame must be shown (headless runs skip most).
+// Fixed steps: scaled time accumulates and every whole 0.02 s (with Time::kEpsilon slack) runs
+// one FixedUpdate pass, at most 10 per frame. Run with the wall clock caps a frame at 0.25 s.
 #include <functional>
 #include <string>
 
@@ -22,6 +25,13 @@ public:
     static int AddLateHook(Hook h);
     static int AddDrawHook(Hook h);
     static void RemoveHook(int id);
+    // Hooks added above are removed by Shutdown. A layer that installs its hooks once per process
+    // (a static registration) passes keepOnShutdown = true.
+    enum class Phase { Input, Late, Draw };
+    static int AddHook(Phase phase, Hook h, bool keepOnShutdown);
+    // Runs inside Shutdown after every object is destroyed and before the settings store closes:
+    // layers reset their own singletons and caches here. Kept across Shutdown.
+    static int AddShutdownHook(Hook h);
 
     // Runs one frame of `dt` unscaled seconds.
     static void Step(double dt);
@@ -29,7 +39,10 @@ public:
     // frame advances that much; else the wall clock paced to the target frame rate.
     static int Run(int64_t maxFrames = 0, double fixedDt = 0);
     // Destroys every object (persistent ones too), stops every task, clears caches. Tests call
-    // this between cases.
+    // this between cases. In order: every task stopped; every object destroyed (OnDisable,
+    // OnDestroy); shutdown hooks; scene state and scene listeners, template cache, frame hooks
+    // (except kept ones), time and quit flag reset; settings store closed (memory cleared).
+    // The component registry, kept hooks, unload-assets hooks and log listeners stay.
     static void Shutdown();
     // True while the engine is inside a frame's program phases.
     static bool inFrame();

@@ -1,6 +1,8 @@
 #pragma once
 // Engine log: info, warning, error lines to stderr and to an optional log file.
-// Safe to call from any thread; each line is written whole.
+// Safe to call from any thread; each line is written whole. stderr lines read "[Info] text";
+// file lines carry a UTC time stamp. Listeners get the bare text, outside the log's lock (they
+// may log themselves) and on the calling thread.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,12 @@ public:
     static bool SetFile(const std::string& path);
     static void SetVerbose(bool on);
     static void SetQuiet(bool on);  // no stderr output (tests); the file and listeners still get lines
+    static bool quiet();
+    static bool verbose();
 
     // Listeners see every line (tests capture the log this way). Returns an id for RemoveListener.
+    // A line being written on another thread may still reach a listener just after its removal,
+    // so a listener's captures must stay valid (share them).
     using Listener = std::function<void(LogLevel, const std::string&)>;
     static int AddListener(Listener listener);
     static void RemoveListener(int id);

@@ -15,6 +15,14 @@
 //   component of the object and of its descendants gets OnDisable (if it was enabled) and
 //   OnDestroy, and handles to them test false.
 // - An exception escaping a call-in, a handler or a task is caught at that boundary and logged.
+// - Components of an object being destroyed get OnDisable (those enabled) first, then OnDestroy
+//   (only those whose Awake ran); a component never awoken gets neither.
+// - Start waits while the component is disabled or its object inactive; components created by a
+//   Start are started in the same frame, those created later in the frame start in the next one.
+// - FixedUpdate and Update only reach components whose Start has run.
+// - The memory of a destroyed object is released at the end of the frame (or at Shutdown), so a
+//   call-in that destroys its own object with DestroyImmediate may still return safely.
+// - Template instances keep their template's names (no "(Clone)" suffix).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,13 +56,17 @@ protected:
 
 private:
     friend class EngineInternals;
+    friend class GameObject;
+    friend class Component;
     bool destroyed_ = false;
     bool destroyPending_ = false;
+    bool destroying_ = false;  // OnDisable/OnDestroy in progress
     uint64_t id_;
 };
 
 // Weak handle. Tests false once the object is destroyed, like a destroyed engine object compares
-// equal to null. Dereferencing an empty handle is a caller error (logged, then std::abort in debug).
+// equal to null. Dereferencing an empty handle is a caller error: it is logged and thrown as
+// std::logic_error, which the call-in boundary catches and logs (the frame goes on).
 template <class T>
 class Ref {
 public:
@@ -96,7 +108,17 @@ T* Ref<T>::checked() const {
 
 // Position, rotation (about z, degrees) and scale relative to the parent, plus the rect-transform
 // half used by UI objects. For a rect transform the anchored position is the stored truth and the
-// local position follows from the parent's rect, as in the reference layout engine.
+// local position follows from the parent's rect:
+//   localPosition.xy = parentRect.min + lerp(anchorMin, anchorMax, pivot) * parentRect.size
+//                      + anchoredPosition
+//   rect size        = (anchorMax - anchorMin) * parentRect.size + sizeDelta
+// The parent rect of a root, or of a child of a plain transform, is a zero-sized rect at the
+// origin: a root rect's local position is its anchored position and its size its size delta (a
+// screen canvas root is therefore anchoredPosition = size / 2, pivot 0.5, sizeDelta = size).
+// World space is 2D (rotation about z); z only translates: world z = local z + the z of every
+// ancestor's local position (scale does not apply to z).
+// SetAnchorMin/Max, SetPivot and SetSizeDelta keep the anchored position; turning a plain
+// transform into a rect keeps its local position.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -133,7 +155,7 @@ public:
     // Rect-transform half. An object becomes a rect transform when any of these is set
     // (templates with a "rect" do so); a plain transform has a zero-sized rect at its origin.
     bool isRect() const { return isRect_; }
-    void SetIsRect(bool on) { isRect_ = on; }
+    void SetIsRect(bool on);  // keeps the local position
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -143,7 +165,7 @@ public:
     void SetAnchorMax(Vec2 v);
     void SetPivot(Vec2 v);  // keeps the anchored position (the rect moves around the new pivot)
     void SetAnchoredPosition(Vec2 v);
-    void SetSizeDelta(Vec2 v) { isRect_ = true; sizeDelta_ = v; }
+    void SetSizeDelta(Vec2 v);
     void SetSizeWithCurrentAnchors(bool horizontal, float size);
     // The rect in this object's local space: (-pivot * size, size).
     Rect rect() const;
@@ -152,6 +174,9 @@ public:
 
 private:
     friend class GameObject;
+    friend class EngineInternals;
+    void MakeRect();
+    float worldZ() const;  // sum of local z up the chain
     Vec2 parentRectSize() const;
     Vec2 anchorReference() const;  // where the anchored position is measured from, in parent space
     GameObject* owner_;
@@ -208,6 +233,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+    bool pendingAwake_ = false;   // inside an instantiation that has not awoken its tree yet
     uint64_t creationOrder_ = 0;
 };
 
@@ -247,7 +273,9 @@ public:
     // Delivers OnMessage(method, arg) to every component of this object.
     void SendMessage(const std::string& method, const std::string& arg = "");
 
-    // Finds an active object by name / by tag among all loaded and persistent objects.
+    // Finds an active object by name / by tag among all loaded and persistent objects (scene
+    // objects first, each tree in pre-order). A name with '/' is a path: first name anywhere,
+    // then children.
     static GameObject* Find(const std::string& name);
     static GameObject* FindWithTag(const std::string& tag);
     static std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag);
@@ -274,7 +302,11 @@ private:
     std::vector<std::shared_ptr<GameObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
     Transform transform_{this};
-    int sceneHandle_ = 0;
+    int sceneHandle_ = 0;  // roots only: 0 = the active scene, -1 = persistent
+    // The template entry this object was built from (for Clone); the pointer lives as long as
+    // the template it points into.
+    std::shared_ptr<const void> sourceTemplate_;
+    const void* sourceEntry_ = nullptr;
 };
 
 // ---- template definitions ----

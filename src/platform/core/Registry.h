@@ -151,6 +151,13 @@ public:
 // "rect": { "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" } or
 //   { "stretch": true, "padding": n } (anchors 0..1, size delta -2n).
 // A child entry may be { "template": "Path/Of/Other", ...overrides of name/active/rect } to nest.
+// Overrides replace whole keys of the nested root entry (any key but "children" and
+// "components", which the nested template owns). Paths in the nested template's fields are
+// relative to its own root.
+// Errors (missing file, bad JSON, unknown class or field, a value of the wrong type, a bad
+// reference) are logged as one line "Load error in <file> at <object path>[.components[i]
+// (Type)[.fields.<name>]]: <what>"; the object is still created without that part.
+// A registered class's `configure` runs before its "fields" are bound.
 class Template {
 public:
     // Loads assets/Resources/<path>.json (searched in every asset root). Null on error (logged).
@@ -169,14 +176,19 @@ public:
 
 private:
     Template() = default;
+    friend struct TemplateAccess;
     std::string file_;
     std::unique_ptr<Json> root_;
+    std::weak_ptr<const Template> self_;
 };
 
 // Instantiates a template by resource path (Template::Load + Instantiate); null on error.
 GameObject* Instantiate(const std::string& resourcePath, GameObject* parent = nullptr);
 // Clones a live object tree (components through their registry class; fields copied by
 // re-binding the template entry they came from when there is one, else default values).
+// An object built from a template entry is rebuilt from that entry, then given the original's
+// name, tag, layer, active flag and transform; its children follow the entry, not later edits.
+// An object made in code is copied node by node (registered components only, default fields).
 GameObject* Clone(GameObject* original, GameObject* parent = nullptr);
 
 }  // namespace engine

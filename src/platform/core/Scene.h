@@ -13,6 +13,9 @@
 //      scene file, its loader, therefore runs before any other code of the scene).
 //   5. sceneLoaded(new name) listeners run.
 //   6. Starts follow in that frame's update phase.
+// LoadScene of a scene that does not exist logs an error and records nothing; a second
+// LoadScene in the same frame replaces the first request. A scene file that fails to load
+// leaves the current scene as it was.
 #include <functional>
 #include <string>
 
@@ -31,6 +34,8 @@ public:
     static void RemoveListener(int id);
     // The engine releases assets no longer referenced (cached sprites/textures without users).
     static void UnloadUnusedAssets();
+    // The layers owning asset caches install what UnloadUnusedAssets runs (kept across Shutdown).
+    static int AddUnloadUnusedAssetsHook(std::function<void()> hook);
 
     // Engine use: perform a pending load now; true if one happened.
     static bool ProcessPendingLoad();

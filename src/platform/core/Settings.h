@@ -3,6 +3,12 @@
 // data folder, WAL). Every Set is committed when it returns, so a killed process loses nothing;
 // Save() is a cheap checkpoint. A key holds one kind of value; reading it as another kind gives
 // the default. Thread-safe.
+// Values Set before Open are written into the store when it opens (they are the newer ones).
+// Close drops the values from memory. A file that is not a readable database is moved aside to
+// settings.sqlite3.corrupt-<unix seconds> (with its -wal/-shm) and the store starts empty.
+// Rows of an unknown kind or wrong type are skipped with a warning and left untouched.
+// AllAsJson prints floats in their shortest form that reads back as the same float (with ".0"
+// when integral); non-finite floats print as null.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -8,7 +8,8 @@ namespace engine {
 
 class Time {
 public:
-    // Scaled seconds of the current frame (0 in the very first frame).
+    // Scaled seconds of the current frame (0 in the very first frame: the first Step advances no
+    // time). Inside FixedUpdate it is fixedDeltaTime.
     static float deltaTime();
     static float unscaledDeltaTime();
     // Scaled game time since start, in seconds; accumulated in double so waits compare exactly.
@@ -19,6 +20,7 @@ public:
     // Number of frames begun since start (the first frame is 1).
     static int64_t frameCount();
     static float fixedDeltaTime();  // physics step, 0.02 s
+    // -1 (the default) lets Engine::Run pace at 60 frames per second.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
@@ -27,6 +29,7 @@ public:
 
     // Engine use: begin a frame of `unscaledDelta` seconds.
     static void BeginFrame(double unscaledDelta);
+    static void SetInFixedStep(bool on);
     static void Reset();
 };
 

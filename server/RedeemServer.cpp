@@ -1,0 +1,97 @@
+#include "RedeemServer.h"
+
+#include <chrono>
+
+#include "Routes.h"
+#include "platform/net/NetConfig.h"
+
+#ifndef PUZZLE_SERVER_DEFAULT_ECONOMY
+#define PUZZLE_SERVER_DEFAULT_ECONOMY "server/economy.json"
+#endif
+#ifndef PUZZLE_SERVER_DEFAULT_KEY_FILE
+#define PUZZLE_SERVER_DEFAULT_KEY_FILE "assets/StreamingAssets/wire.key"
+#endif
+
+namespace server {
+
+namespace {
+thread_local std::chrono::steady_clock::time_point t_start;
+}
+
+std::string ServerOptions::DefaultEconomyPath() { return PUZZLE_SERVER_DEFAULT_ECONOMY; }
+std::string ServerOptions::DefaultKeyFile() { return PUZZLE_SERVER_DEFAULT_KEY_FILE; }
+
+bool RedeemServer::Prepare(const ServerOptions& o, ServerContext& ctx, std::string& error) {
+    std::string keyFile = o.keyFile.empty() ? ServerOptions::DefaultKeyFile() : o.keyFile;
+    if (!engine::NetConfig::ReadKeyFile(keyFile, ctx.wireKey, error)) return false;
+    std::string eco = o.economyPath.empty() ? ServerOptions::DefaultEconomyPath() : o.economyPath;
+    std::vector<std::string> warnings;
+    ctx.economy = Economy::Load(eco, error, &warnings);
+    for (auto& w : warnings) ctx.Log("economy warning: " + w);
+    if (!ctx.economy) return false;
+    return ctx.reviews.Open(o.dbPath, error);
+}
+
+RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
+    http_.set_payload_max_length(1u << 20);
+    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_start = std::chrono::steady_clock::now();
+        TakeRequestNote();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown error";
+        try {
+            if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        NoteRequest("handler failed: " + what);
+        res.status = 500;
+        res.set_content("internal error", "text/plain");
+    });
+    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_start).count();
+        std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " in=" +
+                           std::to_string(req.body.size()) + "B out=" + std::to_string(res.body.size()) + "B " +
+                           std::to_string(us / 1000.0).substr(0, 6) + "ms from " + req.remote_addr;
+        std::string note = TakeRequestNote();
+        if (!note.empty()) line += " | " + note;
+        ctx_.Log(line);
+    });
+    RegisterRedeemRoutes(http_, ctx_);
+    RegisterLogCollectionRoutes(http_, ctx_);
+}
+
+RedeemServer::~RedeemServer() { Stop(); }
+
+bool RedeemServer::Bind(int port, std::string& error) {
+    if (port == 0) {
+        port_ = http_.bind_to_any_port("127.0.0.1");
+        if (port_ <= 0) {
+            error = "cannot bind 127.0.0.1 to any port";
+            return false;
+        }
+        return true;
+    }
+    if (!http_.bind_to_port("127.0.0.1", port)) {
+        error = "cannot bind 127.0.0.1:" + std::to_string(port) + " (in use?)";
+        return false;
+    }
+    port_ = port;
+    return true;
+}
+
+bool RedeemServer::Listen() { return http_.listen_after_bind(); }
+
+void RedeemServer::StartThread() {
+    thread_ = std::thread([this] { http_.listen_after_bind(); });
+}
+
+void RedeemServer::Stop() {
+    http_.stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace server

@@ -1,0 +1,91 @@
+// puzzle-server: the reference redeem, time and log-collection service on 127.0.0.1.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "RedeemServer.h"
+
+namespace {
+
+void Usage() {
+    std::printf(
+        "usage: puzzle-server [--port P] [--db FILE] [--economy FILE] [--key-file FILE]\n"
+        "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
+        "  --db FILE         review database (default server.sqlite3 in the current folder)\n"
+        "  --economy FILE    economy file (default %s)\n"
+        "  --key-file FILE   16-byte wire key file (default %s)\n",
+        server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::ServerOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "puzzle-server: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            Usage();
+            return 0;
+        } else if (a == "--port") {
+            std::string v = value("--port");
+            char* end = nullptr;
+            long p = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || p < 0 || p > 65535) {
+                std::fprintf(stderr, "puzzle-server: bad port %s\n", v.c_str());
+                return 2;
+            }
+            o.port = static_cast<int>(p);
+        } else if (a == "--db") {
+            o.dbPath = value("--db");
+        } else if (a == "--economy") {
+            o.economyPath = value("--economy");
+        } else if (a == "--key-file") {
+            o.keyFile = value("--key-file");
+        } else {
+            std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
+            Usage();
+            return 2;
+        }
+    }
+
+    // Signals go to one waiting thread, which stops the server cleanly.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    server::ServerContext ctx;
+    std::string error;
+    if (!server::RedeemServer::Prepare(o, ctx, error)) {
+        std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
+        return 1;
+    }
+    server::RedeemServer srv(ctx);
+    if (!srv.Bind(o.port, error)) {
+        std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("puzzle-server listening on http://127.0.0.1:%d\n", srv.port());
+    std::fflush(stdout);
+
+    std::thread waiter([&srv, set] {
+        int sig = 0;
+        sigwait(&set, &sig);
+        srv.http().stop();
+    });
+    waiter.detach();
+    bool ok = srv.Listen();
+    std::printf("puzzle-server stopped\n");
+    return ok ? 0 : 1;
+}

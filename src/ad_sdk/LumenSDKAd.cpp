@@ -1,0 +1,25 @@
+#include "ad_sdk/LumenSDKAd.h"
+
+#include "ad_sdk/LumenSDK.h"
+
+namespace LumenSDKNS {
+
+namespace {
+std::shared_ptr<AdapterInterface>& Slot() {
+    static std::shared_ptr<AdapterInterface> adapter;
+    return adapter;
+}
+}  // namespace
+
+const std::shared_ptr<AdapterInterface>& LumenSDKAd::instance() {
+    auto& a = Slot();
+    if (!a) {
+        LumenSDK::InstallShutdownHook();
+        a = AdapterFactory::GetAdapter();
+    }
+    return a;
+}
+
+void LumenSDKAd::Reset() { Slot().reset(); }
+
+}  // namespace LumenSDKNS

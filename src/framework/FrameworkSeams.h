@@ -1,0 +1,50 @@
+#pragma once
+// Where the layers above the framework plug in. The framework links only the engine, so the
+// services it hands out through GI and the calls it makes into them go through these seams. Each
+// is empty until its layer installs it, usually from a static initialiser in that layer's .cpp:
+//
+//   static const bool s_ui = (FrameworkSeams::InstallUIManager([] { return &UIManager::Instance(); }), true);
+//
+// Service seams (GI's accessors). Each function returns the service's single instance, creating it
+// on its first call; GI's first use calls them in the boot order: UIManager, AssetsManager,
+// SpriteManager, ConfigManager, DataManager. AudioManager is only read (its component registers
+// itself when the loader creates the persistent "AudioManager" object), so its seam must return the
+// current instance or null and never create one.
+//
+// Hook seams:
+// - canvas: UniformScene::Init calls initCanvas (find or create the scene's panel canvas),
+//   UniformScene::OnDestroy calls releaseCanvas;
+// - hub: every GameLoader calls it at its step 9; the hub is created on the first call only.
+//
+// Without a seam the accessor returns null and the hook does nothing; boot still runs.
+#include <functional>
+
+class IUIManager;
+class IAssetsManager;
+class ISpriteManager;
+class IAudioManager;
+class IConfigManager;
+class DataManager;
+
+class FrameworkSeams {
+public:
+    static void InstallUIManager(std::function<IUIManager*()> instance);
+    static void InstallAssetsManager(std::function<IAssetsManager*()> instance);
+    static void InstallSpriteManager(std::function<ISpriteManager*()> instance);
+    static void InstallConfigManager(std::function<IConfigManager*()> instance);
+    static void InstallDataManager(std::function<DataManager*()> instance);
+    static void InstallAudioManager(std::function<IAudioManager*()> currentInstance);
+    static void InstallCanvasHooks(std::function<void()> initCanvas, std::function<void()> releaseCanvas);
+    static void InstallHubStarter(std::function<void()> firstUse);
+
+    // Framework side.
+    static IUIManager* UIManager();
+    static IAssetsManager* AssetsManager();
+    static ISpriteManager* SpriteManager();
+    static IConfigManager* ConfigManager();
+    static DataManager* Data();
+    static IAudioManager* AudioManager();
+    static void InitCanvas();
+    static void ReleaseCanvas();
+    static void StartHub();
+};

@@ -1,0 +1,344 @@
+#include "game/data/DataManager.h"
+
+#include <algorithm>
+#include <random>
+
+#include "framework/FrameworkSeams.h"
+#include "framework/GI.h"
+#include "game/data/FirstFillIndex.h"
+#include "game/data/TimeEvent.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+
+using engine::Log;
+using engine::Settings;
+
+namespace {
+
+const char* const kCurLevel = "curLevel";
+const char* const kCurPow = "CurPow";
+const char* const kNextRecoverTime = "NextRecoverTime";
+const char* const kIsFirst = "IsFirst";
+const char* const kIsSecond = "IsSecond";
+const char* const kIsHide = "IsHide";
+const char* const kTipCount = "tipCount";
+
+std::unique_ptr<DataManager>& InstanceSlot() {
+    static std::unique_ptr<DataManager> instance;
+    return instance;
+}
+
+DataManager::WoodRuleSource& WoodSource() {
+    static DataManager::WoodRuleSource source;
+    return source;
+}
+
+DataManager::RandomRange& Random() {
+    static DataManager::RandomRange random;
+    return random;
+}
+
+DataManager::PowChangedSink& PowSink() {
+    static DataManager::PowChangedSink sink;
+    return sink;
+}
+
+int NextRandom(int minInclusive, int maxExclusive) {
+    if (const auto& r = Random()) return std::clamp(r(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
+    static std::mt19937 gen{std::random_device{}()};
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen);
+}
+
+int32_t ReadInt(const std::string& key, int32_t def) {
+    if (!Settings::HasKey(key)) Settings::SetInt(key, def);
+    return Settings::GetInt(key, def);
+}
+
+// GI.Data reaches the one instance through the framework's seam.
+const bool s_dataSeam = (FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); }), true);
+
+int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::count(s.begin(), s.end(), '1')); }
+
+}  // namespace
+
+DataManager& DataManager::Instance() {
+    auto& slot = InstanceSlot();
+    if (!slot) slot = std::make_unique<DataManager>();
+    return *slot;
+}
+
+void DataManager::ResetInstance() { InstanceSlot().reset(); }
+
+void DataManager::SetWoodRuleSource(WoodRuleSource source) { WoodSource() = std::move(source); }
+void DataManager::SetRandomRange(RandomRange random) { Random() = std::move(random); }
+void DataManager::SetPowChangedSink(PowChangedSink sink) { PowSink() = std::move(sink); }
+
+bool DataManager::IsProgressString(std::string_view s) {
+    return s.size() == 42 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '3'; });
+}
+
+std::string DataManager::ImageKey(int index) { return "image" + std::to_string(index); }
+std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
+
+DataManager::DataManager() {
+    imagesProgress.reserve(curImages);
+    for (int i = 0; i < curImages; ++i) {
+        const std::string key = ImageKey(i);
+        if (!Settings::HasKey(key)) Settings::SetString(key, "");
+        std::string s = Settings::GetString(key, "");
+        if (!s.empty() && !IsProgressString(s)) {
+            // Left in the store untouched; opening the picture writes a fresh string over it.
+            Log::Warning("DataManager: " + key + " is not a progress string (" + std::to_string(s.size()) +
+                         " characters); picture " + std::to_string(i) + " counts as never opened");
+            s.clear();
+        }
+        imagesProgress.push_back(std::move(s));
+    }
+    maxProgress.reserve(curImages);
+    for (int i = 0; i < curImages; ++i) {
+        int32_t v = ReadInt(MaxKey(i), 0);
+        if (v < 0 || v > 100) {
+            Log::Warning("DataManager: " + MaxKey(i) + " = " + std::to_string(v) + " is not a percentage; using " +
+                         std::to_string(std::clamp(v, 0, 100)));
+            v = std::clamp(v, 0, 100);
+        }
+        maxProgress.push_back(v);
+    }
+    KeyCountList.reserve(curImages);
+    for (int i = 0; i < curImages; ++i) KeyCountList.push_back(GetCurKey(i));
+    curLevel = ReadInt(kCurLevel, 0);
+    LoadTime();
+    IsFirst = ReadInt(kIsFirst, 0);
+    IsSecond = ReadInt(kIsSecond, 0);
+    IsHide = Settings::HasKey(kIsHide);
+    tipCount = ReadInt(kTipCount, 3);
+}
+
+void DataManager::SetNewTipCount(int32_t num) {
+    tipCount = num;
+    Settings::SetInt(kTipCount, tipCount);
+}
+
+void DataManager::HadHelp() {
+    IsFirst = 1;
+    Settings::SetInt(kIsFirst, 1);
+}
+
+void DataManager::HadSecondHelp() {
+    IsSecond = 1;
+    Settings::SetInt(kIsSecond, 1);
+}
+
+void DataManager::SetHide() {
+    IsHide = true;
+    Settings::SetInt(kIsHide, 1);
+}
+
+bool DataManager::ValidImage(int index, const char* op) const {
+    if (index >= 0 && index < curImages && index < static_cast<int>(imagesProgress.size())) return true;
+    Log::Error(std::string("DataManager: ") + op + ": no picture " + std::to_string(index));
+    return false;
+}
+
+std::vector<int32_t> DataManager::GetImageProgress(int index) const {
+    std::vector<int32_t> out;
+    if (!ValidImage(index, "GetImageProgress")) return out;
+    for (char c : imagesProgress[index]) out.push_back(c - '0');
+    return out;
+}
+
+int32_t DataManager::GetMaxProgress(int index) const {
+    return ValidImage(index, "GetMaxProgress") ? maxProgress[index] : 0;
+}
+
+int32_t DataManager::GetKey() const { return ValidImage(curImageIndex, "GetKey") ? KeyCountList[curImageIndex] : 0; }
+
+int32_t DataManager::GetCurKey(int index) const {
+    return ValidImage(index, "GetCurKey") ? CountPlaced(imagesProgress[index]) : 0;
+}
+
+bool DataManager::SetCell(int cell, char value, const char* op) {
+    if (!ValidImage(curImageIndex, op)) return false;
+    std::string& s = imagesProgress[curImageIndex];
+    if (cell < 0 || cell >= static_cast<int>(s.size())) {
+        Log::Error(std::string("DataManager: ") + op + ": no cell " + std::to_string(cell) + " in picture " +
+                   std::to_string(curImageIndex));
+        return false;
+    }
+    s[cell] = value;
+    Settings::SetString(ImageKey(curImageIndex), s);
+    return true;
+}
+
+void DataManager::ItemIsSeccess(int cell) {
+    if (SetCell(cell, '1', "ItemIsSeccess")) UpdateMaxProgress();
+}
+
+void DataManager::ItemReplace(int cell) { SetCell(cell, '2', "ItemReplace"); }
+
+void DataManager::UpdateMaxProgress() {
+    if (!ValidImage(curImageIndex, "UpdateMaxProgress")) return;
+    const int32_t count = CountPlaced(imagesProgress[curImageIndex]);
+    KeyCountList[curImageIndex] = count;
+    // Single precision, truncated: 20 pieces show 47, 41 show 97.
+    const float share = static_cast<float>(count) * 100.0f / static_cast<float>(maxChild);
+    const int32_t p = static_cast<int32_t>(share);
+    if (maxProgress[curImageIndex] < p) {
+        maxProgress[curImageIndex] = p;
+        Settings::SetInt(MaxKey(curImageIndex), p);
+    }
+}
+
+std::string DataManager::GetNewStrInImage() const {
+    std::string s(FirstFillIndex::GetFillStr(curImageIndex));
+    bool wood = false;
+    if (const auto& source = WoodSource()) {
+        const std::optional<int> rules = source();
+        wood = rules.has_value() && *rules > 0;
+    }
+    std::vector<int> candidates;
+    for (int i = 0; i < static_cast<int>(s.size()); ++i)
+        if (s[i] == '0') candidates.push_back(i);
+    const int total = wood ? 12 : 10;
+    const int pp = wood ? 7 : 5;
+    for (int k = 0; k < total && !candidates.empty(); ++k) {
+        const int r = NextRandom(0, static_cast<int>(candidates.size()));
+        s[candidates[r]] = k < pp ? '2' : '3';
+        candidates.erase(candidates.begin() + r);
+    }
+    return s;
+}
+
+void DataManager::GenNewData(int index) {
+    if (!ValidImage(index, "GenNewData") || !imagesProgress[index].empty()) return;
+    const std::string s = GetNewStrInImage();
+    imagesProgress[index] = s;
+    if (ValidImage(curImageIndex, "GenNewData")) {
+        KeyCountList[curImageIndex] = GetCurKey(curImageIndex);
+        UpdateMaxProgress();
+    }
+    Settings::SetString(ImageKey(index), s);
+}
+
+void DataManager::DelProgress() {
+    if (!ValidImage(curImageIndex, "DelProgress")) return;
+    const std::string s = GetNewStrInImage();
+    Settings::SetString(ImageKey(curImageIndex), s);
+    imagesProgress[curImageIndex] = s;
+    KeyCountList[curImageIndex] = GetCurKey(curImageIndex);
+    curLevel += 1;
+    Settings::SetInt(kCurLevel, curLevel);
+    maxProgress[curImageIndex] = 100;
+    Settings::SetInt(MaxKey(curImageIndex), 100);
+}
+
+void DataManager::GetNextImageName() {
+    // After the last picture the game stays on it.
+    curImageIndex = std::clamp(curImageIndex + 1, 0, curImages - 1);
+    GenNewData(curImageIndex);
+}
+
+void DataManager::SaveNextRecoverTime() { Settings::SetString(kNextRecoverTime, NextRecoverTime.ToString()); }
+
+void DataManager::PowChanged() {
+    if (const auto& sink = PowSink()) {
+        sink();
+        return;
+    }
+    // No scene yet (or between scenes): the display reads the state when it is created.
+    if (auto* events = GI::EventCtrl()) events->PostEvent(std::make_shared<TimeEvent>());
+}
+
+bool DataManager::UsePow() {
+    if (CurPow <= 0) return false;
+    CurPow -= 1;
+    Settings::SetInt(kCurPow, CurPow);
+    if (NextRecoverTime.IsMin()) {
+        NextRecoverTime = UtcDateTime::Now().AddMinutes(timeRestore);
+        SaveNextRecoverTime();
+    }
+    PowChanged();
+    return true;
+}
+
+bool DataManager::AddPowInTime() {
+    CurPow += 1;
+    bool pending;
+    if (CurPow < maxPow) {
+        NextRecoverTime = NextRecoverTime.AddMinutes(timeRestore);
+        pending = true;
+    } else {
+        CurPow = maxPow;
+        NextRecoverTime = UtcDateTime::MinValue();
+        pending = false;
+    }
+    Settings::SetInt(kCurPow, CurPow);
+    SaveNextRecoverTime();
+    PowChanged();
+    return pending;
+}
+
+void DataManager::AddPowInVideo() {
+    CurPow += videoRestore;
+    if (CurPow >= maxPow) {
+        CurPow = maxPow;
+        NextRecoverTime = UtcDateTime::MinValue();
+        SaveNextRecoverTime();
+    }
+    Settings::SetInt(kCurPow, CurPow);
+    PowChanged();
+}
+
+void DataManager::LoadTime() {
+    if (!Settings::HasKey(kCurPow)) {
+        NextRecoverTime = UtcDateTime::MinValue();
+        CurPow = maxPow;
+        SaveNextRecoverTime();
+        Settings::SetInt(kCurPow, CurPow);
+        return;
+    }
+    const UtcDateTime now = UtcDateTime::Now();
+    CurPow = Settings::GetInt(kCurPow, maxPow);
+    if (CurPow < 0 || CurPow > maxPow) {
+        // The energy icons index by CurPow; keep it on the scale.
+        Log::Warning("DataManager: CurPow = " + std::to_string(CurPow) + " is outside 0.." +
+                     std::to_string(maxPow) + "; using " + std::to_string(std::clamp(CurPow, 0, maxPow)));
+        CurPow = std::clamp(CurPow, 0, maxPow);
+    }
+    const std::string text = Settings::GetString(kNextRecoverTime, "");
+    if (const auto parsed = UtcDateTime::Parse(text)) {
+        NextRecoverTime = *parsed;
+    } else {
+        NextRecoverTime = CurPow < maxPow ? now.AddMinutes(timeRestore) : UtcDateTime::MinValue();
+        Log::Warning("DataManager: NextRecoverTime \"" + text + "\" is unreadable; using " +
+                     NextRecoverTime.ToString());
+        SaveNextRecoverTime();
+    }
+    if (CurPow >= maxPow) {
+        if (!NextRecoverTime.IsMin()) {
+            // Full energy has nothing pending; a stale time would credit a point on the next use.
+            NextRecoverTime = UtcDateTime::MinValue();
+            SaveNextRecoverTime();
+        }
+        return;
+    }
+    const UtcDateTime latest = now.AddMinutes(timeRestore);
+    if (NextRecoverTime > latest) {
+        // Only a clock set back can put it further ahead than one interval.
+        Log::Warning("DataManager: NextRecoverTime " + NextRecoverTime.ToString() +
+                     " lies beyond one recovery interval; using " + latest.ToString());
+        NextRecoverTime = latest;
+        SaveNextRecoverTime();
+    }
+    while (now >= NextRecoverTime) {
+        CurPow += 1;
+        NextRecoverTime = NextRecoverTime.AddMinutes(timeRestore);
+        Settings::SetInt(kCurPow, CurPow);
+        SaveNextRecoverTime();
+        if (CurPow == maxPow) {
+            NextRecoverTime = UtcDateTime::MinValue();
+            SaveNextRecoverTime();
+            return;
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The player's puzzle progress and the game's own persisted state, loaded from the settings store
+// when the instance is created and written back on every change (no deferred save), plus the
+// run-time board state `gameStatu`, which is never stored.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/data/GameStaus.h"
+#include "game/data/UtcDateTime.h"
+
+class DataManager {
+public:
+    // Number of "WoodPP" pop rules in the loaded redeem configuration; nullopt (or no source
+    // installed) while no configuration is loaded, which counts as no such rule.
+    using WoodRuleSource = std::function<std::optional<int>()>;
+    // Uniform integer in [minInclusive, maxExclusive).
+    using RandomRange = std::function<int(int minInclusive, int maxExclusive)>;
+    // Called after every energy change; the default posts a TimeEvent to the current scene.
+    using PowChangedSink = std::function<void()>;
+
+    // Created on first use and kept for the life of the process.
+    static DataManager& Instance();
+    // Drops the instance so the next Instance() loads the store again (restart in tests).
+    static void ResetInstance();
+
+    static void SetWoodRuleSource(WoodRuleSource source);
+    static void SetRandomRange(RandomRange random);  // empty = the built-in generator
+    static void SetPowChangedSink(PowChangedSink sink);  // empty = post TimeEvent
+
+    // Loads every key from the settings store, writing defaults for missing ones.
+    DataManager();
+    DataManager(const DataManager&) = delete;
+    DataManager& operator=(const DataManager&) = delete;
+
+    std::vector<std::string> imagesProgress;
+    std::vector<int32_t> maxProgress;
+    std::vector<int32_t> KeyCountList;
+    UtcDateTime NextRecoverTime;  // MinValue = no recovery pending
+    int32_t CurPow = 0;
+    GameStaus gameStatu = GameStaus::GS_None;
+    int32_t curImageIndex = 0;
+    int32_t curImages = 126;
+    int32_t maxChild = 42;
+    int32_t curLevel = 0;
+    int32_t IsFirst = 0;
+    int32_t IsSecond = 0;
+    bool IsHide = false;
+    int32_t maxPow = 5;
+    int32_t timeRestore = 5;  // minutes per regained point
+    int32_t videoRestore = 5;
+    int32_t tipCount = 0;  // in memory; SetNewTipCount stores it
+    int32_t videoCount = 3;
+    int32_t nextPPCount = 3;
+
+    void SetNewTipCount(int32_t num);
+    void HadHelp();
+    void HadSecondHelp();
+    void SetHide();
+
+    // The progress string of picture `index` as digits (empty for a never-opened picture).
+    std::vector<int32_t> GetImageProgress(int index) const;
+    int32_t GetMaxProgress(int index) const;
+    int32_t GetKey() const;
+    int32_t GetCurKey(int index) const;
+
+    void ItemIsSeccess(int cell);
+    void ItemReplace(int cell);
+    void UpdateMaxProgress();
+    void GenNewData(int index);
+    std::string GetNewStrInImage() const;
+    void DelProgress();
+    void GetNextImageName();
+
+    bool UsePow();
+    bool AddPowInTime();
+    void AddPowInVideo();
+    void LoadTime();
+
+    // Exactly 42 characters of '0'..'3'.
+    static bool IsProgressString(std::string_view s);
+    static std::string ImageKey(int index);
+    static std::string MaxKey(int index);
+
+private:
+    bool ValidImage(int index, const char* op) const;
+    bool SetCell(int cell, char value, const char* op);
+    void SaveNextRecoverTime();
+    void PowChanged();
+};

@@ -1,0 +1,173 @@
+#include "platform/core/Application.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "platform/core/Log.h"
+
+#ifndef PUZZLE_DEFAULT_ASSET_DIR
+#define PUZZLE_DEFAULT_ASSET_DIR "assets"
+#endif
+#ifndef PUZZLE_DEFAULT_GEN_DIR
+#define PUZZLE_DEFAULT_GEN_DIR "gen"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+struct AppState {
+    std::mutex m;
+    std::string dataPath;
+    std::vector<std::string> roots{PUZZLE_DEFAULT_ASSET_DIR, PUZZLE_DEFAULT_GEN_DIR};
+    bool headless = false;
+    std::atomic<bool> quit{false};
+    std::atomic<int> exitCode{0};
+};
+AppState& A() {
+    static AppState* s = new AppState;
+    return *s;
+}
+
+std::string DefaultDataPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/puzzle";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/puzzle";
+    return "./puzzle-data";
+}
+
+bool MakeDirs(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec && !fs::is_directory(dir)) {
+        Log::Error("Cannot create folder " + dir + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+bool SafeRelative(const std::string& rel) {
+    if (rel.empty() || rel[0] == '/') return false;
+    for (const auto& part : fs::path(rel))
+        if (part == "..") return false;
+    return true;
+}
+}  // namespace
+
+const std::string& Application::persistentDataPath() {
+    auto& a = A();
+    std::lock_guard<std::mutex> lock(a.m);
+    if (a.dataPath.empty()) {
+        a.dataPath = DefaultDataPath();
+        MakeDirs(a.dataPath);
+    }
+    return a.dataPath;
+}
+
+void Application::SetPersistentDataPath(const std::string& dir) {
+    auto& a = A();
+    std::lock_guard<std::mutex> lock(a.m);
+    a.dataPath = dir;  // empty: back to the default, chosen at the next read
+    if (!dir.empty()) MakeDirs(dir);
+}
+
+const std::vector<std::string>& Application::assetRoots() { return A().roots; }
+
+void Application::SetAssetRoots(std::vector<std::string> roots) { A().roots = std::move(roots); }
+
+std::string Application::streamingAssetsPath() {
+    for (const auto& r : A().roots)
+        if (fs::is_directory(r + "/StreamingAssets")) return r + "/StreamingAssets";
+    return A().roots.empty() ? std::string("StreamingAssets") : A().roots.front() + "/StreamingAssets";
+}
+
+std::string Application::FindAsset(const std::string& relative) {
+    if (!SafeRelative(relative)) return {};
+    for (const auto& r : A().roots) {
+        std::string p = r + "/" + relative;
+        std::error_code ec;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    return {};
+}
+
+bool Application::isHeadless() { return A().headless; }
+void Application::SetHeadless(bool on) { A().headless = on; }
+void Application::Quit(int code) {
+    A().exitCode = code;
+    A().quit = true;
+}
+bool Application::quitRequested() { return A().quit; }
+int Application::exitCode() { return A().exitCode; }
+void Application::ResetQuit() {
+    A().quit = false;
+    A().exitCode = 0;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    out = std::move(data);
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+    static std::atomic<unsigned> counter{0};
+    fs::path target(path);
+    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!MakeDirs(dir.string())) return false;
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    const char* p = data.data();
+    size_t left = data.size();
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    int err = errno;
+    if (::close(fd) != 0) ok = false;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        if (ok) err = errno;
+        ::unlink(tmp.c_str());
+        Log::Error("Cannot write " + path + ": " + std::strerror(err));
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace engine

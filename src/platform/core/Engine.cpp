@@ -1,0 +1,166 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/EngineInternals.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+namespace {
+enum class HookKind { Input, Late, Draw, Shutdown };
+
+struct HookEntry {
+    int id;
+    HookKind kind;
+    Engine::Hook fn;
+    bool keep;
+    bool removed = false;
+};
+
+struct EngineState {
+    int nextId = 0;
+    std::vector<std::shared_ptr<HookEntry>> hooks;
+    double fixedAccumulator = 0;
+};
+EngineState& E() {
+    static EngineState* s = new EngineState;
+    return *s;
+}
+
+int AddHookOf(HookKind kind, Engine::Hook h, bool keep) {
+    auto& e = E();
+    int id = 1000000 + ++e.nextId;
+    e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep}));
+    return id;
+}
+
+void RunHooks(HookKind kind, const char* where) {
+    auto hooks = E().hooks;
+    for (auto& h : hooks)
+        if (h->kind == kind && !h->removed && h->fn) Guard(where, h->fn);
+}
+
+HookKind KindOf(Engine::Phase p) {
+    switch (p) {
+        case Engine::Phase::Input: return HookKind::Input;
+        case Engine::Phase::Late: return HookKind::Late;
+        case Engine::Phase::Draw: return HookKind::Draw;
+    }
+    return HookKind::Late;
+}
+}  // namespace
+
+bool Guard(const char* where, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        Log::Error(std::string("Exception in ") + where + ": " + ExceptionText(std::current_exception()));
+        return false;
+    }
+}
+
+int Engine::AddInputHook(Hook h) { return AddHookOf(HookKind::Input, std::move(h), false); }
+int Engine::AddLateHook(Hook h) { return AddHookOf(HookKind::Late, std::move(h), false); }
+int Engine::AddDrawHook(Hook h) { return AddHookOf(HookKind::Draw, std::move(h), false); }
+int Engine::AddHook(Phase phase, Hook h, bool keepOnShutdown) { return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown); }
+int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true); }
+
+void Engine::RemoveHook(int id) {
+    auto& hooks = E().hooks;
+    for (auto& h : hooks)
+        if (h->id == id) h->removed = true;
+    std::erase_if(hooks, [](auto& h) { return h->removed; });
+}
+
+bool Engine::inFrame() { return TheWorld().inFrame; }
+
+void Engine::Step(double dt) {
+    auto& w = TheWorld();
+    if (w.inFrame) {
+        Log::Error("Engine::Step called inside a frame; ignored");
+        return;
+    }
+    w.inFrame = true;
+    Time::BeginFrame(dt);
+
+    Guard("scene load", [] { SceneManager::ProcessPendingLoad(); });
+    RunHooks(HookKind::Input, "input hook");
+
+    auto& e = E();
+    e.fixedAccumulator += Time::deltaTime();
+    const double fixed = Time::fixedDeltaTime();
+    int steps = 0;
+    while (e.fixedAccumulator + Time::kEpsilon >= fixed) {
+        e.fixedAccumulator -= fixed;
+        if (steps++ >= 10) continue;  // a long frame must not snowball; the time is dropped
+        Time::SetInFixedStep(true);
+        EngineInternals::RunFixedUpdates();
+        Time::SetInFixedStep(false);
+    }
+    if (e.fixedAccumulator < 0) e.fixedAccumulator = 0;
+
+    EngineInternals::RunStarts();
+    EngineInternals::RunUpdates();
+    Coroutines::ResumeAll();
+    RunHooks(HookKind::Late, "late hook");
+    EngineInternals::ProcessDestroys();
+    w.inFrame = false;
+    RunHooks(HookKind::Draw, "draw hook");
+    EngineInternals::EndFrameCleanup();
+}
+
+int Engine::Run(int64_t maxFrames, double fixedDt) {
+    using clock = std::chrono::steady_clock;
+    int64_t frames = 0;
+    auto last = clock::now();
+    auto next = last;
+    while (!Application::quitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
+        double dt = fixedDt;
+        if (fixedDt <= 0) {
+            int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
+            auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            next += period;
+            auto now = clock::now();
+            if (next > now) std::this_thread::sleep_until(next);
+            else if (now - next > period * 4) next = now;  // far behind: do not try to catch up
+            now = clock::now();
+            dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        Step(dt);
+        ++frames;
+    }
+    return Application::exitCode();
+}
+
+void Engine::Shutdown() {
+    auto& w = TheWorld();
+    w.inFrame = false;
+    Coroutines::Clear();
+    EngineInternals::DestroyEverything();
+    Coroutines::Clear();  // tasks started by OnDestroy
+    RunHooks(HookKind::Shutdown, "shutdown hook");
+    EngineInternals::DestroyEverything();
+    Coroutines::Clear();
+    SceneManager::Reset();
+    Template::ClearCache();
+    std::erase_if(E().hooks, [](auto& h) { return !h->keep; });
+    E().fixedAccumulator = 0;
+    Time::Reset();
+    Application::ResetQuit();
+    Settings::Close();
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+// Engine-internal state of the object model (not for use outside src/platform/core).
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+
+constexpr int kSceneHandle = 0;
+constexpr int kPersistentHandle = -1;
+
+struct World {
+    std::vector<std::shared_ptr<GameObject>> sceneRoots, persistentRoots;
+    // Every component ever added, in creation order; destroyed ones are dropped at frame end.
+    std::vector<std::shared_ptr<Component>> components;
+    size_t deadComponents = 0;
+    // Awoken but not started, sorted by creation order.
+    std::vector<std::shared_ptr<Component>> pendingStart;
+    struct PendingDestroy {
+        std::shared_ptr<Object> obj;
+        double due;
+    };
+    std::vector<PendingDestroy> pendingDestroy;
+    // Destroyed objects whose memory is released at the end of the frame.
+    std::vector<std::shared_ptr<Object>> graveyard;
+    // Open instantiations: components whose Awake waits for their tree to be bound.
+    std::vector<std::vector<std::shared_ptr<Component>>> deferStack;
+    uint64_t nextCreationOrder = 0;
+    bool inFrame = false;
+    std::string activeScene;
+};
+
+World& TheWorld();
+
+class EngineInternals {
+public:
+    // Call-ins, guarded.
+    static void Awaken(Component* c);
+    static void Enable(Component* c);
+    static void Disable(Component* c);
+    static void ActivateTree(GameObject* go);
+    static void DeactivateTree(GameObject* go);
+
+    static void DestroyNow(Object* o);
+    static void DestroyComponentNow(Component* c);
+    static void DestroyGameObjectNow(GameObject* go);
+
+    // Frame phases.
+    static void RunFixedUpdates();
+    static void RunStarts();
+    static void RunUpdates();
+    static void ProcessDestroys();
+    static void EndFrameCleanup();  // compaction and release of destroyed objects
+    static void DestroyEverything();
+
+    // Instantiation support: begin/end a deferral of Awake; End awakens what is active.
+    static void BeginDeferAwake();
+    static void EndDeferAwake();
+
+    static std::vector<std::shared_ptr<GameObject>>& RootsOf(int sceneHandle);
+    static GameObject* RootOf(const GameObject* go);
+    static void SetSource(GameObject* go, std::shared_ptr<const void> tmpl, const void* entry) {
+        go->sourceTemplate_ = std::move(tmpl);
+        go->sourceEntry_ = entry;
+    }
+    static const void* SourceEntry(const GameObject* go) { return go->sourceEntry_; }
+    static const std::shared_ptr<const void>& SourceTemplate(const GameObject* go) { return go->sourceTemplate_; }
+    static void SetActiveFlag(GameObject* go, bool on) { go->active_ = on; }
+    static void SetEnabledFlag(Component* c, bool on) { c->enabled_ = on; }
+    static Transform& TransformOf(GameObject* go) { return go->transform_; }
+    static void CopyTransform(Transform& dst, const Transform& src);
+};
+
+std::string DemangledName(const char* mangled);
+std::string ExceptionText(std::exception_ptr e);
+
+// Runs a call-in, logging "Exception in <Class>.<what> on "<object>": ..." for what escapes it.
+template <class F>
+void CallIn(Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        std::string obj = c->gameObject() ? c->gameObject()->name() : std::string("?");
+        Log::Error("Exception in " + c->className() + "." + what + " on \"" + obj +
+                   "\": " + ExceptionText(std::current_exception()));
+    }
+}
+
+}  // namespace engine

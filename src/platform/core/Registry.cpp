@@ -1,0 +1,668 @@
+#include "platform/core/Registry.h"
+
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "platform/core/Application.h"
+#include "platform/core/EngineInternals.h"
+#include "platform/core/Log.h"
+#include "platform/core/TemplateInternals.h"
+
+namespace engine {
+
+struct TemplateAccess {
+    static std::shared_ptr<Template> Make(std::string file, Json root) {
+        std::shared_ptr<Template> t(new Template());
+        t->file_ = std::move(file);
+        t->root_ = std::make_unique<Json>(std::move(root));
+        t->self_ = t;
+        return t;
+    }
+    static std::shared_ptr<const Template> Self(const Template& t) { return t.self_.lock(); }
+};
+
+Template::~Template() = default;
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+struct RegistryState {
+    std::mutex m;
+    std::map<std::string, std::unique_ptr<ComponentClass>> byName;
+    std::unordered_map<std::type_index, ComponentClass*> byType;
+};
+RegistryState& R() {
+    static RegistryState* r = new RegistryState;
+    return *r;
+}
+}  // namespace
+
+void ComponentRegistry::Register(ComponentClass cls) {
+    auto& r = R();
+    std::lock_guard<std::mutex> lock(r.m);
+    auto it = r.byName.find(cls.name);
+    ComponentClass* slot;
+    if (it != r.byName.end()) {
+        // Re-registration replaces in place so pointers handed out stay valid.
+        slot = it->second.get();
+        r.byType.erase(slot->type);
+        *slot = std::move(cls);
+    } else {
+        auto owned = std::make_unique<ComponentClass>(std::move(cls));
+        slot = owned.get();
+        r.byName.emplace(slot->name, std::move(owned));
+    }
+    if (slot->type != std::type_index(typeid(void))) r.byType[slot->type] = slot;
+}
+
+const ComponentClass* ComponentRegistry::Find(const std::string& name) {
+    auto& r = R();
+    std::lock_guard<std::mutex> lock(r.m);
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second.get();
+}
+
+const ComponentClass* ComponentRegistry::Find(std::type_index type) {
+    auto& r = R();
+    std::lock_guard<std::mutex> lock(r.m);
+    auto it = r.byType.find(type);
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Component> ComponentRegistry::Create(const std::string& name) {
+    const ComponentClass* cls = Find(name);
+    if (!cls || !cls->create) return nullptr;
+    return cls->create();
+}
+
+std::vector<std::string> ComponentRegistry::Names() {
+    auto& r = R();
+    std::lock_guard<std::mutex> lock(r.m);
+    std::vector<std::string> out;
+    for (auto& [n, c] : r.byName) out.push_back(n);
+    return out;
+}
+
+// ---------------------------------------------------------------- binding
+
+void BindContext::Fail(const std::string& message) {
+    failed_ = true;
+    Log::Error("Load error in " + file_ + " at " + path_ + ": " + message);
+}
+
+GameObject* BindContext::ResolveObject(const Json& value) {
+    if (value.is_null()) return nullptr;
+    if (!value.is_string()) {
+        Fail("expected an object path (text)");
+        return nullptr;
+    }
+    const std::string path = value.get<std::string>();
+    GameObject* cur = path.rfind("..", 0) == 0 ? self_ : root_;
+    size_t start = 0;
+    while (cur && start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string seg = path.substr(start, slash - start);
+        start = slash + 1;
+        if (seg.empty() || seg == ".") continue;
+        if (seg == "..") {
+            cur = cur->parent();
+            continue;
+        }
+        GameObject* next = nullptr;
+        for (auto& ch : cur->children())
+            if (!ch->destroyed() && ch->name() == seg) {
+                next = ch.get();
+                break;
+            }
+        cur = next;
+    }
+    if (!cur) Fail("no object at path \"" + path + "\"");
+    return cur;
+}
+
+size_t JsonArraySize(const Json& v) { return v.is_array() ? v.size() : 0; }
+const Json& JsonArrayAt(const Json& v, size_t i) { return v.at(i); }
+bool JsonIsArray(const Json& v) { return v.is_array(); }
+
+namespace {
+bool IntegralNumber(const Json& v, double lo, double hi, int64_t& out) {
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            auto u = v.get<uint64_t>();
+            if (static_cast<double>(u) > hi) return false;
+            out = static_cast<int64_t>(u);
+            return true;
+        }
+        out = v.get<int64_t>();
+        return static_cast<double>(out) >= lo && static_cast<double>(out) <= hi;
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (d != std::floor(d) || d < lo || d > hi) return false;
+        out = static_cast<int64_t>(d);
+        return true;
+    }
+    return false;
+}
+
+bool Floats(const Json& v, size_t minN, size_t maxN, float* out) {
+    if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+bool BindField(bool& out, const Json& v, BindContext& ctx) {
+    if (!v.is_boolean()) {
+        ctx.Fail("expected true or false");
+        return false;
+    }
+    out = v.get<bool>();
+    return true;
+}
+
+bool BindField(int& out, const Json& v, BindContext& ctx) {
+    int64_t x;
+    if (!IntegralNumber(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), x)) {
+        ctx.Fail("expected a 32-bit integer");
+        return false;
+    }
+    out = static_cast<int>(x);
+    return true;
+}
+
+bool BindField(int64_t& out, const Json& v, BindContext& ctx) {
+    int64_t x;
+    if (!IntegralNumber(v, -9.2e18, 9.2e18, x)) {
+        ctx.Fail("expected an integer");
+        return false;
+    }
+    out = x;
+    return true;
+}
+
+bool BindField(float& out, const Json& v, BindContext& ctx) {
+    if (!v.is_number()) {
+        ctx.Fail("expected a number");
+        return false;
+    }
+    out = v.get<float>();
+    return true;
+}
+
+bool BindField(double& out, const Json& v, BindContext& ctx) {
+    if (!v.is_number()) {
+        ctx.Fail("expected a number");
+        return false;
+    }
+    out = v.get<double>();
+    return true;
+}
+
+bool BindField(std::string& out, const Json& v, BindContext& ctx) {
+    if (!v.is_string()) {
+        ctx.Fail("expected a text");
+        return false;
+    }
+    out = v.get<std::string>();
+    return true;
+}
+
+bool BindField(Vec2& out, const Json& v, BindContext& ctx) {
+    float f[2];
+    if (!Floats(v, 2, 2, f)) {
+        ctx.Fail("expected [x, y]");
+        return false;
+    }
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool BindField(Vec3& out, const Json& v, BindContext& ctx) {
+    float f[3] = {0, 0, 0};
+    if (!Floats(v, 2, 3, f)) {
+        ctx.Fail("expected [x, y] or [x, y, z]");
+        return false;
+    }
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool BindField(Color& out, const Json& v, BindContext& ctx) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+            float ch[4] = {1, 1, 1, 1};
+            bool ok = true;
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                int hi = Hex(s[i + 1]), lo = Hex(s[i + 2]);
+                if (hi < 0 || lo < 0) ok = false;
+                else ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+            }
+            if (ok) {
+                out = {ch[0], ch[1], ch[2], ch[3]};
+                return true;
+            }
+        }
+        ctx.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return false;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (!Floats(v, 3, 4, f)) {
+        ctx.Fail("expected a colour [r, g, b] or [r, g, b, a]");
+        return false;
+    }
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool BindField(Ref<GameObject>& out, const Json& v, BindContext& ctx) {
+    GameObject* go = ctx.ResolveObject(v);
+    out = go;
+    return go != nullptr || v.is_null();
+}
+
+// ---------------------------------------------------------------- building
+
+namespace {
+void EntryError(const std::string& file, const std::string& path, const std::string& msg) {
+    Log::Error("Load error in " + file + " at " + path + ": " + msg);
+}
+
+struct Bind {
+    std::shared_ptr<Component> comp;
+    const ComponentClass* cls;
+    const Json* entry;
+    GameObject* root;
+    GameObject* self;
+    std::string file;
+    std::string path;
+};
+
+struct BuildState {
+    std::vector<Bind> binds;
+    std::deque<Json> merged;
+    std::vector<std::string> nesting;  // template paths being expanded
+};
+
+bool ReadVec2(const Json& obj, const char* key, Vec2& out, const std::string& file, const std::string& path) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return false;
+    float f[2];
+    if (!Floats(*it, 2, 2, f)) {
+        EntryError(file, path + "." + key, "expected [x, y]");
+        return false;
+    }
+    out = {f[0], f[1]};
+    return true;
+}
+
+void ApplyRect(Transform& t, const Json& r, const std::string& file, const std::string& path) {
+    if (!r.is_object()) {
+        EntryError(file, path, "\"rect\" must be an object");
+        return;
+    }
+    t.SetIsRect(true);
+    auto st = r.find("stretch");
+    if (st != r.end()) {
+        if (!st->is_boolean()) {
+            EntryError(file, path + ".stretch", "expected true or false");
+        } else if (st->get<bool>()) {
+            float pad = 0;
+            auto p = r.find("padding");
+            if (p != r.end()) {
+                if (p->is_number()) pad = p->get<float>();
+                else EntryError(file, path + ".padding", "expected a number");
+            }
+            t.SetAnchorMin({0, 0});
+            t.SetAnchorMax({1, 1});
+            t.SetSizeDelta({-2 * pad, -2 * pad});
+            t.SetAnchoredPosition({0, 0});
+        }
+    }
+    Vec2 v;
+    if (ReadVec2(r, "anchorMin", v, file, path)) t.SetAnchorMin(v);
+    if (ReadVec2(r, "anchorMax", v, file, path)) t.SetAnchorMax(v);
+    if (ReadVec2(r, "pivot", v, file, path)) t.SetPivot(v);
+    if (ReadVec2(r, "sizeDelta", v, file, path)) t.SetSizeDelta(v);
+    if (ReadVec2(r, "anchoredPosition", v, file, path)) t.SetAnchoredPosition(v);
+}
+
+GameObject* Build(BuildState& st, const std::shared_ptr<const Template>& owner, const Json& entry,
+                  GameObject* parent, GameObject* treeRoot, const std::string& file, const std::string& parentPath) {
+    auto at = [&](const std::string& name) { return parentPath.empty() ? name : parentPath + "/" + name; };
+    if (!entry.is_object()) {
+        EntryError(file, at("?"), "an object entry must be a JSON object");
+        return GameObject::Create("GameObject", parent);
+    }
+    const Json* props = &entry;  // name, tag, transform...
+    const Json* body = &entry;   // components and children
+    std::shared_ptr<const Template> bodyOwner = owner;
+    std::string bodyFile = file;
+    bool nestedRoot = false;
+    std::string nestedPath;
+
+    auto tIt = entry.find("template");
+    if (tIt != entry.end()) {
+        std::string here = at(entry.contains("name") && entry["name"].is_string() ? entry["name"].get<std::string>()
+                                                                                  : std::string("?"));
+        if (!tIt->is_string()) {
+            EntryError(file, here + ".template", "expected a template path (text)");
+        } else if (st.nesting.size() > 16 ||
+                   std::find(st.nesting.begin(), st.nesting.end(), tIt->get<std::string>()) != st.nesting.end()) {
+            EntryError(file, here, "template \"" + tIt->get<std::string>() + "\" contains itself");
+        } else if (Application::FindAsset("Resources/" + tIt->get<std::string>() + ".json").empty()) {
+            EntryError(file, here,
+                       "template \"" + tIt->get<std::string>() + "\" not found (no Resources/" +
+                           tIt->get<std::string>() + ".json in the asset roots)");
+        } else if (auto nested = Template::Load(tIt->get<std::string>())) {
+            Json m = nested->root();
+            m.erase("children");
+            m.erase("components");
+            for (auto& [k, v] : entry.items())
+                if (k != "template" && k != "children" && k != "components") m[k] = v;
+            st.merged.push_back(std::move(m));
+            props = &st.merged.back();
+            body = &nested->root();
+            bodyOwner = nested;
+            bodyFile = nested->file();
+            nestedRoot = true;
+            nestedPath = tIt->get<std::string>();
+        } else {
+            EntryError(file, here, "cannot load template \"" + tIt->get<std::string>() + "\"");
+        }
+    }
+
+    std::string name = "GameObject";
+    auto nIt = props->find("name");
+    if (nIt != props->end()) {
+        if (nIt->is_string()) name = nIt->get<std::string>();
+        else EntryError(file, at("?") + ".name", "expected a text");
+    }
+    const std::string path = at(name);
+    const std::string bodyPath = nestedRoot ? name : path;
+    GameObject* go = GameObject::Create(name, parent);
+    EngineInternals::SetSource(go, owner, &entry);
+    GameObject* root = (!treeRoot || nestedRoot) ? go : treeRoot;
+
+    for (auto& [k, v] : props->items()) {
+        if (k == "name" || k == "children" || k == "components" || k == "template" || k == "rect") continue;
+        if (k == "tag") {
+            if (v.is_string()) go->SetTag(v.get<std::string>());
+            else EntryError(file, path + ".tag", "expected a text");
+        } else if (k == "active") {
+            if (v.is_boolean()) EngineInternals::SetActiveFlag(go, v.get<bool>());
+            else EntryError(file, path + ".active", "expected true or false");
+        } else if (k == "layer") {
+            int64_t l;
+            if (IntegralNumber(v, 0, 1 << 30, l)) go->SetLayer(static_cast<int>(l));
+            else EntryError(file, path + ".layer", "expected an integer");
+        }
+    }
+    auto rIt = props->find("rect");
+    if (rIt != props->end()) ApplyRect(go->transform(), *rIt, file, path + ".rect");
+    auto pIt = props->find("position");
+    if (pIt != props->end()) {
+        float f[3] = {0, 0, 0};
+        if (Floats(*pIt, 2, 3, f)) go->transform().SetLocalPosition({f[0], f[1], f[2]});
+        else EntryError(file, path + ".position", "expected [x, y] or [x, y, z]");
+    }
+    auto roIt = props->find("rotation");
+    if (roIt != props->end()) {
+        if (roIt->is_number()) go->transform().SetLocalRotationZ(roIt->get<float>());
+        else EntryError(file, path + ".rotation", "expected a number (degrees about z)");
+    }
+    auto sIt = props->find("scale");
+    if (sIt != props->end()) {
+        float f[3] = {1, 1, 1};
+        if (sIt->is_number()) {
+            float s = sIt->get<float>();
+            go->transform().SetLocalScale({s, s, s});
+        } else if (Floats(*sIt, 2, 3, f)) {
+            go->transform().SetLocalScale({f[0], f[1], f[2]});
+        } else {
+            EntryError(file, path + ".scale", "expected [x, y, z] or a number");
+        }
+    }
+
+    auto cIt = body->find("components");
+    if (cIt != body->end()) {
+        if (!cIt->is_array()) {
+            EntryError(bodyFile, bodyPath + ".components", "expected an array");
+        } else {
+            for (size_t i = 0; i < cIt->size(); ++i) {
+                const Json& ce = (*cIt)[i];
+                std::string cpath = bodyPath + ".components[" + std::to_string(i) + "]";
+                if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string()) {
+                    EntryError(bodyFile, cpath, "a component entry needs a \"type\" (text)");
+                    continue;
+                }
+                std::string type = ce["type"].get<std::string>();
+                const ComponentClass* cls = ComponentRegistry::Find(type);
+                if (!cls || !cls->create) {
+                    EntryError(bodyFile, cpath, "unknown component class \"" + type + "\"");
+                    continue;
+                }
+                std::shared_ptr<Component> comp;
+                try {
+                    comp = cls->create();
+                } catch (...) {
+                    EntryError(bodyFile, cpath, "creating " + type + " failed: " + ExceptionText(std::current_exception()));
+                    continue;
+                }
+                if (!comp) continue;
+                auto eIt = ce.find("enabled");
+                if (eIt != ce.end()) {
+                    if (eIt->is_boolean()) EngineInternals::SetEnabledFlag(comp.get(), eIt->get<bool>());
+                    else EntryError(bodyFile, cpath + ".enabled", "expected true or false");
+                }
+                if (!go->AddComponent(comp)) continue;
+                st.binds.push_back({comp, cls, &ce, root, go, bodyFile, cpath + " (" + type + ")"});
+            }
+        }
+    }
+
+    auto chIt = body->find("children");
+    if (chIt != body->end()) {
+        if (!chIt->is_array()) {
+            EntryError(bodyFile, bodyPath + ".children", "expected an array");
+        } else {
+            if (nestedRoot) st.nesting.push_back(nestedPath);
+            for (const Json& child : *chIt) Build(st, bodyOwner, child, go, root, bodyFile, bodyPath);
+            if (nestedRoot) st.nesting.pop_back();
+        }
+    }
+    return go;
+}
+
+void BindAll(BuildState& st) {
+    for (auto& b : st.binds) {
+        if (b.comp->destroyed()) continue;
+        BindContext ctx(b.root, b.self, b.file, b.path);
+        if (b.cls->configure) {
+            try {
+                b.cls->configure(*b.comp, *b.entry, ctx);
+            } catch (...) {
+                ctx.SetPath(b.path);
+                ctx.Fail("reading the entry failed: " + ExceptionText(std::current_exception()));
+            }
+        }
+        auto it = b.entry->find("fields");
+        if (it == b.entry->end()) continue;
+        if (!it->is_object()) {
+            ctx.SetPath(b.path + ".fields");
+            ctx.Fail("\"fields\" must be an object");
+            continue;
+        }
+        for (auto& [k, v] : it->items()) {
+            ctx.SetPath(b.path + ".fields." + k);
+            const FieldInfo* field = nullptr;
+            for (auto& f : b.cls->fields)
+                if (f.name == k) {
+                    field = &f;
+                    break;
+                }
+            if (!field) {
+                ctx.Fail("unknown field \"" + k + "\" of " + b.cls->name);
+                continue;
+            }
+            try {
+                field->bind(*b.comp, v, ctx);
+            } catch (...) {
+                ctx.Fail(ExceptionText(std::current_exception()));
+            }
+        }
+    }
+}
+
+struct TemplateCache {
+    std::mutex m;
+    std::unordered_map<std::string, std::shared_ptr<const Template>> byPath;
+};
+TemplateCache& Cache() {
+    static TemplateCache* c = new TemplateCache;
+    return *c;
+}
+}  // namespace
+
+GameObject* BuildTree(const std::shared_ptr<const Template>& owner, const Json& entry, GameObject* parent,
+                      const std::function<void(GameObject*)>& beforeBind) {
+    EngineInternals::BeginDeferAwake();
+    GameObject* root = nullptr;
+    try {
+        BuildState st;
+        root = Build(st, owner, entry, parent, nullptr, owner ? owner->file() : std::string("?"), "");
+        if (beforeBind && root) beforeBind(root);
+        BindAll(st);
+    } catch (...) {
+        Log::Error("Load error in " + (owner ? owner->file() : std::string("?")) + ": " +
+                   ExceptionText(std::current_exception()));
+    }
+    EngineInternals::EndDeferAwake();
+    return root;
+}
+
+std::shared_ptr<const Template> LoadTemplateFile(const std::string& relative, const std::string& what) {
+    auto& c = Cache();
+    {
+        std::lock_guard<std::mutex> lock(c.m);
+        auto it = c.byPath.find(relative);
+        if (it != c.byPath.end()) return it->second;
+    }
+    std::string file = Application::FindAsset(relative);
+    if (file.empty()) {
+        Log::Error("Load error: " + what + " not found (no " + relative + " in the asset roots)");
+        return nullptr;
+    }
+    std::string text;
+    if (!ReadFile(file, text)) {
+        Log::Error("Load error in " + file + ": the file cannot be read");
+        return nullptr;
+    }
+    auto t = Template::Parse(text, file);
+    if (!t) return nullptr;
+    std::lock_guard<std::mutex> lock(c.m);
+    c.byPath[relative] = t;
+    return t;
+}
+
+std::shared_ptr<const Template> Template::Load(const std::string& resourcePath) {
+    return LoadTemplateFile("Resources/" + resourcePath + ".json", "template \"" + resourcePath + "\"");
+}
+
+std::shared_ptr<const Template> Template::Parse(const std::string& text, const std::string& file) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const std::exception& e) {
+        Log::Error("Load error in " + file + ": invalid JSON: " + e.what());
+        return nullptr;
+    }
+    if (!root.is_object()) {
+        Log::Error("Load error in " + file + ": the top level must be a JSON object");
+        return nullptr;
+    }
+    return TemplateAccess::Make(file, std::move(root));
+}
+
+void Template::ClearCache() {
+    std::lock_guard<std::mutex> lock(Cache().m);
+    Cache().byPath.clear();
+}
+
+GameObject* Template::Instantiate(GameObject* parent) const {
+    return BuildTree(TemplateAccess::Self(*this), *root_, parent);
+}
+
+GameObject* Instantiate(const std::string& resourcePath, GameObject* parent) {
+    auto t = Template::Load(resourcePath);
+    return t ? t->Instantiate(parent) : nullptr;
+}
+
+namespace {
+GameObject* CloneNode(GameObject* src, GameObject* parent) {
+    GameObject* go = GameObject::Create(src->name(), parent);
+    go->SetTag(src->tag());
+    go->SetLayer(src->layer());
+    EngineInternals::SetActiveFlag(go, src->activeSelf());
+    EngineInternals::CopyTransform(go->transform(), src->transform());
+    for (auto& c : src->components()) {
+        if (c->destroyed()) continue;
+        const ComponentClass* cls = ComponentRegistry::Find(std::type_index(typeid(*c)));
+        if (!cls || !cls->create) {
+            Log::Warning("Clone of \"" + src->name() + "\": " + c->className() + " is not registered and is left out");
+            continue;
+        }
+        auto copy = cls->create();
+        EngineInternals::SetEnabledFlag(copy.get(), c->enabled());
+        go->AddComponent(copy);
+    }
+    for (auto& ch : src->children())
+        if (!ch->destroyed()) CloneNode(ch.get(), go);
+    return go;
+}
+}  // namespace
+
+GameObject* Clone(GameObject* original, GameObject* parent) {
+    if (!original || original->destroyed()) {
+        Log::Error("Clone of a destroyed object");
+        return nullptr;
+    }
+    const void* entry = EngineInternals::SourceEntry(original);
+    auto tmpl = std::static_pointer_cast<const Template>(EngineInternals::SourceTemplate(original));
+    if (entry && tmpl) {
+        return BuildTree(tmpl, *static_cast<const Json*>(entry), parent, [original](GameObject* root) {
+            root->SetName(original->name());
+            root->SetTag(original->tag());
+            root->SetLayer(original->layer());
+            EngineInternals::SetActiveFlag(root, original->activeSelf());
+            EngineInternals::CopyTransform(root->transform(), original->transform());
+        });
+    }
+    EngineInternals::BeginDeferAwake();
+    GameObject* root = nullptr;
+    try {
+        root = CloneNode(original, parent);
+    } catch (...) {
+        Log::Error("Clone of \"" + original->name() + "\" failed: " + ExceptionText(std::current_exception()));
+    }
+    EngineInternals::EndDeferAwake();
+    return root;
+}
+
+}  // namespace engine

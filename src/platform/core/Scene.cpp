@@ -1,0 +1,121 @@
+#include "platform/core/Scene.h"
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/EngineInternals.h"
+#include "platform/core/Log.h"
+#include "platform/core/TemplateInternals.h"
+
+namespace engine {
+
+namespace {
+struct SceneState {
+    std::optional<std::string> pending;
+    int nextId = 0;
+    // id -> (loaded?, listener); ids grow, so map order is registration order.
+    std::map<int, std::pair<bool, SceneManager::Listener>> listeners;
+    std::map<int, std::function<void()>> unloadHooks;
+};
+SceneState& S() {
+    static SceneState* s = new SceneState;
+    return *s;
+}
+
+void Notify(bool loaded, const std::string& name) {
+    std::vector<SceneManager::Listener> list;
+    for (auto& [id, l] : S().listeners)
+        if (l.first == loaded) list.push_back(l.second);
+    for (auto& fn : list) Guard(loaded ? "sceneLoaded listener" : "sceneUnloaded listener", [&] { fn(name); });
+}
+
+std::string SceneFile(const std::string& name) { return "Scenes/" + name + ".json"; }
+}  // namespace
+
+void SceneManager::LoadScene(const std::string& name) {
+    if (!SceneExists(name)) {
+        Log::Error("LoadScene: scene \"" + name + "\" not found (no " + SceneFile(name) + " in the asset roots)");
+        return;
+    }
+    S().pending = name;
+}
+
+const std::string& SceneManager::ActiveSceneName() { return TheWorld().activeScene; }
+
+bool SceneManager::SceneExists(const std::string& name) {
+    return !name.empty() && !Application::FindAsset(SceneFile(name)).empty();
+}
+
+int SceneManager::AddSceneLoaded(Listener l) {
+    int id = ++S().nextId;
+    S().listeners[id] = {true, std::move(l)};
+    return id;
+}
+
+int SceneManager::AddSceneUnloaded(Listener l) {
+    int id = ++S().nextId;
+    S().listeners[id] = {false, std::move(l)};
+    return id;
+}
+
+void SceneManager::RemoveListener(int id) {
+    S().listeners.erase(id);
+    S().unloadHooks.erase(id);
+}
+
+int SceneManager::AddUnloadUnusedAssetsHook(std::function<void()> hook) {
+    int id = ++S().nextId;
+    S().unloadHooks[id] = std::move(hook);
+    return id;
+}
+
+void SceneManager::UnloadUnusedAssets() {
+    std::vector<std::function<void()>> hooks;
+    for (auto& [id, h] : S().unloadHooks) hooks.push_back(h);
+    for (auto& h : hooks) Guard("UnloadUnusedAssets", h);
+}
+
+bool SceneManager::HasPendingLoad() { return S().pending.has_value(); }
+
+bool SceneManager::ProcessPendingLoad() {
+    if (!S().pending) return false;
+    std::string name = *S().pending;
+    S().pending.reset();
+    return LoadSceneNow(name);
+}
+
+bool SceneManager::LoadSceneNow(const std::string& name) {
+    auto scene = LoadTemplateFile(SceneFile(name), "scene \"" + name + "\"");
+    if (!scene) return false;
+    const Json& root = scene->root();
+    auto objs = root.find("objects");
+    if (objs == root.end() || !objs->is_array()) {
+        Log::Error("Load error in " + scene->file() + " at objects: a scene needs an \"objects\" array");
+        return false;
+    }
+    auto& w = TheWorld();
+    std::string old = w.activeScene;
+    for (int pass = 0; pass < 16 && !w.sceneRoots.empty(); ++pass) {
+        auto roots = w.sceneRoots;
+        for (auto& r : roots) EngineInternals::DestroyGameObjectNow(r.get());
+    }
+    if (!old.empty()) Notify(false, old);
+    w.activeScene = name;
+    for (const Json& entry : *objs) BuildTree(scene, entry, nullptr);
+    Notify(true, name);
+    return true;
+}
+
+void SceneManager::Reset() {
+    auto& s = S();
+    s.pending.reset();
+    s.listeners.clear();
+    TheWorld().activeScene.clear();
+}
+
+}  // namespace engine

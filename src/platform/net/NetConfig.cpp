@@ -1,0 +1,188 @@
+#include "platform/net/NetConfig.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/net/JsonText.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+    bool loaded = false;
+    std::string redeemUrl, timeUrl, logUrl, keyFile;  // from the shipped file
+    std::optional<std::string> oRedeem, oTime, oLog, oKeyFile;  // overrides
+    bool keyLoaded = false;
+    std::string key;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool UsableUrl(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0 && url.size() > std::char_traits<char>::length(p); };
+    if (!starts("http://") && !starts("https://")) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
+std::string TrimSlash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+void LoadFile() {
+    State& s = S();
+    if (s.loaded) return;
+    s.loaded = true;
+    std::string dir = Application::streamingAssetsPath();
+    std::string path = dir + "/NetConfig.json";
+    std::string text;
+    if (!ReadFile(path, text)) {
+        Log::Error("net: cannot read " + path + "; remote services have no address");
+        return;
+    }
+    nlohmann::ordered_json doc;
+    std::string why;
+    if (!JsonText::Read(text, doc, &why) || !doc.is_object()) {
+        Log::Error("net: " + path + " is not a JSON object (" + why + ")");
+        return;
+    }
+    auto url = [&](const char* name, std::string& out) {
+        auto it = doc.find(name);
+        if (it == doc.end()) return;
+        if (!it->is_string() || !UsableUrl(it->get<std::string>())) {
+            Log::Error(std::string("net: ") + path + ": \"" + name + "\" is not an http(s) address; ignored");
+            return;
+        }
+        out = TrimSlash(it->get<std::string>());
+    };
+    url("redeemUrl", s.redeemUrl);
+    url("timeUrl", s.timeUrl);
+    url("logUrl", s.logUrl);
+    auto kf = doc.find("wireKeyFile");
+    if (kf != doc.end() && kf->is_string() && !kf->get<std::string>().empty()) {
+        std::filesystem::path p(kf->get<std::string>());
+        s.keyFile = p.is_absolute() ? p.string() : (std::filesystem::path(dir) / p).string();
+    }
+}
+
+}  // namespace
+
+std::string NetConfig::RedeemUrl() {
+    LoadFile();
+    return S().oRedeem ? *S().oRedeem : S().redeemUrl;
+}
+
+std::string NetConfig::TimeUrl() {
+    LoadFile();
+    return S().oTime ? *S().oTime : S().timeUrl;
+}
+
+std::string NetConfig::LogUrl() {
+    LoadFile();
+    return S().oLog ? *S().oLog : S().logUrl;
+}
+
+std::string NetConfig::WireKeyFile() {
+    LoadFile();
+    return S().oKeyFile ? *S().oKeyFile : S().keyFile;
+}
+
+const std::string& NetConfig::WireKey() {
+    State& s = S();
+    if (s.keyLoaded) return s.key;
+    s.keyLoaded = true;
+    s.key.clear();
+    std::string path = WireKeyFile();
+    if (path.empty()) {
+        Log::Error("net: no wire key file is configured");
+        return s.key;
+    }
+    std::string why;
+    if (!ReadKeyFile(path, s.key, why)) Log::Error("net: " + why);
+    return s.key;
+}
+
+bool NetConfig::ReadKeyFile(const std::string& path, std::string& key, std::string& why) {
+    key.clear();
+    std::string text;
+    if (!ReadFile(path, text)) {
+        why = "cannot read the wire key file " + path;
+        return false;
+    }
+    // A trailing line break from an editor is not part of the key.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() != 16) {
+        why = "the wire key file " + path + " must hold exactly 16 bytes (holds " + std::to_string(text.size()) + ")";
+        return false;
+    }
+    key = std::move(text);
+    return true;
+}
+
+bool NetConfig::ApplyOption(const std::string& rawName, const std::string& value) {
+    std::string name = rawName.rfind("--", 0) == 0 ? rawName.substr(2) : rawName;
+    State& s = S();
+    if (name == "wire-key-file") {
+        if (value.empty()) {
+            Log::Error("net: --wire-key-file needs a file name");
+            return false;
+        }
+        s.oKeyFile = value;
+        s.keyLoaded = false;
+        return true;
+    }
+    std::optional<std::string>* targets[3] = {nullptr, nullptr, nullptr};
+    if (name == "server") {
+        targets[0] = &s.oRedeem;
+        targets[1] = &s.oTime;
+        targets[2] = &s.oLog;
+    } else if (name == "redeem-url") {
+        targets[0] = &s.oRedeem;
+    } else if (name == "time-url") {
+        targets[0] = &s.oTime;
+    } else if (name == "log-url") {
+        targets[0] = &s.oLog;
+    } else {
+        return false;
+    }
+    if (!UsableUrl(value)) {
+        Log::Error("net: --" + name + " needs an http:// or https:// address, got \"" + value + "\"");
+        return false;
+    }
+    for (auto* t : targets)
+        if (t) *t = TrimSlash(value);
+    return true;
+}
+
+std::string NetConfig::OptionsHelp() {
+    return "  --server URL           base address of the redeem, time and log-collection services\n"
+           "  --redeem-url URL       base address of the redeem server\n"
+           "  --time-url URL         base address of the time server\n"
+           "  --log-url URL          base address of the log-collection service\n"
+           "  --wire-key-file FILE   file holding the 16-character redeem wire key\n";
+}
+
+void NetConfig::Reload() {
+    State& s = S();
+    s.loaded = false;
+    s.keyLoaded = false;
+    s.redeemUrl.clear();
+    s.timeUrl.clear();
+    s.logUrl.clear();
+    s.keyFile.clear();
+}
+
+void NetConfig::Reset() { S() = State{}; }
+
+}  // namespace engine

@@ -1,0 +1,402 @@
+#include "platform/vendor/HouseAds.h"
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/vendor/HouseAdsViews.h"
+#include "platform/vendor/HouseAdsWorker.h"
+
+namespace engine::vendor {
+
+namespace {
+
+struct Unit {
+    HouseAdFormat format = HouseAdFormat::Rewarded;
+    HouseAdLoadState state = HouseAdLoadState::None;
+    bool bannerCreated = false;
+    bool bannerVisible = false;
+    bool impressionSent = false;  // once per show of the banner
+    Color background = Color::white();
+};
+
+struct State {
+    std::mutex mutex;
+    std::string key;
+    bool verbose = false;
+    bool initStarted = false;
+    bool initialized = false;
+    HouseAdsSettings settings;
+    bool settingsGiven = false;
+    std::string settingsPath;
+    std::array<std::shared_ptr<HouseAdsListener>, 3> listeners;
+    std::map<std::string, Unit> units;
+    std::mt19937 rng{1};
+    std::string showingUnit;
+    HouseAdFormat showingFormat = HouseAdFormat::Rewarded;
+    HouseAdsWorker worker;
+    bool shutdownHook = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void InstallShutdownHook(State& s) {
+    // Caller holds the mutex.
+    if (s.shutdownHook) return;
+    s.shutdownHook = true;
+    Engine::AddShutdownHook([] { HouseAds::Reset(); });
+}
+
+void Verbose(const std::string& line) {
+    bool on;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        on = S().verbose;
+    }
+    if (on) Log::Info("house ads: " + line);
+}
+
+// Posts a report of `format` to the worker; it runs the listener there.
+template <class F>
+void Report(HouseAdFormat format, double delay, F call) {
+    S().worker.Post(delay, [format, call] {
+        std::shared_ptr<HouseAdsListener> l;
+        {
+            std::lock_guard<std::mutex> lock(S().mutex);
+            l = S().listeners[static_cast<int>(format)];
+        }
+        if (l) call(*l);
+    });
+}
+
+void StartLoad(HouseAdFormat format, const std::string& unit) {
+    State& s = S();
+    double delay;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        InstallShutdownHook(s);
+        if (!s.initialized) {
+            Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdLoadFailed(unit, HouseAds::kErrorNotInitialized); });
+            return;
+        }
+        Unit& u = s.units[unit];
+        u.format = format;
+        if (u.state == HouseAdLoadState::Loading) return;
+        u.state = HouseAdLoadState::Loading;
+        delay = s.settings.loadDelay;
+    }
+    Verbose(std::string("loading ") + HouseAdFormatName(format) + " " + unit);
+    s.worker.Post(delay, [format, unit] {
+        State& st = S();
+        int code = 0;
+        std::shared_ptr<HouseAdsListener> l;
+        {
+            std::lock_guard<std::mutex> lock(st.mutex);
+            auto it = st.units.find(unit);
+            if (it == st.units.end() || it->second.state != HouseAdLoadState::Loading) return;
+            auto forced = st.settings.unitLoadErrorCodes.find(unit);
+            if (forced != st.settings.unitLoadErrorCodes.end()) code = forced->second;
+            else if (st.settings.loadErrorCode != 0) code = st.settings.loadErrorCode;
+            else if (std::uniform_real_distribution<double>(0, 1)(st.rng) >= st.settings.fillRate) code = HouseAds::kErrorNoFill;
+            it->second.state = code ? HouseAdLoadState::Failed : HouseAdLoadState::Ready;
+            l = st.listeners[static_cast<int>(format)];
+        }
+        Verbose(std::string(HouseAdFormatName(format)) + " " + unit + (code ? " failed to load, code " + std::to_string(code) : " loaded"));
+        if (!l) return;
+        if (code) l->OnAdLoadFailed(unit, code);
+        else l->OnAdLoaded(unit);
+    });
+}
+
+bool IsReady(HouseAdFormat format, const std::string& unit) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    auto it = S().units.find(unit);
+    return it != S().units.end() && it->second.format == format && it->second.state == HouseAdLoadState::Ready;
+}
+
+void Show(HouseAdFormat format, const std::string& unit) {
+    State& s = S();
+    int code = 0;
+    HouseAdsSettings settings;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.units.find(unit);
+        if (!s.showingUnit.empty()) code = HouseAds::kErrorAlreadyShowing;
+        else if (s.settings.showErrorCode != 0) code = s.settings.showErrorCode;
+        else if (it == s.units.end() || it->second.format != format || it->second.state != HouseAdLoadState::Ready)
+            code = HouseAds::kErrorNotReady;
+        // A shown ad, or one that failed to show, is used up: the next show needs a new load.
+        if (it != s.units.end() && code != HouseAds::kErrorAlreadyShowing) it->second.state = HouseAdLoadState::None;
+        if (!code) {
+            s.showingUnit = unit;
+            s.showingFormat = format;
+        }
+        settings = s.settings;
+    }
+    if (code) {
+        Verbose(std::string(HouseAdFormatName(format)) + " " + unit + " cannot show, code " + std::to_string(code));
+        Report(format, 0, [unit, code](HouseAdsListener& l) { l.OnAdDisplayFailed(unit, code); });
+        return;
+    }
+    Verbose(std::string("showing ") + HouseAdFormatName(format) + " " + unit);
+    HouseAdsViews::OpenFullScreen(format, unit, settings);
+    Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdDisplayed(unit); });
+}
+
+}  // namespace
+
+const char* HouseAdFormatName(HouseAdFormat f) {
+    switch (f) {
+        case HouseAdFormat::Rewarded: return "rewarded";
+        case HouseAdFormat::Interstitial: return "interstitial";
+        case HouseAdFormat::Banner: return "banner";
+    }
+    return "?";
+}
+
+const char* HouseAdLoadStateName(HouseAdLoadState st) {
+    switch (st) {
+        case HouseAdLoadState::None: return "not loaded";
+        case HouseAdLoadState::Loading: return "loading";
+        case HouseAdLoadState::Ready: return "ready";
+        case HouseAdLoadState::Failed: return "failed";
+    }
+    return "?";
+}
+
+void HouseAds::SetSdkKey(const std::string& key) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().key = key;
+}
+
+void HouseAds::SetVerboseLogging(bool on) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().verbose = on;
+}
+
+void HouseAds::Initialize(std::function<void()> onInitialized) {
+    State& s = S();
+    double delay;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        InstallShutdownHook(s);
+        if (s.key.empty()) {
+            Log::Error("house ads: Initialize without an SDK key; the network stays off");
+            return;
+        }
+        if (s.initStarted) {
+            Log::Warning("house ads: Initialize called again; ignored");
+            return;
+        }
+        s.initStarted = true;
+        if (!s.settingsGiven) {
+            std::string path = s.settingsPath.empty() ? Application::streamingAssetsPath() + "/HouseAds.json" : s.settingsPath;
+            HouseAdsSettings::Load(path, s.settings);
+        }
+        s.rng.seed(s.settings.seed);
+        delay = s.settings.initDelay;
+    }
+    s.worker.Post(delay, [cb = std::move(onInitialized)] {
+        {
+            std::lock_guard<std::mutex> lock(S().mutex);
+            S().initialized = true;
+        }
+        Verbose("initialised");
+        if (cb) cb();
+    });
+}
+
+bool HouseAds::isInitialized() {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().initialized;
+}
+
+void HouseAds::ShowDebugger() { HouseAdsViews::OpenDebugger(); }
+
+void HouseAds::SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListener> listener) {
+    std::shared_ptr<HouseAdsListener> old;
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        InstallShutdownHook(S());
+        old = std::move(S().listeners[static_cast<int>(format)]);
+        S().listeners[static_cast<int>(format)] = std::move(listener);
+    }
+}
+
+void HouseAds::LoadRewardedAd(const std::string& unit) { StartLoad(HouseAdFormat::Rewarded, unit); }
+bool HouseAds::IsRewardedAdReady(const std::string& unit) { return IsReady(HouseAdFormat::Rewarded, unit); }
+void HouseAds::ShowRewardedAd(const std::string& unit) { Show(HouseAdFormat::Rewarded, unit); }
+void HouseAds::LoadInterstitial(const std::string& unit) { StartLoad(HouseAdFormat::Interstitial, unit); }
+bool HouseAds::IsInterstitialReady(const std::string& unit) { return IsReady(HouseAdFormat::Interstitial, unit); }
+void HouseAds::ShowInterstitial(const std::string& unit) { Show(HouseAdFormat::Interstitial, unit); }
+
+void HouseAds::CreateBanner(const std::string& unit, HouseBannerPosition) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        Unit& u = S().units[unit];
+        u.format = HouseAdFormat::Banner;
+        u.bannerCreated = true;
+    }
+    StartLoad(HouseAdFormat::Banner, unit);
+    HouseAdsViews::SyncBanner(unit);
+}
+
+void HouseAds::SetBannerBackgroundColor(const std::string& unit, Color color) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        S().units[unit].background = color;
+    }
+    HouseAdsViews::SyncBanner(unit);
+}
+
+void HouseAds::ShowBanner(const std::string& unit) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        auto it = S().units.find(unit);
+        if (it == S().units.end() || !it->second.bannerCreated) {
+            Log::Warning("house ads: ShowBanner of " + unit + " before CreateBanner; ignored");
+            return;
+        }
+        if (!it->second.bannerVisible) it->second.impressionSent = false;
+        it->second.bannerVisible = true;
+    }
+    HouseAdsViews::SyncBanner(unit);
+}
+
+void HouseAds::HideBanner(const std::string& unit) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        auto it = S().units.find(unit);
+        if (it == S().units.end()) return;
+        it->second.bannerVisible = false;
+    }
+    HouseAdsViews::SyncBanner(unit);
+}
+
+HouseAdInfo HouseAds::GetAdInfo(const std::string& unit) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    HouseAdInfo info;
+    info.adUnitId = unit;
+    info.networkName = S().settings.networkName;
+    auto it = S().units.find(unit);
+    if (it != S().units.end()) {
+        info.format = it->second.format;
+        info.state = it->second.state;
+    }
+    return info;
+}
+
+std::vector<HouseAdInfo> HouseAds::Units() {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    std::vector<HouseAdInfo> out;
+    for (auto& [id, u] : S().units) out.push_back(HouseAdInfo{id, S().settings.networkName, u.format, u.state});
+    return out;
+}
+
+void HouseAds::SetSettingsPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().settingsPath = path;
+}
+
+std::string HouseAds::settingsPath() {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().settingsPath.empty() ? Application::streamingAssetsPath() + "/HouseAds.json" : S().settingsPath;
+}
+
+void HouseAds::SetSettings(const HouseAdsSettings& settings) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    InstallShutdownHook(S());
+    bool reseed = !S().settingsGiven || S().settings.seed != settings.seed;
+    S().settings = settings;
+    S().settingsGiven = true;
+    if (reseed) S().rng.seed(settings.seed);
+}
+
+HouseAdsSettings HouseAds::settings() {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().settings;
+}
+
+void HouseAds::ViewRewardEarned(const std::string& unit) {
+    Verbose("reward earned on " + unit);
+    Report(HouseAdFormat::Rewarded, 0, [unit](HouseAdsListener& l) { l.OnRewardReceived(unit); });
+}
+
+void HouseAds::ViewClicked(HouseAdFormat format, const std::string& unit) {
+    Verbose(std::string(HouseAdFormatName(format)) + " " + unit + " clicked");
+    Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdClicked(unit); });
+}
+
+void HouseAds::ViewClosed(HouseAdFormat format, const std::string& unit) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        if (S().showingUnit == unit) S().showingUnit.clear();
+    }
+    Verbose(std::string(HouseAdFormatName(format)) + " " + unit + " hidden");
+    Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdHidden(unit); });
+}
+
+void HouseAds::BannerImpression(const std::string& unit) {
+    {
+        std::lock_guard<std::mutex> lock(S().mutex);
+        auto it = S().units.find(unit);
+        if (it == S().units.end() || it->second.impressionSent) return;
+        it->second.impressionSent = true;
+    }
+    Report(HouseAdFormat::Banner, 0, [unit](HouseAdsListener& l) { l.OnAdDisplayed(unit); });
+}
+
+std::string HouseAds::showingUnit() {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().showingUnit;
+}
+
+bool HouseAds::PressClose() { return HouseAdsViews::PressClose(); }
+
+HouseAds::BannerState HouseAds::bannerState(const std::string& unit) {
+    std::lock_guard<std::mutex> lock(S().mutex);
+    BannerState b;
+    auto it = S().units.find(unit);
+    if (it == S().units.end() || !it->second.bannerCreated) return b;
+    b.exists = true;
+    b.visible = it->second.bannerVisible;
+    b.loaded = it->second.state == HouseAdLoadState::Ready;
+    b.background = it->second.background;
+    return b;
+}
+
+void HouseAds::WaitIdle() { S().worker.WaitIdle(); }
+
+bool HouseAds::IsWorkerThread() { return std::this_thread::get_id() == S().worker.id(); }
+
+std::thread::id HouseAds::workerThreadId() { return S().worker.id(); }
+
+void HouseAds::Reset() {
+    State& s = S();
+    s.worker.Stop();
+    std::array<std::shared_ptr<HouseAdsListener>, 3> listeners;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.key.clear();
+        s.verbose = false;
+        s.initStarted = false;
+        s.initialized = false;
+        s.settings = HouseAdsSettings{};
+        s.settingsGiven = false;
+        s.settingsPath.clear();
+        std::swap(listeners, s.listeners);
+        s.units.clear();
+        s.rng.seed(1);
+        s.showingUnit.clear();
+    }
+    HouseAdsViews::DestroyAll();
+}
+
+}  // namespace engine::vendor

@@ -1,0 +1,55 @@
+#pragma once
+// The redeem SDK's static entry points for the facade and the cash screens.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "redeem_sdk/CanShowResult.h"
+#include "redeem_sdk/KovCallbackManager.h"
+#include "redeem_sdk/KovItem.h"
+#include "redeem_sdk/KovSdk.h"
+#include "redeem_sdk/KovTypes.h"
+
+namespace engine {
+class Component;
+}
+
+namespace KovNS {
+
+using GetTimestampSuccess = std::function<void(int64_t timestamp)>;
+using GetTimestampFail = std::function<void(long code, const std::string& errorMsg)>;
+
+class KovApi {
+public:
+    static void Init(const InitInfo& info, OpenKovSuccess success, OpenKovFail fail);
+    static KovStatus GetKovStatus();
+
+    // Server time in whole seconds (milliseconds / 1000, truncated). The callbacks are kept in
+    // static fields; a later call replaces them.
+    static void GetTimestampFromNetwork(engine::Component* mono, GetTimestampSuccess gts, GetTimestampFail gtf);
+
+    static CanShowResult ShowCollectWithEvent(const std::string& currency, const std::string& eventName);
+
+    static float GetCash(const std::string& currency);
+    static void SetLevel(int level);
+    static void IncShowAdNumber();
+    static void CollectCash(const CanShowResult& result);
+
+    // None unless the SDK is open (and the currency / index exists).
+    static std::optional<std::vector<std::string>> GetAllCurrency();
+    static std::optional<std::vector<KovItem>> GetAllItems(const std::string& currency);
+    static std::optional<KovItem> GetKovItemByIndex(const std::string& currency, int index);
+
+    // Ignored (no callback) unless the SDK is open.
+    static void SendReviewByItem(const std::string& email, const std::string& account, const KovItem& item,
+                                 ReviewSuccessDelegate success, ReviewFailDelegate fail);
+    static void SendReviewWithAllAmount(const std::string& email, const std::string& account,
+                                        const std::string& currency, ReviewSuccessDelegate success,
+                                        ReviewFailDelegate fail);
+
+    static void ResetCallbacks();
+};
+
+}  // namespace KovNS

@@ -1,0 +1,27 @@
+#include "redeem_sdk/KovItem.h"
+
+#include "redeem_sdk/KovAchievementManager.h"
+#include "redeem_sdk/KovSdk.h"
+
+namespace KovNS {
+
+int KovItemCondition::GetNowValue() const {
+    KovSdk* sdk = KovSdk::GetInstance();
+    if (!sdk || !sdk->achievementManager) return 0;
+    const KovAchievementManager& am = *sdk->achievementManager;
+    if (name == KovAchievementManager::ACTIVE_DAY) return am.GetActiveDay();
+    if (name == KovAchievementManager::CP_LEVEL) return am.GetLevel();
+    if (name == KovAchievementManager::SHOW_AD_NUMBER) return am.GetShowAdNumber();
+    return 0;
+}
+
+bool KovItem::CanBuy() const {
+    KovSdk* sdk = KovSdk::GetInstance();
+    float cash = sdk && sdk->achievementManager ? sdk->achievementManager->GetCash(currency) : 0.0f;
+    if (cash < value) return false;
+    for (const KovItemCondition& c : conditions)
+        if (c.GetNowValue() < c.value) return false;
+    return true;
+}
+
+}  // namespace KovNS

@@ -1,0 +1,60 @@
+#include "services/UIMonoBehaviour.h"
+
+#include "framework/CoroutineManager.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/EventHandlers.h"
+#include "platform/ui/Image.h"
+#include "services/UIManager.h"
+
+namespace {
+
+// Sits on a ClickDisappear mask: a click there closes the panel behind which it lies.
+class PanelMaskClick : public engine::Component, public engine::IPointerClickHandler {
+public:
+    engine::Ref<UIMonoBehaviour> panel;
+    void OnPointerClick(engine::PointerEventData&) override {
+        if (panel) panel->OnClick_Mask();
+    }
+};
+
+engine::Routine WaitWhileRunning(engine::Ref<UIMonoBehaviour> panel) {
+    co_await engine::WaitWhile([panel] { return panel && panel->IsRunning(); });
+}
+
+}  // namespace
+
+void UIMonoBehaviour::Init(const std::any& /*param*/) {}
+
+void UIMonoBehaviour::InitCallback(ClosedCallback callback) { m_closedCallback = std::move(callback); }
+
+void UIMonoBehaviour::InitMask(engine::GameObject* maskObject, bool clickDisappear) {
+    mask = maskObject;
+    if (!maskObject || !clickDisappear) return;
+    auto* click = maskObject->AddComponent<PanelMaskClick>();
+    click->panel = this;
+}
+
+void UIMonoBehaviour::SetMaskColor(engine::Color color) {
+    if (!mask) return;
+    if (auto* image = mask->GetComponent<engine::Image>()) image->color = color;
+}
+
+void UIMonoBehaviour::OnClick_Mask() { Close(); }
+
+void UIMonoBehaviour::Close() {
+    if (!m_running) return;  // closing twice must not report twice
+    m_running = false;
+    UIManager::Instance().RemovePanel(this);
+    engine::GameObject::Destroy(gameObject());
+    if (mask) engine::GameObject::Destroy(mask.get());
+    if (m_closedCallback) {
+        auto callback = m_closedCallback;  // the callback may replace its own slot
+        callback(Result);
+    }
+}
+
+engine::CoroutineHandle UIMonoBehaviour::WaitClose() {
+    return Vorelle::CoroutineManager::Instance().StartCoroutine(WaitWhileRunning(this));
+}
+
+REGISTER_COMPONENT(UIMonoBehaviour);

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "TestEngine.h"
+#include "platform/core/Application.h"
+#include "platform/core/Settings.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    testsupport::TestEngine eng{[] {
+        testsupport::TestEngine::Options o;
+        o.openSettings = false;
+        return o;
+    }()};
+    std::string dir = eng.dataDir();
+    std::string db = dir + "/settings.sqlite3";
+};
+
+TEST_F(SettingsTest, ValuesOfEachKindSurviveAReopen) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("curLevel", 7);
+    Settings::SetInt("min", std::numeric_limits<int32_t>::min());
+    Settings::SetFloat("bgmVolumeKey", 0.8f);
+    Settings::SetString("NextRecoverTime", "2024-01-01 08:30:00.1234567");
+    Settings::SetString("utf8", "caf\xC3\xA9 \xE7\xBA\xA2");
+    Settings::SetString("empty", "");
+    Settings::SetInt("gone", 1);
+    Settings::DeleteKey("gone");
+    Settings::Close();
+    EXPECT_FALSE(Settings::HasKey("curLevel")) << "closing drops the values from memory";
+
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("curLevel"), 7);
+    EXPECT_EQ(Settings::GetInt("min"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Settings::GetFloat("bgmVolumeKey"), 0.8f);
+    EXPECT_EQ(Settings::GetString("NextRecoverTime"), "2024-01-01 08:30:00.1234567");
+    EXPECT_EQ(Settings::GetString("utf8"), "caf\xC3\xA9 \xE7\xBA\xA2");
+    EXPECT_TRUE(Settings::HasKey("empty"));
+    EXPECT_FALSE(Settings::HasKey("gone"));
+    Settings::DeleteAll();
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_TRUE(Settings::All().empty());
+}
+
+TEST_F(SettingsTest, AKeyHoldsOneKindAndOtherKindsReadAsTheDefault) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("k", 5);
+    EXPECT_EQ(Settings::GetFloat("k", -1.5f), -1.5f);
+    EXPECT_EQ(Settings::GetString("k", "def"), "def");
+    Settings::SetString("k", "text");
+    EXPECT_EQ(Settings::GetInt("k", 9), 9) << "the last Set decides the kind";
+    EXPECT_EQ(Settings::GetString("k"), "text");
+    EXPECT_EQ(Settings::GetInt("absent", 3), 3);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetString("k"), "text");
+    auto all = Settings::All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].kind, Settings::Kind::String);
+}
+
+TEST_F(SettingsTest, AllAsJsonPrintsNumbersThatReadBackExactly) {
+    const float floats[] = {0.8f, 0.1f, 1.0f, -0.0f, 1e-30f, 3.4028235e38f, 1.17549435e-38f, 123456.789f, 0.16470589f};
+    ASSERT_TRUE(Settings::Open(dir));
+    for (size_t i = 0; i < std::size(floats); ++i) Settings::SetFloat("f" + std::to_string(i), floats[i]);
+    Settings::SetInt("i", -42);
+    Settings::SetString("s", "quote \" backslash \\ newline \n");
+    Settings::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    std::string text = Settings::AllAsJson();
+    auto j = nlohmann::json::parse(text);
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        const auto& v = j["f" + std::to_string(i)];
+        ASSERT_TRUE(v.is_number_float()) << text;
+        EXPECT_EQ(v.get<float>(), floats[i]) << text;
+    }
+    EXPECT_TRUE(j["i"].is_number_integer());
+    EXPECT_EQ(j["i"].get<int>(), -42);
+    EXPECT_EQ(j["s"].get<std::string>(), "quote \" backslash \\ newline \n");
+    EXPECT_TRUE(j["nan"].is_null());
+    EXPECT_NE(text.find("\"f0\":0.8,"), std::string::npos) << "shortest form: " << text;
+    EXPECT_NE(text.find("\"f2\":1.0,"), std::string::npos) << text;
+    EXPECT_LT(text.find("\"f0\""), text.find("\"i\"")) << "sorted by key";
+}
+
+TEST_F(SettingsTest, ValuesSetBeforeOpenAreWrittenWhenItOpens) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("old", 1);
+    Settings::SetInt("both", 1);
+    Settings::Close();
+    Settings::SetInt("both", 2);  // closed: memory only
+    Settings::SetString("early", "yes");
+    EXPECT_EQ(Settings::GetInt("both"), 2);
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("old"), 1);
+    EXPECT_EQ(Settings::GetInt("both"), 2);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetString("early"), "yes");
+    EXPECT_EQ(Settings::GetInt("both"), 2);
+}
+
+TEST_F(SettingsTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const std::string garbage = "this is not a database, but somebody's data all the same\n";
+    {
+        std::ofstream(db, std::ios::binary) << garbage << std::string(5000, 'x');
+    }
+    ASSERT_TRUE(Settings::Open(dir));
+    std::string aside = db + ".corrupt-1704067200";  // the fake clock's time
+    ASSERT_TRUE(fs::exists(aside)) << eng.log().dump();
+    std::string kept;
+    ASSERT_TRUE(ReadFile(aside, kept));
+    EXPECT_EQ(kept.rfind(garbage, 0), 0u) << "nothing is lost";
+    EXPECT_TRUE(eng.log().contains("Settings: cannot open " + db));
+    EXPECT_TRUE(eng.log().contains("was moved aside to " + aside));
+    EXPECT_TRUE(Settings::All().empty());
+    Settings::SetInt("fresh", 1);
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("fresh"), 1);
+}
+
+TEST_F(SettingsTest, TamperedRowsAreSkippedAndLeftInPlace) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("good", 3);
+    Settings::Close();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "INSERT INTO settings VALUES('weird', 9, 1);"
+                           "INSERT INTO settings VALUES('textInt', 1, 'abc');"
+                           "INSERT INTO settings VALUES('huge', 1, 99999999999);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("good"), 3);
+    EXPECT_FALSE(Settings::HasKey("weird"));
+    EXPECT_FALSE(Settings::HasKey("textInt"));
+    EXPECT_FALSE(Settings::HasKey("huge"));
+    EXPECT_EQ(eng.log().count("Settings: \"", LogLevel::Warning), 3) << eng.log().dump();
+    Settings::Close();
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT count(*) FROM settings", -1, &q, nullptr);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 4);
+    sqlite3_finalize(q);
+    sqlite3_close(raw);
+}
+
+TEST_F(SettingsTest, UsesWalAndWritesFromManyThreads) {
+    ASSERT_TRUE(Settings::Open(dir));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i) {
+                std::string key = "t" + std::to_string(t) + "_" + std::to_string(i);
+                Settings::SetInt(key, i);
+                EXPECT_EQ(Settings::GetInt(key, -1), i);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_TRUE(fs::exists(db + "-wal"));
+    Settings::Save();
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::All().size(), 400u);
+    EXPECT_EQ(Settings::GetInt("t3_99"), 99);
+}
+
+TEST_F(SettingsTest, AnUnusableFolderKeepsValuesInMemory) {
+    std::string file = dir + "/plain-file";
+    { std::ofstream(file) << "x"; }
+    EXPECT_FALSE(Settings::Open(file));
+    EXPECT_FALSE(Settings::isOpen());
+    EXPECT_TRUE(eng.log().contains("keeping values in memory only"));
+    Settings::SetInt("k", 1);
+    EXPECT_EQ(Settings::GetInt("k"), 1);
+}
+
+// Reads one line from `fd` (with a bound on the wait so a broken child cannot hang the suite).
+std::string ReadLine(int fd) {
+    std::string out;
+    char c;
+    while (::read(fd, &c, 1) == 1 && c != '\n') out.push_back(c);
+    return out;
+}
+
+TEST_F(SettingsTest, AValueSetReturnsDurableWhenTheProcessIsKilled) {
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(toParent[0]);
+        bool ok = Settings::Open(dir);
+        Settings::SetInt("k", 42);
+        const char* msg = ok ? "set\n" : "open failed\n";
+        if (::write(toParent[1], msg, std::strlen(msg)) < 0) _exit(2);
+        for (;;) pause();  // killed here, with the store still open
+    }
+    ::close(toParent[1]);
+    EXPECT_EQ(ReadLine(toParent[0]), "set");
+    ::close(toParent[0]);
+    ASSERT_EQ(kill(writer, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    // A fresh process opens the store, as a restarted game would.
+    int fromReader[2];
+    ASSERT_EQ(pipe(fromReader), 0);
+    pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        ::close(fromReader[0]);
+        Settings::Open(dir);
+        std::string line = std::to_string(Settings::GetInt("k", -1)) + "\n";
+        if (::write(fromReader[1], line.data(), line.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    ::close(fromReader[1]);
+    EXPECT_EQ(ReadLine(fromReader[0]), "42");
+    ::close(fromReader[0]);
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Renders the 126 puzzle pictures "Tu/0".."Tu/125" (1042 x 893 RGB), checks that every cell of a
+// 7 x 6 cut can be told from the others and that no two pictures look alike, and writes a
+// contact sheet of all of them.
+//
+//   gen_pictures <out-dir> [--only <index>]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Metrics.h"
+#include "Scenery.h"
+#include "Themes.h"
+#include "common/Parallel.h"
+
+using namespace gen;
+using namespace gen::pic;
+
+namespace {
+
+constexpr int kPictures = 126;
+constexpr int kPerGroup = 6;
+// Smallest allowed difference between two cells of one picture, and between two pictures
+// (mean absolute difference of 16 x 16 block means per cell, 0..255).
+constexpr float kMinCellDistance = 10.0f;
+constexpr float kMinPictureDistance = 20.0f;
+constexpr int kMaxAttempts = 12;
+
+struct Rendered {
+    std::vector<uint8_t> rgb;
+    std::vector<float> means;
+    CellPair closest;
+    int attempt = 0;
+};
+
+Rendered render(int index, int attempt) {
+    const auto& list = themes();
+    const Theme& theme = list[size_t(index / kPerGroup) % list.size()];
+    Rng rng(uint64_t(index) * 1000003ull + uint64_t(attempt) * 7919ull + 12345ull);
+    Image img(W, H, Px{0, 0, 0, 1});
+    theme.draw(img, rng, index % kPerGroup);
+    // Shared finish: a soft vignette and a faint diagonal light.
+    lightWash(img, hex(0xFFE8C8), hex(0xC8D8FF), 0.06f, rng.uniform(0, 6.283f));
+    vignette(img, 0.22f);
+    Rendered r;
+    r.rgb = toBytes(img, 3, true);
+    r.means = blockMeans(r.rgb.data(), W, H);
+    r.closest = closestCells(r.means);
+    r.attempt = attempt;
+    return r;
+}
+
+Rendered renderSolvable(int index, int firstAttempt) {
+    Rendered best;
+    for (int attempt = firstAttempt; attempt < firstAttempt + kMaxAttempts; ++attempt) {
+        Rendered r = render(index, attempt);
+        if (r.closest.distance >= kMinCellDistance) return r;
+        if (best.rgb.empty() || r.closest.distance > best.closest.distance) best = std::move(r);
+    }
+    return best;
+}
+
+void writeContactSheet(const std::string& path, const std::vector<Rendered>& pics) {
+    constexpr int tw = 140, th = 120, gap = 4, groupGap = 16, margin = 10, perRow = 12;
+    int rows = (kPictures + perRow - 1) / perRow;
+    int sw = margin * 2 + perRow * tw + (perRow - 1) * gap + groupGap;
+    int sh = margin * 2 + rows * th + (rows - 1) * gap;
+    Image sheet(sw, sh, Px{0.93f, 0.94f, 0.97f, 1});
+    std::vector<Image> thumbs(pics.size());
+    parallelFor(int(pics.size()), [&](int i) {
+        Image full(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const uint8_t* p = &pics[size_t(i)].rgb[(size_t(y) * W + x) * 3];
+                full.at(x, y) = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+            }
+        thumbs[size_t(i)] = full.resized(tw, th);
+    });
+    for (int i = 0; i < kPictures; ++i) {
+        int col = i % perRow, row = i / perRow;
+        int x = margin + col * (tw + gap) + (col >= kPerGroup ? groupGap - gap : 0);
+        int y = margin + row * (th + gap);
+        sheet.composite(thumbs[size_t(i)], x, y);
+    }
+    writePng(path, sheet, 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gen_pictures <out-dir> [--only <index>]\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    int only = -1;
+    if (argc >= 4 && std::string(argv[2]) == "--only") only = std::atoi(argv[3]);
+    bool stats = argc >= 3 && std::string(argv[2]) == "--stats";
+    auto t0 = std::chrono::steady_clock::now();
+    try {
+        if (only >= 0) {
+            Rendered r = renderSolvable(only, 0);
+            writePngBytes(out + "/Tu_" + std::to_string(only) + ".png", W, H, 3, r.rgb);
+            std::printf("picture %d: closest cells %d/%d differ by %.2f (attempt %d)\n", only, r.closest.a,
+                        r.closest.b, r.closest.distance, r.attempt);
+            return 0;
+        }
+        std::vector<Rendered> pics(kPictures);
+        if (stats) {
+            // Diagnostics: one render per picture, its time, its closest cells and nearest picture.
+            std::vector<double> took(kPictures);
+            parallelFor(kPictures, [&](int i) {
+                auto s0 = std::chrono::steady_clock::now();
+                pics[size_t(i)] = render(i, 0);
+                took[size_t(i)] = std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
+            });
+            for (int i = 0; i < kPictures; ++i) {
+                float nearest = 1e9f;
+                int who = -1;
+                for (int j = 0; j < kPictures; ++j)
+                    if (j != i) {
+                        float d = pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means);
+                        if (d < nearest) { nearest = d; who = j; }
+                    }
+                std::printf("%3d %-16s %6.2fs cells %5.2f (%2d,%2d) nearest %5.2f (%d)\n", i, themes()[size_t(i / kPerGroup)].name,
+                            took[size_t(i)], pics[size_t(i)].closest.distance, pics[size_t(i)].closest.a, pics[size_t(i)].closest.b, nearest, who);
+            }
+            writeContactSheet(out + "/contact_sheet.png", pics);
+            return 0;
+        }
+        parallelFor(kPictures, [&](int i) { pics[size_t(i)] = renderSolvable(i, 0); });
+        // Pictures must not look alike either; a clash re-renders the later one.
+        for (int i = 0; i < kPictures; ++i)
+            for (int tries = 0;; ++tries) {
+                bool clash = false;
+                for (int j = 0; j < i && !clash; ++j)
+                    clash = pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means) < kMinPictureDistance;
+                if (!clash) break;
+                if (tries >= 4) throw std::runtime_error("picture " + std::to_string(i) + " stays too close to an earlier one");
+                pics[size_t(i)] = renderSolvable(i, pics[size_t(i)].attempt + 1);
+            }
+        bool ok = true;
+        float worst = 1e9f;
+        int worstIndex = -1;
+        for (int i = 0; i < kPictures; ++i) {
+            const CellPair& c = pics[size_t(i)].closest;
+            if (c.distance < worst) { worst = c.distance; worstIndex = i; }
+            if (c.distance < kMinCellDistance) {
+                std::fprintf(stderr, "picture %d: cells %d and %d differ by only %.2f (< %.1f)\n", i, c.a, c.b,
+                             c.distance, kMinCellDistance);
+                ok = false;
+            }
+        }
+        if (!ok) return 1;
+        parallelFor(kPictures, [&](int i) {
+            std::string base = out + "/Resources/Tu/" + std::to_string(i);
+            writePngBytes(base + ".png", W, H, 3, pics[size_t(i)].rgb);
+            writeText(base + ".sprite.json", "{\"pivot\": [0.5, 0.5]}\n");
+        });
+        writeContactSheet(out + "/contact_sheet.png", pics);
+        float minPair = 1e9f;
+        for (int i = 0; i < kPictures; ++i)
+            for (int j = 0; j < i; ++j) minPair = std::min(minPair, pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means));
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("pictures: %d written in %.1f s on %u threads; closest cells %.2f (picture %d), closest pictures %.2f\n",
+                    kPictures, secs, workerCount(), worst, worstIndex, minPair);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gen_pictures: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
