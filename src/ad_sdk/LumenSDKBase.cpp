@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/net/Http.h"
+#include "platform/ui/Screen.h"
 #include "platform/vendor/DeviceBridge.h"
 
 namespace LumenSDKNS {
@@ -22,7 +23,6 @@ namespace {
 struct Hooks {
     std::mutex mutex;
     LumenSDKBase::Transport transport;
-    std::function<int()> screenWidth;
 };
 
 Hooks& H() {
@@ -92,20 +92,7 @@ void LumenSDKBase::DelayRun(engine::Component* component, double seconds, std::f
 
 bool LumenSDKBase::IsNetworkOk() { return engine::vendor::DeviceBridge::Network() != engine::vendor::NetworkKind::None; }
 
-int LumenSDKBase::ScreenWidth() {
-    std::function<int()> provider;
-    {
-        std::lock_guard<std::mutex> lock(H().mutex);
-        provider = H().screenWidth;
-    }
-    if (provider) return provider();
-    return 1080;
-}
-
-void LumenSDKBase::SetScreenWidthProvider(std::function<int()> provider) {
-    std::lock_guard<std::mutex> lock(H().mutex);
-    H().screenWidth = std::move(provider);
-}
+int LumenSDKBase::ScreenWidth() { return engine::Screen::width(); }
 
 void LumenSDKBase::ReadStreamAssetsFile(const std::string& fileName, std::function<void(const std::string&)> callback) {
     std::string path = engine::Application::streamingAssetsPath() + "/" + fileName;
@@ -167,7 +154,6 @@ void LumenSDKBase::Reset() {
     debug = false;
     std::lock_guard<std::mutex> lock(H().mutex);
     H().transport = nullptr;
-    H().screenWidth = nullptr;
 }
 
 }  // namespace LumenSDKNS

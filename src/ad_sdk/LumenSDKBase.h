@@ -48,7 +48,6 @@ public:
     // once or later, on the main thread.
     using Transport = std::function<void(const engine::HttpRequest&, std::function<void(const engine::HttpResponse&)> done)>;
     static void SetHttpTransport(Transport transport);
-    static void SetScreenWidthProvider(std::function<int()> provider);
     static void Reset();
 };
 

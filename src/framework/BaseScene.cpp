@@ -34,10 +34,19 @@ void BaseScene::Update() {
         // Taken out first: an object created by a Start() lands in the fresh list and starts next frame.
         std::vector<std::shared_ptr<SceneObject>> pending;
         pending.swap(preContainer);
-        for (const auto& obj : pending) {
-            if (obj->IsDestroyed()) continue;
-            obj->Start();
-            if (!obj->IsDestroyed()) updateContainer->Add(obj);
+        size_t i = 0;
+        try {
+            for (; i < pending.size(); ++i) {
+                const auto& obj = pending[i];
+                if (obj->IsDestroyed()) continue;
+                obj->Start();
+                if (!obj->IsDestroyed()) updateContainer->Add(obj);
+            }
+        } catch (...) {
+            // The failing object is dropped; the ones after it wait for the next frame, ahead of
+            // anything created meanwhile.
+            preContainer.insert(preContainer.begin(), pending.begin() + static_cast<std::ptrdiff_t>(i + 1), pending.end());
+            throw;
         }
     }
 

@@ -5,7 +5,8 @@
 // Update, once per frame (GameManager calls it):
 //   1. start pass: objects added since the last frame, in order: skipped if destroyed, else Start();
 //      still live afterwards -> into the update set (which gives them their slot). Objects created
-//      during this pass wait for the next frame;
+//      during this pass wait for the next frame. A Start() that raises is not retried; its error
+//      propagates and the objects after it start next frame;
 //   2. update pass: Update() of every started object in slot order; freed slots are skipped;
 //   3. event pass: posted events, oldest first, until the queue is empty (events posted by handlers
 //      in this pass included).

@@ -28,13 +28,18 @@ struct LinkNode {
 template <class T>
 class LinkEnumerator {
 public:
-    explicit LinkEnumerator(std::shared_ptr<LinkNode<T>> head) : m_next(std::move(head)) {}
+    explicit LinkEnumerator(std::shared_ptr<LinkNode<T>> head) : m_head(std::move(head)) {}
 
+    // Follows `next` of the node just visited, read now: a node appended while that node was
+    // being visited is seen.
     bool MoveNext() {
-        m_cur = m_next;
-        if (!m_cur) return false;
-        m_next = m_cur->next;
-        return true;
+        if (!m_begun) {
+            m_begun = true;
+            m_cur = std::move(m_head);
+        } else if (m_cur) {
+            m_cur = m_cur->next;
+        }
+        return m_cur != nullptr;
     }
     const std::shared_ptr<T>& Current() const {
         static const std::shared_ptr<T> none;
@@ -56,8 +61,9 @@ public:
     };
 
 private:
+    std::shared_ptr<LinkNode<T>> m_head;
     std::shared_ptr<LinkNode<T>> m_cur;
-    std::shared_ptr<LinkNode<T>> m_next;
+    bool m_begun = false;
 };
 
 template <class T>

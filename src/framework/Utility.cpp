@@ -94,11 +94,10 @@ void Utility::Random::SetSourceForTests(std::function<int32_t(int32_t, int32_t)>
     Rng().source = std::move(source);
 }
 
-void FormatArg::AppendTo(std::string& out, std::string_view spec) const {
-    char kind = spec.empty() ? '\0' : spec[0];
+void FormatArg::AppendTo(std::string& out, std::string_view itemFormat) const {
+    char kind = itemFormat.empty() ? '\0' : itemFormat[0];
     int precision = -1;
-    bool hasPrecision = spec.size() > 1 && ParsePrecision(spec.substr(1), precision);
-    if (spec.size() == 1) hasPrecision = false;
+    bool hasPrecision = itemFormat.size() > 1 && ParsePrecision(itemFormat.substr(1), precision);
     std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
@@ -140,9 +139,9 @@ std::string Utility::String::FormatArray(FormatText format, const FormatArg* arg
         size_t close = f.find('}', i + 1);
         if (close == std::string_view::npos) BadFormat();
         std::string_view item = f.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view itemFormat;
         if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            itemFormat = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int align = 0;
@@ -162,7 +161,7 @@ std::string Utility::String::FormatArray(FormatText format, const FormatArg* arg
             throw VorelleFrameworkException(
                 "Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
         size_t start = sb.size();
-        args[index].AppendTo(sb, spec);
+        args[index].AppendTo(sb, itemFormat);
         size_t width = sb.size() - start;
         size_t want = static_cast<size_t>(align < 0 ? -align : align);
         if (width < want) {

@@ -60,8 +60,8 @@ public:
         value_ = os.str();
     }
 
-    // Appends the argument, formatted by `spec` (the part after ':' in a placeholder; may be empty).
-    void AppendTo(std::string& out, std::string_view spec) const;
+    // Appends the argument, formatted by `itemFormat` (the part after ':' in a placeholder; may be empty).
+    void AppendTo(std::string& out, std::string_view itemFormat) const;
 
 private:
     std::variant<std::monostate, std::string, int64_t, uint64_t, double, float, bool> value_;

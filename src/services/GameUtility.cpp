@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
+#include "platform/ui/EventSystem.h"
 
 namespace {
 
@@ -242,6 +243,8 @@ std::shared_ptr<const engine::Template> GameUtility::LoadPrefab(const std::strin
     if (!t) engine::Log::Error("没找到对应的预制体 _path:" + path);
     return t;
 }
+
+bool GameUtility::TouchNotInUI() { return engine::EventSystem::current().currentSelectedGameObject() == nullptr; }
 
 void GameUtility::GoToCommnet(const std::string& /*appId*/) {}
 

@@ -18,6 +18,8 @@ public:
 };
 
 engine::Routine WaitWhileRunning(engine::Ref<UIMonoBehaviour> panel) {
+    if (!panel || !panel->IsRunning()) co_return;
+    // Also ends when the panel vanishes without Close (its scene went away).
     co_await engine::WaitWhile([panel] { return panel && panel->IsRunning(); });
 }
 
@@ -47,6 +49,8 @@ void UIMonoBehaviour::Close() {
     UIManager::Instance().RemovePanel(this);
     engine::GameObject::Destroy(gameObject());
     if (mask) engine::GameObject::Destroy(mask.get());
+    for (auto& task : waitCloseTasks_) engine::Coroutines::Stop(task);
+    waitCloseTasks_.clear();
     if (m_closedCallback) {
         auto callback = m_closedCallback;  // the callback may replace its own slot
         callback(Result);
@@ -54,7 +58,9 @@ void UIMonoBehaviour::Close() {
 }
 
 engine::CoroutineHandle UIMonoBehaviour::WaitClose() {
-    return Vorelle::CoroutineManager::Instance().StartCoroutine(WaitWhileRunning(this));
+    auto handle = Vorelle::CoroutineManager::Instance().StartCoroutine(WaitWhileRunning(this));
+    if (handle) waitCloseTasks_.push_back(handle);
+    return handle;
 }
 
 REGISTER_COMPONENT(UIMonoBehaviour);

@@ -3,6 +3,7 @@
 // closes itself with Close(), which destroys it and its mask and hands Result to the callback.
 #include <any>
 #include <functional>
+#include <vector>
 
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
@@ -33,4 +34,8 @@ public:
     engine::CoroutineHandle WaitClose();
 
     void OnClick_Mask();
+
+private:
+    // Ended by Close() itself, so a waiter goes on in the very next frame.
+    std::vector<engine::CoroutineHandle> waitCloseTasks_;
 };

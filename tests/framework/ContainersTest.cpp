@@ -21,7 +21,11 @@ struct Item {
     std::weak_ptr<Vorelle::LinkNode<Item>> node;
 };
 using ItemPtr = std::shared_ptr<Item>;
-ItemPtr Make(const std::string& n) { return std::make_shared<Item>(Item{n}); }
+ItemPtr Make(const std::string& n) {
+    auto i = std::make_shared<Item>();
+    i->name = n;
+    return i;
+}
 
 class ItemSlots : public Vorelle::IndexContainer<Item> {
 public:

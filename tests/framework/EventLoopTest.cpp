@@ -143,7 +143,9 @@ TEST_F(EventLoopInScene, HundredPostsWarnFromTheHundredthAndAllArriveInOrderNext
         auto e = std::make_shared<PingEvent>();
         e->n = i;
         GI::EventCtrl()->PostEvent(e);
-        if (i == 98) EXPECT_EQ(eng->log().count("EventQue is Full"), 0);
+        if (i == 98) {
+            EXPECT_EQ(eng->log().count("EventQue is Full"), 0);
+        }
     }
     EXPECT_EQ(eng->log().count("EventQue is Full", engine::LogLevel::Warning), 2);
     EXPECT_TRUE(got.empty()) << "posting never delivers at once";
@@ -210,10 +212,10 @@ TEST_F(EventLoopInScene, PostedEventsAndHandlersDieWithTheirScene) {
     } sink{&calls};
     GI::EventCtrl()->AddEvent<PingEvent>(VORELLE_EVENT_HANDLER(&sink, &Sink::On));
     GI::EventCtrl()->PostEvent(std::make_shared<PingEvent>());
-    Vorelle::IEventOperation* old = GI::EventCtrl();
+    auto old = Vorelle::SceneController::Instance().CurSceneShared();  // kept: no address reuse
     GI::SceneCtrl().LoadScene<StartScene>();
     Step(3);
-    EXPECT_NE(GI::EventCtrl(), old);
+    EXPECT_NE(GI::EventCtrl(), static_cast<Vorelle::IEventOperation*>(old.get()));
     EXPECT_EQ(calls, 0);
     PingEvent p;
     GI::EventCtrl()->SendEvent(p);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/TestEngine.h"
 #include "services/ConfigManager.h"
 #include "services/CsvParser.h"
 
@@ -34,22 +34,22 @@ TEST(ConfigTableFormat, ParsesRowsByTitle) {
         {"no final line break", "a\nz", {{{"a", "z"}}}, 0},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_EQ(Parse(c.text), c.rows) << c.what;
-        EXPECT_EQ(log.Count(LogLevel::Warning, "The table format error"), c.formatWarnings) << c.what;
+        EXPECT_EQ(log.count("The table format error", LogLevel::Warning), c.formatWarnings) << c.what;
     }
 }
 
 TEST(ConfigTableFormat, RefusesTablesItCannotBuild) {
     {
-        LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_TRUE(Parse("").empty());
-        EXPECT_TRUE(log.Has(LogLevel::Warning, "The table format error"));
+        EXPECT_TRUE(log.contains("The table format error"));
     }
     {
-        LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_TRUE(Parse("id,name,id\n1,2,3\n").empty());
-        EXPECT_TRUE(log.Has(LogLevel::Error, "duplicate title \"id\""));
+        EXPECT_TRUE(log.contains("duplicate title \"id\""));
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include <unistd.h>
 
-#include "LogCapture.h"
+#include "support/TestEngine.h"
 #include "platform/core/Application.h"
+#include "platform/core/Object.h"
 #include "services/GameUtility.h"
 
 using engine::LogLevel;
@@ -110,9 +111,9 @@ TEST(GameUtilityPercent, ConvertsAndRefusesSafely) {
         {"%", 0.0f, true},      {"1.5%%", 0.0f, true},
     };
     for (const auto& c : cases) {
-        LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_FLOAT_EQ(GameUtility::ConvertPercent(c.text), c.value) << c.text;
-        EXPECT_EQ(log.Count(LogLevel::Warning, "ConvertPercent") > 0, c.warns) << c.text;
+        EXPECT_EQ(log.count("ConvertPercent", LogLevel::Warning) > 0, c.warns) << c.text;
     }
 }
 
@@ -183,9 +184,9 @@ TEST(GameUtilityRandom, GetRandomNumWithExclusions) {
         // candidates 1, 3, 4, 5: positions 2 then 0 of the shrinking position pool
         EXPECT_EQ(GameUtility::GetRandomNum(0, 6, 2, {0, 2}), (std::vector<int>{4, 1}));
     }
-    LogCapture log;
+    testsupport::LogCapture log;
     EXPECT_TRUE(GameUtility::GetRandomNum(-1, 5, 2, {}).empty());
-    EXPECT_TRUE(log.Has(LogLevel::Error, "GetRandomNum"));
+    EXPECT_TRUE(log.contains("GetRandomNum"));
     EXPECT_EQ(GameUtility::GetRandomNum(0, 3, 5, {-4}), (std::vector<int>{0, 1, 2}));
 }
 
@@ -211,10 +212,10 @@ TEST(GameUtilitySerialize, RefusesEverythingButTheFixedShape) {
              R"([{"title":"a"},"x"])", R"([{"title":{"$type":"Evil","cmd":"rm"}}])", "[{\"title\":\"a\"}",
          }) {
         GameUtility::StringMapList out = kept;
-        LogCapture log;
+        testsupport::LogCapture log;
         EXPECT_FALSE(GameUtility::DeserializeObject(bad, out)) << bad;
         EXPECT_EQ(out, kept) << "left untouched: " << bad;
-        EXPECT_TRUE(log.Has(LogLevel::Warning, "unreadable")) << bad;
+        EXPECT_TRUE(log.contains("unreadable")) << bad;
     }
     GameUtility::StringMapList out;
     EXPECT_TRUE(GameUtility::DeserializeObject("[]", out));
@@ -229,4 +230,35 @@ TEST(GameUtilityFiles, ReadFileAllText) {
     EXPECT_EQ(GameUtility::ReadFileAllText(path), "héllo\r\nworld");
     EXPECT_THROW(GameUtility::ReadFileAllText((dir / "missing.txt").string()), FileNotFoundError);
     std::filesystem::remove_all(dir);
+}
+
+TEST(GameUtilityUI, SizesAreTheSizeDelta) {
+    testsupport::TestEngine eng;
+    auto* parent = engine::GameObject::Create("P");
+    parent->transform().SetSizeDelta({1000, 800});
+    auto* e = engine::GameObject::Create("E", parent);
+    e->transform().SetAnchorMin({0, 0});
+    e->transform().SetAnchorMax({0.5f, 1});
+    e->transform().SetSizeDelta({-20, 30});
+    using UI = GameUtility::UI;
+    EXPECT_FLOAT_EQ(UI::GetWidth(e), -20);  // relative to the anchors, not the rect
+    EXPECT_FLOAT_EQ(UI::GetHeight(&e->transform()), 30);
+    UI::SetWidth(e, 120);
+    EXPECT_EQ(UI::GetSize(e), (engine::Vec2{120, 30}));
+    UI::SetHeight(e, 45);
+    EXPECT_EQ(UI::GetSize(e), (engine::Vec2{120, 45}));
+    UI::SetSize(&e->transform(), {7, 9});
+    EXPECT_EQ(e->transform().sizeDelta(), (engine::Vec2{7, 9}));
+    EXPECT_FLOAT_EQ(e->transform().rect().width, 500 + 7);
+
+    UI::SetWidth(static_cast<engine::GameObject*>(nullptr), 5);
+    EXPECT_FLOAT_EQ(UI::GetWidth(static_cast<engine::GameObject*>(nullptr)), 0);
+    EXPECT_EQ(eng.log().count("GameUtility.UI.", LogLevel::Error), 2);
+}
+
+TEST(GameUtilityTemplates, LoadPrefabNamesAMissingPath) {
+    testsupport::TestEngine eng;
+    EXPECT_TRUE(GameUtility::LoadPrefab("FrameworkPrefabs/UIMask"));
+    EXPECT_FALSE(GameUtility::LoadPrefab("Prefabs/NoSuchThing"));
+    EXPECT_EQ(eng.log().count("没找到对应的预制体 _path:Prefabs/NoSuchThing", LogLevel::Error), 1);
 }

@@ -1,4 +1,4 @@
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 
 #include <stdlib.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Test harness over the engine core: a captured quiet log, a temporary data folder with the
+// Test harness over the engine core (#include "support/TestEngine.h"): a captured quiet log, a temporary data folder with the
 // settings store opened in it, a fake UTC clock and a full engine reset at the end.
 //
 //   TEST(Foo, Bar) {
@@ -8,6 +8,8 @@
 //       eng.Step(30);                     // 30 frames of 1/60 s (the first frame advances no time)
 //       EXPECT_FALSE(eng.log().contains("Exception"));
 //   }
+// The destructor runs Engine::Shutdown, which unwinds every task still running: stop tasks whose
+// frames point at a test's locals before the test body returns.
 #include <chrono>
 #include <memory>
 #include <mutex>

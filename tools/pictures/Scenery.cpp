@@ -34,18 +34,39 @@ void sunGlow(Image& img, V2 c, float r, RGB core, RGB glow, float glowRadius, fl
 void clouds(Image& img, float y0, float y1, RGB light, RGB shade, float cover, float scale, uint32_t seed,
             float opacity) {
     int a = std::max(0, int(y0)), b = std::min(img.height(), int(y1));
+    if (b <= a) return;
+    NoiseField top(img.width(), b + 16, 3, [&](float x, float y) { return fbm(x * scale, y * scale * 2.2f, seed, 5); });
+    NoiseField under(img.width(), b + 16, 4, [&](float x, float y) { return fbm(x * scale, (y - 14) * scale * 2.2f, seed, 4); });
     for (int y = a; y < b; ++y) {
         // Fade the layer in and out so it has no hard top or bottom.
         float band = smoothstep(y0, y0 + (y1 - y0) * 0.25f, float(y)) * (1 - smoothstep(y1 - (y1 - y0) * 0.35f, y1, float(y)));
         for (int x = 0; x < img.width(); ++x) {
-            float n = fbm(float(x) * scale, float(y) * scale * 2.2f, seed, 5);
+            float n = top.at(float(x), float(y));
             float v = smoothstep(0.45f - cover * 0.5f, 0.75f - cover * 0.5f, n * 0.5f + 0.5f) * band;
             if (v <= 0.003f) continue;
-            float under = fbm(float(x) * scale, (float(y) - 14) * scale * 2.2f, seed, 4);
-            float sh = clamp01((under - n) * 2.5f + 0.35f);
+            float sh = clamp01((under.at(float(x), float(y)) - n) * 2.5f + 0.35f);
             img.blend(x, y, mix(light, shade, sh), v * opacity);
         }
     }
+}
+
+void skyGlow(Image& img, V2 c, float radius, RGB colour, float strength, float y1) {
+    paint(img, {0, 0, float(img.width()), y1}, [&](V2 p) {
+        float d = len(p - c) / radius;
+        return std::pair{colour, strength * std::exp(-d * d * 1.5f) * (1 - smoothstep(y1 - 40, y1, p.y))};
+    });
+}
+
+void lightPatches(Image& img, float amount, uint32_t seed) {
+    NoiseField f(img.width(), img.height(), 8, [&](float x, float y) { return fbm(x * 0.0035f, y * 0.0035f, seed, 3); });
+    NoiseField g(img.width(), img.height(), 8, [&](float x, float y) { return fbm(x * 0.004f, y * 0.004f, seed + 99, 2); });
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            float k = 1 + amount * f.at(float(x), float(y)) * 1.6f;
+            float w = amount * g.at(float(x), float(y));
+            Px& p = img.at(x, y);
+            p.r *= k * (1 + w); p.g *= k; p.b *= k * (1 - w);
+        }
 }
 
 std::vector<float> skyline(float base, float amp, float freq, uint32_t seed, int octaves, bool ridge) {
@@ -59,6 +80,11 @@ std::vector<float> skyline(float base, float amp, float freq, uint32_t seed, int
 
 void fillBelow(Image& img, const std::vector<float>& h, RGB top, RGB bottom, float depth, float texture,
                uint32_t seed, float texScale) {
+    float minH = *std::min_element(h.begin(), h.end());
+    int y0all = std::max(0, int(minH));
+    NoiseField tex(img.width(), img.height() - y0all + 8, 4, [&](float x, float y) {
+        return texture > 0 ? fbm(x * texScale, (y + float(y0all)) * texScale * 1.6f, seed, 4) : 0.0f;
+    });
     for (int x = 0; x < img.width(); ++x) {
         int y0 = std::max(0, int(std::floor(h[x])));
         for (int y = y0; y < img.height(); ++y) {
@@ -66,7 +92,7 @@ void fillBelow(Image& img, const std::vector<float>& h, RGB top, RGB bottom, flo
             if (cov <= 0) continue;
             float t = clamp01((float(y) - h[x]) / depth);
             RGB c = mix(top, bottom, t);
-            if (texture > 0) c = c * (1 + texture * fbm(float(x) * texScale, float(y) * texScale * 1.6f, seed, 4));
+            if (texture > 0) c = c * (1 + texture * tex.at(float(x), float(y - y0all)));
             img.blend(x, y, c, cov);
         }
     }
@@ -75,14 +101,17 @@ void fillBelow(Image& img, const std::vector<float>& h, RGB top, RGB bottom, flo
 void reflect(Image& img, float waterY, RGB tint, float tintAmount, float ripple, uint32_t seed) {
     Image src = img;
     int y0 = std::max(0, int(waterY));
+    int rows = img.height() - y0 + 4;
+    NoiseField ripples(img.width(), rows, 2, [&](float x, float y) { return gradNoise(x * 0.01f, y * 0.12f, seed); });
+    NoiseField streaks(img.width(), rows, 2, [&](float x, float y) { return gradNoise(x * 0.004f, y * 0.35f, seed + 7); });
     for (int y = y0; y < img.height(); ++y) {
         float dy = float(y) - waterY;
         for (int x = 0; x < img.width(); ++x) {
-            float wob = gradNoise(float(x) * 0.01f, dy * 0.12f, seed) * ripple * (0.3f + dy * 0.01f);
+            float wob = ripples.at(float(x), dy) * ripple * (0.3f + dy * 0.01f);
             int sx = std::clamp(int(float(x) + wob), 0, img.width() - 1);
             int sy = std::clamp(int(waterY - dy * 0.9f - 1), 0, img.height() - 1);
             RGB c = src.rgb(sx, sy);
-            float streak = gradNoise(float(x) * 0.004f, dy * 0.35f, seed + 7);
+            float streak = streaks.at(float(x), dy);
             c = mix(c, tint, clamp01(tintAmount + dy * 0.0006f)) * (0.92f + 0.1f * streak);
             img.at(x, y) = {c.r, c.g, c.b, 1};
         }
@@ -149,6 +178,22 @@ void smallFlower(Image& img, V2 c, float r, RGB petal, RGB centre, int petals, f
         fillSdf(img, circleBox(pc, r * 0.6f), [&](V2 p) { return sdEllipse(p, pc, {r * 0.5f, r * 0.28f}, a); }, petal);
     }
     fillSdf(img, circleBox(c, r * 0.3f), [&](V2 p) { return sdCircle(p, c, r * 0.25f); }, centre);
+}
+
+void patchwork(Image& img, const std::vector<float>& h, const RGB* colours, int count, RGB haze, uint32_t seed) {
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = std::max(0, int(h[size_t(x)])); y < img.height(); ++y) {
+            float cov = clamp01(float(y) + 1 - h[size_t(x)]);
+            float d = float(y) - h[size_t(x)];
+            float u = (float(x) - img.width() * 0.5f) / (1 + d * 0.02f) + 40 * gradNoise(float(x) * 0.003f, d * 0.01f, seed);
+            int fx = int(std::floor(u / 90)), fy = int(std::floor(std::sqrt(d) * 1.6f));
+            float fu = u / 90 - float(fx);
+            RGB c = colours[hash3(fx, fy, seed) % uint32_t(count)];
+            // Furrows in some fields.
+            if (hash3(fx, fy, seed + 1) & 1) c = c * (0.93f + 0.07f * std::sin(fu * 40));
+            c = mix(c, haze, 0.45f * std::exp(-d / 40));
+            img.blend(x, y, c, cov);
+        }
 }
 
 void vignette(Image& img, float strength) {

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks of the pictures: skies, hills, water, plants, small details. Image space:
 // y grows downward, (0, 0) is the top-left pixel.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,34 @@
 namespace gen::pic {
 
 constexpr int W = 1042, H = 893;
+
+// A noise function sampled on a coarse grid and interpolated: smooth noise at a fraction of the cost.
+class NoiseField {
+public:
+    template <class Fn>
+    NoiseField(int w, int h, int step, Fn&& fn) : step_(step), gw_(w / step + 2), gh_(h / step + 2), v_(size_t(gw_) * gh_) {
+        for (int j = 0; j < gh_; ++j)
+            for (int i = 0; i < gw_; ++i) v_[size_t(j) * gw_ + i] = fn(float(i * step), float(j * step));
+    }
+    float at(float x, float y) const {
+        float fx = std::clamp(x / float(step_), 0.0f, float(gw_ - 1.001f)), fy = std::clamp(y / float(step_), 0.0f, float(gh_ - 1.001f));
+        int i = int(fx), j = int(fy);
+        float u = fx - float(i), t = fy - float(j);
+        const float* r0 = &v_[size_t(j) * gw_ + i];
+        const float* r1 = r0 + gw_;
+        float a = r0[0] + (r0[1] - r0[0]) * u, b = r1[0] + (r1[1] - r1[0]) * u;
+        return a + (b - a) * t;
+    }
+
+private:
+    int step_, gw_, gh_;
+    std::vector<float> v_;
+};
+
+// A wide glow of the sky around a point (usually low and to one side), so sky cells differ.
+void skyGlow(Image& img, V2 c, float radius, RGB colour, float strength, float y1);
+// Low-frequency light and shade over the whole picture.
+void lightPatches(Image& img, float amount, uint32_t seed);
 
 // Opaque vertical gradient over rows [y0, y1).
 void vGradient(Image& img, float y0, float y1, RGB top, RGB bottom);
@@ -33,6 +62,8 @@ void pine(Image& img, V2 base, float height, RGB col, RGB snow = {}, float snowA
 void bird(Image& img, V2 c, float size, RGB col, float flap = 0);
 void smallFlower(Image& img, V2 c, float r, RGB petal, RGB centre, int petals, float ang);
 void vignette(Image& img, float strength);
+// Fields in perspective below a height line, coloured per field from a list.
+void patchwork(Image& img, const std::vector<float>& h, const RGB* colours, int count, RGB haze, uint32_t seed);
 // A soft diagonal tint, so mirror-symmetric layouts never give two look-alike cells.
 void lightWash(Image& img, RGB warm, RGB cool, float amount, float angle);
 void grain(Image& img, float amount, uint32_t seed);

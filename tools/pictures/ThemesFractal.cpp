@@ -26,13 +26,19 @@ const PaletteCos kPalettes[8] = {
 // Colour of one sample: smooth iteration count through a cosine palette; inside = deep tone.
 RGB escapeColour(double zr, double zi, double cr, double ci, int maxIter, const PaletteCos& p, float freq, float phase, RGB inside) {
     int n = 0;
-    double r2 = 0;
+    double r2 = 0, pr = zr, pi = zi;
     for (; n < maxIter; ++n) {
         double zr2 = zr * zr, zi2 = zi * zi;
         r2 = zr2 + zi2;
         if (r2 > 256.0) break;
         zi = 2 * zr * zi + ci;
         zr = zr2 - zi2 + cr;
+        // Orbits that return to an earlier point are inside: stop early instead of running to maxIter.
+        if ((n & 31) == 31) {
+            if (std::fabs(zr - pr) < 1e-11 && std::fabs(zi - pi) < 1e-11) { n = maxIter; break; }
+            pr = zr;
+            pi = zi;
+        }
     }
     if (n >= maxIter) return inside;
     double mu = double(n) + 1 - std::log2(std::log2(r2) * 0.5);
@@ -57,11 +63,11 @@ void renderAdaptive(Image& img, const std::function<RGB(double, double)>& sample
             RGB m = (a + b + c + d) * 0.25f;
             float spread = std::fabs(luma(a) - luma(d)) + std::fabs(luma(b) - luma(c));
             RGB out = m;
-            if (spread > 0.12f) {
+            if (spread > 0.45f) {
                 RGB s = m * 4;
-                static const float off[5][2] = {{0.5f, 0.5f}, {0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-                for (auto& o : off) s = s + at(x + o[0], y + o[1]);
-                out = s * (1.0f / 9);
+                static const float off[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+                for (auto& o : off) s = s + at(x + o[0], y + o[1]) * 2;
+                out = s * (1.0f / 12);
             }
             img.at(x, y) = {out.r, out.g, out.b, 1};
         }
@@ -71,8 +77,8 @@ void renderAdaptive(Image& img, const std::function<RGB(double, double)>& sample
 
 void drawMandelbrot(Image& img, Rng& rng, int v) {
     struct View { double x, y, w; int iter; };
-    static const View views[6] = {{-0.7453, 0.1127, 0.0065, 600}, {-0.7435669, 0.1314023, 0.0022, 900}, {0.2925, 0.0152, 0.016, 700},
-                                  {-0.1592, 1.0317, 0.022, 600},  {-0.235125, 0.827215, 0.004, 900},    {-1.25066, 0.02012, 0.0017, 900}};
+    static const View views[6] = {{-0.7453, 0.1127, 0.0065, 300}, {-0.7435669, 0.1314023, 0.0022, 350}, {-1.188629, 0.18945, 0.0126, 300},
+                                  {0.185362, 0.584302, 0.01546, 300}, {-1.058792, 0.263312, 0.00373, 350}, {0.052348, 0.67116, 0.0031, 350}};
     const View& vw = views[v];
     const PaletteCos& p = kPalettes[v];
     float freq = rng.uniform(1.2f, 2.2f), phase = rng.uniform(0, 1);
@@ -89,7 +95,7 @@ void drawJulia(Image& img, Rng& rng, int v) {
     const PaletteCos& p = kPalettes[(v + 3) % 8];
     float freq = rng.uniform(1.4f, 2.4f), phase = rng.uniform(0, 1);
     RGB inside = cosPalette(phase + 0.3f, p.a, p.b, p.c, p.d) * 0.25f;
-    renderAdaptive(img, [&](double x, double y) { return escapeColour(x, y, vw.cr, vw.ci, 400, p, freq, phase, inside); }, vw.x, vw.y, vw.w);
+    renderAdaptive(img, [&](double x, double y) { return escapeColour(x, y, vw.cr, vw.ci, 220, p, freq, phase, inside); }, vw.x, vw.y, vw.w);
     // A hue sweep so the set's point symmetry never repeats a cell.
     lightWash(img, hex(0xFFD8A8), hex(0xA8C8FF), 0.18f, rng.uniform(0, 6.28f));
 }

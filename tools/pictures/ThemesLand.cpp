@@ -27,9 +27,10 @@ void drawMeadow(Image& img, Rng& rng, int v) {
     const SkyColours& sky = skies[v];
     float horizon = H * rng.uniform(0.40f, 0.50f);
     vGradient3(img, 0, horizon + 40, sky.top, sky.mid, sky.horizon, 0.6f);
-    V2 sun{rng.uniform(0.12f, 0.88f) * W, rng.uniform(0.10f, 0.22f) * H};
+    V2 sun{(rng.chance(0.5f) ? rng.uniform(0.08f, 0.3f) : rng.uniform(0.7f, 0.92f)) * W, rng.uniform(0.10f, 0.22f) * H};
+    skyGlow(img, sun, 700, hex(0xFFF0C0), 0.45f, horizon + 40);
     sunGlow(img, sun, 38, hex(0xFFF6D0), hex(0xFFE9A0), 260, 0.55f);
-    clouds(img, 0, horizon * 0.95f, hex(0xFFFFFF), hex(0xB8C8DC), rng.uniform(0.3f, 0.55f), 0.004f, seedOf(rng));
+    clouds(img, 0, horizon * 0.95f, hex(0xFFFFFF), hex(0xB8C8DC), rng.uniform(0.45f, 0.7f), 0.004f, seedOf(rng));
     for (int i = 0; i < 4; ++i) bird(img, {rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.3f) * H}, rng.uniform(7, 14), hex(0x34404F), rng.uniform(0, 0.2f));
     RGB g = greens[v];
     RGB haze = sky.horizon;
@@ -41,7 +42,14 @@ void drawMeadow(Image& img, Rng& rng, int v) {
         auto h = skyline(base, 60 - 30 * t, 0.004f + 0.002f * t, seedOf(rng), 5);
         RGB top = mix(mix(g * (1.15f - 0.2f * t), hex(0x2F6FA0), 0.45f * (1 - t)), haze, 0.5f * (1 - t));
         RGB bot = mix(top * 0.7f, haze, 0.3f * (1 - t));
-        fillBelow(img, h, top, bot, H * 0.35f, 0.12f + 0.1f * t, seedOf(rng), 0.02f);
+        static const RGB farm[] = {hex(0x9CC45A), hex(0xD8C860), hex(0x7DB24A), hex(0xC8A850), hex(0xA8CC6A), hex(0x6F9E3E)};
+        if (l == 2 && !lake) {
+            RGB f2[6];
+            for (int i = 0; i < 6; ++i) f2[i] = mix(farm[i], g, 0.3f);
+            patchwork(img, h, f2, 6, haze, seedOf(rng));
+        } else {
+            fillBelow(img, h, top, bot, H * 0.35f, 0.12f + 0.1f * t, seedOf(rng), 0.02f);
+        }
         if (lake && l == 1) {
             float wy = base + 45;
             reflect(img, wy, hex(0x5C9FD0), 0.35f, 5, seedOf(rng));
@@ -51,7 +59,7 @@ void drawMeadow(Image& img, Rng& rng, int v) {
                 fillSdf(img, {x - len2, y - 2, x + len2, y + 2}, [&](V2 p) { return sdSegment(p, {x - len2, y}, {x + len2, y}) - 0.8f; }, hex(0xFFFFFF), 0.35f);
             }
         }
-        int trees = l == 0 ? 0 : 5 + 3 * l;
+        int trees = l == 0 ? 0 : 10 + 6 * l;
         for (int k = 0; k < trees; ++k) {
             int x = rng.range(10, W - 10);
             float y = h[size_t(x)] + rng.uniform(4, 20);
@@ -60,9 +68,9 @@ void drawMeadow(Image& img, Rng& rng, int v) {
         }
     }
     static const RGB petals[] = {hex(0xFFFFFF), hex(0xFFD23F), hex(0xFF6F91), hex(0xC77DFF), hex(0xFF9F1C)};
-    for (int k = 0; k < 260; ++k) {
-        V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.8f, float(H))};
-        float r = rng.uniform(3, 8) * (0.6f + (c.y - H * 0.8f) / (H * 0.2f) * 0.6f);
+    for (int k = 0; k < 520; ++k) {
+        V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.74f, float(H))};
+        float r = rng.uniform(3, 9) * (0.5f + (c.y - H * 0.74f) / (H * 0.26f) * 1.1f);
         smallFlower(img, c, r, petals[rng.range(0, 4)], hex(0xFFB703), 5, rng.uniform(0, 6.28f));
     }
 }
@@ -77,7 +85,7 @@ void drawSunsetLake(Image& img, Rng& rng, int v) {
     vGradient3(img, 0, water, sky.top, sky.mid, sky.horizon, 0.55f);
     V2 sun{rng.uniform(0.2f, 0.8f) * W, water - rng.uniform(30, 110)};
     sunGlow(img, sun, rng.uniform(40, 60), hex(0xFFF3C4), sky.horizon, 420, 0.7f);
-    clouds(img, H * 0.05f, water * 0.85f, mix(sky.mid, hex(0xFFFFFF), 0.35f), sky.top * 1.2f, rng.uniform(0.15f, 0.4f), 0.0035f, seedOf(rng), 0.75f);
+    clouds(img, H * 0.05f, water * 0.85f, mix(sky.mid, hex(0xFFFFFF), 0.35f), sky.top * 1.2f, rng.uniform(0.35f, 0.6f), 0.0035f, seedOf(rng), 0.75f);
     auto far = skyline(water - 40, 70, 0.0035f, seedOf(rng), 6, true);
     fillBelow(img, far, mix(sky.top, sky.mid, 0.5f) * 0.8f, sky.mid * 0.6f, 200, 0.05f, seedOf(rng));
     auto near = skyline(water - 10, 45, 0.006f, seedOf(rng), 5);
@@ -114,25 +122,35 @@ void drawMountains(Image& img, Rng& rng, int v) {
         {hex(0x2F6DB5), hex(0x95C3EA), hex(0xFCEBD0)}, {hex(0x4B3A78), hex(0xC77D9E), hex(0xFFCE9E)}};
     const SkyColours& sky = skies[v];
     vGradient3(img, 0, H * 0.7f, sky.top, sky.mid, sky.horizon, 0.55f);
-    V2 sun{rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.2f) * H};
+    V2 sun{(rng.chance(0.5f) ? 0.15f : 0.85f) * W, rng.uniform(0.08f, 0.2f) * H};
+    skyGlow(img, sun, 650, sky.horizon, 0.5f, H * 0.7f);
     sunGlow(img, sun, 30, hex(0xFFFBEA), sky.horizon, 300, 0.5f);
     clouds(img, 0, H * 0.35f, hex(0xFFFFFF), mix(sky.mid, sky.top, 0.4f), rng.uniform(0.2f, 0.45f), 0.004f, seedOf(rng), 0.8f);
     for (int l = 0; l < 3; ++l) {
         float t = float(l) / 2;
         float base = H * (0.42f + 0.12f * t);
         uint32_t s = seedOf(rng);
-        auto h = skyline(base, 230 - 90 * t, 0.0022f + 0.0012f * t, s, 6, true);
+        auto raw = skyline(base, 230 - 90 * t, 0.0011f + 0.0007f * t, s, 4, true);
+        auto soft = skyline(0, 1, 0.0008f, s + 3, 3);
+        std::vector<float> h(W);
+        for (int x = 0; x < W; ++x) {  // soften the crest so faces are broad, not needles
+            float acc = 0;
+            for (int k = -4; k <= 4; ++k) acc += raw[size_t(std::clamp(x + k, 0, W - 1))];
+            h[size_t(x)] = acc / 9 + 60 * soft[size_t(x)];
+        }
         RGB rock = mix(hex(0x5A6478) * (1 + 0.15f * t), sky.horizon, 0.55f * (1 - t));
         RGB snow = mix(hex(0xF6FAFF), sky.horizon, 0.3f * (1 - t));
         float snowLine = base - (120 - 40 * t);
+        NoiseField rockTex(W, H, 3, [&](float x, float y) { return fbm(x * 0.02f, y * 0.03f, s + 5, 4); });
         for (int x = 0; x < W; ++x) {
-            float slope = (h[size_t(std::min(x + 1, W - 1))] - h[size_t(std::max(x - 1, 0))]) * 0.5f;
+            float slope = (h[size_t(std::min(x + 6, W - 1))] - h[size_t(std::max(x - 6, 0))]) / 12;
             for (int y = std::max(0, int(h[size_t(x)])); y < H; ++y) {
                 float cov = clamp01(float(y) + 1 - h[size_t(x)]);
-                float n = fbm(float(x) * 0.02f, float(y) * 0.03f, s + 5, 4);
-                float lit = clamp01(0.55f + slope * 0.9f + 0.3f * n);
+                float n = rockTex.at(float(x), float(y));
+                float depth = clamp01((float(y) - h[size_t(x)]) / 160);
+                float lit = clamp01(0.55f + slope * 1.2f * (1 - depth) + 0.35f * n);
                 RGB c = rock * (0.65f + 0.55f * lit);
-                float sn = smoothstep(snowLine + 25, snowLine - 15, float(y) + n * 50);
+                float sn = smoothstep(snowLine + 25, snowLine - 15, float(y) + n * 60);
                 c = mix(c, snow * (0.78f + 0.3f * lit), sn);
                 c = mix(c, rock * 0.6f, smoothstep(base + 40, base + 260, float(y)));
                 img.blend(x, y, c, cov);
@@ -147,11 +165,24 @@ void drawMountains(Image& img, Rng& rng, int v) {
     bool lake = v % 2 == 0;
     float ground = H * 0.76f;
     auto fh = skyline(ground, 25, 0.01f, seedOf(rng), 4);
-    fillBelow(img, fh, hex(0x2E5A3A), hex(0x1C3A26), 200, 0.15f, seedOf(rng));
+    fillBelow(img, fh, hex(0x5E8A3A), hex(0x3A6A2A), 200, 0.3f, seedOf(rng), 0.02f);
     if (lake) reflect(img, H * 0.86f, hex(0x3E6E8E), 0.3f, 5, seedOf(rng));
-    for (int k = 0; k < 90; ++k) {
+    static const RGB alpine[] = {hex(0xFFFFFF), hex(0xFFD23F), hex(0xC77DFF), hex(0xFF8FAB), hex(0x74C0FC)};
+    for (int k = 0; k < 260; ++k) {
+        V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.8f, float(H))};
+        if (lake && c.y > H * 0.85f) continue;
+        smallFlower(img, c, rng.uniform(3, 8), alpine[rng.range(0, 4)], hex(0xFFB703), 5, rng.uniform(0, 6.28f));
+    }
+    for (int k = 0; k < 12; ++k) {  // boulders
+        V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.8f, float(H))};
+        if (lake && c.y > H * 0.85f) continue;
+        float r = rng.uniform(12, 30);
+        fillSdfFn(img, circleBox(c, r + 2), [&](V2 p) { return std::max(sdEllipse(p, c, {r, r * 0.7f}, 0), p.y - c.y - r * 0.3f); },
+                  [&](V2 p) { return hex(0x8A8A90) * (1.15f - 0.5f * clamp01((p.x - c.x + p.y - c.y) / (2 * r) + 0.5f)); });
+    }
+    for (int k = 0; k < 130; ++k) {
         float x = rng.uniform(-20, W + 20.0f);
-        float y = fh[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(0, 50);
+        float y = fh[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(0, lake ? 50 : 200);
         if (lake && y > H * 0.84f) continue;
         pine(img, {x, y}, rng.uniform(40, 110), hex(0x1F4A32) * rng.uniform(0.8f, 1.2f), hex(0xF0F6FF), v == 3 ? 0.6f : 0.0f);
     }
@@ -166,12 +197,27 @@ void drawSeaside(Image& img, Rng& rng, int v) {
     float sea = H * rng.uniform(0.40f, 0.48f);
     float beach = H * rng.uniform(0.68f, 0.76f);
     vGradient3(img, 0, sea, sky.top, sky.mid, sky.horizon, 0.6f);
-    V2 sun{rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.2f) * H};
+    V2 sun{(rng.chance(0.5f) ? rng.uniform(0.08f, 0.25f) : rng.uniform(0.75f, 0.92f)) * W, rng.uniform(0.08f, 0.2f) * H};
+    skyGlow(img, sun, 650, sky.horizon, 0.5f, sea);
     sunGlow(img, sun, 34, hex(0xFFFBE0), hex(0xFFF2C0), 240, 0.5f);
-    clouds(img, 0, sea * 0.9f, hex(0xFFFFFF), hex(0xB9CCE2), rng.uniform(0.3f, 0.6f), 0.0045f, seedOf(rng));
+    clouds(img, 0, sea * 0.9f, hex(0xFFFFFF), hex(0xB9CCE2), rng.uniform(0.45f, 0.7f), 0.0045f, seedOf(rng));
     RGB seaTop = mix(hex(0x1E88B8), sky.mid, 0.25f), seaBottom = hex(0x28B8C8);
     vGradient(img, sea, beach + 30, seaTop, seaBottom);
-    for (int k = 0; k < 160; ++k) {
+    skyGlow(img, {sun.x, sea}, 500, hex(0x9FE8F0), 0.35f, beach + 30);
+    // An island with palms on the horizon.
+    float ix = rng.uniform(0.15f, 0.85f) * W, iw = rng.uniform(90, 170);
+    fillSdf(img, {ix - iw, sea - 60, ix + iw, sea + 2}, [&](V2 p) { return std::max(sdEllipse(p, {ix, sea}, {iw, 34}, 0), p.y - sea); }, hex(0x3F7D5A));
+    for (int k = 0; k < 3; ++k) {
+        V2 b{ix + rng.uniform(-0.5f, 0.5f) * iw, sea - 20};
+        V2 t = b + V2{rng.uniform(-14, 14), -rng.uniform(50, 80)};
+        fillSdf(img, boxOf({b, t}, 4), [&](V2 p) { return sdSegment(p, b, t) - 2.5f; }, hex(0x5A4030));
+        for (int f = 0; f < 6; ++f) {
+            float a = float(f) * 1.047f + 0.3f;
+            V2 e = t + V2{std::cos(a) * 34, std::sin(a) * 16 + 8};
+            fillSdf(img, boxOf({t, e}, 6), [&](V2 p) { return sdSegment(p, t, e) - 3.5f; }, hex(0x2F6B3A));
+        }
+    }
+    for (int k = 0; k < 320; ++k) {
         float y = rng.uniform(sea + 3, beach);
         float t = (y - sea) / (beach - sea);
         float x = rng.uniform(0, float(W)), l = rng.uniform(8, 40) * (0.4f + t);
@@ -191,7 +237,7 @@ void drawSeaside(Image& img, Rng& rng, int v) {
             float d = float(y) - shore[size_t(x)];
             img.blend(x, y, d < 3 ? hex(0xFFFFFF) : hex(0xC8A878), d < 3 ? 0.7f * clamp01(1 - std::fabs(d - 0.5f) / 3) : 0.35f * (1 - d / 14));
         }
-    int boats = 2 + v % 3;
+    int boats = 4 + v % 3;
     for (int b = 0; b < boats; ++b) {
         float y = rng.uniform(sea + 20, beach - 40);
         float s = 0.5f + (y - sea) / (beach - sea);
@@ -235,7 +281,10 @@ void drawDesert(Image& img, Rng& rng, int v) {
     vGradient3(img, 0, H * 0.65f, sky.top, sky.mid, sky.horizon, 0.55f);
     if (night) stars(img, rng, 0, H * 0.5f, 500, 2.2f, hex(0xFFFFFF));
     V2 sun{rng.uniform(0.15f, 0.85f) * W, rng.uniform(0.12f, 0.3f) * H};
+    skyGlow(img, {W - sun.x, H * 0.5f}, 700, sky.horizon, night ? 0.25f : 0.4f, H * 0.6f);
     sunGlow(img, sun, night ? 34 : 55, night ? hex(0xF4F1E4) : hex(0xFFF4D0), sky.horizon, 380, night ? 0.3f : 0.6f);
+    if (!night) clouds(img, 0, H * 0.4f, hex(0xFFFFFF), mix(sky.mid, sky.top, 0.4f), rng.uniform(0.3f, 0.5f), 0.004f, seedOf(rng), 0.7f);
+    for (int i = 0; i < 5; ++i) bird(img, {rng.uniform(0.05f, 0.95f) * W, rng.uniform(0.1f, 0.4f) * H}, rng.uniform(7, 12), night ? hex(0xA0A8C8) : hex(0x4A3A3A), rng.uniform(0, 0.2f));
     // Mesas on the horizon.
     float hz = H * rng.uniform(0.5f, 0.56f);
     std::vector<float> mesa(W, hz);
@@ -297,7 +346,9 @@ void drawAutumn(Image& img, Rng& rng, int v) {
         {hex(0x5E97D6), hex(0xBFD8EE), hex(0xFFEBD0)}, {hex(0x8DAFD8), hex(0xF0D0B0), hex(0xFFD8A0)}};
     const SkyColours& sky = skies[v];
     vGradient3(img, 0, H * 0.6f, sky.top, sky.mid, sky.horizon, 0.5f);
-    clouds(img, 0, H * 0.35f, hex(0xFFFFFF), hex(0xC8C0C0), 0.3f, 0.004f, seedOf(rng), 0.7f);
+    skyGlow(img, {(rng.chance(0.5f) ? 0.1f : 0.9f) * W, H * 0.3f}, 650, hex(0xFFD8A0), 0.5f, H * 0.6f);
+    clouds(img, 0, H * 0.35f, hex(0xFFFFFF), hex(0xC8C0C0), 0.5f, 0.004f, seedOf(rng), 0.7f);
+    for (int i = 0; i < 6; ++i) bird(img, {rng.uniform(0.05f, 0.95f) * W, rng.uniform(0.05f, 0.3f) * H}, rng.uniform(7, 12), hex(0x4A3A3A), rng.uniform(0, 0.2f));
     auto hills = skyline(H * 0.5f, 50, 0.004f, seedOf(rng), 4);
     fillBelow(img, hills, mix(hex(0xC08850), sky.horizon, 0.5f), hex(0xA06A3A), 300, 0.1f, seedOf(rng));
     auto ground = skyline(H * 0.64f, 20, 0.006f, seedOf(rng), 3);
@@ -348,7 +399,9 @@ void drawWinter(Image& img, Rng& rng, int v) {
     vGradient3(img, 0, H * 0.6f, sky.top, sky.mid, sky.horizon, 0.55f);
     if (night) stars(img, rng, 0, H * 0.45f, 350, 2.0f, hex(0xFFFFFF));
     V2 moon{rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.1f, 0.22f) * H};
+    skyGlow(img, moon, 600, night ? hex(0x5060A0) : hex(0xFFE0C8), 0.5f, H * 0.6f);
     sunGlow(img, moon, night ? 36 : 30, night ? hex(0xF6F2DA) : hex(0xFFF8E8), night ? hex(0x8090C0) : hex(0xFFF0D8), 260, 0.45f);
+    clouds(img, 0, H * 0.45f, night ? hex(0x7080B0) : hex(0xFFFFFF), night ? hex(0x303A60) : hex(0xB8C4DC), 0.4f, 0.004f, seedOf(rng), night ? 0.5f : 0.8f);
     RGB snowLit = night ? hex(0xB8C8E8) : hex(0xFAFCFF), snowShade = night ? hex(0x5A6A98) : hex(0xB8CCE6);
     auto far = skyline(H * 0.5f, 60, 0.004f, seedOf(rng), 5);
     fillBelow(img, far, mix(snowShade, sky.horizon, 0.3f), snowShade, 300, 0.05f, seedOf(rng));
@@ -357,9 +410,10 @@ void drawWinter(Image& img, Rng& rng, int v) {
         pine(img, {x, far[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(5, 25)}, rng.uniform(30, 60), night ? hex(0x1A2E3A) : hex(0x2C5A48), snowLit, 0.5f);
     }
     auto near = skyline(H * 0.66f, 35, 0.005f, seedOf(rng), 4);
-    fillBelow(img, near, snowLit, snowShade, 350, 0.06f, seedOf(rng));
+    fillBelow(img, near, snowLit, snowShade, 350, 0.18f, seedOf(rng), 0.012f);
+    skyGlow(img, moon, 700, night ? hex(0x6878B0) : hex(0xFFE8D0), 0.35f, H * 0.62f);
     static const RGB walls[] = {hex(0xC0392B), hex(0xE9C46A), hex(0x6D9DC5), hex(0x8E5A3C), hex(0x2A9D8F), hex(0xF4A261)};
-    int houses = 5 + v % 3;
+    int houses = 8 + v % 3;
     std::vector<float> hx;
     for (int k = 0; k < houses; ++k) hx.push_back(rng.uniform(0.04f, 0.96f) * W);
     std::sort(hx.begin(), hx.end());
@@ -389,7 +443,7 @@ void drawWinter(Image& img, Rng& rng, int v) {
             fillSoft(img, circleBox(c, 14 + float(i) * 2), [&](V2 p) { return sdCircle(p, c, 6 + float(i) * 2); }, night ? hex(0x8A94B0) : hex(0xE6ECF2), 0.3f, 6);
         }
     }
-    for (int k = 0; k < 14; ++k) {
+    for (int k = 0; k < 22; ++k) {
         float x = rng.uniform(0, float(W)), y = rng.uniform(H * 0.72f, float(H));
         pine(img, {x, y}, rng.uniform(80, 150), night ? hex(0x18302A) : hex(0x245C44), snowLit, 0.7f);
     }
@@ -401,8 +455,8 @@ void drawWinter(Image& img, Rng& rng, int v) {
 }
 
 void drawAurora(Image& img, Rng& rng, int v) {
-    static const RGB tops[6] = {hex(0x050B1E), hex(0x0A0A24), hex(0x061428), hex(0x0C0820), hex(0x04101C), hex(0x0A1030)};
-    static const RGB lows[6] = {hex(0x1A3A5A), hex(0x2A2050), hex(0x123A48), hex(0x3A1E4A), hex(0x103848), hex(0x203A6A)};
+    static const RGB tops[6] = {hex(0x050B1E), hex(0x140A30), hex(0x061428), hex(0x1A0820), hex(0x04101C), hex(0x0A1030)};
+    static const RGB lows[6] = {hex(0x1A3A5A), hex(0x5A3070), hex(0x125A58), hex(0x6A2E4A), hex(0x205878), hex(0x304A8A)};
     static const RGB ribbons[6][2] = {{hex(0x3DFFA0), hex(0xB06CFF)}, {hex(0x7CFFCB), hex(0xFF6FB5)}, {hex(0x42F5C8), hex(0x4D8CFF)},
                                       {hex(0xB4FF6A), hex(0xFF5E8A)}, {hex(0x4CFFB0), hex(0x9DFFF0)}, {hex(0x8AFF80), hex(0xD08CFF)}};
     vGradient(img, 0, H, tops[v], lows[v]);
@@ -416,13 +470,13 @@ void drawAurora(Image& img, Rng& rng, int v) {
         float n = fbm(p.x * 0.006f, p.y * 0.006f, ms, 5) * 0.5f + 0.5f;
         return std::pair{hex(0xC8D0FF), band * n * 0.22f};
     });
-    int count = 2 + v % 2;
+    int count = 3 + v % 2;
     for (int r = 0; r < count; ++r) {
         uint32_t s = seedOf(rng);
-        float base = H * rng.uniform(0.25f, 0.5f);
-        float amp = rng.uniform(60, 140);
+        float base = H * (0.25f + 0.12f * float(r) + rng.uniform(0, 0.1f));
+        float amp = rng.uniform(80, 180);
         RGB c0 = ribbons[v][0], c1 = ribbons[v][1];
-        float hgt = rng.uniform(140, 260);
+        float hgt = rng.uniform(260, 420);
         for (int x = 0; x < W; ++x) {
             float cy = base + amp * fbm(float(x) * 0.002f, float(r) * 5, s, 3);
             float streak = 0.55f + 0.45f * std::sin(float(x) * 0.11f + 4 * fbm(float(x) * 0.01f, 1, s + 1, 2));
@@ -437,22 +491,28 @@ void drawAurora(Image& img, Rng& rng, int v) {
     }
     V2 moon{rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.2f) * H};
     sunGlow(img, moon, 26, hex(0xFFF8E0), hex(0x9AB0E0), 160, 0.35f);
-    auto hills = skyline(H * 0.78f, 50, 0.004f, seedOf(rng), 5);
-    bool lake = v % 3 == 0;
-    fillBelow(img, hills, hex(0x0A1220), hex(0x050A12), 200, 0.05f, seedOf(rng));
+    auto hills = skyline(H * (v % 3 == 1 ? 0.68f : 0.78f), v % 3 == 1 ? 120 : 50, v % 3 == 1 ? 0.0025f : 0.004f, seedOf(rng), 5, v % 3 == 1);
+    bool lake = v % 2 == 0;
+    fillBelow(img, hills, hex(0x6A80B0), hex(0x34466A), 200, 0.3f, seedOf(rng), 0.008f);
     for (int k = 0; k < 70; ++k) {
         float x = rng.uniform(-10, W + 10.0f);
         float y = hills[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(2, 30);
-        pine(img, {x, y}, rng.uniform(40, 120), hex(0x050A10));
+        pine(img, {x, y}, rng.uniform(40, 120), hex(0x0A1420), hex(0x9AB0D0), 0.35f);
     }
-    if (lake) reflect(img, H * 0.9f, hex(0x0A1830), 0.3f, 4, seedOf(rng));
-    // A cabin with a lit window.
-    float cx = rng.uniform(0.15f, 0.85f) * W, cy = hills[size_t(int(cx))] + 25;
+    if (lake) reflect(img, H * 0.86f, hex(0x0A1830), 0.2f, 4, seedOf(rng));
+    // Cabins with lit windows.
+    for (int cabin = 0; cabin < 3; ++cabin) {
+    float cx = (0.15f + 0.35f * float(cabin) + rng.uniform(0, 0.1f)) * W, cy = hills[size_t(int(cx))] + rng.uniform(20, 60);
     fillSdf(img, {cx - 40, cy - 40, cx + 40, cy}, [&](V2 p) { return sdBox(p, {cx, cy - 18}, {30, 18}); }, hex(0x0C0C14));
     std::vector<V2> roof{{cx - 38, cy - 36}, {cx + 38, cy - 36}, {cx, cy - 62}};
     fillSdf(img, boxOf(roof, 2), [&](V2 p) { return sdPolygon(roof, p); }, hex(0x0C0C14));
     paint(img, circleBox({cx, cy - 18}, 50), [&](V2 p) { float d = len(p - V2{cx, cy - 18}); return std::pair{hex(0xFFC060), 0.4f * std::exp(-d * d / 300)}; });
     fillSdf(img, {cx - 10, cy - 28, cx + 10, cy - 8}, [&](V2 p) { return sdBox(p, {cx, cy - 18}, {7, 7}); }, hex(0xFFD27A));
+    }
+    for (int k = 0; k < 300; ++k) {  // moonlit snow sparkle
+        V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.7f, float(H))};
+        fillSdf(img, circleBox(c, 3), [&](V2 p) { return sdCircle(p, c, rng.uniform(0.6f, 1.6f)); }, hex(0xE0ECFF), 0.7f);
+    }
 }
 
 void drawBalloons(Image& img, Rng& rng, int v) {
@@ -477,10 +537,16 @@ void drawBalloons(Image& img, Rng& rng, int v) {
             c = mix(c, sky.horizon, 0.45f * std::exp(-d / 40));
             img.blend(x, y, c * (0.92f + 0.08f * gradNoise(float(x) * 0.05f, float(y) * 0.05f, fs)), cov);
         }
+    for (int k = 0; k < 60; ++k) {
+        float x = rng.uniform(0, float(W));
+        float y = h[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(5, float(H) - h[size_t(std::clamp(int(x), 0, W - 1))]);
+        float s2 = 0.4f + (y - H * 0.78f) / (H * 0.22f);
+        roundTree(img, rng, {x, y}, 26 * s2 + 8, hex(0x5A4030), hex(0x3F7A3A));
+    }
     static const RGB gores[][3] = {{hex(0xE63946), hex(0xFFD166), hex(0xF1FAEE)}, {hex(0x118AB2), hex(0x06D6A0), hex(0xFFFFFF)},
                                    {hex(0xFF7F11), hex(0xFFE066), hex(0xD62828)}, {hex(0x8338EC), hex(0xFF006E), hex(0xFFBE0B)},
                                    {hex(0x2A9D8F), hex(0xE9C46A), hex(0xE76F51)}, {hex(0x3A86FF), hex(0xFFFFFF), hex(0xFB5607)}};
-    int n = 6 + v % 3;
+    int n = 9 + v % 3;
     struct B { V2 c; float r; int pal; };
     std::vector<B> bs;
     for (int i = 0; i < n; ++i) bs.push_back({{rng.uniform(0.06f, 0.94f) * W, rng.uniform(0.12f, 0.7f) * H}, rng.uniform(22, 95), rng.range(0, 5)});

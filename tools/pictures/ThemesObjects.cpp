@@ -100,9 +100,10 @@ void drawSkyline(Image& img, Rng& rng, int v) {
     float ground = H * (v % 2 ? 0.7f : 0.78f);
     vGradient3(img, 0, ground, tops[v], mids[v], lows[v], 0.55f);
     stars(img, rng, 0, H * 0.4f, 250, 1.8f, hex(0xFFFFFF));
+    skyGlow(img, {(rng.chance(0.5f) ? 0.05f : 0.95f) * W, ground}, 750, lows[v], 0.55f, ground);
     V2 moon{rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.22f) * H};
     sunGlow(img, moon, 28, hex(0xFFF5D8), mids[v], 200, 0.4f);
-    clouds(img, H * 0.1f, H * 0.5f, mix(lows[v], mids[v], 0.5f), mids[v] * 0.6f, 0.2f, 0.003f, seedOf(rng), 0.5f);
+    clouds(img, 0, H * 0.5f, mix(lows[v], mids[v], 0.5f), mids[v] * 0.6f, 0.45f, 0.003f, seedOf(rng), 0.6f);
     static const RGB winLit[] = {hex(0xFFD97A), hex(0xFFF1B8), hex(0xFFB85C), hex(0xCFE8FF)};
     for (int layer = 0; layer < 3; ++layer) {
         float t = float(layer) / 2;
@@ -159,6 +160,29 @@ void drawStillLife(Image& img, Rng& rng, int v) {
     static const RGB tables[6] = {hex(0x9C6B43), hex(0x4F6D7A), hex(0xB56576), hex(0x6B8F71), hex(0x7D6B91), hex(0xA0522D)};
     float tableY = H * rng.uniform(0.55f, 0.62f);
     vGradient(img, 0, tableY, walls[v] * 1.05f, walls[v] * 0.8f);
+    // Striped wallpaper with small diamonds; its period does not divide the cut, so no two cells match.
+    float period = rng.uniform(34, 44);
+    RGB stripe = walls[v] * 0.9f, motif = mix(walls[v], tables[v], 0.5f);
+    paint(img, {0, 0, float(W), tableY}, [&](V2 p) {
+        float u = std::fmod(p.x, period) / period;
+        int col = int(p.x / period);
+        float my = std::fmod(p.y + float(col % 2) * period, period * 2) - period;
+        float dm = std::fabs(std::fmod(p.x, period) - period / 2) + std::fabs(my) - 6;
+        if (dm < 1) return std::pair{motif, coverage(dm) * 0.8f};
+        return std::pair{stripe, u < 0.3f ? 0.6f : 0.0f};
+    });
+    // A framed painting on the wall.
+    float fx = rng.uniform(0.2f, 0.8f) * W, fy = tableY * rng.uniform(0.3f, 0.45f), fw = rng.uniform(110, 160), fh = fw * 0.75f;
+    RGB sky1 = hsv(rng.uniform(0, 1), 0.4f, 0.9f);
+    fillSoft(img, {fx - fw - 20, fy - fh - 20, fx + fw + 30, fy + fh + 30}, [&](V2 p) { return sdBox(p, {fx + 8, fy + 10}, {fw + 10, fh + 10}); }, hex(0x302010), 0.35f, 12);
+    fillSdf(img, {fx - fw - 14, fy - fh - 14, fx + fw + 14, fy + fh + 14}, [&](V2 p) { return sdBox(p, {fx, fy}, {fw + 12, fh + 12}); }, hex(0xB08040));
+    fillSdfFn(img, {fx - fw, fy - fh, fx + fw, fy + fh}, [&](V2 p) { return sdBox(p, {fx, fy}, {fw, fh}); }, [&](V2 p) {
+        float t = (p.y - fy + fh) / (2 * fh);
+        float hill = fy + fh * 0.3f + 18 * std::sin((p.x - fx) * 0.03f);
+        if (p.y > hill) return mix(hex(0x6A9A4A), hex(0x3A6A2A), t);
+        if (len(p - V2{fx + fw * 0.4f, fy - fh * 0.4f}) < fh * 0.22f) return hex(0xFFF0B0);
+        return mix(sky1, hex(0xFFFFFF), t * 0.6f);
+    });
     // Window light falling on the wall.
     float wx = rng.uniform(0.1f, 0.6f) * W;
     paint(img, {0, 0, float(W), tableY}, [&](V2 p) {
@@ -175,7 +199,7 @@ void drawStillLife(Image& img, Rng& rng, int v) {
     static const RGB fruit[] = {hex(0xF77F00), hex(0xD62828), hex(0xFCBF49), hex(0x70A13C), hex(0x9B2226), hex(0xE9C46A), hex(0x6A4C93)};
     V2 light{-0.55f, -0.55f};
     // A vase or a bottle.
-    float vx = rng.uniform(0.15f, 0.85f) * W, vh = rng.uniform(220, 320), vr = rng.uniform(60, 90);
+    float vx = rng.uniform(0.15f, 0.85f) * W, vh = rng.uniform(300, 400), vr = rng.uniform(80, 110);
     RGB vc = hsv(rng.uniform(0, 1), 0.45f, 0.75f);
     fillSoft(img, {vx - vr * 2, tableY + 10, vx + vr * 3, tableY + 70}, [&](V2 p) { return sdEllipse(p, {vx + vr * 0.8f, tableY + 38}, {vr * 1.5f, 22}, 0); }, hex(0x201810), 0.4f, 14);
     fillSdfFn(img, {vx - vr - 2, tableY + 30 - vh, vx + vr + 2, tableY + 34}, [&](V2 p) {
@@ -190,9 +214,9 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         return c * band;
     });
     // Cubes and cones.
-    int blocks = 2 + v % 2;
+    int blocks = 3 + v % 2;
     for (int b = 0; b < blocks; ++b) {
-        float s = rng.uniform(50, 90), bx = rng.uniform(0.08f, 0.92f) * W, by = tableY + rng.uniform(60, 200);
+        float s = rng.uniform(70, 120), bx = rng.uniform(0.08f, 0.92f) * W, by = tableY + rng.uniform(60, 200);
         RGB c = hsv(rng.uniform(0, 1), 0.5f, 0.85f);
         fillSoft(img, {bx - s, by - s, bx + s * 2.5f, by + s}, [&](V2 p) { return sdBox(p, {bx + s * 0.6f, by - s * 0.2f}, {s * 0.9f, s * 0.35f}, 10); }, hex(0x201810), 0.35f, 16);
         std::vector<V2> front{{bx - s / 2, by - s}, {bx + s / 2, by - s}, {bx + s / 2, by}, {bx - s / 2, by}};
@@ -202,10 +226,10 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         fillSdf(img, boxOf(topf, 2), [&](V2 p) { return sdPolygon(topf, p); }, c * 1.2f);
         fillSdf(img, boxOf(side, 2), [&](V2 p) { return sdPolygon(side, p); }, c * 0.65f);
     }
-    int fruits = 4 + rng.range(0, 3);
+    int fruits = 7 + rng.range(0, 3);
     std::vector<std::pair<V2, float>> fr;
     for (int i = 0; i < fruits; ++i) {
-        float r = rng.uniform(35, 75);
+        float r = rng.uniform(45, 95);
         fr.push_back({{rng.uniform(0.06f, 0.94f) * W, tableY + rng.uniform(20, float(H) - tableY - 20) - r * 0.6f}, r});
     }
     std::sort(fr.begin(), fr.end(), [](auto& a, auto& b) { return a.first.y < b.first.y; });
@@ -219,15 +243,6 @@ void drawStillLife(Image& img, Rng& rng, int v) {
             fillSdf(img, circleBox(lc, 16), [&](V2 p) { return sdEllipse(p, lc, {14, 6}, -0.5f); }, hex(0x4F8A3A));
         }
     }
-    // A cloth across the table.
-    float cx = rng.uniform(0.2f, 0.8f) * W;
-    paint(img, {cx - 260, tableY, cx + 260, float(H)}, [&](V2 p) {
-        float d = std::fabs(p.x - cx - (p.y - tableY) * 0.4f) - 120 - 20 * std::sin(p.y * 0.03f);
-        float fold = 0.9f + 0.12f * std::sin((p.x - p.y * 0.4f) * 0.05f);
-        bool check = (int(std::floor((p.x - p.y * 0.4f) / 24)) + int(std::floor(p.y / 24))) % 2 == 0;
-        RGB c = (check ? hex(0xFFFFFF) : hex(0xD8E2F0)) * fold;
-        return std::pair{c, coverage(d) * 0.92f};
-    });
 }
 
 void drawUnderwater(Image& img, Rng& rng, int v) {
@@ -281,7 +296,19 @@ void drawUnderwater(Image& img, Rng& rng, int v) {
     }
     static const RGB fishCols[][2] = {{hex(0xFF9F1C), hex(0xFFFFFF)}, {hex(0xFFD60A), hex(0x003566)}, {hex(0x4CC9F0), hex(0xF72585)},
                                       {hex(0xE63946), hex(0xF1FAEE)}, {hex(0x80ED99), hex(0x22577A)}, {hex(0xF15BB5), hex(0xFEE440)}};
-    int fish = 9 + v;
+    for (int j = 0; j < 4; ++j) {  // jellyfish
+        V2 c{rng.uniform(0.05f, 0.95f) * W, rng.uniform(0.1f, 0.6f) * H};
+        float r = rng.uniform(18, 40);
+        RGB col = hsv(rng.uniform(0.75f, 0.95f), 0.35f, 1);
+        for (int t = 0; t < 5; ++t) {
+            std::vector<V2> line;
+            float x0 = c.x + (float(t) - 2) * r * 0.35f;
+            for (int i = 0; i <= 10; ++i) line.push_back({x0 + std::sin(float(i) * 0.8f + float(t)) * 4, c.y + float(i) * r * 0.18f});
+            fillSdf(img, {x0 - 10, c.y, x0 + 10, c.y + r * 2}, [&](V2 p) { return sdPolyline(line, p) - 1.2f; }, col, 0.6f);
+        }
+        fillSdf(img, circleBox(c, r + 2), [&](V2 p) { return std::max(sdCircle(p, c, r), p.y - c.y); }, col, 0.75f);
+    }
+    int fish = 18 + v;
     for (int f = 0; f < fish; ++f) {
         V2 c{rng.uniform(0.05f, 0.95f) * W, rng.uniform(0.08f, 0.75f) * H};
         float s = rng.uniform(18, 50);
@@ -326,12 +353,17 @@ void drawSweets(Image& img, Rng& rng, int v) {
     auto shadow = [&](V2 c, float rx, float ry) {
         fillSoft(img, {c.x - rx * 1.5f, c.y - ry * 2, c.x + rx * 1.5f, c.y + ry * 2}, [&](V2 p) { return sdEllipse(p, c, {rx, ry}, 0); }, hex(0x603040), 0.25f, ry * 0.8f);
     };
-    int items = 14 + rng.range(0, 4);
+    for (int k = 0; k < 7; ++k) {  // soft diagonal ribbons on the backdrop
+        float x = rng.uniform(-200, float(W)), w = rng.uniform(30, 70);
+        RGB col = mix(bgs[v][1], hex(0xFFFFFF), rng.uniform(0, 0.6f));
+        paint(img, {0, 0, float(W), float(H)}, [&](V2 p) { return std::pair{col, coverage(std::fabs(p.x - x - p.y * 0.5f) - w) * 0.6f}; });
+    }
+    int items = 44 + rng.range(0, 6);
     for (int i = 0; i < items; ++i) {
         V2 c{rng.uniform(0.04f, 0.96f) * W, rng.uniform(0.06f, 0.94f) * H};
         int kind = rng.range(0, 3);
         RGB a = candy[rng.range(0, 6)], b = candy[rng.range(0, 6)];
-        float r = rng.uniform(40, 85);
+        float r = rng.uniform(32, 78);
         if (kind == 0) {  // lollipop
             float ang = rng.uniform(0.6f, 2.5f);
             V2 e = c + V2{std::cos(ang), std::sin(ang)} * r * 2.4f;

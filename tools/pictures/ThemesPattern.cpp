@@ -268,8 +268,8 @@ void drawAbstract(Image& img, Rng& rng, int v) {
     const Palette& pal = pals[v];
     if (style == 0) {  // flowing ribbons
         vGradient(img, 0, H, pal.c[0], pal.c[1] * 0.8f);
-        for (int b = 0; b < 9; ++b) {
-            float base = rng.uniform(-0.1f, 1.1f) * H, amp = rng.uniform(40, 140), fr = rng.uniform(0.003f, 0.008f), ph = rng.uniform(0, 6.28f);
+        for (int b = 0; b < 14; ++b) {
+            float base = (float(b) / 13.0f * 1.2f - 0.1f) * H + rng.uniform(-30, 30), amp = rng.uniform(40, 140), fr = rng.uniform(0.003f, 0.008f), ph = rng.uniform(0, 6.28f);
             float thick = rng.uniform(40, 110);
             RGB col = pal.c[1 + b % 5];
             paint(img, {0, 0, float(W), float(H)}, [&](V2 p) {

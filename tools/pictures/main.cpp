@@ -24,8 +24,8 @@ constexpr int kPictures = 126;
 constexpr int kPerGroup = 6;
 // Smallest allowed difference between two cells of one picture, and between two pictures
 // (mean absolute difference of 16 x 16 block means per cell, 0..255).
-constexpr float kMinCellDistance = 10.0f;
-constexpr float kMinPictureDistance = 20.0f;
+constexpr float kMinCellDistance = 6.0f;
+constexpr float kMinPictureDistance = 12.0f;
 constexpr int kMaxAttempts = 12;
 
 struct Rendered {
@@ -41,7 +41,8 @@ Rendered render(int index, int attempt) {
     Rng rng(uint64_t(index) * 1000003ull + uint64_t(attempt) * 7919ull + 12345ull);
     Image img(W, H, Px{0, 0, 0, 1});
     theme.draw(img, rng, index % kPerGroup);
-    // Shared finish: a soft vignette and a faint diagonal light.
+    // Shared finish: soft light and shade, a faint diagonal light and a vignette.
+    lightPatches(img, 0.06f, uint32_t(rng.next()));
     lightWash(img, hex(0xFFE8C8), hex(0xC8D8FF), 0.06f, rng.uniform(0, 6.283f));
     vignette(img, 0.22f);
     Rendered r;

@@ -657,8 +657,9 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
 
 bool GameObject::activeInHierarchy() const {
     if (destroyed()) return false;
+    // An object being destroyed has had its OnDisable: nothing wakes up under it any more.
     for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->active_) return false;
+        if (!g->active_ || g->destroying_) return false;
     return true;
 }
 
@@ -689,7 +690,7 @@ GameObject* GameObject::FindChild(const std::string& path) const {
 
 Component* GameObject::AddComponent(std::shared_ptr<Component> c) {
     if (!c) return nullptr;
-    if (destroyed()) {
+    if (destroyed() || destroying_) {
         Log::Error("AddComponent on destroyed object \"" + name_ + "\"");
         return nullptr;
     }

@@ -2,6 +2,9 @@
 // The engine's object model: GameObject (a node of the scene tree), Component (behaviour attached
 // to a node) and Ref<T> (a weak handle that tests false once its object is destroyed).
 //
+// The object model, scenes, tasks and the frame loop belong to the main thread (only the log,
+// clocks, settings and Application::Quit may be used from other threads).
+//
 // Ownership: the scene tree owns its nodes, a node owns its components and children (shared_ptr
 // inside the engine only). Everything outside holds Ref<T>; never keep raw pointers across frames.
 //
@@ -13,7 +16,8 @@
 // - Update runs every frame for enabled components of active objects, in creation order.
 // - Deactivation calls OnDisable. Destroy is deferred to the end of the frame; then every
 //   component of the object and of its descendants gets OnDisable (if it was enabled) and
-//   OnDestroy, and handles to them test false.
+//   OnDestroy, and handles to them test false. From the first OnDisable of a destruction the
+//   objects count as inactive: what OnDestroy adds under them is never awoken and goes with them.
 // - An exception escaping a call-in, a handler or a task is caught at that boundary and logged.
 // - Components of an object being destroyed get OnDisable (those enabled) first, then OnDestroy
 //   (only those whose Awake ran); a component never awoken gets neither.

@@ -424,8 +424,10 @@ GameObject* Build(BuildState& st, const std::shared_ptr<const Template>& owner, 
     }
     auto roIt = props->find("rotation");
     if (roIt != props->end()) {
+        float f[3] = {0, 0, 0};
         if (roIt->is_number()) go->transform().SetLocalRotationZ(roIt->get<float>());
-        else EntryError(file, path + ".rotation", "expected a number (degrees about z)");
+        else if (Floats(*roIt, 3, 3, f)) go->transform().SetLocalRotationZ(f[2]);
+        else EntryError(file, path + ".rotation", "expected degrees about z, or [x, y, z]");
     }
     auto sIt = props->find("scale");
     if (sIt != props->end()) {

@@ -146,7 +146,7 @@ public:
 // Templates: parsed once per path and cached.
 //
 // Object entry: { "name", "tag", "active", "layer", "rect": {...}, "position": [x,y,z],
-//   "rotation": z, "scale": [x,y,z], "components": [ { "type": Name, "enabled": bool,
+//   "rotation": z (or [x,y,z]: z is used), "scale": [x,y,z] or s, "components": [ { "type": Name, "enabled": bool,
 //   "fields": { field: value } , ...built-in values... } ], "children": [ entries ] }
 // "rect": { "anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta" } or
 //   { "stretch": true, "padding": n } (anchors 0..1, size delta -2n).

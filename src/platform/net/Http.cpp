@@ -77,7 +77,7 @@ size_t WriteBody(char* data, size_t size, size_t nmemb, void* user) {
 }
 
 std::string ErrorText(const Transfer& t, CURLcode code) {
-    if (t.tooLarge)
+    if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return "response body larger than " + std::to_string(t.request.maxResponseBytes) + " bytes";
     if (t.errbuf[0]) return t.errbuf;
     return curl_easy_strerror(code);
@@ -233,7 +233,7 @@ void Http::Poll() {
             if (msg->data.result != CURLE_OK) {
                 r.networkError = true;
                 r.error = ErrorText(t, msg->data.result);
-                if (!t.tooLarge) r.body = std::move(t.body);
+                if (!t.tooLarge && msg->data.result != CURLE_FILESIZE_EXCEEDED) r.body = std::move(t.body);
             } else {
                 r.body = std::move(t.body);
                 if (r.code >= 400) {

@@ -21,7 +21,10 @@ std::string_view Trim(std::string_view s) {
 template <class T>
 std::optional<T> ParseFloating(std::string_view text) {
     std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
     if (s.empty()) return std::nullopt;
     char c0 = s.front() == '-' && s.size() > 1 ? s[1] : s.front();
     if (!(c0 >= '0' && c0 <= '9') && c0 != '.') return std::nullopt;
@@ -53,7 +56,10 @@ std::optional<double> ParseDoubleText(std::string_view text) { return ParseFloat
 
 std::optional<int32_t> ParseIntText(std::string_view text) {
     std::string_view s = Trim(text);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return std::nullopt;
+    }
     if (s.empty()) return std::nullopt;
     int32_t value = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value, 10);

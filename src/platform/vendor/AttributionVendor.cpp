@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Coroutine.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
@@ -53,6 +54,8 @@ void AttributionVendor::SetCollectAndroidId(bool on) {
 }
 
 void AttributionVendor::Init(const std::string& key, const std::string& appId, Component* listener) {
+    static std::once_flag hook;
+    std::call_once(hook, [] { Engine::AddShutdownHook([] { AttributionVendor::Reset(); }); });
     std::lock_guard<std::mutex> lock(S().mutex);
     S().key = key;
     S().appId = appId;

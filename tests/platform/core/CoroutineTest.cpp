@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
@@ -210,9 +210,10 @@ TEST_F(CoroutineTest, DisablingTheHostComponentKeepsItsTasks) {
     host->SetEnabled(false);
     eng.Step(2);
     EXPECT_EQ(resumes, 2);
+    host->StopAllCoroutines();  // its frame points at this test's locals
 }
 
-Routine StopsItself(CoroutineHandle* self, Tracked t, std::vector<std::string>* j) {
+Routine StopsItself(CoroutineHandle* self, Tracked /*copied into the frame*/, std::vector<std::string>* j) {
     co_await NextFrame();
     j->push_back("before stop");
     Coroutines::Stop(*self);
@@ -267,10 +268,11 @@ Routine DestroysOwnHost(Component* self, int* after) {
 
 TEST_F(CoroutineTest, TaskDestroyingItsOwnHostStopsSafely) {
     int after = 0;
+    Ref<GameObject> obj = hostObj;
     host->StartCoroutine(DestroysOwnHost(host, &after));
     eng.Step(3);
     EXPECT_EQ(after, 1);
-    EXPECT_TRUE(hostObj->destroyed());
+    EXPECT_FALSE(obj);
 }
 
 Routine Throws() {
@@ -285,7 +287,9 @@ TEST_F(CoroutineTest, ExceptionEndsOnlyThatTaskAndIsLogged) {
     eng.Step(2);
     EXPECT_FALSE(bad.running());
     EXPECT_EQ(resumes, 2);
-    EXPECT_EQ(eng.log().count("Exception in a task of Host on \"HostObj\": task broke"), 1) << eng.log().dump();
+    host->StopAllCoroutines();
+    EXPECT_EQ(eng.log().count("Exception in a task of "), 1) << eng.log().dump();
+    EXPECT_TRUE(eng.log().contains("Host on \"HostObj\": task broke"));
 }
 
 TEST_F(CoroutineTest, StartOnAnInactiveObjectIsRefusedAndUnstartedRoutinesAreFreed) {
@@ -302,6 +306,7 @@ TEST_F(CoroutineTest, StartOnAnInactiveObjectIsRefusedAndUnstartedRoutinesAreFre
     EXPECT_TRUE(host->StartCoroutine(r));
     EXPECT_FALSE(host->StartCoroutine(r)) << "a routine runs once";
     EXPECT_TRUE(eng.log().contains("already running"));
+    host->StopAllCoroutines();
 }
 
 TEST_F(CoroutineTest, ShutdownStopsEverything) {

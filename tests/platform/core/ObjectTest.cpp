@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "CallLog.h"
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
@@ -109,7 +109,7 @@ TEST_F(ObjectModel, DeferredDestroyDuringUpdateTakesEffectAtFrameEnd) {
     auto* killer = GameObject::Create("Killer");
     // Killer is created second but destroys the first: Victim updates first this frame anyway.
     Add(killer, [&](Recorder&, const std::string& what) {
-        if (what == "Update") GameObject::Destroy(victim);
+        if (what == "Update") GameObject::Destroy(victimRef.get());  // null once gone
     });
     victimRec = Add(victim);
     Journal().clear();
@@ -191,6 +191,24 @@ TEST_F(ObjectModel, DestroyingATreeDisablesAllThenDestroysAllAndSkipsNeverAwoken
     EXPECT_EQ(Journal(), (Lines{"Root.OnDisable", "Kid.OnDisable", "Root.OnDestroy", "Kid.OnDestroy"}));
     EXPECT_TRUE(kid->destroyed());
     EXPECT_TRUE(sleeper->destroyed());
+}
+
+TEST_F(ObjectModel, WhatOnDestroyAddsToADyingObjectGoesWithIt) {
+    auto* a = GameObject::Create("A");
+    Ref<GameObject> kid;
+    Add(a, [&](Recorder& self, const std::string& what) {
+        if (what != "OnDestroy") return;
+        kid = GameObject::Create("LateKid", self.gameObject());
+        kid->AddComponent<Recorder>();
+        EXPECT_EQ(self.gameObject()->AddComponent<Recorder>(), nullptr);
+    });
+    Journal().clear();
+    GameObject::Destroy(a);
+    eng.Step(2);
+    EXPECT_FALSE(kid);
+    EXPECT_EQ(GameObject::Find("LateKid"), nullptr);
+    EXPECT_TRUE(JournalWith("LateKid").empty()) << "nothing wakes up under a dying object";
+    EXPECT_TRUE(eng.log().contains("AddComponent on destroyed object \"A\""));
 }
 
 TEST_F(ObjectModel, DelayedDestroyWaitsForGameTime) {

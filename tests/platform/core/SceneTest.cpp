@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CallLog.h"
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Application.h"
 #include "platform/core/Settings.h"
 
@@ -194,7 +194,7 @@ TEST_F(SettingsTest, AnUnusableFolderKeepsValuesInMemory) {
     EXPECT_EQ(Settings::GetInt("k"), 1);
 }
 
-// Reads one line from `fd` (with a bound on the wait so a broken child cannot hang the suite).
+// Reads one line from `fd`; a child that dies early closes the pipe and ends the read.
 std::string ReadLine(int fd) {
     std::string out;
     char c;

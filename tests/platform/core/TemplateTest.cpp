@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CallLog.h"
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Registry.h"
 
 #include <nlohmann/json.hpp>
@@ -46,6 +46,8 @@ public:
     }
 };
 
+class Bare : public Component {};
+
 // A built-in-like component that reads its own entry.
 class Tint : public Component {
 public:
@@ -60,6 +62,8 @@ using tmpltest::Panel;
 using tmpltest::Tint;
 
 REGISTER_COMPONENT(Marker, FIELD(owner), FIELD(note));
+using tmpltest::Bare;
+REGISTER_COMPONENT(Bare);
 REGISTER_COMPONENT_NAMED(tmpltest::Panel, "Panel", FIELD(count), FIELD(big), FIELD(speed), FIELD(ratio), FIELD(flag),
                          FIELD(title), FIELD(v2), FIELD(v3), FIELD(color), FIELD(bg), FIELD(info), FIELD(up),
                          FIELD(list), FIELD(items));
@@ -226,12 +230,14 @@ TEST_F(TemplateTest, EachLoadErrorIsOneLineNamingFileAndPathAndTheObjectIsStillM
 
 TEST_F(TemplateTest, GoodPartsSurviveABadPart) {
     auto t = Template::Parse(
-        R"({"name":"R","components":[{"type":"Nope"},{"type":"Panel","fields":{"nope":1,"count":2}}],
+        R"({"name":"R","components":[{"type":"Nope"},{"type":"Panel","fields":{"nope":1,"count":2}},{"type":"Bare"}],
             "children":[{"name":"K"}]})",
         "case.json");
     GameObject* root = t->Instantiate();
     ASSERT_TRUE(root->GetComponent<Panel>());
     EXPECT_EQ(root->GetComponent<Panel>()->count, 2);
+    EXPECT_TRUE(root->GetComponent<Bare>()) << "a class registered without fields";
+    EXPECT_EQ(root->GetComponent<Bare>()->className(), "Bare");
     EXPECT_TRUE(root->FindChild("K"));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestEngine.h"
+#include "support/TestEngine.h"
 #include "platform/core/Object.h"
 
 using namespace engine;
@@ -174,7 +174,8 @@ TEST_F(TransformTest, BecomingARectKeepsTheLocalPosition) {
     c->transform().SetSizeDelta({10, 10});
     EXPECT_TRUE(c->transform().isRect());
     EXPECT_VEC3(c->transform().localPosition(), Vec3(30, 40, 0));
-    EXPECT_VEC2(c->transform().anchoredPosition(), Vec2(-70, -10)) << "measured from the parent's centre";
+    // Measured from the parent's centre.
+    EXPECT_VEC2(c->transform().anchoredPosition(), Vec2(-70, -10));
 }
 
 TEST_F(TransformTest, RectCornersFollowARotatedScaledParent) {

@@ -50,7 +50,8 @@ TEST(WireCodec, RoundTripsBinaryOfEveryLengthAroundBlockEdges) {
         for (auto& c : data) c = static_cast<char>(gen());
         auto enc = WireCodec::Encrypt(data, kKey);
         ASSERT_TRUE(enc);
-        EXPECT_EQ(enc->size(), 4 * ((len / 16 + 1) * 16 + 2) / 3 / 4 * 4 + (((len / 16 + 1) * 16) % 3 ? 4 : 0));
+        size_t cipher = (len / 16 + 1) * 16;  // PKCS7 always pads, a whole block when aligned
+        EXPECT_EQ(enc->size(), 4 * ((cipher + 2) / 3));
         auto dec = WireCodec::Decrypt(*enc, kKey);
         ASSERT_TRUE(dec) << len;
         EXPECT_EQ(*dec, data);

@@ -1,0 +1,72 @@
+#pragma once
+// The log-collection service: POST /logstores/sdklog/track takes a batch of analytics records
+// {"__logs__":[{...},...]} with the headers "x-log-apiversion" and "x-log-bodyrawsize" (the
+// body's byte length) and stores every record as a row in SQLite. Every statement is prepared
+// with bound values.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+struct sqlite3;
+
+namespace server {
+
+struct ServerContext;
+
+struct LogRow {
+    int64_t id = 0;
+    std::string event, clientTs, logIndex, deviceId, sessionId;
+    std::string value;   // the record's "value" (JSON text of the event's parameters)
+    std::string record;  // the whole record as received (JSON text)
+    int64_t receivedMs = 0;
+};
+
+class LogStore {
+public:
+    LogStore() = default;
+    ~LogStore();
+    LogStore(const LogStore&) = delete;
+    LogStore& operator=(const LogStore&) = delete;
+
+    bool Open(const std::string& path, std::string& error);
+    // Parses and checks a batch body; the records' JSON texts in order, or false with the reason.
+    static bool ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error);
+    // Stores the records of one batch in one transaction; false (nothing stored) on a database error.
+    bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error);
+    // Rows in arrival order; only those of `event` unless it is empty.
+    std::vector<LogRow> Rows(const std::string& event = "");
+    int64_t Count();
+
+private:
+    std::mutex mutex_;
+    sqlite3* db_ = nullptr;
+};
+
+constexpr const char* kLogTrackPath = "/logstores/sdklog/track";
+
+// Adds the route, storing into `dbPath`. `log` receives problems with requests (may be empty).
+// False (with `error`) when the database cannot be opened.
+bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
+                           std::function<void(const std::string&)> log = {},
+                           std::function<int64_t()> nowMillis = {});
+
+// The database RegisterLogCollectionRoutes writes to: set by the server's main from its --db
+// option. Unset, the route uses the --db value of the process's own command line, else the
+// server's default "server.sqlite3".
+void SetLogCollectionDbPath(const std::string& path);
+std::string LogCollectionDbPath();
+
+// puzzle-server --db FILE --dump-logs [--event NAME]: the stored records as JSON lines.
+// Returns the process exit code (0, or 1 when the database cannot be read).
+int DumpLogs(const std::string& dbPath, const std::string& event);
+int DumpLogs(const std::string& dbPath, const std::string& event, std::ostream& out, std::ostream& err);
+// One JSON line of a row.
+std::string LogRowJson(const LogRow& row);
+
+}  // namespace server

@@ -1,0 +1,19 @@
+#pragma once
+// A button: onClick runs on a click (press and release on it, not cancelled by a drag taken by a
+// scroll view behind it) while interactable.
+//
+// Template entry: { "type": "Button", ...Selectable keys }
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UIEvent.h"
+
+namespace engine {
+
+class Button : public Selectable, public IPointerClickHandler {
+public:
+    UIEvent<> onClick;
+    void OnPointerClick(PointerEventData& e) override;
+    // Runs the click as a player would (nothing when not interactable).
+    void Press();
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+// Runs build/bin/puzzle as a process and reads what it wrote.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Application.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class E2EBoot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bin = testsupport::BinDir() + "/puzzle";
+        if (!engine::FileExists(bin)) GTEST_SKIP() << "no game binary at " << bin << " (build target puzzle)";
+    }
+    Result Run(const std::vector<std::string>& args) {
+        std::string cmd = Quote(bin);
+        for (auto& a : args) cmd += " " + Quote(a);
+        const std::string outFile = dir / "stdout.txt", errFile = dir / "stderr.txt";
+        cmd += " >" + Quote(outFile) + " 2>" + Quote(errFile);
+        Result r;
+        int status = std::system(cmd.c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        engine::ReadFile(outFile, r.out);
+        engine::ReadFile(errFile, r.err);
+        return r;
+    }
+    static std::vector<std::string> Lines(const std::string& file) {
+        std::vector<std::string> lines;
+        std::ifstream in(file);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    static int Find(const std::vector<std::string>& lines, const std::string& text, int* count = nullptr) {
+        int first = -1, n = 0;
+        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+            if (lines[i].find(text) != std::string::npos) {
+                if (first < 0) first = i;
+                ++n;
+            }
+        if (count) *count = n;
+        return first;
+    }
+
+    std::string bin;
+    testsupport::TempDir dir;
+};
+
+TEST_F(E2EBoot, HeadlessRunBootsTheLoadingSceneAndInitialisesOnce) {
+    const std::string log = dir / "game.log";
+    Result r = Run({"--headless", "--frames", "30", "--data-dir", dir / "data", "--log-file", log});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = Lines(log);
+    int giCount = 0;
+    int loader = Find(lines, "[Scene] GameLoader : PPLoading");
+    int gi = Find(lines, "GI Init", &giCount);
+    ASSERT_GE(loader, 0) << r.err;
+    EXPECT_GT(gi, loader);
+    EXPECT_EQ(giCount, 1);
+    EXPECT_LT(Find(lines, "没有找到"), 0);
+}
+
+TEST_F(E2EBoot, SceneOptionBindsThatScene) {
+    const std::string log = dir / "game.log";
+    Result r = Run({"--headless", "--scene", "GameScene", "--frames", "5", "--data-dir", dir / "data",
+                    "--log-file", log});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = Lines(log);
+    EXPECT_GE(Find(lines, "[Scene] GameLoader : GameScene"), 0);
+    EXPECT_LT(Find(lines, "[Scene] GameLoader : PPLoading"), 0);
+    EXPECT_LT(Find(lines, "没有找到"), 0);
+    EXPECT_LT(Find(lines, "附加场景失败"), 0);
+}
+
+TEST_F(E2EBoot, CommandLineErrorsHelpAndSettings) {
+    Result bad = Run({"--no-such-option"});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("--no-such-option"), std::string::npos);
+    EXPECT_EQ(Run({"--frames", "many"}).code, 2);
+    EXPECT_EQ(Run({"--frames"}).code, 2);
+    EXPECT_EQ(Run({"--fixed-dt", "0"}).code, 2);
+    EXPECT_EQ(Run({"--headless", "--scene", "NoSuchScene", "--data-dir", dir / "data"}).code, 2);
+
+    Result help = Run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* opt : {"--help", "--headless", "--scene", "--frames", "--fixed-dt", "--data-dir",
+                            "--print-settings", "--log-file", "--assets-dir"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+
+    Result settings = Run({"--print-settings", "--data-dir", dir / "data"});
+    EXPECT_EQ(settings.code, 0);
+    EXPECT_EQ(settings.out, "{}\n");
+}
+
+}  // namespace

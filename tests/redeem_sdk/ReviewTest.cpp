@@ -1,0 +1,124 @@
+// Cash-out submissions against the reference server.
+#include "redeem_sdk/SdkTestUtil.h"
+
+#include "server/ServerProcess.h"
+
+using namespace KovNS;
+
+namespace {
+
+struct Outcome {
+    int successes = 0, failures = 0;
+    std::string reviewId;
+    int64_t timestamp = 0;
+    long code = 0;
+    std::string message;
+    ReviewSuccessDelegate Success() {
+        return [this](const std::string& id, int64_t ts) {
+            ++successes;
+            reviewId = id;
+            timestamp = ts;
+        };
+    }
+    ReviewFailDelegate Fail() {
+        return [this](long c, const std::string& m) {
+            ++failures;
+            code = c;
+            message = m;
+        };
+    }
+    bool done() const { return successes + failures > 0; }
+};
+
+class Review : public sdktest::SdkFixture {
+protected:
+    testsupport::TempDir serverDir;
+    std::unique_ptr<testsupport::ServerProcess> server;
+    const std::string mail = "player@example.com";
+
+    void SetUp() override {
+        SdkFixture::SetUp();
+        server = std::make_unique<testsupport::ServerProcess>(std::vector<std::string>{"--db", serverDir / "r.sqlite3"});
+        ASSERT_TRUE(engine::NetConfig::ApplyOption("--server", server->url()));
+    }
+    void Open() {
+        ASSERT_TRUE(Create());
+        Init();
+        ASSERT_TRUE(WaitOutcome());
+        ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+    }
+    static void Book(float v, CoinRuleType t) {
+        KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, t, v));
+    }
+    bool Wait(const Outcome& o) { return testsupport::PumpUntil(*eng, [&] { return o.done(); }); }
+};
+
+}  // namespace
+
+TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
+    Open();
+    Book(150, CoinRuleType::Fixed);
+    Book(2.5f, CoinRuleType::Rand);
+    Outcome o;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    Book(0.5f, CoinRuleType::Rand);  // collected while the review is on its way
+    EXPECT_EQ(KovApi::GetCash("coin"), 153.0f) << "nothing leaves before the answer";
+    ASSERT_TRUE(Wait(o));
+    ASSERT_EQ(o.successes, 1) << o.message << "\n" << server->Output();
+    EXPECT_FALSE(o.reviewId.empty());
+    EXPECT_GT(o.timestamp, 1600000000);
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.5f);
+    EXPECT_EQ(Achievements().GetRandCash("coin"), 0.5f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + o.reviewId);
+    EXPECT_EQ(server->Count("accepted review " + o.reviewId), 1) << server->Output();
+    // Sent unchanged (the server checks the mail), logged masked.
+    EXPECT_TRUE(eng->log().contains("\"email\":\"p***\"")) << eng->log().dump();
+    EXPECT_FALSE(eng->log().contains(mail));
+}
+
+TEST_F(Review, ARefusedCashOutSubtractsNothing) {
+    Open();
+    Book(50, CoinRuleType::Rand);
+    Outcome o;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    ASSERT_TRUE(Wait(o));
+    EXPECT_EQ(o.failures, 1);
+    EXPECT_EQ(o.code, -1);
+    EXPECT_EQ(o.message, "review is not pass right now.price not reached");
+    EXPECT_EQ(KovApi::GetCash("coin"), 50.0f);
+    EXPECT_EQ(Achievements().GetRandCash("coin"), 50.0f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "");
+}
+
+TEST_F(Review, EachSubmissionKeepsItsOwnItemAndCaller) {
+    Open();
+    Book(400, CoinRuleType::Fixed);
+    auto small = KovApi::GetKovItemByIndex("coin", 0);
+    auto large = KovApi::GetKovItemByIndex("coin", 1);
+    ASSERT_TRUE(small && large);
+    ASSERT_EQ(small->value, 100.0f);
+    ASSERT_EQ(large->value, 300.0f);
+    Outcome a, b;
+    KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
+    KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // before the first answer
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return a.done() && b.done(); }));
+    EXPECT_EQ(a.successes, 1) << a.message;
+    EXPECT_EQ(b.successes, 1) << b.message;
+    EXPECT_NE(a.reviewId, b.reviewId);
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f) << "400 - 100 - 300";
+    std::string ids = KovStore::GetString("review_ids");
+    EXPECT_TRUE(ids == "," + a.reviewId + "," + b.reviewId || ids == "," + b.reviewId + "," + a.reviewId) << ids;
+}
+
+TEST_F(Review, SubmissionsWhileNotOpenAreIgnored) {
+    ASSERT_TRUE(Create());  // not started: NOT_INIT
+    Book(500, CoinRuleType::Fixed);
+    Outcome o;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovItem item{"coin", "PayPal100", 100, {}, std::nullopt};
+    KovApi::SendReviewByItem(mail, mail, item, o.Success(), o.Fail());
+    eng->Step(30);
+    EXPECT_FALSE(o.done());
+    EXPECT_EQ(server->Count("/submitV2"), 0);
+    EXPECT_EQ(KovApi::GetCash("coin"), 500.0f);
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "RedeemServer.h"
+#include "platform/net/JsonText.h"
+#include "platform/net/WireCodec.h"
+#include "support/TestEngine.h"
+
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+const std::string kKey = "0123456789abcdef";
+constexpr int64_t kNowMs = 1704067200123;
+
+// One in-process server per case, on a free port of 127.0.0.1, with its own database.
+class Routes : public ::testing::Test {
+protected:
+    testsupport::TempDir dir;
+    std::unique_ptr<server::ServerContext> ctx;
+    std::unique_ptr<server::RedeemServer> srv;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
+
+    void SetUp() override { Start(); }
+    void TearDown() override { StopServer(); }
+
+    void Start() {
+        ctx = std::make_unique<server::ServerContext>();
+        ctx->wireKey = kKey;
+        std::string error;
+        ctx->economy = server::Economy::Load(server::ServerOptions::DefaultEconomyPath(), error);
+        ASSERT_TRUE(ctx->economy) << error;
+        ASSERT_TRUE(ctx->reviews.Open(dir / "reviews.sqlite3", error)) << error;
+        ctx->nowMillis = [] { return kNowMs; };
+        ctx->log = [this](const std::string& l) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.push_back(l);
+        };
+        srv = std::make_unique<server::RedeemServer>(*ctx);
+        ASSERT_TRUE(srv->Bind(0, error)) << error;
+        srv->StartThread();
+    }
+    void StopServer() {
+        srv.reset();
+        ctx.reset();
+    }
+
+    httplib::Result Raw(const std::string& path, const std::string& body) {
+        httplib::Client c("127.0.0.1", srv->port());
+        return c.Post(path.c_str(), body, "text/plain");
+    }
+    // Encrypts `body`, posts it and decrypts the answer.
+    OJson Call(const std::string& path, const OJson& body, int* status = nullptr) {
+        auto res = Raw(path, engine::WireCodec::Encrypt(engine::JsonText::Write(body), kKey).value());
+        EXPECT_TRUE(res);
+        if (!res) return nullptr;
+        if (status) *status = res->status;
+        auto plain = engine::WireCodec::Decrypt(res->body, kKey);
+        EXPECT_TRUE(plain) << res->body;
+        OJson j;
+        EXPECT_TRUE(plain && engine::JsonText::Read(*plain, j)) << plain.value_or("");
+        return j;
+    }
+    std::string Log() {
+        std::lock_guard<std::mutex> lock(logMutex);
+        std::string s;
+        for (auto& l : logLines) s += l + "\n";
+        return s;
+    }
+};
+
+OJson Device(const std::string& channel = "Organic") {
+    return OJson{{"gameId", "puzzle"}, {"system", "android"}, {"packageName", "com.vorelle.picturepuzzle"},
+                 {"deviceId", "dev-42"}, {"idfa", "ad-7"}, {"channel", channel}};
+}
+
+OJson Submission(double amount, const std::string& total, const std::string& item = "AllAmount",
+                 double itemValue = -1, const std::string& email = "player@example.com",
+                 const std::string& currency = "coin") {
+    OJson cash{{"amount", amount}, {"paypalAccount", email}, {"email", email}, {"itemName", item},
+               {"itemValue", itemValue < 0 ? amount : itemValue}, {"itemCurrency", currency}};
+    OJson ach{{"KOV_open_times", "3"}, {"KOV_cash_amount_" + currency, total}};
+    return OJson{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
+                 {"deviceId", "dev-42"}, {"idfa", "ad-7"}, {"cashInfo", cash}, {"achievement", ach}};
+}
+
+}  // namespace
+
+TEST_F(Routes, ConfigAnswersTheEncryptedEconomyAndHonoursAccessRules) {
+    int status = 0;
+    OJson doc = Call("/mulitConfigV2", Device(), &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(doc["isSuccess"].get<bool>());
+    EXPECT_EQ(doc["data"]["mulit_currency"][0]["currency"], "coin");
+    EXPECT_NE(Log().find("POST /mulitConfigV2 200"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("dev-42"), std::string::npos) << "device ids are masked in the log";
+
+    std::string error;
+    ctx->economy = server::Economy::Parse(
+        R"({"access":{"channels":{"Blocked":false}},"mulit_currency":[{"currency":"coin","is_float":true,"item_configs":[],
+            "pop_rules":[],"cash_rule":{"name":"cost_total","params":[[0,1,2]]}}]})", error);
+    ASSERT_TRUE(ctx->economy) << error;
+    EXPECT_FALSE(Call("/mulitConfigV2", Device("Blocked"))["isSuccess"].get<bool>());
+    EXPECT_TRUE(Call("/mulitConfigV2", Device("Organic"))["isSuccess"].get<bool>());
+}
+
+TEST_F(Routes, BodiesItCannotReadGet400AndTheServerGoesOn) {
+    const std::string cases[] = {
+        "",
+        "garbage that is not base64!",
+        engine::WireCodec::Encrypt("{\"a\":1}", "fedcba9876543210").value(),  // another key
+        engine::WireCodec::Encrypt("not json", kKey).value(),
+        engine::WireCodec::Encrypt("[1,2,3]", kKey).value(),
+        engine::WireCodec::Encrypt(std::string(200, '['), kKey).value(),
+    };
+    for (const auto& body : cases)
+        for (const char* path : {"/mulitConfigV2", "/submitV2"}) {
+            auto res = Raw(path, body);
+            ASSERT_TRUE(res) << path;
+            EXPECT_EQ(res->status, 400) << path << " " << body.substr(0, 30);
+        }
+    EXPECT_TRUE(Call("/mulitConfigV2", Device())["isSuccess"].get<bool>());
+}
+
+TEST_F(Routes, TimestampIsIntegerMilliseconds) {
+    httplib::Client c("127.0.0.1", srv->port());
+    auto res = c.Get("/timestamp");
+    ASSERT_TRUE(res);
+    OJson j;
+    ASSERT_TRUE(engine::JsonText::Read(res->body, j));
+    ASSERT_TRUE(j["timestamp"].is_number_integer());
+    EXPECT_EQ(j["timestamp"].get<int64_t>(), kNowMs);
+}
+
+TEST_F(Routes, AcceptedSubmissionIsStoredAndARepeatGetsTheSameReview) {
+    OJson a = Call("/submitV2", Submission(120.5, "120.5"));
+    ASSERT_TRUE(a["isSuccess"].get<bool>()) << a.dump();
+    std::string id = a["data"]["reviewId"].get<std::string>();
+    EXPECT_FALSE(id.empty());
+    EXPECT_EQ(a["data"]["timestamp"].get<int64_t>(), kNowMs / 1000);
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+
+    OJson again = Call("/submitV2", Submission(120.5, "120.5"));
+    EXPECT_EQ(again["data"]["reviewId"], id);
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+    OJson other = Call("/submitV2", Submission(130, "130"));
+    EXPECT_NE(other["data"]["reviewId"], id);
+    EXPECT_EQ(ctx->reviews.Count(), 2);
+
+    // The repeat is recognised after a restart too.
+    StopServer();
+    Start();
+    EXPECT_EQ(Call("/submitV2", Submission(120.5, "120.5"))["data"]["reviewId"], id);
+    EXPECT_EQ(ctx->reviews.Count(), 2);
+    EXPECT_EQ(Log().find("player@example.com"), std::string::npos) << "no mail address in the log";
+}
+
+TEST_F(Routes, RefusesSubmissionsThatDoNotAddUp) {
+    struct Case {
+        OJson body;
+        const char* msgPart;
+    };
+    OJson noCash = Submission(150, "150");
+    noCash.erase("cashInfo");
+    OJson noTotal = Submission(150, "150");
+    noTotal["achievement"].erase("KOV_cash_amount_coin");
+    OJson textAmount = Submission(150, "150");
+    textAmount["cashInfo"]["amount"] = "150";
+    const Case cases[] = {
+        {Submission(150, "150", "AllAmount", -1, "player@example.com", "gold"), "unknown currency"},
+        {Submission(150, "150", "AllAmount", -1, "not-a-mail"), "mail"},
+        {Submission(150, "150", "AllAmount", -1, std::string(300, 'a') + "@example.com"), "mail"},
+        {Submission(150, "149.9"), "does not match the cash total"},
+        {Submission(99.5, "99.5"), "price not reached"},
+        {Submission(150, "150", "AllAmount", 120), "item value"},
+        {Submission(400, "400", "PayPal300", 250), "item value does not match the price"},
+        {Submission(250, "250", "PayPal300", 300), "price not reached"},
+        {Submission(400, "400", "PayPal999", 999), "unknown item"},
+        {Submission(0, "0"), "above 0"},
+        {noCash, "cashInfo"},
+        {noTotal, "no cash total"},
+        {textAmount, "amount must be a number"},
+    };
+    for (const auto& c : cases) {
+        OJson a = Call("/submitV2", c.body);
+        EXPECT_FALSE(a["isSuccess"].get<bool>()) << c.body.dump();
+        EXPECT_NE(a["msg"].get<std::string>().find(c.msgPart), std::string::npos) << a["msg"] << " wanted " << c.msgPart;
+    }
+    EXPECT_EQ(ctx->reviews.Count(), 0);
+    EXPECT_TRUE(Call("/submitV2", Submission(400, "400", "PayPal300", 300))["isSuccess"].get<bool>());
+}
+
+TEST_F(Routes, DeviceTextIsStoredAsDataNeverAsSql) {
+    std::string evil = "x'); DROP TABLE reviews; --";
+    OJson body = Submission(150, "150");
+    body["cashInfo"]["paypalAccount"] = evil;
+    body["deviceId"] = evil;
+    ASSERT_TRUE(Call("/submitV2", body)["isSuccess"].get<bool>());
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+    StopServer();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "reviews.sqlite3").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT paypal_account, device_id FROM reviews", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), evil);
+    EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), evil);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+TEST_F(Routes, ParallelIdenticalSubmissionsShareOneReview) {
+    std::string body = engine::WireCodec::Encrypt(engine::JsonText::Write(Submission(150, "150")), kKey).value();
+    std::vector<std::string> ids(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < ids.size(); ++i)
+        threads.emplace_back([&, i] {
+            auto res = Raw("/submitV2", body);
+            if (!res) return;
+            OJson j;
+            if (engine::JsonText::Read(engine::WireCodec::Decrypt(res->body, kKey).value_or(""), j))
+                ids[i] = j["data"]["reviewId"].get<std::string>();
+        });
+    for (auto& t : threads) t.join();
+    for (auto& id : ids) EXPECT_EQ(id, ids[0]);
+    EXPECT_FALSE(ids[0].empty());
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+}
