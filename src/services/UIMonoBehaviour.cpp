@@ -19,8 +19,10 @@ public:
 
 engine::Routine WaitWhileRunning(engine::Ref<UIMonoBehaviour> panel) {
     if (!panel || !panel->IsRunning()) co_return;
-    // Also ends when the panel vanishes without Close (its scene went away).
-    co_await engine::WaitWhile([panel] { return panel && panel->IsRunning(); });
+    // Also ends when the panel vanishes without Close (its scene went away). The awaiter is a
+    // named local: g++ 12 destroys a capturing lambda inside a co_await expression twice.
+    engine::WaitWhile running([panel] { return panel && panel->IsRunning(); });
+    co_await running;
 }
 
 }  // namespace

@@ -80,12 +80,15 @@ TEST(LumenSDKConfigTest, ParseFileContentReadsTypedKeysAndRejectsWrongKinds) {
         testsupport::LogCapture log;
         auto cfg = LumenSDKConfig::ParseFileContent(c.text);
         ASSERT_EQ(cfg != nullptr, c.accepted) << log.dump();
-        if (*c.logLine) EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        if (*c.logLine) {
+            EXPECT_TRUE(log.contains(c.logLine)) << log.dump();
+        }
         if (cfg && c.check) c.check(*cfg);
     }
 }
 
 TEST(LumenSDKConfigTest, BannerDefaultsFollowTheScreenWidthAtThatMoment) {
+    testsupport::LogCapture quiet;
     engine::Screen::SetSize(720, 1280);
     auto cfg = LumenSDKConfig::ParseFileContent("{}");
     engine::Screen::Reset();
@@ -95,6 +98,7 @@ TEST(LumenSDKConfigTest, BannerDefaultsFollowTheScreenWidthAtThatMoment) {
 }
 
 TEST(LumenSDKConfigTest, DebugTextKeepsVendorKeysOutOfTheLog) {
+    testsupport::LogCapture quiet;
     auto cfg = LumenSDKConfig::ParseFileContent(adtest::kFullConfig);
     ASSERT_NE(cfg, nullptr);
     std::string s = cfg->toString();

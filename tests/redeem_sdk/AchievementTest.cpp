@@ -61,7 +61,8 @@ TEST_F(Achievements, TenThousandRandomRewardsAddUpToTheCent) {
     for (int i = 0; i < 10000; ++i) {
         float v = d(gen);
         bool rnd = i % 3 != 0;
-        KovApi::CollectCash(Reward(v, rnd ? CoinRuleType::Rand : CoinRuleType::Fixed));
+        // AddCash is the booking without the store flush CollectCash adds (a disk sync each).
+        am().AddCash(Reward(v, rnd ? CoinRuleType::Rand : CoinRuleType::Fixed));
         exact += v;
         if (rnd) exactRand += v;
         naive += v;

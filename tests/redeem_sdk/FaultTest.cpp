@@ -124,6 +124,9 @@ TEST_F(Faults, TimestampRepliesThatAreNotAnIntegerGoToTheFailureCallback) {
     };
     KovSdk* sdk = Create();
     ASSERT_TRUE(sdk);
+    // The SDK's own request at creation would answer into the callbacks set below: they are
+    // shared by every request in flight.
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [] { return engine::Http::InFlight() == 0; }));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         StandInServer standIn([&](const StandInServer::Request&) { return StandInServer::Reply{c.status, c.body, false}; });

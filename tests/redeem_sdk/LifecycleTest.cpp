@@ -21,6 +21,11 @@ protected:
         server = std::make_unique<testsupport::ServerProcess>(args);
         ASSERT_TRUE(engine::NetConfig::ApplyOption("--server", server->url()));
     }
+    void TearDown() override {
+        eng.reset();  // closes the client's kept-alive connections, so the server stops at once
+        server.reset();
+        SdkFixture::TearDown();
+    }
     std::optional<std::string> SavedConfig() {
         std::string text;
         if (!engine::ReadFile(eng->dataDir() + "/kov_config.dat", text)) return std::nullopt;
@@ -118,9 +123,8 @@ TEST_F(Lifecycle, OpensFromTheSavedCopyWhenTheServerIsDown) {
     ASSERT_TRUE(WaitOutcome());
     auto saved = SavedConfig();
     ASSERT_TRUE(saved);
-    server->Stop();
-
     Restart();
+    server->Stop();
     SaveConfig(*saved);
     ASSERT_TRUE(Create());
     Init();
@@ -170,9 +174,9 @@ TEST_F(Lifecycle, AClosedVerdictIsSavedAndReusedOffline) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, R"({"isSuccess":false})");
     EXPECT_EQ(KovApi::ShowCollectWithEvent("coin", "FreePP").reason, "kovsdk is not init");
+    Restart();
     server->Stop();
 
-    Restart();
     SaveConfig(*saved);
     ASSERT_TRUE(Create());
     Init();
@@ -217,8 +221,9 @@ TEST_F(Lifecycle, AnAnswerThatIsNotAConfigurationFallsBackToTheSavedCopy) {
         EXPECT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
         EXPECT_TRUE(eng->log().contains("kov:load from file success"));
         EXPECT_EQ(SavedConfig(), good) << "a bad answer never replaces the copy";
-        engine::NetConfig::Reset();
+        eng.reset();
         server.reset();
+        engine::NetConfig::Reset();
     }
 }
 

@@ -36,6 +36,11 @@ protected:
     std::unique_ptr<testsupport::ServerProcess> server;
     const std::string mail = "player@example.com";
 
+    void TearDown() override {
+        eng.reset();  // closes the client's kept-alive connections, so the server stops at once
+        server.reset();
+        SdkFixture::TearDown();
+    }
     void SetUp() override {
         SdkFixture::SetUp();
         server = std::make_unique<testsupport::ServerProcess>(std::vector<std::string>{"--db", serverDir / "r.sqlite3"});
@@ -68,7 +73,7 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     EXPECT_FALSE(o.reviewId.empty());
     EXPECT_GT(o.timestamp, 1600000000);
     EXPECT_EQ(KovApi::GetCash("coin"), 0.5f);
-    EXPECT_EQ(Achievements().GetRandCash("coin"), 0.5f);
+    EXPECT_EQ(Achievements().GetRandCash("coin"), 0.0f) << "max(3 - 152.5, 0)";
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + o.reviewId);
     EXPECT_EQ(server->Count("accepted review " + o.reviewId), 1) << server->Output();
     // Sent unchanged (the server checks the mail), logged masked.

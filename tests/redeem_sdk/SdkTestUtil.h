@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
+#include "platform/net/Http.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
 #include "platform/net/NetTestUtil.h"

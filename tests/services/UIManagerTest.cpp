@@ -84,7 +84,7 @@ TEST_F(UIManagerTest, OnlyMaskedPanelsShieldWhatLiesBelow) {
         eng.Step(1);
         f.Tap(eng, PanelFixture::kOutside);
         EXPECT_EQ(f.behindClicks, c.behindClicks) << static_cast<int>(c.mode);
-        EXPECT_EQ(!panel->IsRunning(), c.closed) << static_cast<int>(c.mode);
+        EXPECT_EQ(!ref, c.closed) << static_cast<int>(c.mode);
         EXPECT_EQ(results.size(), c.closed ? 1u : 0u) << static_cast<int>(c.mode);
         // A click on the panel itself never reaches below, whatever the mode.
         f.behindClicks = 0;
@@ -199,7 +199,9 @@ TEST_F(UIManagerTest, WaitCloseContinuesOnceThePanelCloses) {
     EXPECT_EQ(continuedAt, closedAt + 1);
 
     // Waiting on a closed panel does not wait; a panel gone without Close ends the wait too.
-    EXPECT_FALSE(panel->WaitClose());
+    auto* closed = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, nullptr);
+    closed->Close();
+    EXPECT_FALSE(closed->WaitClose());
     auto* vanishing = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, nullptr);
     auto handle = vanishing->WaitClose();
     ASSERT_TRUE(handle.running());

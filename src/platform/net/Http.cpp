@@ -89,7 +89,7 @@ void EnsureHook() {
     c.hookInstalled = true;
     // Once per process; a shutdown (between tests) drops what is in flight.
     Engine::AddHook(Engine::Phase::Late, [] { Http::Poll(); }, true);
-    Engine::AddShutdownHook([] { Http::CancelAll(); });
+    Engine::AddShutdownHook([] { Http::Reset(); });
 }
 
 bool Setup(Transfer& t, std::string& why) {
@@ -196,6 +196,14 @@ void Http::CancelAll() {
     Client& c = C();
     for (auto& [id, t] : c.transfers) c.Release(*t);
     c.transfers.clear();
+}
+
+void Http::Reset() {
+    CancelAll();
+    Client& c = C();
+    // Closing the pool also closes the connections it keeps open for reuse.
+    if (c.multi) curl_multi_cleanup(c.multi);
+    c.multi = nullptr;
 }
 
 size_t Http::InFlight() { return C().transfers.size(); }

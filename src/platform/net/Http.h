@@ -58,6 +58,8 @@ public:
     // Drops a transfer; its callback never runs.
     static void Cancel(uint64_t id);
     static void CancelAll();
+    // Drops every transfer and closes kept-alive connections (engine shutdown).
+    static void Reset();
     // Advances transfers and delivers finished ones (engine hook; tests may call it).
     static void Poll();
     static size_t InFlight();

@@ -11,6 +11,7 @@ namespace engine {
 class Button : public Selectable, public IPointerClickHandler {
 public:
     UIEvent<> onClick;
+    Button() { pressScale = 0.95f; }
     void OnPointerClick(PointerEventData& e) override;
     // Runs the click as a player would (nothing when not interactable).
     void Press();

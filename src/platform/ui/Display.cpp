@@ -226,6 +226,12 @@ const DisplayOptions& Display::options() { return D().opt; }
 int Display::screenshotsWritten() { return D().shots; }
 int Display::framesDrawn() { return D().drawn; }
 
+bool Display::DrawNow() {
+    if (!D().active) return false;
+    Render();
+    return true;
+}
+
 bool Display::Capture(FrameImage& out) {
     if (!D().active) {
         Log::Error("Display::Capture: no display");

@@ -64,6 +64,8 @@ public:
     static bool headless();
     static const DisplayOptions& options();
 
+    // Draws the current state now (without presenting or reading it back).
+    static bool DrawNow();
     // Draws the current state now and returns its pixels (tests and tools).
     static bool Capture(FrameImage& out);
     static bool SaveScreenshot(const std::string& path);

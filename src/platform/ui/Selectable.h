@@ -1,11 +1,12 @@
 #pragma once
 // Base of the interactive controls (Button, Toggle, Slider, InputField): interactable state and
 // the colour-tint transition on the target graphic (its tint, not its colour), plus the house
-// press feedback: the object shrinks to pressScale (0.95) while pressed and returns on release.
+// press feedback: the object shrinks to pressScale while pressed and returns on release (buttons
+// use 0.95; the other controls keep 1).
 //
 // Template keys shared by the controls: "interactable": true, "targetGraphic": "Path" (default
 // the graphic on the same object), "transition": "colorTint" | "none", "normalColor",
-// "pressedColor", "disabledColor": [r, g, b, a], "pressScale": 0.95.
+// "pressedColor", "disabledColor": [r, g, b, a], "pressScale": 0.95 (buttons) / 1.
 #include "platform/core/Object.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/ui/Graphic.h"
@@ -26,7 +27,7 @@ public:
     Color normalColor = Color::white();
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
-    float pressScale = 0.95f;
+    float pressScale = 1;
 
     // Interactable, enabled and active.
     bool IsInteractable() const;
