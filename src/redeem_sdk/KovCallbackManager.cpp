@@ -79,7 +79,7 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
     KovBase::Log(KovSdk::CASH_URL() + " : " + KovBase::MaskForLog(json));
     KovBase::HttpPostJson(
         kovSdk, KovSdk::CASH_URL(), json, KovSdk::AES_SECRET(),
-        [this, submission](const std::optional<std::string>& text) { SendReviewSuccess(Submission{reviewItem, reviewSuccess, reviewFail}, text); },
+        [this, submission](const std::optional<std::string>& text) { SendReviewSuccess(*submission, text); },
         [this, submission](long code, const std::string& msg) { SendReviewFail(*submission, code, msg); });
 }
 

@@ -56,7 +56,8 @@ void KovStore::RecordKey(const std::string& fullKey, int type) {
     std::string entry = fullKey + "#" + std::to_string(type);
     std::string registry = engine::Settings::GetString(ALL_KEYS, "");
     // Whole entries only: "KOV_cash_amount_coin#3" is a substring of "KOV_rand_cash_amount_coin#3".
-    if (registry.find(entry + ",") != std::string::npos) return;
+    for (const std::string& e : SplitEntries(registry))
+        if (e == entry) return;
     registry += entry + ",";
     KovBase::Log(std::string("save ") + ALL_KEYS + " " + registry);
     engine::Settings::SetString(ALL_KEYS, registry);

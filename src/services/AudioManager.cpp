@@ -16,11 +16,6 @@ using engine::Settings;
 namespace {
 engine::Ref<AudioManager> g_instance;
 
-float Clamp01(float v) {
-    if (!(v > 0.0f)) return 0.0f;  // also maps NaN from a tampered store to 0
-    return v > 1.0f ? 1.0f : v;
-}
-
 const char* kNullClip = "音效_clip为 null，请检测";
 
 // GI only reads the manager: the persistent component registers itself when it is created.
@@ -64,13 +59,13 @@ void AudioManager::Start() {
 }
 
 void AudioManager::SetVolumeBg(float value) {
-    volume_bg = Clamp01(value);
+    volume_bg = engine::ClampVolume(value);
     if (audioBackground) audioBackground->SetVolume(volume_bg);
     Settings::SetFloat(bgmVolumeKey, volume_bg);
 }
 
 void AudioManager::SetVolumeEffect(float value) {
-    volume_effect = Clamp01(value);
+    volume_effect = engine::ClampVolume(value);
     Settings::SetFloat(effectVolumeKey, volume_effect);
 }
 

@@ -25,6 +25,11 @@ TEST(KovStore, RegistersEachKeyOnceByWholeEntryWhateverTheWriteOrder) {
     EXPECT_EQ(Registry(), "KOV_rand_cash_amount_coin#3,KOV_cash_amount_coin#3,KOV_open_times#1,KOV_last_date#2,");
     auto all = KovStore::GetAll();
     ASSERT_EQ(all.size(), 4u);
+    // A name that ends in another whole key (only possible with the prefix inside it) still
+    // leaves that key its own entry: entries are compared whole, not searched as text.
+    KovStore::SetInt("x_KOV_level", 5);
+    KovStore::SetInt("level", 6);
+    EXPECT_EQ(KovStore::GetAll().back(), (std::pair<std::string, std::string>{"KOV_level", "6"}));
     EXPECT_EQ(all[0], (std::pair<std::string, std::string>{"KOV_rand_cash_amount_coin", "5.25"}));
     EXPECT_EQ(all[1], (std::pair<std::string, std::string>{"KOV_cash_amount_coin", "5.25"}));
     EXPECT_EQ(all[2], (std::pair<std::string, std::string>{"KOV_open_times", "5"}));

@@ -176,8 +176,8 @@ TEST_F(AudioManagerTest, MissingClipsAreReportedByFullEntryName) {
 
 TEST_F(AudioManagerTest, OneShotsOverlapPlayCutsOff) {
     auto* am = Boot();
-    ASSERT_TRUE(engine::AudioMixer::isOpen());
     am->PlayOneShot(AudioConfig::btn);
+    ASSERT_TRUE(engine::AudioMixer::isOpen());  // opened by the first clip
     am->PlayOneShot(AudioConfig::secc);
     EXPECT_EQ(am->audioDialog->activeVoices(), 2);
     am->audioDialog->Stop();

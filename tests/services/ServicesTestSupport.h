@@ -19,9 +19,12 @@ inline bool WriteZip(const std::string& file, const std::map<std::string, std::s
     zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!z) return false;
     for (const auto& [name, data] : entries) {
-        void* copy = std::malloc(data.size() ? data.size() : 1);
-        std::memcpy(copy, data.data(), data.size());
-        zip_source_t* src = zip_source_buffer(z, copy, data.size(), 1);
+        void* copy = nullptr;
+        if (!data.empty()) {
+            copy = std::malloc(data.size());
+            std::memcpy(copy, data.data(), data.size());
+        }
+        zip_source_t* src = zip_source_buffer(z, copy, data.size(), copy ? 1 : 0);
         if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
             if (src) zip_source_free(src);
             zip_discard(z);

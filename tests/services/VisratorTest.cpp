@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Settings.h"
 #include "platform/vendor/DeviceBridge.h"
+#include "services/ScreenShake.h"
 #include "services/Visrator.h"
 #include "support/TestEngine.h"
 
@@ -76,4 +77,27 @@ TEST(Visrator, PluginDurationIsIntensityTimes60Truncated) {
     v.SetVibrator(1.5f);
     EXPECT_EQ(DeviceBridge::vibrationCount(), before + 1);
     EXPECT_TRUE(eng.log().contains("setVibrator(activity, 90)"));
+}
+
+TEST(Visrator, AVibrationShakesTheFrameBriefly) {
+    testsupport::TestEngine eng;
+    Visrator& v = Restart(eng);
+    eng.Step(1);
+    EXPECT_FALSE(ScreenShake::active());
+    EXPECT_EQ(ScreenShake::Offset(), (engine::Vec2{}));
+    v.PlatformVibrator();  // 100 ms
+    ASSERT_TRUE(ScreenShake::active());
+    EXPECT_FLOAT_EQ(ScreenShake::Offset().x, ScreenShake::kAmplitude);
+    float biggestLate = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        eng.Step(1);
+        if (frame >= 3) biggestLate = std::max(biggestLate, std::abs(ScreenShake::Offset().x));
+    }
+    EXPECT_LT(biggestLate, ScreenShake::kAmplitude * 0.5f);  // it dies down
+    eng.Step(2);
+    EXPECT_FALSE(ScreenShake::active());
+    EXPECT_EQ(ScreenShake::Offset(), (engine::Vec2{}));
+    v.SetIsOn(false);
+    v.PlatformVibrator();
+    EXPECT_FALSE(ScreenShake::active());
 }

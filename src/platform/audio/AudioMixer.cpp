@@ -41,9 +41,7 @@ bool Owns(const Voice& v) {
            g_owner[v.channel] == v.serial;
 }
 
-int Clamp128(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
-}
+int Clamp128(float volume) { return static_cast<int>(ClampVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
 
 }  // namespace
 

@@ -19,6 +19,9 @@ struct Voice {
     explicit operator bool() const { return channel >= 0; }
 };
 
+// Volume in [0, 1]; NaN counts as silence.
+inline float ClampVolume(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
 class AudioMixer {
 public:
     // Opens the device once; later calls return the first outcome (a failure is not retried).

@@ -10,7 +10,7 @@ void AudioSource::Play() {
     AudioMixer::Halt(main_);
     main_ = {};
     if (!clip || !clip->chunk()) return;
-    main_ = AudioMixer::Play(clip->chunk(), loop ? -1 : 0, std::clamp(volume, 0.0f, 1.0f));
+    main_ = AudioMixer::Play(clip->chunk(), loop ? -1 : 0, ClampVolume(volume));
 }
 
 void AudioSource::Pause() { AudioMixer::Pause(main_); }
@@ -26,12 +26,12 @@ void AudioSource::Stop() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot || !oneShot->chunk()) return;
     PruneOneShots();
-    const float v = std::clamp(volume, 0.0f, 1.0f) * std::clamp(volumeScale, 0.0f, 1.0f);
+    const float v = ClampVolume(volume) * ClampVolume(volumeScale);
     if (Voice voice = AudioMixer::Play(oneShot->chunk(), 0, v)) oneShots_.push_back(voice);
 }
 
 void AudioSource::SetVolume(float v) {
-    volume = std::clamp(v, 0.0f, 1.0f);
+    volume = ClampVolume(v);
     AudioMixer::SetVolume(main_, volume);
 }
 

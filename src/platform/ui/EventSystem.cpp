@@ -69,7 +69,6 @@ void EventSystem::Reset() {
 void EventSystem::Process() {
     auto events = Input::TakeQueued();
     if (events.empty()) return;
-    Canvas::UpdateCanvases();
     for (const InputEvent& e : events) {
         switch (e.kind) {
             case InputEvent::PointerDown: Down(e); break;

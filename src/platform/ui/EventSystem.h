@@ -42,7 +42,7 @@ public:
     // The topmost raycast target at a screen point; `hit` receives its graphic.
     GameObject* Raycast(Vec2 screen, Graphic** hit = nullptr) const;
 
-    // Engine use: drains the input queue (input phase).
+    // Engine use: drains the input queue (input phase, after Canvas::UpdateCanvases).
     void Process();
     // Drops pointer and selection state (tests; scene changes do not need it).
     void Reset();

@@ -28,11 +28,6 @@ HorizontalOrVerticalLayoutGroup* GroupOf(GameObject* go) {
     return g && g->enabled() ? g : nullptr;
 }
 
-void Append(std::string& s, float f) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%.3f,", f);
-    s += b;
-}
 }  // namespace
 
 Vec2 LayoutPreferredSize(GameObject* go) {
@@ -64,26 +59,20 @@ Vec2 HorizontalOrVerticalLayoutGroup::preferredSize() {
     return vertical_ ? Vec2{cross + padCross, main + padMain} : Vec2{main + padMain, cross + padCross};
 }
 
-std::string HorizontalOrVerticalLayoutGroup::Signature() {
-    std::string s;
+std::vector<double> HorizontalOrVerticalLayoutGroup::Signature() {
+    std::vector<double> s;
     Rect r = transform().rect();
-    Append(s, r.width);
-    Append(s, r.height);
-    for (float f : {padding.left, padding.right, padding.top, padding.bottom, spacing})
-        Append(s, f);
-    s += std::to_string(static_cast<int>(childAlignment)) + (childControlWidth ? "W" : "w") + (childControlHeight ? "H" : "h") +
-         (childForceExpandWidth ? "X" : "x") + (childForceExpandHeight ? "Y" : "y") + (reverseArrangement ? "R" : "r");
+    s.insert(s.end(), {r.width, r.height, padding.left, padding.right, padding.top, padding.bottom, spacing,
+                       double(static_cast<int>(childAlignment)), double(childControlWidth), double(childControlHeight),
+                       double(childForceExpandWidth), double(childForceExpandHeight), double(reverseArrangement)});
     for (auto& ch : gameObject()->children()) {
         GameObject* g = ch.get();
-        s += LaysOut(g) ? '|' : '_';
-        s += std::to_string(g->instanceId()) + ':';
-        if (!LaysOut(g)) continue;
+        bool in = LaysOut(g);
+        s.push_back(static_cast<double>(g->instanceId()) * (in ? 1 : -1));
+        if (!in) continue;
         Vec2 p = LayoutPreferredSize(g);
-        Append(s, p.x);
-        Append(s, p.y);
         Vec2 sd = g->transform().rect().size();
-        Append(s, sd.x);
-        Append(s, sd.y);
+        s.insert(s.end(), {p.x, p.y, sd.x, sd.y});
     }
     return s;
 }
@@ -171,7 +160,7 @@ void ContentSizeFitter::Fit() {
 }
 
 void LayoutPassFor(HorizontalOrVerticalLayoutGroup& g) {
-    std::string sig = g.Signature();
+    std::vector<double> sig = g.Signature();
     if (sig == g.signature_) return;
     g.SetLayout();
     g.signature_ = g.Signature();

@@ -13,7 +13,7 @@
 //   "padding": [left, right, top, bottom] | n, "childAlignment": "upperLeft" | ... (as Text align),
 //   "childControlWidth": false, "childControlHeight": false, "childForceExpandWidth": false,
 //   "childForceExpandHeight": false, "reverseArrangement": false }
-#include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
@@ -39,7 +39,7 @@ public:
     // Lays the children out now (also done by every canvas update when something changed).
     void SetLayout();
     // Re-lays at the next canvas update even if nothing seems changed.
-    void MarkDirty() { signature_.clear(); }
+    void MarkDirty() { signature_.clear(); }  // an empty signature never matches
     void OnEnable() override { MarkDirty(); }
 
 protected:
@@ -47,9 +47,9 @@ protected:
 
 private:
     friend void LayoutPassFor(HorizontalOrVerticalLayoutGroup& g);
-    std::string Signature();
+    std::vector<double> Signature();
     bool vertical_;
-    std::string signature_;
+    std::vector<double> signature_;
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {

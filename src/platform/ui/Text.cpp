@@ -291,7 +291,8 @@ void Text::Draw(detail::DrawContext& ctx) {
             if (!rt.tex) continue;
             const Run& run = line.runs[k];
             Color c = run.colored ? Color{1, 1, 1, base.a * run.color.a} : base;
-            float w = rt.w / scale, h = rt.h / scale;
+            // Runs keep their measured layout width so spans line up at every pixel scale.
+            float w = run.width > 0 ? run.width : rt.w / scale, h = rt.h / scale;
             ctx.Quad(rt.tex, nullptr, Rect{x0 + run.x, lineTop - h, w, h}, m, c);
         }
     }

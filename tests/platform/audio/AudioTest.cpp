@@ -131,7 +131,8 @@ TEST_F(AudioTest, VolumeIsClampedAndAppliedToTheCurrentClip) {
     struct Case {
         float in, stored;
         int mixer;
-    } cases[] = {{0.5f, 0.5f, 64}, {1.7f, 1.0f, MIX_MAX_VOLUME}, {-0.2f, 0.0f, 0}, {0.0f, 0.0f, 0}};
+    } cases[] = {{0.5f, 0.5f, 64}, {1.7f, 1.0f, MIX_MAX_VOLUME}, {-0.2f, 0.0f, 0}, {0.0f, 0.0f, 0},
+                 {1.0f, 1.0f, MIX_MAX_VOLUME}, {std::nanf(""), 0.0f, 0}};
     for (auto c : cases) {
         s->SetVolume(c.in);
         EXPECT_FLOAT_EQ(s->volume, c.stored);

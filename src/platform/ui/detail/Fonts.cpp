@@ -13,6 +13,7 @@ namespace engine::detail {
 
 namespace {
 struct FontState {
+    ~FontState();  // closes what is still open at process exit
     std::map<std::tuple<std::string, int, bool>, TTF_Font*> open;
     std::map<std::pair<std::string, bool>, std::string> files;  // resolved file, "" = none
     std::set<std::string> reported;
@@ -47,6 +48,12 @@ std::string ResolveFile(const std::string& path, bool bold, bool& synthetic) {
     return file;
 }
 }  // namespace
+
+FontState::~FontState() {
+    for (auto& [k, f] : open)
+        if (f) TTF_CloseFont(f);
+    if (initialised) TTF_Quit();
+}
 
 TTF_Font* GetFont(const std::string& path, int size, bool bold) {
     auto& s = S();

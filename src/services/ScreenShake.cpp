@@ -1,0 +1,42 @@
+#include "services/ScreenShake.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/vendor/DeviceBridge.h"
+
+namespace {
+double g_start = 0;
+double g_length = 0;  // seconds; 0 = not shaking
+
+const bool s_installed = [] {
+    engine::vendor::DeviceBridge::SetShakeHandler([](int ms) { ScreenShake::Start(ms); });
+    engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
+    return true;
+}();
+
+double Elapsed() { return engine::Time::unscaledTime() - g_start; }
+}  // namespace
+
+void ScreenShake::Start(int milliseconds) {
+    (void)s_installed;
+    if (milliseconds <= 0) return;
+    g_start = engine::Time::unscaledTime();
+    g_length = milliseconds / 1000.0;
+}
+
+void ScreenShake::Stop() { g_length = 0; }
+
+bool ScreenShake::active() { return g_length > 0 && Elapsed() < g_length; }
+
+engine::Vec2 ScreenShake::Offset() {
+    if (!active()) return {};
+    const double t = std::max(0.0, Elapsed());
+    const double fade = 1.0 - t / g_length;
+    const double phase = 2.0 * 3.14159265358979323846 * kFrequency * t;
+    // Starts at full swing so even a one-frame shake shows.
+    return {static_cast<float>(kAmplitude * fade * std::cos(phase)),
+            static_cast<float>(0.5 * kAmplitude * fade * std::sin(phase * 1.3))};
+}

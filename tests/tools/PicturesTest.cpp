@@ -1,0 +1,129 @@
+// The 126 pictures: size, and that a 7 x 6 cut of each can be solved (no two cells alike)
+// and that no two pictures are near-duplicates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "ContentFiles.h"
+
+using namespace content_test;
+
+namespace {
+
+constexpr int kPictures = 126, kW = 1042, kH = 893, kCols = 7, kRows = 6, kBlock = 16;
+// Smallest allowed mean absolute difference (0..255) of 16 x 16 block means between two cells
+// of one picture, and between two whole pictures.
+constexpr double kMinCellDistance = 6.0;
+constexpr double kMinPictureDistance = 12.0;
+
+// Block means of every cell: (kCols * kBlock) x (kRows * kBlock) x RGB.
+std::vector<double> blockMeans(const Png& p) {
+    const int bw = kCols * kBlock, bh = kRows * kBlock;
+    std::vector<double> sum(size_t(bw) * bh * 3, 0.0);
+    std::vector<int> count(size_t(bw) * bh, 0);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            size_t b = size_t(y * bh / p.h) * bw + size_t(x * bw / p.w);
+            for (int c = 0; c < 3; ++c) sum[b * 3 + c] += p.at(x, y)[c];
+            ++count[b];
+        }
+    for (size_t b = 0; b < count.size(); ++b)
+        for (int c = 0; c < 3; ++c) sum[b * 3 + c] /= count[b];
+    return sum;
+}
+
+double cellDistance(const std::vector<double>& m, int a, int b) {
+    const int bw = kCols * kBlock;
+    int ax = (a % kCols) * kBlock, ay = (a / kCols) * kBlock, bx = (b % kCols) * kBlock, by = (b / kCols) * kBlock;
+    double s = 0;
+    for (int j = 0; j < kBlock; ++j)
+        for (int i = 0; i < kBlock; ++i)
+            for (int c = 0; c < 3; ++c)
+                s += std::fabs(m[(size_t(ay + j) * bw + ax + i) * 3 + c] - m[(size_t(by + j) * bw + bx + i) * 3 + c]);
+    return s / (kBlock * kBlock * 3);
+}
+
+struct PictureSet {
+    std::vector<std::vector<double>> means;
+    std::vector<std::string> errors;
+};
+
+const PictureSet& pictures() {
+    static PictureSet set = [] {
+        PictureSet s;
+        s.means.resize(kPictures);
+        std::mutex m;
+        parallelFor(kPictures, [&](int i) {
+            std::string name = "Tu/" + std::to_string(i);
+            Png p = loadPng(resourcePath(name + ".png"));
+            std::string error;
+            std::vector<double> bm;
+            if (!p.ok()) error = name + " is missing or unreadable";
+            else if (p.w != kW || p.h != kH || p.channels != 3)
+                error = name + " is " + std::to_string(p.w) + "x" + std::to_string(p.h) + "x" + std::to_string(p.channels);
+            else bm = blockMeans(p);
+            std::lock_guard<std::mutex> lock(m);
+            if (!error.empty()) s.errors.push_back(error);
+            s.means[size_t(i)] = std::move(bm);
+        });
+        return s;
+    }();
+    return set;
+}
+
+}  // namespace
+
+TEST(Pictures, AllPresentAsRgbAtBoardSize) {
+    const PictureSet& s = pictures();
+    for (const auto& e : s.errors) ADD_FAILURE() << e;
+    EXPECT_TRUE(s.errors.empty());
+    for (int i = 0; i < kPictures; ++i) {
+        auto side = readJson(resourcePath("Tu/" + std::to_string(i) + ".sprite.json"));
+        ASSERT_TRUE(side.is_object()) << i;
+        EXPECT_EQ(side["pivot"], nlohmann::json::array({0.5, 0.5})) << i;
+    }
+}
+
+TEST(Pictures, EveryCellOfTheCutCanBeToldApart) {
+    const PictureSet& s = pictures();
+    double worst = 1e9;
+    for (int i = 0; i < kPictures; ++i) {
+        const auto& m = s.means[size_t(i)];
+        ASSERT_FALSE(m.empty()) << "picture " << i;
+        double best = 1e9;
+        int ca = -1, cb = -1;
+        for (int a = 0; a < kCols * kRows; ++a)
+            for (int b = a + 1; b < kCols * kRows; ++b) {
+                double d = cellDistance(m, a, b);
+                if (d < best) { best = d; ca = a; cb = b; }
+            }
+        worst = std::min(worst, best);
+        EXPECT_GE(best, kMinCellDistance) << "picture " << i << ": cells " << ca << " and " << cb << " look alike";
+    }
+    RecordProperty("closest_cells", std::to_string(worst));
+}
+
+TEST(Pictures, NoTwoPicturesAreNearDuplicates) {
+    const PictureSet& s = pictures();
+    double worst = 1e9;
+    for (int i = 0; i < kPictures; ++i)
+        for (int j = i + 1; j < kPictures; ++j) {
+            const auto& a = s.means[size_t(i)];
+            const auto& b = s.means[size_t(j)];
+            ASSERT_FALSE(a.empty() || b.empty());
+            double sum = 0;
+            for (size_t k = 0; k < a.size(); ++k) sum += std::fabs(a[k] - b[k]);
+            double d = sum / double(a.size());
+            worst = std::min(worst, d);
+            EXPECT_GE(d, kMinPictureDistance) << "pictures " << i << " and " << j;
+        }
+    RecordProperty("closest_pictures", std::to_string(worst));
+}
+
+TEST(Pictures, ContactSheetIsProduced) {
+    Png sheet = loadPng(genDir() + "/contact_sheet.png");
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_GT(sheet.w, 1000);
+    EXPECT_GT(sheet.h, 1000);
+}
