@@ -222,15 +222,17 @@ int64_t LogStore::Count() {
     return st && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
 }
 
-bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
-                           std::function<void(const std::string&)> log, std::function<int64_t()> nowMillis) {
-    auto store = std::make_shared<LogStore>();
-    if (!store->Open(dbPath, error)) return false;
+namespace {
+
+using StoreSource = std::function<std::shared_ptr<LogStore>(std::string& error)>;
+
+void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void(const std::string&)> log,
+                   std::function<int64_t()> nowMillis) {
     auto say = [log](const std::string& line) {
         NoteRequest(line);
         if (log) log("log-collection: " + line);
     };
-    http.Post(kLogTrackPath, [store, say, nowMillis](const httplib::Request& req, httplib::Response& res) {
+    http.Post(kLogTrackPath, [source, say, nowMillis](const httplib::Request& req, httplib::Response& res) {
         auto reject = [&](int status, const std::string& why) {
             say("rejected: " + why);
             res.status = status;
@@ -243,18 +245,31 @@ bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std
         char* end = nullptr;
         errno = 0;
         unsigned long long n = raw.empty() ? 0 : std::strtoull(raw.c_str(), &end, 10);
-        if (raw.empty() || raw[0] == '-' || *end || errno != 0) return reject(400, "x-log-bodyrawsize is not a byte count");
+        if (raw.empty() || raw[0] < '0' || raw[0] > '9' || *end || errno != 0)
+            return reject(400, "x-log-bodyrawsize is not a byte count");
         if (n != req.body.size())
-            return reject(400, "x-log-bodyrawsize " + raw + " does not match the body's " + std::to_string(req.body.size()) + " bytes");
+            return reject(400, "x-log-bodyrawsize " + raw + " does not match the body's " +
+                                   std::to_string(req.body.size()) + " bytes");
         std::vector<std::string> records;
         std::string why;
         if (!LogStore::ParseBatch(req.body, records, why)) return reject(400, why);
+        std::shared_ptr<LogStore> store = source(why);
+        if (!store) return reject(500, why);
         if (!store->Insert(records, nowMillis ? nowMillis() : NowMs(), why)) return reject(500, why);
         NoteRequest("stored " + std::to_string(records.size()) + " records");
         OJson ok = {{"success", true}, {"stored", records.size()}};
         res.status = 200;
         res.set_content(engine::JsonText::Write(ok), "application/json");
     });
+}
+
+}  // namespace
+
+bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
+                           std::function<void(const std::string&)> log, std::function<int64_t()> nowMillis) {
+    auto store = std::make_shared<LogStore>();
+    if (!store->Open(dbPath, error)) return false;
+    AddTrackRoute(http, [store](std::string&) { return store; }, std::move(log), std::move(nowMillis));
     return true;
 }
 
@@ -273,11 +288,31 @@ std::string LogCollectionDbPath() {
 }
 
 void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
-    std::string error;
-    std::string path = LogCollectionDbPath();
-    // Problems with a request reach the server's request log through its note.
-    if (!RegisterLogCollection(http, path, error, {}, [&ctx] { return ctx.NowMillis(); }))
-        ctx.Log("log-collection: disabled: " + error);
+    // The database opens with the first batch, so a server that never gets one makes no file.
+    struct Lazy {
+        std::mutex mutex;
+        std::shared_ptr<LogStore> store;
+        std::string error;
+    };
+    auto lazy = std::make_shared<Lazy>();
+    ServerContext* c = &ctx;
+    AddTrackRoute(
+        http,
+        [lazy, c](std::string& error) -> std::shared_ptr<LogStore> {
+            std::lock_guard<std::mutex> lock(lazy->mutex);
+            if (!lazy->store) {
+                auto store = std::make_shared<LogStore>();
+                std::string path = LogCollectionDbPath();
+                if (!store->Open(path, lazy->error)) {
+                    c->Log("log-collection: " + lazy->error);
+                    error = lazy->error;
+                    return nullptr;
+                }
+                lazy->store = store;
+            }
+            return lazy->store;
+        },
+        {}, [c] { return c->NowMillis(); });
 }
 
 std::string LogRowJson(const LogRow& r) {

@@ -34,6 +34,9 @@ bool RedeemServer::Prepare(const ServerOptions& o, ServerContext& ctx, std::stri
 
 RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
     http_.set_payload_max_length(1u << 20);
+    // Answers go out as header + body writes; without this, Nagle and delayed ACKs stall each
+    // kept-alive request for tens of milliseconds.
+    http_.set_tcp_nodelay(true);
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_start = std::chrono::steady_clock::now();
         TakeRequestNote();

@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/Display.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ struct RunOptions {
     std::string dataDir;                // empty: the per-user data folder
     std::string logFile;
     std::vector<std::string> assetDirs; // prepended to the asset roots, first given first
+    std::string screenshotDir;          // empty: no screenshots
+    int64_t screenshotEvery = 0;        // 0: only the last frame
+    std::optional<double> windowScale;  // frame size as a fraction of 1080 x 1920
 };
 
 // A handler returns an error text, empty when the value is good.
@@ -104,6 +108,23 @@ const std::vector<Option>& Options() {
              o.assetDirs.push_back(v);
              return std::string();
          }},
+        {"--screenshot", "DIR", "write PNG frames into DIR (the last frame always, see --screenshot-every)",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a folder");
+             o.screenshotDir = v;
+             return std::string();
+         }},
+        {"--screenshot-every", "N", "with --screenshot, also write every N-th frame",
+         [](RunOptions& o, const std::string& v) { return ParseCount(v, o.screenshotEvery); }},
+        {"--window-scale", "F", "frame size as a fraction of 1080 x 1920 (default 0.5)",
+         [](RunOptions& o, const std::string& v) {
+             char* end = nullptr;
+             double d = std::strtod(v.c_str(), &end);
+             if (v.empty() || end != v.c_str() + v.size() || !(d >= 0.1 && d <= 2.0))
+                 return std::string("expects a fraction between 0.1 and 2");
+             o.windowScale = d;
+             return std::string();
+         }},
     };
     return kOptions;
 }
@@ -154,9 +175,6 @@ std::optional<int> ParseArgs(int argc, char** argv, RunOptions& o) {
     return std::nullopt;
 }
 
-// The window host does not exist yet: every run is headless until it does.
-bool WindowAvailable() { return false; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,12 +210,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const bool headless = o.headless || !WindowAvailable();
+    engine::DisplayOptions display;
+    display.headless = o.headless;
+    display.screenshotDir = o.screenshotDir;
+    display.screenshotEvery = static_cast<int>(o.screenshotEvery);
+    if (o.windowScale) display.windowScale = static_cast<float>(*o.windowScale);
+    if (!engine::Display::Init(display)) {
+        if (display.headless) {
+            engine::Settings::Close();
+            return 1;
+        }
+        // No display to open a window on: go on headless rather than not at all.
+        engine::Log::Warning("puzzle: no window could be opened; running headless");
+        display.headless = true;
+        if (!engine::Display::Init(display)) {
+            engine::Settings::Close();
+            return 1;
+        }
+    }
+    const bool headless = engine::Display::headless();
     engine::Application::SetHeadless(headless);
     double dt = o.fixedDt.value_or(headless ? 1.0 / 60.0 : 0.0);
 
     engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
     int code = engine::Engine::Run(o.frames, dt);
+    engine::Display::Shutdown();
     engine::Engine::Shutdown();
     engine::Log::SetFile("");
     return code;

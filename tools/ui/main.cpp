@@ -313,20 +313,24 @@ Image cashIcon(int w, int h) {
 // Gift-card icon: an orange card with a ribbon and a bow rising above it (a different outline).
 Image giftCardIcon(int w, int h) {
     Art a(w, h);
-    float cx = w * 0.5f, top = h * 0.34f, bottom = h * 0.92f, hw = w * 0.44f;
+    float cx = w * 0.5f, top = h * 0.36f, bottom = h * 0.86f, hw = w * 0.38f;
+    // Tilted, with the bow above: an outline unlike the flat banknote of the cash icon.
+    V2 pivot{w * 0.5f, h * 0.6f};
+    auto T = [&](V2 p) { return rot(p - pivot, 0.26f) + pivot; };
     V2 c{cx, (top + bottom) / 2};
     V2 half{hw, (bottom - top) / 2};
-    a.soft([&](V2 p) { return sdBox(p, c + V2{2, 4}, half, 8); }, hex(0x3A1C00), 0.3f, 4);
-    a.fill([&](V2 p) { return sdBox(p, c, half, 8); }, hex(0xC24E00));
-    a.fillFn([&](V2 p) { return sdBox(p, c, half - V2{3, 3}, 6); }, [&](V2 p) { return mix(hex(0xFFB15C), kGift, clamp01((p.y - top) / (bottom - top))); });
+    a.soft([&](V2 p) { return sdBox(T(p), c + V2{2, 4}, half, 8); }, hex(0x3A1C00), 0.3f, 4);
+    a.fill([&](V2 p) { return sdBox(T(p), c, half, 8); }, hex(0xC24E00));
+    a.fillFn([&](V2 p) { return sdBox(T(p), c, half - V2{3, 3}, 6); }, [&](V2 p) { return mix(hex(0xFFB15C), kGift, clamp01((T(p).y - top) / (bottom - top))); });
     float rx = cx - hw * 0.35f;
-    a.fill([&](V2 p) { return std::min(sdBox(p, {rx, c.y}, {w * 0.06f, half.y}), sdBox(p, c + V2{0, -half.y * 0.15f}, {hw, w * 0.05f})); }, hex(0xFFF1C2));
+    a.fill([&](V2 p) { p = T(p); return std::min(sdBox(p, {rx, c.y}, {w * 0.06f, half.y}), sdBox(p, c + V2{0, -half.y * 0.15f}, {hw, w * 0.05f})); }, hex(0xFFF1C2));
     auto bow = [&](V2 p) {
+        p = T(p);
         return std::min({sdEllipse(p, {rx - w * 0.12f, top - h * 0.04f}, {w * 0.13f, h * 0.08f}, 0.6f),
                          sdEllipse(p, {rx + w * 0.12f, top - h * 0.04f}, {w * 0.13f, h * 0.08f}, -0.6f), sdCircle(p, {rx, top}, w * 0.06f)});
     };
     a.outlined(bow, hex(0xFFF1C2), hex(0xC24E00), 2.5f);
-    a.fill([&](V2 p) { return sdBox(p, {cx + hw * 0.35f, bottom - h * 0.16f}, {hw * 0.3f, h * 0.035f}, 2); }, {1, 1, 1}, 0.75f);
+    a.fill([&](V2 p) { return sdBox(T(p), {cx + hw * 0.35f, bottom - h * 0.16f}, {hw * 0.3f, h * 0.035f}, 2); }, {1, 1, 1}, 0.75f);
     return a.done();
 }
 
