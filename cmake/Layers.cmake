@@ -34,6 +34,9 @@ function(puzzle_test folder)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARGN} puzzle_testsupport GTest::gtest GTest::gmock)
+  # gtest and the standard headers dominate test compile time; parse them once per executable.
+  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
+    <functional> <map> <algorithm>)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} TIMEOUT 300)
 endfunction()

@@ -29,6 +29,7 @@ bool RedeemServer::Prepare(const ServerOptions& o, ServerContext& ctx, std::stri
     ctx.economy = Economy::Load(eco, error, &warnings);
     for (auto& w : warnings) ctx.Log("economy warning: " + w);
     if (!ctx.economy) return false;
+    ctx.dbPath = o.dbPath;
     return ctx.reviews.Open(o.dbPath, error);
 }
 

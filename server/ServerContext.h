@@ -14,6 +14,7 @@ namespace server {
 
 struct ServerContext {
     std::string wireKey;
+    std::string dbPath;  // the --db file (reviews; other route files may share it)
     std::shared_ptr<const Economy> economy;
     ReviewStore reviews;
     // Unix milliseconds; tests may fix it.

@@ -5,17 +5,20 @@
 #include <string>
 #include <thread>
 
+#include "LogCollection.h"
 #include "RedeemServer.h"
 
 namespace {
 
 void Usage() {
     std::printf(
-        "usage: puzzle-server [--port P] [--db FILE] [--economy FILE] [--key-file FILE]\n"
+        "usage: puzzle-server [--port P] [--db FILE] [--economy FILE] [--key-file FILE] [--dump-logs [--event NAME]]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
-        "  --db FILE         review database (default server.sqlite3 in the current folder)\n"
+        "  --db FILE         review and analytics database (default server.sqlite3 in the current folder)\n"
         "  --economy FILE    economy file (default %s)\n"
-        "  --key-file FILE   16-byte wire key file (default %s)\n",
+        "  --key-file FILE   16-byte wire key file (default %s)\n"
+        "  --dump-logs       print the stored analytics records of --db as JSON lines and exit\n"
+        "  --event NAME      with --dump-logs: only records of this event\n",
         server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
 }
 
@@ -23,6 +26,8 @@ void Usage() {
 
 int main(int argc, char** argv) {
     server::ServerOptions o;
+    bool dumpLogs = false;
+    std::string event;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -50,12 +55,19 @@ int main(int argc, char** argv) {
             o.economyPath = value("--economy");
         } else if (a == "--key-file") {
             o.keyFile = value("--key-file");
+        } else if (a == "--dump-logs") {
+            dumpLogs = true;
+        } else if (a == "--event") {
+            event = value("--event");
         } else {
             std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
             Usage();
             return 2;
         }
     }
+
+    if (dumpLogs) return server::DumpLogs(o.dbPath, event);
+    server::SetLogCollectionDbPath(o.dbPath);
 
     // Signals go to one waiting thread, which stops the server cleanly.
     sigset_t set;

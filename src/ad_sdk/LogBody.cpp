@@ -49,12 +49,21 @@ void LogBody::AppendString(std::string& out, std::string_view s, bool asciiOnly)
     out.push_back('"');
     size_t i = 0;
     while (i < s.size()) {
+        // Plain printable characters go in as one run.
+        size_t run = i;
+        while (run < s.size()) {
+            unsigned char c = static_cast<unsigned char>(s[run]);
+            if (c < 32 || c > 126 || c == '"' || c == '\\') break;
+            ++run;
+        }
+        if (run > i) {
+            out.append(s.data() + i, run - i);
+            i = run;
+            continue;
+        }
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '"' || c == '\\') {
             out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-            ++i;
-        } else if (c >= 32 && c <= 126) {
             out.push_back(static_cast<char>(c));
             ++i;
         } else if (c < 32 || c == 127) {

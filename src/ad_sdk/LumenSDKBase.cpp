@@ -56,7 +56,10 @@ engine::Routine SendTask(engine::HttpRequest request, LumenSDKBase::SuccessFn su
     }
     if (transport) transport(request, done);
     else engine::Http::Send(std::move(request), done, engine::HttpOwner(weak));
-    co_await engine::WaitUntil([pending] { return pending->done; });
+    // A named awaiter: g++ 12 destroys a capturing temporary of a co_await twice when the task
+    // is stopped while it waits.
+    engine::WaitUntil answered([pending] { return pending->done; });
+    co_await answered;
     const engine::HttpResponse& r = pending->response;
     if (!r.ok()) {
         std::string error = r.error.empty() ? "HTTP " + std::to_string(r.code) : r.error;

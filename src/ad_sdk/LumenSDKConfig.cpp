@@ -38,7 +38,11 @@ engine::Routine ReadTask() {
         read->text = text;
         read->done = true;
     });
-    if (!read->done) co_await engine::WaitUntil([read] { return read->done; });
+    if (!read->done) {
+        // Named: g++ 12 destroys a capturing temporary of a co_await twice when the task is stopped.
+        engine::WaitUntil fetched([read] { return read->done; });
+        co_await fetched;
+    }
     LumenSDKConfig::RunAfterReadFile(read->text);
 }
 

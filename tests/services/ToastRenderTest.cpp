@@ -46,6 +46,18 @@ TEST(ToastRender, ADarkRoundedBoxWithWhiteText) {
         EXPECT_GT(white, 40);
         // Rounded: the very corner shows the scene, not the box.
         EXPECT_GT(Lum(at(0.0f, 0.0f)), 0.5f);
+
+        // A blocking panel lays a translucent veil over the whole screen, the toast included.
+        const engine::Color before = frame.At(engine::Vec2{10, 10});
+        ASSERT_TRUE(UIManager::Instance().Create(svctest::PanelFixture::Panel(""), {}, PanelMaskMode::Block, nullptr));
+        eng.Step(1);
+        engine::FrameImage veiled;
+        ASSERT_TRUE(engine::Display::Capture(veiled));
+        EXPECT_TRUE(veiled.SavePNG(testsupport::BinDir() + "/services_mask.png"));
+        const engine::Color after = veiled.At(engine::Vec2{10, 10});
+        EXPECT_LT(Lum(after), Lum(before) * 0.6f);
+        EXPECT_GT(Lum(after), 0.15f);  // still shows what lies below
+        EXPECT_LT(Lum(veiled.At(engine::Vec2{10, static_cast<float>(veiled.height - 10)})), 0.6f);
     }
     engine::Display::Shutdown();
 }

@@ -140,7 +140,8 @@ TEST_P(Assembly, PiecesAtTheirHomesCoverTheBoardOnce) {
         int cx = k % kCols, cy = k / kCols;
         // The piece covers its own cell's centre (row 0 is the bottom row).
         int mx = int((cx + 0.5) * kW / kCols) - left, my = int((cy + 0.5) * kH / kRows) - bottom;
-        EXPECT_TRUE(cuts[size_t(k)][size_t(my) * s.w + mx]) << "piece " << k << " does not cover its cell";
+        bool inTexture = mx >= 0 && my >= 0 && mx < s.w && my < s.h;
+        EXPECT_TRUE(inTexture && cuts[size_t(k)][size_t(my) * s.w + mx]) << "piece " << k << " does not cover its cell";
         for (int j = 0; j < s.h; ++j)
             for (int i = 0; i < s.w; ++i) {
                 if (!cuts[size_t(k)][size_t(j) * s.w + i]) continue;

@@ -1,7 +1,5 @@
 #include "Image.h"
 
-#include <stb_image_write.h>
-
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -108,17 +106,8 @@ void ensureParent(const std::string& path) {
     if (!parent.empty()) std::filesystem::create_directories(parent);
 }
 
-static void appendBytes(void* ctx, void* data, int size) {
-    auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-    auto* b = static_cast<uint8_t*>(data);
-    v->insert(v->end(), b, b + size);
-}
-
 void writePngBytes(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> png;
-    if (!stbi_write_png_to_func(appendBytes, &png, w, h, channels, bytes.data(), w * channels))
-        throw std::runtime_error("PNG encoding failed: " + path);
-    writeBinary(path, png);
+    writeBinary(path, encodePng(w, h, channels, bytes));
 }
 
 void writePng(const std::string& path, const Image& img, int channels, bool dither) {

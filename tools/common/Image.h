@@ -88,6 +88,8 @@ private:
 // 8-bit conversion. Dithering adds a fixed, position-hashed half-step so smooth gradients
 // do not band; it is deterministic.
 std::vector<uint8_t> toBytes(const Image& img, int channels, bool dither);
+// PNG bytes of 8-bit RGB or RGBA pixels (top row first).
+std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels);
 // Writes a PNG (3 = RGB, 4 = RGBA). Throws on failure.
 void writePng(const std::string& path, const Image& img, int channels, bool dither = false);
 void writePngBytes(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& bytes);

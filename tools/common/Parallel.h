@@ -1,6 +1,8 @@
 #pragma once
 // Runs fn(i) for i in [0, n) on all cores. Work items must write disjoint data, so the result
 // does not depend on the thread count or scheduling.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -10,7 +12,13 @@
 
 namespace gen {
 
+// Cores this process may run on (honours taskset / container limits).
 inline unsigned workerCount() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int n = CPU_COUNT(&set);
+        if (n > 0) return unsigned(n);
+    }
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 2 : n;
 }

@@ -77,7 +77,7 @@ void renderAdaptive(Image& img, const std::function<RGB(double, double)>& sample
 
 void drawMandelbrot(Image& img, Rng& rng, int v) {
     struct View { double x, y, w; int iter; };
-    static const View views[6] = {{-0.7453, 0.1127, 0.0065, 300}, {-0.7435669, 0.1314023, 0.0022, 350}, {-1.188629, 0.18945, 0.0126, 300},
+    static const View views[6] = {{-1.211054, 0.173854, 0.00302, 350}, {-0.058883, 0.827872, 0.00535, 350}, {-1.188629, 0.18945, 0.0126, 300},
                                   {0.185362, 0.584302, 0.01546, 300}, {-1.058792, 0.263312, 0.00373, 350}, {0.052348, 0.67116, 0.0031, 350}};
     const View& vw = views[v];
     const PaletteCos& p = kPalettes[v];

@@ -142,16 +142,18 @@ void drawMountains(Image& img, Rng& rng, int v) {
         RGB snow = mix(hex(0xF6FAFF), sky.horizon, 0.3f * (1 - t));
         float snowLine = base - (120 - 40 * t);
         NoiseField rockTex(W, H, 3, [&](float x, float y) { return fbm(x * 0.02f, y * 0.03f, s + 5, 4); });
+        // Faces and gullies from a 2D ridge field, lit from the upper left.
+        NoiseField face(W, H, 3, [&](float x, float y) { return ridged(x * 0.006f, y * 0.009f, s + 11, 4); });
         for (int x = 0; x < W; ++x) {
-            float slope = (h[size_t(std::min(x + 6, W - 1))] - h[size_t(std::max(x - 6, 0))]) / 12;
             for (int y = std::max(0, int(h[size_t(x)])); y < H; ++y) {
                 float cov = clamp01(float(y) + 1 - h[size_t(x)]);
                 float n = rockTex.at(float(x), float(y));
-                float depth = clamp01((float(y) - h[size_t(x)]) / 160);
-                float lit = clamp01(0.55f + slope * 1.2f * (1 - depth) + 0.35f * n);
-                RGB c = rock * (0.65f + 0.55f * lit);
-                float sn = smoothstep(snowLine + 25, snowLine - 15, float(y) + n * 60);
-                c = mix(c, snow * (0.78f + 0.3f * lit), sn);
+                float gx = face.at(float(x) + 3, float(y)) - face.at(float(x) - 3, float(y));
+                float gy = face.at(float(x), float(y) + 3) - face.at(float(x), float(y) - 3);
+                float lit = clamp01(0.55f - (gx + gy) * 3.0f + 0.25f * n);
+                RGB c = rock * (0.6f + 0.6f * lit);
+                float sn = smoothstep(snowLine + 25, snowLine - 15, float(y) + n * 60 - face.at(float(x), float(y)) * 80);
+                c = mix(c, snow * (0.75f + 0.35f * lit), sn);
                 c = mix(c, rock * 0.6f, smoothstep(base + 40, base + 260, float(y)));
                 img.blend(x, y, c, cov);
             }
@@ -468,14 +470,14 @@ void drawAurora(Image& img, Rng& rng, int v) {
         V2 q = rot(p - V2{W * 0.5f, H * 0.35f}, ang);
         float band = std::exp(-q.y * q.y / (2 * 90.0f * 90.0f));
         float n = fbm(p.x * 0.006f, p.y * 0.006f, ms, 5) * 0.5f + 0.5f;
-        return std::pair{hex(0xC8D0FF), band * n * 0.22f};
+        return std::pair{hex(0xC8D0FF), band * n * 0.35f};
     });
     int count = 3 + v % 2;
     for (int r = 0; r < count; ++r) {
         uint32_t s = seedOf(rng);
         float base = H * (0.25f + 0.12f * float(r) + rng.uniform(0, 0.1f));
         float amp = rng.uniform(80, 180);
-        RGB c0 = ribbons[v][0], c1 = ribbons[v][1];
+        RGB c0 = ribbons[(v + r) % 6][0], c1 = ribbons[(v + 2 * r) % 6][1];
         float hgt = rng.uniform(260, 420);
         for (int x = 0; x < W; ++x) {
             float cy = base + amp * fbm(float(x) * 0.002f, float(r) * 5, s, 3);
@@ -508,6 +510,10 @@ void drawAurora(Image& img, Rng& rng, int v) {
     fillSdf(img, boxOf(roof, 2), [&](V2 p) { return sdPolygon(roof, p); }, hex(0x0C0C14));
     paint(img, circleBox({cx, cy - 18}, 50), [&](V2 p) { float d = len(p - V2{cx, cy - 18}); return std::pair{hex(0xFFC060), 0.4f * std::exp(-d * d / 300)}; });
     fillSdf(img, {cx - 10, cy - 28, cx + 10, cy - 8}, [&](V2 p) { return sdBox(p, {cx, cy - 18}, {7, 7}); }, hex(0xFFD27A));
+    }
+    for (int k = 0; k < 5; ++k) {  // tall pines close by
+        float x = (float(k) + rng.uniform(0.1f, 0.9f)) * W / 5;
+        pine(img, {x, rng.uniform(H * 0.93f, H + 30.0f)}, rng.uniform(120, 260), hex(0x0E1A28), hex(0xB8C8E8), 0.45f);
     }
     for (int k = 0; k < 300; ++k) {  // moonlit snow sparkle
         V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.7f, float(H))};

@@ -171,8 +171,22 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         if (dm < 1) return std::pair{motif, coverage(dm) * 0.8f};
         return std::pair{stripe, u < 0.3f ? 0.6f : 0.0f};
     });
-    // A framed painting on the wall.
-    float fx = rng.uniform(0.2f, 0.8f) * W, fy = tableY * rng.uniform(0.3f, 0.45f), fw = rng.uniform(110, 160), fh = fw * 0.75f;
+    // A shelf with books on one side, a framed painting on the other.
+    bool shelfLeft = rng.chance(0.5f);
+    float sx0 = shelfLeft ? W * 0.04f : W * 0.58f, sx1 = sx0 + W * 0.38f, sy = tableY * rng.uniform(0.42f, 0.55f);
+    fillSoft(img, {sx0, sy, sx1 + 12, sy + 30}, [&](V2 p) { return sdBox(p, {(sx0 + sx1) / 2 + 6, sy + 14}, {(sx1 - sx0) / 2, 6}); }, hex(0x302010), 0.35f, 8);
+    for (float bx = sx0 + 8; bx < sx1 - 30;) {
+        float bw = rng.uniform(14, 30), bh = rng.uniform(60, 110);
+        RGB bc = hsv(rng.uniform(0, 1), rng.uniform(0.35f, 0.7f), rng.uniform(0.5f, 0.9f));
+        bool lean = rng.chance(0.15f);
+        float ang = lean ? 0.25f : 0.0f;
+        V2 bcn{bx + bw / 2 + (lean ? bh * 0.12f : 0), sy - bh / 2};
+        fillSdfFn(img, {bx - 30, sy - bh - 10, bx + bw + 30, sy + 1}, [&](V2 p) { return sdBox(rot(p - bcn, -ang), {0, 0}, {bw / 2, bh / 2}, 2); },
+                  [&](V2 p) { V2 q = rot(p - bcn, -ang); return bc * (std::fabs(q.y + bh * 0.3f) < 3 ? 1.35f : 1.0f) * (1.05f - 0.2f * clamp01(q.x / bw + 0.5f)); });
+        bx += bw + (lean ? bh * 0.3f : rng.uniform(0, 4));
+    }
+    fillSdf(img, {sx0, sy - 2, sx1, sy + 12}, [&](V2 p) { return sdBox(p, {(sx0 + sx1) / 2, sy + 5}, {(sx1 - sx0) / 2, 6}, 2); }, tables[v] * 1.1f);
+    float fx = (shelfLeft ? rng.uniform(0.62f, 0.82f) : rng.uniform(0.18f, 0.38f)) * W, fy = tableY * rng.uniform(0.3f, 0.45f), fw = rng.uniform(110, 160), fh = fw * 0.75f;
     RGB sky1 = hsv(rng.uniform(0, 1), 0.4f, 0.9f);
     fillSoft(img, {fx - fw - 20, fy - fh - 20, fx + fw + 30, fy + fh + 30}, [&](V2 p) { return sdBox(p, {fx + 8, fy + 10}, {fw + 10, fh + 10}); }, hex(0x302010), 0.35f, 12);
     fillSdf(img, {fx - fw - 14, fy - fh - 14, fx + fw + 14, fy + fh + 14}, [&](V2 p) { return sdBox(p, {fx, fy}, {fw + 12, fh + 12}); }, hex(0xB08040));
@@ -189,6 +203,7 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         float d = sdBox(p, {wx + (tableY - p.y) * 0.3f, tableY * 0.4f}, {130, 170}, 10);
         return std::pair{hex(0xFFF8E8), 0.3f * softCoverage(d, 30)};
     });
+    skyGlow(img, {wx, -40}, 620, hex(0xFFF4D8), 0.45f, tableY);
     uint32_t ws = seedOf(rng);
     paint(img, {0, tableY, float(W), float(H)}, [&](V2 p) {
         float grainv = std::sin(p.y * 0.15f + 6 * fbm(p.x * 0.004f, p.y * 0.03f, ws, 4));
@@ -231,6 +246,10 @@ void drawStillLife(Image& img, Rng& rng, int v) {
     for (int i = 0; i < fruits; ++i) {
         float r = rng.uniform(45, 95);
         fr.push_back({{rng.uniform(0.06f, 0.94f) * W, tableY + rng.uniform(20, float(H) - tableY - 20) - r * 0.6f}, r});
+    }
+    for (int i = 0; i < 14; ++i) {  // cherries and nuts toward the front
+        float r = rng.uniform(12, 22);
+        fr.push_back({{rng.uniform(0.03f, 0.97f) * W, rng.uniform(tableY + 120, float(H) - 10)}, r});
     }
     std::sort(fr.begin(), fr.end(), [](auto& a, auto& b) { return a.first.y < b.first.y; });
     for (auto& [c, r] : fr) {

@@ -3,6 +3,7 @@
 // contact sheet of all of them.
 //
 //   gen_pictures <out-dir> [--only <index>]
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,10 @@ struct Rendered {
     int attempt = 0;
 };
 
+std::atomic<int> g_renders{0};
+
 Rendered render(int index, int attempt) {
+    ++g_renders;
     const auto& list = themes();
     const Theme& theme = list[size_t(index / kPerGroup) % list.size()];
     Rng rng(uint64_t(index) * 1000003ull + uint64_t(attempt) * 7919ull + 12345ull);
@@ -155,6 +159,10 @@ int main(int argc, char** argv) {
             }
         }
         if (!ok) return 1;
+        std::string retried;
+        for (int i = 0; i < kPictures; ++i)
+            if (pics[size_t(i)].attempt > 0) retried += " " + std::to_string(i) + "x" + std::to_string(pics[size_t(i)].attempt);
+        if (!retried.empty()) std::printf("pictures re-rendered for distinct cells:%s\n", retried.c_str());
         parallelFor(kPictures, [&](int i) {
             std::string base = out + "/Resources/Tu/" + std::to_string(i);
             writePngBytes(base + ".png", W, H, 3, pics[size_t(i)].rgb);
@@ -165,8 +173,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kPictures; ++i)
             for (int j = 0; j < i; ++j) minPair = std::min(minPair, pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means));
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("pictures: %d written in %.1f s on %u threads; closest cells %.2f (picture %d), closest pictures %.2f\n",
-                    kPictures, secs, workerCount(), worst, worstIndex, minPair);
+        std::printf("pictures: %d written (%d renders) in %.1f s on %u threads; closest cells %.2f (picture %d), closest pictures %.2f\n",
+                    kPictures, g_renders.load(), secs, workerCount(), worst, worstIndex, minPair);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gen_pictures: %s\n", e.what());
         return 1;

@@ -16,7 +16,7 @@ namespace engine::vendor {
 namespace {
 
 // Look: dark slate stage, white card, warm orange accent, gold for the reward.
-constexpr Color kStage{0.07f, 0.08f, 0.12f, 0.97f};
+constexpr Color kStage{0.07f, 0.08f, 0.12f, 1};
 constexpr Color kCard{1, 1, 1, 1};
 constexpr Color kAccent{0.98f, 0.55f, 0.16f, 1};
 constexpr Color kGold{1.0f, 0.882f, 0.337f, 1};
@@ -120,10 +120,8 @@ void HouseAdsFullScreen::Build() {
 
     GameObject* track = Node("Track", stage, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 360}, {900, 28});
     AddImage(track, kTrack, false);
-    progress_ = AddImage(Stretch("Fill", track), video ? kGold : kAccent, false);
-    progress_->type = ImageType::Filled;
-    progress_->fillMethod = FillMethod::Horizontal;
-    progress_->fillAmount = 0;
+    // The fill grows by its right anchor, so it needs no sprite.
+    progress_ = AddImage(Node("Fill", track, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0}), video ? kGold : kAccent, false);
 
     countdown_ = AddText(Node("Countdown", stage, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220}, {960, 90}), "", 48,
                          Color::white(), TextAnchor::MiddleCenter, true);
@@ -162,7 +160,7 @@ void HouseAdsFullScreen::Update() {
 void HouseAdsFullScreen::Refresh() {
     double length = format == HouseAdFormat::Rewarded ? settings.videoLength : settings.interstitialCloseDelay;
     float done = length <= 0 ? 1.f : static_cast<float>(std::min(1.0, elapsed_ / length));
-    if (progress_) progress_->fillAmount = done;
+    if (progress_) progress_->transform().SetAnchorMax({done, 1});
     if (countdown_) {
         if (format == HouseAdFormat::Rewarded) {
             int left = static_cast<int>(std::ceil(std::max(0.0, settings.videoLength - elapsed_) - Time::kEpsilon));

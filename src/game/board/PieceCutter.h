@@ -1,0 +1,28 @@
+#pragma once
+// Cuts piece images out of a picture: the picture is stretched over the board area and every
+// piece takes the part under its shape, sampled bilinearly once per board.
+//
+// For a shape of w x h pixels whose centre sits at `centre` (board units, origin bottom-left),
+// pixel (i, j) samples the picture at u = (centre.x + i - w/2) / areaW, v = (centre.y + j - h/2) /
+// areaH, clamped to the picture's border. It is opaque (the picture's alpha) where the shape's
+// bilinear alpha at (i / w, j / h) is 1, and transparent elsewhere. The image is filled for i = 0..w
+// and j = 0..h with repeat wrap, so the last column and row land on column 0 and row 0: every
+// piece image has a transparent left column and bottom row, whose colour is that of the far edge.
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+class Texture;
+}
+
+class PieceCutter {
+public:
+    // A new texture of the shape's size (repeat wrap), applied.
+    static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const engine::Texture& shape,
+                                                engine::Vec2 centre, engine::Vec2 area);
+    // Writes the image into `out`: shape width x height RGBA8 pixels, rows from the top.
+    static void CutInto(const engine::Texture& picture, const engine::Texture& shape, engine::Vec2 centre,
+                        engine::Vec2 area, uint8_t* out);
+};

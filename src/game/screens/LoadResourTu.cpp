@@ -1,0 +1,95 @@
+#include "game/screens/LoadResourTu.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "game/screens/LoadPress.h"
+#include "game/screens/PictureThumbs.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+// Shown until a picture's reduced copy is made; one shared pixel.
+std::shared_ptr<engine::Texture> Placeholder() {
+    static std::shared_ptr<engine::Texture> tex = [] {
+        auto t = std::make_shared<engine::Texture>(1, 1, engine::Color{0.86f, 0.88f, 0.96f, 1});
+        t->Apply();
+        return t;
+    }();
+    return tex;
+}
+
+engine::SpritePtr NamedSprite(std::shared_ptr<engine::Texture> tex, int index) {
+    auto sprite = engine::Sprite::Create(std::move(tex));
+    sprite->SetName(std::to_string(index));
+    return sprite;
+}
+
+}  // namespace
+
+void LoadResourTu::Awake() {
+    std::shared_ptr<const engine::Template> group = ImageClassPrefabs.get();
+    if (!group) group = engine::Template::Load(kGroupTemplate);
+    if (!group) {
+        engine::Log::Error("LoadResourTu: no group template; the picture list stays empty");
+        return;
+    }
+    for (int a = 0; a < MaxLevel; ++a) {
+        engine::GameObject* g = group->Instantiate(gameObject());
+        if (!g) continue;
+        const std::string title = "Level " + std::to_string(a + 1);
+        g->SetName(title);
+        if (engine::GameObject* name = g->FindChild("Name"))
+            if (auto* text = name->GetComponent<engine::Text>()) text->text = title;
+        engine::GameObject* images = g->FindChild("Images");
+        if (!images) {
+            engine::Log::Error("LoadResourTu: group template has no \"Images\"");
+            continue;
+        }
+        for (int k = 0; k < images->transform().childCount(); ++k) {
+            engine::GameObject* button = images->transform().GetChild(k)->gameObject();
+            const int n = k + a * MaxLevelChild;
+            if (button->transform().childCount() == 0) continue;
+            auto* image = button->transform().GetChild(0)->gameObject()->GetComponent<engine::Image>();
+            if (!image) continue;
+            const engine::Vec2 size = image->transform().rect().size();
+            Pending p{engine::Ref<engine::Image>(image), n, std::max(1, static_cast<int>(std::lround(size.x))),
+                      std::max(1, static_cast<int>(std::lround(size.y)))};
+            if (!PictureThumbs::Ready(n, p.width, p.height) || !Fill(p)) {
+                image->sprite = NamedSprite(Placeholder(), n);
+                pending_.push_back(p);
+            }
+            if (auto* press = button->GetComponent<LoadPress>()) press->SetProgress();
+        }
+    }
+}
+
+bool LoadResourTu::Fill(const Pending& p) {
+    if (!p.image) return true;
+    auto tex = PictureThumbs::Get(p.index, p.width, p.height);
+    if (!tex) return false;
+    p.image->sprite = NamedSprite(std::move(tex), p.index);
+    return true;
+}
+
+void LoadResourTu::Update() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    while (!pending_.empty()) {
+        Fill(pending_.front());  // a missing picture keeps its placeholder
+        pending_.pop_front();
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= kThumbBudgetSeconds) break;
+    }
+}
+
+void LoadResourTu::FinishPictures() {
+    while (!pending_.empty()) {
+        Fill(pending_.front());
+        pending_.pop_front();
+    }
+}
+
+REGISTER_COMPONENT(LoadResourTu, FIELD(MaxLevel), FIELD(MaxLevelChild), FIELD(ImageClassPrefabs));

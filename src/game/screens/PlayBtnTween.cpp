@@ -1,0 +1,12 @@
+#include "game/screens/PlayBtnTween.h"
+
+#include "platform/core/Registry.h"
+#include "platform/ui/Tween.h"
+
+void PlayBtnTween::Start() {
+    engine::Tweens::Scale(transform(), engine::Vec3{1.1f, 1.1f, 1}, 1.0f)
+        .SetLoops(-1, engine::LoopType::Yoyo)
+        .SetEase(engine::Ease::Linear);
+}
+
+REGISTER_COMPONENT(PlayBtnTween);

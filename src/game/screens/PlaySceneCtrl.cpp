@@ -1,0 +1,20 @@
+#include "game/screens/PlaySceneCtrl.h"
+
+#include "framework/GI.h"
+#include "game/screens/SetPanelCtrl.h"
+#include "platform/core/Registry.h"
+#include "services/GameUtility.h"
+#include "services/IUIManager.h"
+
+void PlaySceneCtrl::Awake() {
+    if (SetBtn) SetBtn->onClick.AddListener([this] { OpenSet(); });
+}
+
+void PlaySceneCtrl::OpenSet() {
+    IUIManager* ui = GI::UIMgr();
+    if (!ui) return;
+    if (PanelTemplate t = GameUtility::LoadPrefab(SetPanelCtrl::kPath))
+        ui->Create(t, std::any(), PanelMaskMode::Block, nullptr);
+}
+
+REGISTER_COMPONENT(PlaySceneCtrl, FIELD(SetBtn));

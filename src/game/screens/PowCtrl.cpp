@@ -1,0 +1,87 @@
+#include "game/screens/PowCtrl.h"
+
+#include "framework/GI.h"
+#include "game/data/DataManager.h"
+#include "game/data/TimeEvent.h"
+#include "game/screens/TimeMove.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Canvas.h"
+
+void PowCtrl::Awake() {
+    if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {
+        void (PowCtrl::*handler)(Vorelle::BaseEvent&) = &PowCtrl::UpdateImage;
+        timeHandler_ = Vorelle::EventHandler::Bind(this, handler, "UpdateImage");
+        scene->AddEvent<TimeEvent>(timeHandler_);
+        registered_ = true;
+    }
+    if (engine::GameObject* tagged = engine::GameObject::FindWithTag(TimeMove::kTag))
+        sceneTime = tagged->GetComponent<TimeMove>();
+    if (!sceneTime) sceneTime = TimeMove::Ensure();
+    UpdateImage();
+}
+
+void PowCtrl::Update() {
+    if (!NextInText) return;
+    const std::string label = sceneTime ? sceneTime->NextInText() : std::string();
+    if (NextInText->text != label) NextInText->text = label;
+}
+
+void PowCtrl::OnDestroy() {
+    if (registered_ && GI::Initialized())
+        if (Vorelle::IEventOperation* scene = GI::EventCtrl()) scene->RemoveEvent<TimeEvent>(timeHandler_);
+    registered_ = false;
+}
+
+void PowCtrl::UpdateImage(Vorelle::BaseEvent&) { UpdateImage(); }
+
+void PowCtrl::UpdateImage() {
+    if (sceneTime) sceneTime->StartMove();
+    const int pow = DataManager::Instance().CurPow;
+    for (size_t i = 0; i < PowImages.size(); ++i)
+        if (PowImages[i]) PowImages[i]->sprite = static_cast<int>(i) < pow ? OnPow : OffPow;
+}
+
+void PowCtrl::SetFlyTarget(engine::Vec3 position, std::function<void()> callback) {
+    moveTarget_ = nullptr;
+    moveTargetPos = position;
+    curCallBack = std::move(callback);
+}
+
+void PowCtrl::SetFlyTarget(engine::GameObject* target, std::function<void()> callback) {
+    moveTarget_ = target;
+    if (target) moveTargetPos = target->transform().position();
+    curCallBack = std::move(callback);
+}
+
+void PowCtrl::StartFly() {
+    const int slot = DataManager::Instance().CurPow;
+    if (slot < 0 || slot >= static_cast<int>(PowImages.size()) || !PowImages[slot]) {
+        engine::Log::Warning("PowCtrl: no energy icon " + std::to_string(slot) + " to fly from");
+        RunCallback();
+        return;
+    }
+    engine::GameObject* icon = engine::Instantiate(kPowImage, PowImages[slot]->gameObject());
+    if (!icon) {
+        RunCallback();
+        return;
+    }
+    icon->transform().SetLocalPosition({0, 0, 0});
+    flying_ = icon;
+    if (moveTarget_) {
+        engine::Canvas::UpdateCanvases();
+        moveTargetPos = moveTarget_->transform().position();
+    }
+    engine::Ref<PowCtrl> self(this);
+    engine::Ref<engine::GameObject> flying(icon);
+    engine::Tweens::Move(icon->transform(), moveTargetPos, kFlySeconds).OnComplete([self, flying] {
+        if (flying) engine::GameObject::Destroy(flying.get());
+        if (self) self->RunCallback();
+    });
+}
+
+void PowCtrl::RunCallback() {
+    if (curCallBack) curCallBack();
+}
+
+REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText));

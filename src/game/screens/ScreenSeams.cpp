@@ -1,0 +1,64 @@
+#include "game/screens/ScreenSeams.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "framework/GI.h"
+#include "platform/core/Log.h"
+#include "platform/vendor/DeviceBridge.h"
+#include "redeem_sdk/KovApi.h"
+#include "services/IUIManager.h"
+
+namespace {
+
+struct Installed {
+    ScreenSeams::RewardedPlayer rewarded;
+    std::optional<std::type_index> adEventType;
+    std::function<bool()> cashOpen;
+    std::function<std::string()> userId;
+};
+
+Installed& Seams() {
+    static Installed s;
+    return s;
+}
+
+}  // namespace
+
+void ScreenSeams::InstallRewardedPlayer(RewardedPlayer player) { Seams().rewarded = std::move(player); }
+
+void ScreenSeams::PlayRewarded(engine::GameObject* ppk, std::function<void()> onReward) {
+    if (Seams().rewarded) {
+        Seams().rewarded(ppk, std::move(onReward));
+        return;
+    }
+    if (IUIManager* ui = GI::UIMgr()) ui->Alert("No ads!");
+}
+
+void ScreenSeams::InstallAdEventType(std::optional<std::type_index> type) { Seams().adEventType = type; }
+std::optional<std::type_index> ScreenSeams::AdEventType() { return Seams().adEventType; }
+
+void ScreenSeams::InstallCashOpen(std::function<bool()> source) { Seams().cashOpen = std::move(source); }
+
+bool ScreenSeams::CashOpen() {
+    if (Seams().cashOpen) return Seams().cashOpen();
+    return KovNS::KovApi::GetKovStatus() == KovNS::KovStatus::KOV_OPEN;
+}
+
+void ScreenSeams::InstallUserId(std::function<std::string()> source) { Seams().userId = std::move(source); }
+
+std::string ScreenSeams::UserId() {
+    if (Seams().userId) return Seams().userId();
+    return ShortUserId(engine::vendor::DeviceBridge::DeviceUniqueId());
+}
+
+std::string ScreenSeams::ShortUserId(const std::string& deviceId) {
+    std::string s = deviceId;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::replace(s.begin(), s.end(), 'o', 'a');
+    std::replace(s.begin(), s.end(), 'l', 'd');
+    if (s.size() >= 9) return s.substr(0, 4) + s.substr(s.size() - 4);
+    return s;
+}
+
+void ScreenSeams::Reset() { Seams() = Installed{}; }

@@ -1,0 +1,33 @@
+#include "game/screens/SetPanelCtrl.h"
+
+#include "game/screens/ScreenSeams.h"
+#include "game/screens/SoundSwitches.h"
+#include "platform/core/Registry.h"
+
+void SetPanelCtrl::Awake() {
+    if (CloseBtn) CloseBtn->onClick.AddListener([this] { ClickClose(); });
+    if (MusicBtn) MusicBtn->onClick.AddListener([this] { ClickMusic(); });
+    if (EffBtn) EffBtn->onClick.AddListener([this] { ClickEffect(); });
+    if (ShakeBtn) ShakeBtn->onClick.AddListener([this] { ClickShake(); });
+    if (UidText) UidText->text = "User:" + ScreenSeams::UserId();
+    ShowSwitch(MusicBtn.get(), SoundSwitches::Music());
+    ShowSwitch(EffBtn.get(), SoundSwitches::Effects());
+    ShowSwitch(ShakeBtn.get(), SoundSwitches::Vibration());
+}
+
+void SetPanelCtrl::ShowSwitch(engine::Button* button, bool on) {
+    if (!button) return;
+    engine::Transform& t = button->transform();
+    if (t.childCount() > 0) t.GetChild(0)->gameObject()->SetActive(!on);
+    if (t.childCount() > 1) t.GetChild(1)->gameObject()->SetActive(on);
+}
+
+void SetPanelCtrl::ClickClose() { Close(); }
+
+void SetPanelCtrl::ClickMusic() { ShowSwitch(MusicBtn.get(), SoundSwitches::ToggleMusic()); }
+
+void SetPanelCtrl::ClickEffect() { ShowSwitch(EffBtn.get(), SoundSwitches::ToggleEffects()); }
+
+void SetPanelCtrl::ClickShake() { ShowSwitch(ShakeBtn.get(), SoundSwitches::ToggleVibration()); }
+
+REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText));

@@ -1,0 +1,88 @@
+#include "game/screens/StartSceneCtrl.h"
+
+#include "framework/GI.h"
+#include "framework/PlayScene.h"
+#include "framework/SceneController.h"
+#include "game/data/DataManager.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/PowCtrl.h"
+#include "game/screens/ScreenSeams.h"
+#include "game/screens/SetPanelCtrl.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "redeem_sdk/KovSdk.h"
+#include "services/GameUtility.h"
+#include "services/IUIManager.h"
+
+namespace {
+
+void CreatePanel(const char* path) {
+    IUIManager* ui = GI::UIMgr();
+    if (!ui) return;
+    if (PanelTemplate t = GameUtility::LoadPrefab(path)) ui->Create(t, std::any(), PanelMaskMode::Block, nullptr);
+}
+
+}  // namespace
+
+void StartSceneCtrl::Awake() {
+    if (SetBtn) SetBtn->onClick.AddListener([this] { ClickSet(); });
+    if (PlayBtn) PlayBtn->onClick.AddListener([this] { ToPlayScene(); });
+    if (jigImage && ScreenSeams::CashOpen()) jigImage->SetActive(false);
+    if (curPowCtrl) {
+        engine::GameObject* target = nullptr;
+        if (PlayBtn && PlayBtn->transform().childCount() > 0)
+            target = PlayBtn->transform().GetChild(0)->gameObject();
+        else if (PlayBtn)
+            target = PlayBtn->gameObject();
+        curPowCtrl->SetFlyTarget(target, [this] { LoadScene(); });
+    }
+    adEvent_.Add(this, [this] { NeedHide(); });
+    LoadNextPPCount();
+}
+
+void StartSceneCtrl::Start() {
+    if (DataManager::Instance().IsHide) NeedHide();
+}
+
+void StartSceneCtrl::OnDestroy() { adEvent_.Remove(); }
+
+void StartSceneCtrl::NeedHide() {
+    if (!DataManager::Instance().IsHide) return;
+    if (truth1) truth1->SetActive(false);
+    if (truth2) truth2->SetActive(true);
+}
+
+void StartSceneCtrl::ClickSet() { CreatePanel(SetPanelCtrl::kPath); }
+
+void StartSceneCtrl::ToPlayScene() {
+    if (DataManager::Instance().UsePow()) {
+        if (PlayBtn) PlayBtn->interactable = false;
+        if (curPowCtrl)
+            curPowCtrl->StartFly();
+        else
+            LoadScene();
+    } else {
+        CreatePanel(AddPowAD::kPath);
+    }
+}
+
+void StartSceneCtrl::LoadScene() { GI::SceneCtrl().LoadScene<PlayScene>(); }
+
+void StartSceneCtrl::LoadNextPPCount() {
+    KovNS::KovSdk* sdk = KovNS::KovSdk::GetInstance();
+    if (!sdk || !sdk->kovConfig) return;
+    for (const auto& [currency, config] : sdk->kovConfig->currencyMap)
+        for (const KovNS::PopRule& rule : config.popRules) {
+            if (rule.eventName == "LevelPP1") {
+                DataManager::Instance().nextPPCount = 3;
+                return;
+            }
+            if (rule.eventName == "LevelPP2") {
+                DataManager::Instance().nextPPCount = 5;
+                return;
+            }
+        }
+}
+
+REGISTER_COMPONENT(StartSceneCtrl, FIELD(SetBtn), FIELD(PlayBtn), FIELD(jigImage), FIELD(curPowCtrl), FIELD(truth1),
+                   FIELD(truth2));

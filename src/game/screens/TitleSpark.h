@@ -1,0 +1,15 @@
+#pragma once
+// A shine that sweeps from rightX to leftX every tweenTime seconds while it is enabled.
+#include "platform/core/Object.h"
+#include "platform/ui/Tween.h"
+
+class TitleSpark : public engine::Component {
+public:
+    int rightX = 0;
+    int leftX = 0;
+    float tweenTime = 1;
+    engine::Tween spartTween;
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
