@@ -20,7 +20,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/net/NetConfig.h"
 #include "platform/ui/Display.h"
+#include "services/ShowTemplate.h"
 
 namespace {
 
@@ -37,7 +39,15 @@ struct RunOptions {
     std::string screenshotDir;          // empty: no screenshots
     int64_t screenshotEvery = 0;        // 0: only the last frame
     std::optional<double> windowScale;  // frame size as a fraction of 1080 x 1920
+    std::string showTemplate;           // show this template alone instead of a scene
+    std::optional<std::string> param;   // the shown template's Init parameter
 };
+
+// Network options are handed to the network settings as they are read.
+std::string NetOption(const char* name, const std::string& v) {
+    if (v.empty()) return "expects a value";
+    return engine::NetConfig::ApplyOption(name, v) ? std::string() : std::string("is not usable");
+}
 
 // A handler returns an error text, empty when the value is good.
 using Handler = std::function<std::string(RunOptions&, const std::string& value)>;
@@ -125,6 +135,24 @@ const std::vector<Option>& Options() {
              o.windowScale = d;
              return std::string();
          }},
+        {"--show-template", "PATH", "show template PATH alone on an empty canvas (with --param TEXT)",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a resource path");
+             o.showTemplate = v;
+             return std::string();
+         }},
+        {"--param", "TEXT", "the parameter given to the shown template's Init",
+         [](RunOptions& o, const std::string& v) { o.param = v; return std::string(); }},
+        {"--server", "URL", "base address of the redeem, time and log services",
+         [](RunOptions&, const std::string& v) { return NetOption("--server", v); }},
+        {"--redeem-url", "URL", "base address of the redeem server",
+         [](RunOptions&, const std::string& v) { return NetOption("--redeem-url", v); }},
+        {"--time-url", "URL", "base address of the time server",
+         [](RunOptions&, const std::string& v) { return NetOption("--time-url", v); }},
+        {"--log-url", "URL", "base address of the log-collection service",
+         [](RunOptions&, const std::string& v) { return NetOption("--log-url", v); }},
+        {"--wire-key-file", "FILE", "file holding the 16-character redeem wire key",
+         [](RunOptions&, const std::string& v) { return NetOption("--wire-key-file", v); }},
     };
     return kOptions;
 }
@@ -204,7 +232,7 @@ int main(int argc, char** argv) {
         engine::Application::SetAssetRoots(std::move(roots));
     }
 
-    if (!engine::SceneManager::SceneExists(o.scene)) {
+    if (o.showTemplate.empty() && !engine::SceneManager::SceneExists(o.scene)) {
         engine::Log::Error("puzzle: no scene named " + o.scene);
         engine::Settings::Close();
         return 2;
@@ -232,7 +260,15 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(headless);
     double dt = o.fixedDt.value_or(headless ? 1.0 / 60.0 : 0.0);
 
-    engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
+    if (!o.showTemplate.empty()) {
+        if (!ShowTemplateStandalone(o.showTemplate, o.param)) {
+            engine::Display::Shutdown();
+            engine::Engine::Shutdown();
+            return 1;
+        }
+    } else {
+        engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
+    }
     int code = engine::Engine::Run(o.frames, dt);
     engine::Display::Shutdown();
     engine::Engine::Shutdown();
