@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Display.h"
 #include "platform/vendor/DeviceBridge.h"
 
 namespace {
@@ -13,6 +14,7 @@ double g_length = 0;  // seconds; 0 = not shaking
 
 const bool s_installed = [] {
     engine::vendor::DeviceBridge::SetShakeHandler([](int ms) { ScreenShake::Start(ms); });
+    engine::Display::SetFrameOffsetProvider([] { return ScreenShake::Offset(); });
     engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
     return true;
 }();

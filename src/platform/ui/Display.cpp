@@ -32,6 +32,7 @@ struct DisplayState {
     int drawHook = 0;
     int shots = 0;
     int drawn = 0;
+    std::function<Vec2()> frameOffset;
 };
 DisplayState& D() {
     static DisplayState d;
@@ -70,6 +71,13 @@ void Render() {
     SDL_SetRenderDrawColor(r, B(c.r), B(c.g), B(c.b), 255);
     SDL_RenderFillRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    if (d.frameOffset) {
+        Vec2 off = d.frameOffset();
+        SDL_Rect shifted = d.frame;
+        shifted.x += static_cast<int>(std::lround(off.x));
+        shifted.y -= static_cast<int>(std::lround(off.y));
+        SDL_RenderSetViewport(r, &shifted);
+    }
     {
         detail::DrawContext ctx(r, d.frame.w, d.frame.h);
         detail::DrawCanvases(ctx);
@@ -114,6 +122,8 @@ void DrawHook() {
     if (!d.opt.headless) SDL_RenderPresent(d.renderer);
 }
 }  // namespace
+
+void Display::SetFrameOffsetProvider(std::function<Vec2()> provider) { D().frameOffset = std::move(provider); }
 
 Color FrameImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();

@@ -27,6 +27,7 @@
 // (N > 0) are written as <dir>/frame_<number, 6 digits>.png, and Shutdown writes the final
 // state as <dir>/last.png. Headless runs draw only frames that are written.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,10 @@ public:
 
     // Input-hook use: moves the window's SDL events into the input queue.
     static void PumpEvents();
+
+    // Shifts the drawn picture by this many screen pixels (y up) each frame, e.g. a short shake
+    // when the device "vibrates". Input mapping is unaffected. Empty = no shift.
+    static void SetFrameOffsetProvider(std::function<Vec2()> provider);
 };
 
 }  // namespace engine

@@ -265,3 +265,14 @@ TEST(Screenshots, AnUnwritableFolderIsLoggedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+TEST_F(DrawRules, FrameOffsetShiftsThePictureAndNothingElse) {
+    GameObject* c = MakeCanvas(0);
+    Box(c, {0, 0}, {200, 200}, {1, 0, 0, 1});  // 50 x 50 screen pixels at the centre
+    ASSERT_TRUE(uitest::Near(PixelAtLayout(-90, 0), {1, 0, 0, 1}));
+    Display::SetFrameOffsetProvider([] { return Vec2{40, 0}; });  // 40 screen px = 160 layout units right
+    EXPECT_FALSE(uitest::Near(PixelAtLayout(-90, 0), {1, 0, 0, 1}));
+    EXPECT_TRUE(uitest::Near(PixelAtLayout(150, 0), {1, 0, 0, 1}));
+    Display::SetFrameOffsetProvider({});
+    EXPECT_TRUE(uitest::Near(PixelAtLayout(-90, 0), {1, 0, 0, 1}));
+}
