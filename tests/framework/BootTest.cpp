@@ -146,7 +146,7 @@ protected:
         dir.Write("Scenes/NoSuchScene.json", R"({"name": "NoSuchScene", "objects": [
             {"name": "GameLoader", "components": [{"type": "GameLoader"}]}]})");
         testsupport::TestEngine::Options o;
-        o.assetRoots = {dir.path(), testsupport::SourceDir() + "/assets"};
+        o.assetRoots = {dir.path(), testsupport::SourceDir() + "/tests/framework/data"};
         eng = std::make_unique<testsupport::TestEngine>(o);
     }
     void TearDown() override {

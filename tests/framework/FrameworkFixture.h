@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the framework tests: a probe scene object, a bare scene class, and a fixture
-// that runs the real scene files (asset root = the project's assets) on a fixed frame step.
+// that runs the five scenes on a fixed frame step. The scene files are skeletons of the game's
+// (loader first, then "Canvas") so the framework is tested without the game's content.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,7 +57,7 @@ protected:
     void SetUp() override {
         testsupport::TestEngine::Options o;
         o.assetRoots = m_extraRoots;
-        o.assetRoots.push_back(testsupport::SourceDir() + "/assets");
+        o.assetRoots.push_back(testsupport::SourceDir() + "/tests/framework/data");
         eng = std::make_unique<testsupport::TestEngine>(o);
         FrameworkSeams::InstallCanvasHooks([this] { ++initCanvas; }, [this] { ++releaseCanvas; });
     }

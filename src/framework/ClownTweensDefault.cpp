@@ -1,0 +1,34 @@
+// Actions fade and scale through the engine's tweens unless a test installs its own.
+#include "framework/Clown.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Tween.h"
+
+namespace Vorelle {
+namespace {
+
+class EngineClownTween : public IClownTween {
+public:
+    explicit EngineClownTween(engine::Tween t) : tween_(std::move(t)) {}
+    void Kill() override { tween_.Kill(false); }
+
+private:
+    engine::Tween tween_;
+};
+
+const bool s_installed = [] {
+    ClownTweens::Install(
+        [](engine::Component& image, float alpha, float duration) -> std::shared_ptr<IClownTween> {
+            auto* g = dynamic_cast<engine::Graphic*>(&image);
+            if (!g) return nullptr;
+            engine::Tween t = engine::Tweens::Fade(*g, alpha, duration);
+            return std::make_shared<EngineClownTween>(t);
+        },
+        [](engine::GameObject& obj, float scale, float duration) -> std::shared_ptr<IClownTween> {
+            engine::Tween t = engine::Tweens::Scale(obj.transform(), scale, duration);
+            return std::make_shared<EngineClownTween>(t);
+        });
+    return true;
+}();
+
+}  // namespace
+}  // namespace Vorelle
