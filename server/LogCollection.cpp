@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -64,22 +63,6 @@ std::string ErrorBody(const std::string& why) {
 
 std::mutex g_pathMutex;
 std::string g_dbPath;
-
-// The --db value of this process's command line ("" when none).
-std::string DbOptionOfProcess() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    size_t start = 0;
-    for (size_t i = 0; i <= all.size(); ++i)
-        if (i == all.size() || all[i] == '\0') {
-            if (i > start) args.push_back(all.substr(start, i - start));
-            start = i + 1;
-        }
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--db") return args[i + 1];
-    return "";
-}
 
 // Visits the rows of `event` (all when empty) in arrival order; false on a database error.
 bool ReadRows(sqlite3* db, const std::string& event, const std::function<void(LogRow&&)>& visit) {
@@ -279,12 +262,8 @@ void SetLogCollectionDbPath(const std::string& path) {
 }
 
 std::string LogCollectionDbPath() {
-    {
-        std::lock_guard<std::mutex> lock(g_pathMutex);
-        if (!g_dbPath.empty()) return g_dbPath;
-    }
-    std::string fromArgs = DbOptionOfProcess();
-    return fromArgs.empty() ? "server.sqlite3" : fromArgs;
+    std::lock_guard<std::mutex> lock(g_pathMutex);
+    return g_dbPath.empty() ? "server.sqlite3" : g_dbPath;
 }
 
 void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {

@@ -57,8 +57,7 @@ bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std
                            std::function<int64_t()> nowMillis = {});
 
 // The database RegisterLogCollectionRoutes (Routes.h) writes to, opened with the first batch: set
-// by the server's main from its --db option. Unset, the route uses the --db value of the
-// process's own command line, else the server's default "server.sqlite3".
+// by the server's main from its --db option; unset, the server's default "server.sqlite3".
 void SetLogCollectionDbPath(const std::string& path);
 std::string LogCollectionDbPath();
 

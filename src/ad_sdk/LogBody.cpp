@@ -8,6 +8,15 @@ namespace {
 
 const char kHex[] = "0123456789abcdef";
 
+// Bytes written as they are: printable ASCII except the quote and the backslash.
+struct PlainTable {
+    bool plain[256] = {};
+    constexpr PlainTable() {
+        for (int c = 32; c <= 126; ++c) plain[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainTable kPlain;
+
 void AppendU(std::string& out, uint32_t unit) {
     char buf[6] = {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
     out.append(buf, 6);
@@ -51,11 +60,7 @@ void LogBody::AppendString(std::string& out, std::string_view s, bool asciiOnly)
     while (i < s.size()) {
         // Plain printable characters go in as one run.
         size_t run = i;
-        while (run < s.size()) {
-            unsigned char c = static_cast<unsigned char>(s[run]);
-            if (c < 32 || c > 126 || c == '"' || c == '\\') break;
-            ++run;
-        }
+        while (run < s.size() && kPlain.plain[static_cast<unsigned char>(s[run])]) ++run;
         if (run > i) {
             out.append(s.data() + i, run - i);
             i = run;
@@ -111,8 +116,11 @@ std::string LogBody::Mask(const std::string& id) {
 std::string LogBody::Encode(const std::vector<LumenSDKLogItem::Entries>& records, bool maskIds) {
     std::string out;
     size_t guess = 16;
-    for (auto& r : records) guess += 32 + r.size() * 48;
-    out.reserve(guess);
+    for (auto& r : records) {
+        guess += 4;
+        for (auto& [k, v] : r) guess += k.size() + v.size() + 8;
+    }
+    out.reserve(guess + guess / 8);  // room for some escapes
     out += "{\"__logs__\":[";
     bool first = true;
     for (auto& r : records) {

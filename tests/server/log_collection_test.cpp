@@ -194,6 +194,20 @@ TEST(LogCollectionBinary, StoresIntoTheDatabaseOfItsDbOption) {
     std::string error;
     ASSERT_TRUE(s.Open(db, error)) << error;
     EXPECT_EQ(s.Count(), 2);
+
+    // puzzle-server --db FILE --dump-logs --event NAME
+    std::string cmd = testsupport::BinDir() + "/puzzle-server --db '" + db + "' --dump-logs --event game_start";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(f), 0) << out;
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    OJson line = OJson::parse(out);
+    EXPECT_EQ(line["event"], "game_start");
+    EXPECT_EQ(line["deviceId"], "dev-1");
 }
 
 // An in-process server that never gets a batch leaves no log database behind.

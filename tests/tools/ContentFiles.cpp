@@ -5,19 +5,27 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace content_test {
 
 std::string genDir() { return PUZZLE_TEST_GEN_DIR; }
-std::string resourcePath(const std::string& relative) { return genDir() + "/Resources/" + relative; }
+std::string resourcePath(const std::string& relative) {
+    std::string path = genDir();
+    path.append("/Resources/").append(relative);
+    return path;
+}
 bool fileExists(const std::string& path) { return std::filesystem::is_regular_file(path); }
 
 std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
     if (!f) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    std::streamsize n = f.tellg();
+    if (n <= 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(n));
+    f.seekg(0);
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), n)) return {};
+    return bytes;
 }
 
 Png loadPng(const std::string& path) {

@@ -17,20 +17,29 @@ constexpr int kPictures = 126, kW = 1042, kH = 893, kCols = 7, kRows = 6, kBlock
 constexpr double kMinCellDistance = 6.0;
 constexpr double kMinPictureDistance = 12.0;
 
-// Block means of every cell: (kCols * kBlock) x (kRows * kBlock) x RGB.
+// Block means of every cell: (kCols * kBlock) x (kRows * kBlock) x RGB. Plain loops over raw
+// rows: this runs over 117 million pixels, also in the unoptimised sanitizer build.
 std::vector<double> blockMeans(const Png& p) {
     const int bw = kCols * kBlock, bh = kRows * kBlock;
-    std::vector<double> sum(size_t(bw) * bh * 3, 0.0);
-    std::vector<int> count(size_t(bw) * bh, 0);
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-            size_t b = size_t(y * bh / p.h) * bw + size_t(x * bw / p.w);
-            for (int c = 0; c < 3; ++c) sum[b * 3 + c] += p.at(x, y)[c];
-            ++count[b];
+    std::vector<uint32_t> sum(size_t(bw) * bh * 3, 0), count(size_t(bw) * bh, 0);
+    std::vector<int> column(size_t(p.w));
+    for (int x = 0; x < p.w; ++x) column[size_t(x)] = x * bw / p.w;
+    const int* col = column.data();
+    for (int y = 0; y < p.h; ++y) {
+        const uint8_t* row = p.px.data() + size_t(y) * p.w * 3;
+        uint32_t* s = sum.data() + size_t(y * bh / p.h) * bw * 3;
+        uint32_t* c = count.data() + size_t(y * bh / p.h) * bw;
+        for (int x = 0; x < p.w; ++x, row += 3) {
+            uint32_t* t = s + col[x] * 3;
+            t[0] += row[0];
+            t[1] += row[1];
+            t[2] += row[2];
+            ++c[col[x]];
         }
-    for (size_t b = 0; b < count.size(); ++b)
-        for (int c = 0; c < 3; ++c) sum[b * 3 + c] /= count[b];
-    return sum;
+    }
+    std::vector<double> means(sum.size());
+    for (size_t k = 0; k < means.size(); ++k) means[k] = double(sum[k]) / count[k / 3];
+    return means;
 }
 
 double cellDistance(const std::vector<double>& m, int a, int b) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ContentFiles.h"
@@ -164,4 +165,39 @@ TEST(Fonts, AreCopied) {
         EXPECT_EQ(bytes[0], 0);
         EXPECT_EQ(bytes[1], 1);  // TrueType outlines
     }
+}
+
+namespace {
+void collectSprites(const json& node, std::vector<std::string>& out) {
+    if (node.contains("components"))
+        for (const json& c : node["components"])
+            if (c.contains("sprite")) out.push_back(c["sprite"]);
+    if (node.contains("children"))
+        for (const json& ch : node["children"]) collectSprites(ch, out);
+}
+}  // namespace
+
+TEST(EffectTemplates, ExistAndDrawOnlyGeneratedSpritesWithoutCatchingTouches) {
+    struct Case { const char* path; const char* component; };
+    for (const Case& c : {Case{"FPX/OneTrue", "FxBurst"}, Case{"FPX/lastfpx", "FxPulse"}, Case{"FPX/valuefpx", "FxGrowFade"},
+                          Case{"Prefabs/FIRE0", "FxFirework"}, Case{"Prefabs/FIRE1", "FxFirework"}, Case{"Prefabs/FIRE2", "FxFirework"},
+                          Case{"Prefabs/FIRE3", "FxFirework"}, Case{"Prefabs/PPSpark", "PPSpark"}}) {
+        json t = readJson(resourcePath(std::string(c.path) + ".json"));
+        ASSERT_TRUE(t.is_object()) << c.path;
+        bool found = false;
+        for (const json& comp : t["components"]) found |= comp.value("type", "") == c.component;
+        EXPECT_TRUE(found) << c.path << " lacks " << c.component;
+        std::vector<std::string> sprites;
+        collectSprites(t, sprites);
+        EXPECT_FALSE(sprites.empty()) << c.path;
+        for (const auto& s : sprites) EXPECT_TRUE(fileExists(resourcePath(s + ".png"))) << c.path << ": " << s;
+        std::vector<uint8_t> bytes = readFile(resourcePath(std::string(c.path) + ".json"));
+        std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("\"raycastTarget\": true"), std::string::npos) << c.path;
+    }
+    json spark = readJson(resourcePath("Prefabs/PPSpark.json"));
+    const json& f = spark["components"][1]["fields"];
+    EXPECT_EQ(f["Leftx"], -1080);
+    EXPECT_EQ(f["RightX"], 2160);
+    EXPECT_EQ(f["time"], 5);
 }

@@ -67,6 +67,49 @@ void drawMeadow(Image& img, Rng& rng, int v) {
             roundTree(img, rng, {float(x), y}, (30 + 40 * t) * rng.uniform(0.7f, 1.3f), hex(0x6B4A2E), mix(g * 0.75f, haze, 0.3f * (1 - t)));
         }
     }
+    // Each meadow has its own landmark.
+    float lx = (rng.chance(0.5f) ? rng.uniform(0.12f, 0.35f) : rng.uniform(0.65f, 0.88f)) * W;
+    float ly = H * rng.uniform(0.66f, 0.72f);
+    if (v == 0 || v == 3) {  // windmill
+        float s = v == 0 ? 1.0f : 0.8f;
+        std::vector<V2> tower{{lx - 34 * s, ly}, {lx + 34 * s, ly}, {lx + 18 * s, ly - 150 * s}, {lx - 18 * s, ly - 150 * s}};
+        fillSdfFn(img, boxOf(tower, 2), [&](V2 p) { return sdPolygon(tower, p); }, [&](V2 p) { return hex(0xF2E8DA) * (1.05f - 0.25f * clamp01((p.x - lx) / (34 * s) + 0.5f)); });
+        std::vector<V2> cap{{lx - 26 * s, ly - 148 * s}, {lx + 26 * s, ly - 148 * s}, {lx, ly - 182 * s}};
+        fillSdf(img, boxOf(cap, 2), [&](V2 p) { return sdPolygon(cap, p); }, hex(0xB5523B));
+        fillSdf(img, {lx - 10 * s, ly - 40 * s, lx + 10 * s, ly}, [&](V2 p) { return sdBox(p, {lx, ly - 18 * s}, {9 * s, 18 * s}, 8 * s); }, hex(0x6B4A2E));
+        V2 hub{lx, ly - 140 * s};
+        float a0 = rng.uniform(0, 1.57f);
+        for (int b = 0; b < 4; ++b) {
+            float a = a0 + float(b) * 1.5708f;
+            V2 d{std::cos(a), std::sin(a)}, n{-d.y, d.x};
+            std::vector<V2> blade{hub + d * (12 * s), hub + d * (110 * s), hub + d * (110 * s) + n * (22 * s), hub + d * (24 * s) + n * (22 * s)};
+            fillSdf(img, boxOf(blade, 2), [&](V2 p) { return sdPolygon(blade, p); }, hex(0xFFFBF2), 0.95f);
+            fillSdf(img, boxOf(blade, 2), [&](V2 p) { return sdSegment(p, hub, hub + d * (110 * s)) - 2.0f * s; }, hex(0x6B4A2E));
+        }
+        fillSdf(img, circleBox(hub, 8 * s), [&](V2 p) { return sdCircle(p, hub, 6 * s); }, hex(0x4A3424));
+    } else if (v == 2 || v == 5) {  // red barn with a silo
+        float w = 150, hgt = 90;
+        fillSdf(img, {lx - w / 2, ly - hgt, lx + w / 2, ly}, [&](V2 p) { return sdBox(p, {lx, ly - hgt / 2}, {w / 2, hgt / 2}); }, hex(0xB83227));
+        std::vector<V2> roof{{lx - w / 2 - 8, ly - hgt}, {lx + w / 2 + 8, ly - hgt}, {lx + w / 4, ly - hgt - 50}, {lx - w / 4, ly - hgt - 50}};
+        fillSdf(img, boxOf(roof, 2), [&](V2 p) { return sdPolygon(roof, p); }, hex(0x5A3A32));
+        fillSdf(img, {lx - 30, ly - 60, lx + 30, ly}, [&](V2 p) { return std::fabs(sdBox(p, {lx, ly - 30}, {26, 30})) - 3; }, hex(0xFFFFFF));
+        fillSdf(img, {lx - 30, ly - 60, lx + 30, ly}, [&](V2 p) { return std::min(sdSegment(p, {lx - 24, ly - 58}, {lx + 24, ly - 2}), sdSegment(p, {lx + 24, ly - 58}, {lx - 24, ly - 2})) - 2.5f; }, hex(0xFFFFFF));
+        float sx = lx + w / 2 + 30;
+        fillSdfFn(img, {sx - 26, ly - 170, sx + 26, ly}, [&](V2 p) { return std::min(sdBox(p, {sx, ly - 75}, {24, 75}), sdCircle(p, {sx, ly - 150}, 24)); },
+                  [&](V2 p) { return hex(0xC8CDD4) * (1.1f - 0.35f * clamp01((p.x - sx) / 48 + 0.5f)) * (std::fmod(p.y, 22.0f) < 2 ? 0.85f : 1.0f); });
+    } else {  // a cottage with a garden fence
+        float w = 120, hgt = 70;
+        fillSdf(img, {lx - w / 2, ly - hgt, lx + w / 2, ly}, [&](V2 p) { return sdBox(p, {lx, ly - hgt / 2}, {w / 2, hgt / 2}); }, hex(0xF4E1C1));
+        std::vector<V2> roof{{lx - w / 2 - 14, ly - hgt}, {lx + w / 2 + 14, ly - hgt}, {lx, ly - hgt - 60}};
+        fillSdf(img, boxOf(roof, 2), [&](V2 p) { return sdPolygon(roof, p); }, hex(0x3A6EA5));
+        fillSdf(img, {lx - 12, ly - 44, lx + 12, ly}, [&](V2 p) { return sdBox(p, {lx, ly - 22}, {11, 22}, 3); }, hex(0x7A4A2A));
+        for (int s2 = -1; s2 <= 1; s2 += 2) fillSdf(img, circleBox({lx + s2 * 36.0f, ly - 40}, 14), [&](V2 p) { return sdBox(p, {lx + s2 * 36.0f, ly - 40}, {11, 11}, 2); }, hex(0x8FC8F0));
+        for (float fx = 0; fx < W; fx += 26) {
+            float fy = ly + 60 + 12 * std::sin(fx * 0.004f);
+            fillSdf(img, {fx - 5, fy - 36, fx + 5, fy + 2}, [&](V2 p) { return sdBox(p, {fx, fy - 17}, {3.5f, 17}, 1.5f); }, hex(0xFFF8EE));
+        }
+        fillSdf(img, {0, ly + 20, float(W), ly + 80}, [&](V2 p) { float fy = ly + 60 + 12 * std::sin(p.x * 0.004f); return std::min(std::fabs(p.y - (fy - 26)), std::fabs(p.y - (fy - 10))) - 2.0f; }, hex(0xFFF8EE));
+    }
     static const RGB petals[] = {hex(0xFFFFFF), hex(0xFFD23F), hex(0xFF6F91), hex(0xC77DFF), hex(0xFF9F1C)};
     for (int k = 0; k < 520; ++k) {
         V2 c{rng.uniform(0, float(W)), rng.uniform(H * 0.74f, float(H))};

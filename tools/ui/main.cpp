@@ -272,6 +272,18 @@ Image radial(int size, float sharp) {
     return img;
 }
 
+// A soft vertical band of light (the shine sweeping over cash cells).
+Image shine() {
+    Image img(64, 256);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            float dx = (float(x) + 0.5f - 32) / 32, dy = (float(y) + 0.5f - 128) / 128;
+            float a = std::exp(-dx * dx * 5) * (1 - smoothstep(0.7f, 1.0f, std::fabs(dy))) * 0.85f;
+            img.at(x, y) = {a, a, a, a};
+        }
+    return img;
+}
+
 // Pointing hand (glove style): index finger up, the other fingers folded.
 float sdHand(V2 p) {
     float palm = sdBox(p, {84, 142}, {38, 34}, 20);
@@ -397,6 +409,80 @@ void writeAtlas(const std::string& out) {
     writeText(out + "/Resources/PPAtlas/PPBoxRewardAtlas.atlas.json", Json::object().set("sprites", sprites).dump());
 }
 
+Json centredRect(float w, float h) {
+    return Json::object()
+        .set("anchorMin", Json::array({0.5, 0.5}))
+        .set("anchorMax", Json::array({0.5, 0.5}))
+        .set("pivot", Json::array({0.5, 0.5}))
+        .set("anchoredPosition", Json::array({0, 0}))
+        .set("sizeDelta", Json::array({w, h}));
+}
+
+Json image(const std::string& sprite, RGB c, float a) {
+    return Json::object().set("type", "Image").set("sprite", sprite).set("color", Json::array({c.r, c.g, c.b, a})).set("raycastTarget", false);
+}
+
+Json particles(const std::string& sprite, int n, RGB a, RGB b, float size) {
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i)
+        list.push(Json::object()
+                      .set("name", "p" + std::to_string(i))
+                      .set("rect", centredRect(size * (i % 3 == 0 ? 1.25f : 1.0f), size * (i % 3 == 0 ? 1.25f : 1.0f)))
+                      .set("components", Json::array({image(sprite, i % 2 ? b : a, 1)})));
+    return list;
+}
+
+// Effect templates, animated by the engine's effect components.
+void writeEffects(const std::string& out) {
+    auto write = [&](const std::string& path, const Json& j) { writeText(out + "/Resources/" + path + ".json", j.dump()); };
+    write("FPX/OneTrue", Json::object()
+                             .set("name", "OneTrue")
+                             .set("rect", centredRect(10, 10))
+                             .set("components", Json::array({Json::object().set("type", "FxBurst").set("fields", Json::object().set("distance", 150).set("duration", 1.0).set("seed", 1))}))
+                             .set("children", particles("UI/spark", 12, kGold, {1, 1, 1}, 48)));
+    write("FPX/lastfpx", Json::object()
+                             .set("name", "lastfpx")
+                             .set("rect", centredRect(300, 300))
+                             .set("components", Json::array({image("UI/glow", hex(0xFFDC5A), 0.9f),
+                                                             Json::object().set("type", "FxPulse").set("fields", Json::object().set("minScale", 0.9).set("maxScale", 1.15).set("period", 0.8))})));
+    write("FPX/valuefpx", Json::object()
+                              .set("name", "valuefpx")
+                              .set("rect", centredRect(220, 220))
+                              .set("components", Json::array({image("UI/glow", kGold, 1),
+                                                              Json::object().set("type", "FxGrowFade").set("fields", Json::object().set("fromScale", 0.3).set("toScale", 1.8).set("duration", 0.9))}))
+                              .set("children", Json::array({Json::object()
+                                                                .set("name", "Sparks")
+                                                                .set("rect", centredRect(10, 10))
+                                                                .set("components", Json::array({Json::object().set("type", "FxBurst").set("fields", Json::object().set("distance", 120).set("duration", 0.9).set("seed", 3))}))
+                                                                .set("children", particles("UI/spark", 8, {1, 1, 1}, kGold, 36))})));
+    const RGB fire[4][2] = {{hex(0xFF4D6D), hex(0xFFD166)}, {hex(0x4CC9F0), hex(0xFFFFFF)}, {hex(0x80ED99), hex(0xFFE156)}, {hex(0xC77DFF), hex(0xFF8FAB)}};
+    for (int i = 0; i < 4; ++i) {
+        // Rocket first: the component treats child 0 as the rocket.
+        Json children = Json::array({Json::object().set("name", "Rocket").set("rect", centredRect(22, 22)).set("components", Json::array({image("UI/firework_particle", hex(0xFFF3C4), 1)}))});
+        for (int k = 0; k < 28; ++k)
+            children.push(Json::object()
+                              .set("name", "s" + std::to_string(k))
+                              .set("rect", centredRect(k % 3 == 0 ? 32 : 26, k % 3 == 0 ? 32 : 26))
+                              .set("components", Json::array({image("UI/firework_particle", fire[i][k % 2], 1)})));
+        write("Prefabs/FIRE" + std::to_string(i),
+              Json::object()
+                  .set("name", "FIRE" + std::to_string(i))
+                  .set("rect", centredRect(10, 10))
+                  .set("components", Json::array({Json::object().set("type", "FxFirework").set("fields", Json::object()
+                                                                                                         .set("delay", 0.35 * i)
+                                                                                                         .set("radius", 200 + 25 * i)
+                                                                                                         .set("rise", 240 + 30 * (i % 2))
+                                                                                                         .set("seed", i + 1))}))
+                  .set("children", children));
+    }
+    write("Prefabs/PPSpark", Json::object()
+                                 .set("name", "PPSpark")
+                                 .set("rect", centredRect(90, 420))
+                                 .set("rotation", 25)
+                                 .set("components", Json::array({image("UI/shine", {1, 1, 1}, 0.8f),
+                                                                 Json::object().set("type", "PPSpark").set("fields", Json::object().set("Leftx", -1080).set("RightX", 2160).set("time", 5))})));
+}
+
 Json imageTemplate(const std::string& name, const std::string& sprite, float w, float h, float px = 0.5f, float py = 0.5f) {
     return Json::object()
         .set("name", name)
@@ -440,6 +526,7 @@ int main(int argc, char** argv) {
         {"UI/spark", spark, pivot},
         {"UI/glow", [] { return radial(128, 3.5f); }, pivot},
         {"UI/firework_particle", [] { return radial(32, 6.0f); }, pivot},
+        {"UI/shine", shine, pivot},
         {"UI/hand", hand, ""},
         {"UI/icon_pp", [] { return cashIcon(120, 90); }, pivot},
         {"UI/icon_am", [] { return giftCardIcon(110, 110); }, pivot},
@@ -470,6 +557,7 @@ int main(int argc, char** argv) {
         }
         writePng(out + "/ui_sheet.png", sheet, 3);
         writeAtlas(out);
+        writeEffects(out);
         // The fingertip is the hand's pivot, so the hand points exactly at its position.
         float tipX = 70.0f / 160, tipY = 1 - 16.0f / 210;
         writeText(out + "/Resources/UI/hand.sprite.json", Json::object().set("pivot", Json::array({tipX, tipY})).dump());

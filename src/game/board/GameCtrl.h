@@ -160,7 +160,11 @@ private:
     void SetTipLabel();
     void KillTweens(std::vector<engine::Tween>& list);
     engine::Routine DistributeIcons(std::vector<int32_t> progress);
+    // A new tray slot under ScrollTransform (appended last).
+    engine::GameObject* NewSlot();
+    // The tray slot with the smallest x (the first in child order on ties), made the last child.
+    engine::GameObject* TakeLeftmostSlot();
+    void OpenBox(int index);
 
     bool distributed_ = false;
-    bool boxOpened_[3] = {false, false, false};
 };

@@ -9,7 +9,8 @@
 //
 // Showing an ad opens a full-screen view drawn by the engine over everything: a rewarded video
 // counts down its length and grants the reward when it ends; it has a close button at once
-// (closing early gives no reward). An interstitial gets its close button after 2 s. Tapping the
+// (closing early gives no reward). An interstitial gets its close button after its close delay
+// (2 s by default). Both are canvases of the highest sort order. Tapping the
 // ad itself reports a click. Calls other than the reports belong to the main thread.
 #include <functional>
 #include <memory>

@@ -9,7 +9,7 @@ namespace engine::vendor {
 
 class HouseAdsViews {
 public:
-    static constexpr int kSortOrder = 32000;  // above every game canvas
+    static constexpr int kSortOrder = 32767;  // the highest sort order: above every game canvas
 
     static void OpenFullScreen(HouseAdFormat format, const std::string& adUnitId, const HouseAdsSettings& settings);
     // A close tap on the open full-screen ad; false when none is open or it cannot close yet.

@@ -225,7 +225,7 @@ TEST_F(HouseAdsFixture, RewardedVideoGrantsTheRewardWhenItEnds) {
     EXPECT_FALSE(HouseAds::IsRewardedAdReady("r"));  // used up by the show
     GameObject* view = GameObject::Find("HouseAdsFullScreen");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->GetComponent<Canvas>()->sortOrder, 32000);
+    EXPECT_EQ(view->GetComponent<Canvas>()->sortOrder, 32767);
 
     Frames(7);  // 0.1 s (the first frame advances no time)
     EXPECT_EQ(rewarded->kinds(), "displayed");

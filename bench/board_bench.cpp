@@ -1,0 +1,153 @@
+// Board costs: cutting the 42 piece images of one board (beside a memcpy of the same output
+// bytes), and one frame of board update without drawing while a piece is dragged over the board
+// with 22 pieces in the tray.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "framework/FrameworkSeams.h"
+#include "game/board/GameCtrl.h"
+#include "game/board/GirdItem.h"
+#include "game/board/PieceCutter.h"
+#include "game/data/DataManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Resources.h"
+#include "services/GameUtility.h"
+
+namespace {
+
+struct Board {
+    std::shared_ptr<engine::Texture> picture;
+    std::vector<std::shared_ptr<engine::Texture>> shapes;
+    std::vector<engine::Vec2> centres;
+    size_t bytes = 0;
+};
+
+Board LoadBoard() {
+    Board b;
+    b.picture = engine::Resources::LoadTexture("Tu/0");
+    engine::GameObject* layer = engine::Instantiate("Prefabs/Jigsaw");
+    if (!b.picture || !layer) return b;
+    for (int i = 0; i < layer->transform().childCount(); ++i) {
+        engine::GameObject* piece = layer->transform().GetChild(i)->gameObject();
+        auto* image = piece->GetComponent<engine::Image>();
+        if (!image || !image->sprite) continue;
+        b.shapes.push_back(image->sprite->texture());
+        b.centres.push_back(piece->transform().localPosition().xy());
+        b.bytes += static_cast<size_t>(image->sprite->texture()->width()) * image->sprite->texture()->height() * 4;
+    }
+    return b;
+}
+
+void BM_CutBoardPieces(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    Board b = LoadBoard();
+    if (b.shapes.size() != 42) {
+        state.SkipWithError("no generated pieces or picture");
+        return;
+    }
+    std::vector<std::vector<uint8_t>> out;
+    for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
+    for (auto _ : state) {
+        for (size_t i = 0; i < b.shapes.size(); ++i)
+            PieceCutter::CutInto(*b.picture, *b.shapes[i], b.centres[i], {1042, 893}, out[i].data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_CutBoardPieces)->Unit(benchmark::kMillisecond);
+
+// The same output bytes copied from a source of the same size.
+void BM_MemcpyBoardBytes(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    Board b = LoadBoard();
+    if (b.shapes.size() != 42) {
+        state.SkipWithError("no generated pieces or picture");
+        return;
+    }
+    std::vector<std::vector<uint8_t>> src, dst;
+    for (auto& s : b.shapes) {
+        const size_t n = static_cast<size_t>(s->width()) * s->height() * 4;
+        src.emplace_back(n, uint8_t(7));
+        dst.emplace_back(n);
+    }
+    for (auto _ : state) {
+        for (size_t i = 0; i < src.size(); ++i) std::memcpy(dst[i].data(), src[i].data(), src[i].size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_MemcpyBoardBytes)->Unit(benchmark::kMillisecond);
+
+// One frame while a lifted piece follows the pointer over the board; 22 pieces wait in the tray.
+void BM_DragFrame(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    engine::Engine::Shutdown();
+    char tmpl[] = "/tmp/board-bench-XXXXXX";
+    const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    engine::Application::SetPersistentDataPath(dir);
+    engine::Settings::Open(dir);
+    std::mt19937 gen(1);
+    GameUtility::SetRandomSource([&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+    DataManager::SetRandomRange([&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+    DataManager::ResetInstance();
+    DataManager& data = DataManager::Instance();
+    data.curImageIndex = 0;
+    data.GenNewData(0);
+    data.HadHelp();
+    data.HadSecondHelp();
+    engine::SceneManager::LoadScene("GameScene");
+    engine::Engine::Step(1.0 / 60);
+    engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
+    GameCtrl* ctrl = go ? go->GetComponent<GameCtrl>() : nullptr;
+    for (int i = 0; ctrl && i < 600 && !(ctrl->distributed() && data.gameStatu == GameStaus::GS_Play); ++i)
+        engine::Engine::Step(1.0 / 60);
+    for (int i = 0; i < 60; ++i) engine::Engine::Step(1.0 / 60);
+    if (!ctrl || ctrl->SlotCount() != 22) {
+        state.SkipWithError("the board did not build");
+        engine::Engine::Shutdown();
+        return;
+    }
+    // Press the leftmost tray piece and lift it onto the board.
+    engine::Transform& tray = ctrl->ScrollTransform->transform();
+    engine::GameObject* piece = tray.GetChild(tray.childCount() - 1)->GetChild(0)->gameObject();
+    engine::Vec2 p = piece->transform().position().xy();
+    engine::Input::PushPointerDown(p);
+    engine::Engine::Step(1.0 / 60);
+    for (int i = 0; i < 8; ++i) {
+        p.y += 20;
+        engine::Input::PushPointerMove(p);
+        engine::Engine::Step(1.0 / 60);
+    }
+    for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.05f;
+        engine::Input::PushPointerMove({540 + 300 * std::sin(t), 1300 + 150 * std::cos(t)});
+        engine::Engine::Step(1.0 / 60);
+    }
+    state.counters["tray"] = static_cast<double>(ctrl->SlotCount());
+    engine::Input::PushPointerUp(p);
+    engine::Engine::Step(1.0 / 60);
+    engine::Engine::Shutdown();
+    DataManager::ResetInstance();
+    GameUtility::SetRandomSource({});
+    DataManager::SetRandomRange({});
+}
+BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,425 @@
+// Building the board: piece images, the three layers, the saved progress, the tray.
+#include "game/board/GameCtrl.h"
+
+#include <algorithm>
+#include <string>
+
+#include "framework/CoroutineManager.h"
+#include "framework/GI.h"
+#include "game/board/BoardUtil.h"
+#include "game/board/CashLayer.h"
+#include "game/board/GirdItem.h"
+#include "game/board/PieceCutter.h"
+#include "game/data/DataManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Mask.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "services/GameUtility.h"
+#include "services/ISpriteManager.h"
+#include "services/IUIManager.h"
+#include "services/PrefabConfig.h"
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+constexpr const char* kOutlineMaterial = "Materials/bian2";
+constexpr const char* kMarkerTemplate = "Prefabs/PPKDI";
+constexpr const char* kPPIconTemplate = "Prefabs/ppimage";
+constexpr const char* kAMIconTemplate = "Prefabs/amimage";
+constexpr const char* kSparkTemplate = "Prefabs/PPSpark";
+const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
+}  // namespace
+
+// ---- call-ins ----
+
+void GameCtrl::Awake() {
+    // One pointer at a time: the engine's input has no multi-touch.
+    GameCanvasTweem();
+    GiveBtnClick();
+    LoadCurImage();
+    OninitImage();
+    DataManager::Instance().gameStatu = GameStaus::GS_Tween;
+    SetTipLabel();
+}
+
+void GameCtrl::Start() { Vorelle::CoroutineManager::Instance().StartCoroutine(DistributeItem()); }
+
+void GameCtrl::Update() { GivePlayerTimeTip(); }
+
+void GameCtrl::OnDestroy() {
+    KillTweens(UpAndDownList);
+    tipTween1.Kill();
+    tipTween2.Kill();
+}
+
+// ---- lookups ----
+
+GameObject* GameCtrl::Piece(GirdCell cell) const {
+    if (!InGrid(cell) || cell.x >= static_cast<int>(girdArray.size()) ||
+        cell.y >= static_cast<int>(girdArray[static_cast<size_t>(cell.x)].size()))
+        return nullptr;
+    return girdArray[static_cast<size_t>(cell.x)][static_cast<size_t>(cell.y)].get();
+}
+
+GirdItem* GameCtrl::Item(GirdCell cell) const { return Item(Piece(cell)); }
+
+GirdItem* GameCtrl::Item(GameObject* piece) const { return piece ? piece->GetComponent<GirdItem>() : nullptr; }
+
+int GameCtrl::SlotCount() const { return ScrollTransform ? ScrollTransform->transform().childCount() : 0; }
+
+engine::ScrollRect* GameCtrl::TrayScroll() const {
+    if (!ScrollTransform || !ScrollTransform->parent()) return nullptr;
+    return ScrollTransform->parent()->GetComponent<engine::ScrollRect>();
+}
+
+void GameCtrl::KillTweens(std::vector<engine::Tween>& list) {
+    for (auto& t : list) t.Kill();
+    list.clear();
+}
+
+void GameCtrl::SetTipLabel() {
+    if (!TipBtn) return;
+    engine::Transform& t = TipBtn->transform();
+    if (t.childCount() == 0 || t.GetChild(0)->childCount() == 0) return;
+    if (auto* label = t.GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>())
+        label->text = std::to_string(DataManager::Instance().tipCount);
+}
+
+// ---- build steps ----
+
+void GameCtrl::GameCanvasTweem() {
+    GameObject* overlay = GameObject::FindWithTag("StartLoadTween");
+    if (!overlay) return;
+    Ref<GameObject> keep(overlay);
+    if (overlay->transform().childCount() == 0) {
+        GameObject::Destroy(overlay);
+        return;
+    }
+    engine::Transform* cover = overlay->transform().GetChild(0);
+    for (int i = 0; i < cover->childCount() && i < 2; ++i) cover->GetChild(i)->gameObject()->SetActive(false);
+    auto* image = cover->gameObject()->GetComponent<engine::Graphic>();
+    if (!image) {
+        GameObject::Destroy(overlay);
+        return;
+    }
+    engine::Tweens::Color(*image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
+        if (keep) GameObject::Destroy(keep.get());
+    });
+}
+
+void GameCtrl::GiveBtnClick() {
+    Ref<GameCtrl> self(this);
+    if (MenuBtn) MenuBtn->onClick.AddListener([self] { if (self) self->ClickMenuBtn(); });
+    if (CurImageBtn) CurImageBtn->onClick.AddListener([self] { if (self) self->GivePlayerHelpImage(); });
+    if (TipBtn) TipBtn->onClick.AddListener([self] { if (self) self->GetTipBtnClick(); });
+}
+
+void GameCtrl::LoadCurImage() {
+    const std::string path = "Tu/" + std::to_string(DataManager::Instance().curImageIndex);
+    ISpriteManager* sprites = GI::Sprite();
+    std::shared_ptr<engine::Sprite> sprite = sprites ? sprites->GetSourceSprite(path) : nullptr;
+    if (!sprite || !sprite->texture()) {
+        engine::Log::Error("找不到对应图片");
+        engine::Log::Warning("GameCtrl: no picture " + path + "; the pieces keep their plain shapes");
+        MainPicture = nullptr;
+        return;
+    }
+    MainPicture = sprite->texture();
+}
+
+void GameCtrl::GiveObjImage(GameObject* piece, Vec3 position) {
+    if (!MainPicture || !piece) return;  // a missing picture was logged when it was loaded
+    auto* image = piece->GetComponent<engine::Image>();
+    if (!image || !image->sprite || !image->sprite->texture()) {
+        engine::Log::Warning("GameCtrl: piece " + piece->name() + " has no shape sprite; it stays uncut");
+        return;
+    }
+    const std::shared_ptr<engine::Sprite> shape = image->sprite;
+    auto texture = PieceCutter::Cut(*MainPicture, *shape->texture(), position.xy(),
+                                    {static_cast<float>(maxSizeX), static_cast<float>(maxSizeY)});
+    texture->SetName(shape->name());
+    auto sprite = engine::Sprite::Create(texture, Vec2{0, 0});
+    sprite->SetName(shape->name());
+    piece->SetName(shape->name());
+    image->sprite = sprite;
+}
+
+void GameCtrl::OninitImage() {
+    const int cols = Columns(), rows = Rows();
+    girdArray.assign(static_cast<size_t>(std::max(cols, 0)),
+                     std::vector<Ref<GameObject>>(static_cast<size_t>(std::max(rows, 0))));
+    ChildParent = jigsawPrefab.Instantiate(gameObject());
+    if (!ChildParent) {
+        engine::Log::Error("GameCtrl: the piece template \"" + jigsawPrefab.path + "\" did not load; no board");
+        return;
+    }
+    engine::Transform& layer = ChildParent->transform();
+    if (layer.childCount() < cols * rows) {
+        engine::Log::Error("GameCtrl: the piece template has " + std::to_string(layer.childCount()) + " pieces, not " +
+                           std::to_string(cols * rows));
+    }
+    // Pieces wait half a screen above the board's centre until they are handed out.
+    const engine::Canvas* canvas = engine::Canvas::RootCanvasOf(gameObject());
+    const float halfScreen = (canvas ? canvas->size().y : static_cast<float>(engine::Screen::height())) * 0.5f;
+    const Vec3 waiting = Vec3{0, halfScreen, 0} - layer.localPosition();
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            const int index = y * cols + x;
+            if (index >= layer.childCount()) continue;
+            GameObject* piece = layer.GetChild(index)->gameObject();
+            auto* item = piece->AddComponent<GirdItem>();
+            GiveObjImage(piece, piece->transform().localPosition());
+            item->SetAwakePos(gameObject(), {x, y}, piece->transform().anchoredPosition());
+            piece->SetActive(false);
+            piece->transform().SetLocalPosition(waiting);
+            girdArray[static_cast<size_t>(x)][static_cast<size_t>(y)] = piece;
+        }
+    }
+
+    if (ShowModelParent) {
+        GameObject* outlines = jigsawPrefab.Instantiate(ShowModelParent.get());
+        engine::MaterialPtr material = engine::Resources::LoadMaterial(kOutlineMaterial);
+        for (int i = 0; outlines && i < outlines->transform().childCount() && i < cols * rows; ++i) {
+            GameObject* outline = outlines->transform().GetChild(i)->gameObject();
+            outline->SetActive(false);
+            if (auto* image = outline->GetComponent<engine::Image>()) {
+                image->material = nullptr;
+                image->color = kOutlineColor;
+                image->material = material;
+                image->raycastTarget = false;
+            }
+            modelDic[{i % cols, i / cols}] = outline;
+        }
+    }
+    if (ShowPPParent) {
+        GameObject* markers = engine::Instantiate(kMarkerTemplate, ShowPPParent.get());
+        for (int i = 0; markers && i < markers->transform().childCount() && i < cols * rows; ++i) {
+            GameObject* marker = markers->transform().GetChild(i)->gameObject();
+            marker->SetActive(false);
+            PPDic[{i % cols, i / cols}] = marker;
+        }
+    }
+}
+
+engine::Routine GameCtrl::DistributeItem() {
+    Ref<GameCtrl> self(this);
+    const int cols = Columns(), rows = Rows();
+    const size_t cellCount = static_cast<size_t>(std::max(cols * rows, 0));
+    {
+        DataManager& data = DataManager::Instance();
+        if (data.GetImageProgress(data.curImageIndex).size() != cellCount) {
+            // The picture list opens a picture before loading the board; a board reached another
+            // way (or over a string the store refused) opens it here, as the list would.
+            engine::Log::Warning("GameCtrl: picture " + std::to_string(data.curImageIndex) +
+                                 " has no progress yet; opening it");
+            data.GenNewData(data.curImageIndex);
+        }
+    }
+    std::vector<int32_t> progress = DataManager::Instance().GetImageProgress(DataManager::Instance().curImageIndex);
+    if (progress.size() != cellCount) progress.assign(cellCount, 0);
+
+    const bool cashOpen = CashLayer::IsOpen();
+    std::vector<GirdCell> trayCells;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            const GirdCell cell{x, y};
+            GameObject* piece = Piece(cell);
+            GirdItem* item = Item(piece);
+            if (!item) continue;
+            piece->SetActive(true);
+            piece->transform().SetAsLastSibling();
+            const int32_t value = progress[static_cast<size_t>(y * cols + x)];
+            if (value == 1) {
+                auto outline = modelDic.find(cell);
+                const Vec3 home = outline != modelDic.end() && outline->second
+                                      ? outline->second->transform().localPosition()
+                                      : item->localPos;
+                Ref<GirdItem> placed(item);
+                engine::Tweens::LocalMove(piece->transform(), home, 0.05f).OnComplete([placed] {
+                    if (placed) placed->itemStatus = GirdStatus::GS_Over;
+                });
+                co_await engine::WaitSeconds(0.05);
+                if (!self) co_return;
+            } else {
+                if (cashOpen) {
+                    if (value == 2) item->curType = GirdType::GT_PP;
+                    if (value == 3) item->curType = GirdType::GT_AM;
+                }
+                piece->SetActive(false);
+                trayCells.push_back(cell);
+            }
+        }
+    }
+    ScrollChildStartTween(trayCells);
+    co_await engine::WaitSeconds(0.5);
+    if (!self) co_return;
+
+    if (CashLayer::IsOpen()) {
+        engine::CoroutineHandle icons = Vorelle::CoroutineManager::Instance().StartCoroutine(DistributeIcons(progress));
+        if (icons) co_await icons;
+        if (!self) co_return;
+    }
+    co_await engine::WaitSeconds(0.2);
+    if (!self) co_return;
+
+    ShowBoxKeyImage();
+    DataManager& data = DataManager::Instance();
+    if (data.IsFirst != 0) {
+        if (GameWillWin()) {
+            engine::Log::Warning("流程异常");
+            GameWin();
+        }
+        data.gameStatu = GameStaus::GS_Play;
+    } else {
+        // The very first picture: the first-help panel hands the board over when it closes.
+        ISpriteManager* sprites = GI::Sprite();
+        auto sprite = sprites ? sprites->GetSourceSprite("Tu/" + std::to_string(data.curImageIndex)) : nullptr;
+        if (IUIManager* ui = GI::UIMgr())
+            ui->Create(GameUtility::LoadPrefab(PrefabConfig::ShowFirstHelp), std::any(sprite), PanelMaskMode::None,
+                       nullptr);
+        data.HadHelp();
+    }
+    distributed_ = true;
+}
+
+engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
+    Ref<GameCtrl> self(this);
+    if (!ChildParent) co_return;
+    // Where the counters are, seen from the board layer (icons fly from there onto their cells).
+    const Vec2 p1 = PPIcon ? board::WorldToLocalInRect(PPIcon->transform().position(), ChildParent.get()) : Vec2{};
+    const Vec2 p2 = AMIcon ? board::WorldToLocalInRect(AMIcon->transform().position(), ChildParent.get()) : Vec2{};
+    const int cols = Columns();
+    for (size_t i = 0; i < progress.size(); ++i) {
+        const int32_t value = progress[i];
+        if (value != 2 && value != 3) continue;
+        auto it = PPDic.find({static_cast<int>(i) % cols, static_cast<int>(i) / cols});
+        if (it == PPDic.end() || !it->second) continue;
+        GameObject* marker = it->second.get();
+        auto* markerImage = marker->GetComponent<engine::Graphic>();
+        marker->SetActive(true);
+        if (markerImage) markerImage->color = {1, 1, 1, 0};
+        GameObject* icon = board::InstantiateOptional(value == 2 ? kPPIconTemplate : kAMIconTemplate, marker);
+        if (icon) {
+            icon->SetName(value == 2 ? "pp" : "am");
+            const Vec3 from = Vec3(value == 2 ? p1 : p2) - marker->transform().localPosition();
+            icon->transform().SetLocalPosition({from.x, from.y, 0});
+            Ref<engine::Graphic> shown(markerImage);
+            engine::Tweens::LocalMove(icon->transform(), {0, 0, 0}, 0.1f).OnComplete([shown] {
+                if (shown) shown->color = {1, 1, 1, 1};
+            });
+        } else if (markerImage) {
+            markerImage->color = {1, 1, 1, 1};
+        }
+        co_await engine::WaitSeconds(0.1);
+        if (!self) co_return;
+    }
+    if (!board::HasTemplate(kSparkTemplate)) {
+        board::InstantiateOptional(kSparkTemplate, nullptr);  // logs the missing sparkle once
+        co_return;
+    }
+    for (auto& [cell, marker] : PPDic) {
+        if (!marker) continue;
+        GameObject* spark = engine::Instantiate(kSparkTemplate, marker.get());
+        if (!spark) continue;
+        // The sparkle is clipped to its marker.
+        if (!marker->GetComponent<engine::Mask>()) marker->AddComponent<engine::Mask>();
+        spark->SetActive(true);
+        spark->SendMessage("WaitTime");
+    }
+}
+
+void GameCtrl::RandList(std::vector<GirdCell>& cells) {
+    const int n = static_cast<int>(cells.size());
+    for (int i = 0; i < n; ++i) {
+        const int r = GameUtility::RandomRange(0, n);
+        std::swap(cells[static_cast<size_t>(i)], cells[static_cast<size_t>(r)]);
+    }
+}
+
+GameObject* GameCtrl::NewSlot() {
+    GameObject* slot = ScrollChildObj ? engine::Clone(ScrollChildObj.get(), ScrollTransform.get()) : nullptr;
+    if (!slot) {
+        static bool warned = false;
+        if (!warned) engine::Log::Warning("GameCtrl: no tray slot template; using bare slots");
+        warned = true;
+        // The same layout: the piece's centre sits half a slot right of the slot's origin.
+        slot = GameObject::Create("Slot", ScrollTransform.get());
+        engine::Transform& t = slot->transform();
+        t.SetIsRect(true);
+        t.SetAnchorMin({0, 0.5f});
+        t.SetAnchorMax({0, 0.5f});
+        t.SetPivot({-0.5f, 0});
+        t.SetSizeDelta({ScrollChildWidth, 0});
+    }
+    slot->SetActive(true);
+    return slot;
+}
+
+void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
+    if (!ScrollTransform) {
+        engine::Log::Error("GameCtrl: no tray (ScrollTransform); the pieces stay hidden");
+        return;
+    }
+    RandList(cells);
+    for (const GirdCell& cell : cells) {
+        GameObject* piece = Piece(cell);
+        GirdItem* item = Item(piece);
+        if (!item) continue;
+        GameObject* slot = NewSlot();
+        piece->SetActive(true);
+        slot->SetName(piece->name() + "Parent");
+        piece->transform().SetParent(&slot->transform(), false);
+        piece->transform().SetAnchoredPosition({0, 0});
+        item->itemStatus = GirdStatus::GS_Scroll;
+        GenPPIconOrAmIcon(piece, item->curType);
+    }
+    ChangeWidthScroll();
+    engine::Transform& tray = ScrollTransform->transform();
+    const int n = tray.childCount();
+    const float enter = CanvasT ? CanvasT->transform().rect().width : 0.0f;
+    for (int k = 0; k < n; ++k) {
+        engine::Transform& slot = *tray.GetChild(k);
+        const float x = ScrollChildWidth * static_cast<float>(n - 1 - k);
+        slot.SetLocalPosition({x + enter, 0, 0});
+        engine::Tweens::LocalMove(slot, {x, 0, 0}, 0.6f).SetEase(engine::Ease::OutBounce);
+    }
+}
+
+void GameCtrl::ChangeWidthScroll() {
+    if (!ScrollTransform) return;
+    const float w = ScrollChildWidth * static_cast<float>(SlotCount()) + 200;
+    // The screen width in layout units (the canvas may be scaled to the window).
+    float screen = CanvasT ? CanvasT->transform().rect().width : 0.0f;
+    if (screen <= 0)
+        if (const engine::Canvas* c = engine::Canvas::RootCanvasOf(gameObject())) screen = c->size().x;
+    engine::Transform& t = ScrollTransform->transform();
+    Vec2 size = t.sizeDelta();
+    size.x = w >= screen ? w - screen : 0;
+    t.SetSizeDelta(size);
+}
+
+GameObject* GameCtrl::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
+    if (type == GirdType::GT_None || !parent) return nullptr;
+    GameObject* icon = board::InstantiateOptional(type == GirdType::GT_PP ? kPPIconTemplate : kAMIconTemplate, parent);
+    if (!icon) return nullptr;
+    icon->transform().SetLocalScale({0.8f, 0.8f, 1});
+    icon->transform().SetAnchoredPosition({0, 120});
+    if (auto* g = icon->GetComponent<engine::Graphic>()) g->color = engine::Color::white();
+    return icon;
+}
+
+REGISTER_COMPONENT(GameCtrl, FIELD(ArraySize), FIELD(ScrollTransform), FIELD(ScrollChildObj), FIELD(distance),
+                   FIELD(ScrollChildWidth), FIELD(maxSizeX), FIELD(maxSizeY), FIELD(bian), FIELD(jigsawPrefab),
+                   FIELD(ShowModelParent), FIELD(ShowPPParent), FIELD(waitTime), FIELD(handPrefab), FIELD(MenuBtn),
+                   FIELD(CurImageBtn), FIELD(PPIcon), FIELD(AMIcon), FIELD(PPCtrlT), FIELD(KeyTransform),
+                   FIELD(TipBtn), FIELD(CanvasT));

@@ -1,0 +1,246 @@
+// Hints and help on the board: the idle hand, the hint button, the show-picture button and the
+// one-time hint offer after the first drop.
+#include "framework/GI.h"
+#include "game/board/BoardUtil.h"
+#include "game/board/GameCtrl.h"
+#include "game/board/GirdItem.h"
+#include "game/data/DataManager.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ScrollRect.h"
+#include "services/GameUtility.h"
+#include "services/ISpriteManager.h"
+#include "services/IUIManager.h"
+#include "services/PrefabConfig.h"
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+std::shared_ptr<engine::Sprite> PictureSprite() {
+    ISpriteManager* sprites = GI::Sprite();
+    return sprites ? sprites->GetSourceSprite("Tu/" + std::to_string(DataManager::Instance().curImageIndex)) : nullptr;
+}
+
+void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
+    if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode, nullptr);
+}
+}  // namespace
+
+GameObject* GameCtrl::TakeLeftmostSlot() {
+    if (!ScrollTransform) return nullptr;
+    engine::Transform& tray = ScrollTransform->transform();
+    engine::Transform* best = nullptr;
+    for (int k = 0; k < tray.childCount(); ++k) {
+        engine::Transform* slot = tray.GetChild(k);
+        if (!best || slot->localPosition().x < best->localPosition().x) best = slot;
+    }
+    if (!best) return nullptr;
+    best->SetAsLastSibling();
+    return best->gameObject();
+}
+
+void GameCtrl::GivePlayerTimeTip() {
+    if (engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1) || engine::Input::GetMouseButton(2)) {
+        tipTime = 0;
+        if (tipTween1) {
+            tipTween1.Kill();
+            tipTween1 = {};
+        }
+        if (tipTween2) {
+            tipTween2.Kill();
+            tipTween2 = {};
+            if (tipHand) GameObject::Destroy(tipHand.get());
+            tipHand = nullptr;
+            HideAllTargetImage();
+        }
+    }
+    if (DataManager::Instance().gameStatu == GameStaus::GS_Play) tipTime += engine::Time::deltaTime();
+    if (tipTime >= waitTime) {
+        GenTip();
+        tipTime = 0;
+    }
+}
+
+void GameCtrl::GenTip() {
+    if (SlotCount() == 0 || tipTween1 || tipTween2) return;
+    engine::ScrollRect* scroll = TrayScroll();
+    if (!scroll) {
+        TipTween1();
+        return;
+    }
+    Ref<GameCtrl> self(this);
+    tipTween1 = engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).OnComplete([self] {
+        if (self) self->TipTween1();
+    });
+}
+
+void GameCtrl::TipTween1() {
+    tipTween1 = {};
+    GameObject* slot = TakeLeftmostSlot();
+    if (!slot || slot->transform().childCount() == 0 || !ChildParent) return;
+    GameObject* piece = slot->transform().GetChild(0)->gameObject();
+    const GirdItem* item = Item(piece);
+    if (!item) return;
+    ShowMoveImageTarget(item->curPos, true);
+    const Vec2 p = board::WorldToLocalInRect(piece->transform().position(), ChildParent.get());
+    GameObject* hand = handPrefab.Instantiate(ChildParent.get());
+    if (!hand) return;
+    hand->transform().SetLocalPosition({p.x, p.y, 0});
+    tipHand = hand;
+    auto outline = modelDic.find(item->curPos);
+    const Vec3 target = outline != modelDic.end() && outline->second ? outline->second->transform().localPosition()
+                                                                     : item->localPos;
+    tipTween2 = engine::Tweens::LocalMove(hand->transform(), target, 2.0f)
+                    .SetLoops(-1, engine::LoopType::Restart)
+                    .SetEase(engine::Ease::Linear);
+}
+
+void GameCtrl::GetTipBtnClick() {
+    DataManager& data = DataManager::Instance();
+    if (data.gameStatu != GameStaus::GS_Play) return;
+    if (data.tipCount <= 0) {
+        if (IUIManager* ui = GI::UIMgr()) ui->Create(std::string(PrefabConfig::AddTipPanel));
+        return;
+    }
+    data.SetNewTipCount(data.tipCount - 1);
+    SetTipLabel();
+    GetPlayerHelp();
+}
+
+void GameCtrl::GetPlayerHelp() {
+    DataManager::Instance().gameStatu = GameStaus::GS_Tween;
+    auto done = [] { DataManager::Instance().gameStatu = GameStaus::GS_Play; };
+    if (SlotCount() == 0) {
+        ThisChildTipMove(done);
+        return;
+    }
+    engine::ScrollRect* scroll = TrayScroll();
+    if (!scroll) {
+        ScroTipGirdMove(done);
+        return;
+    }
+    Ref<GameCtrl> self(this);
+    engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).OnComplete([self, done] {
+        if (self) self->ScroTipGirdMove(done);
+    });
+}
+
+void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
+    GameObject* slot = TakeLeftmostSlot();
+    if (!slot || slot->transform().childCount() == 0) {
+        if (done) done();
+        return;
+    }
+    GameObject* piece = slot->transform().GetChild(0)->gameObject();
+    GirdItem* item = Item(piece);
+    if (!item) {
+        if (done) done();
+        return;
+    }
+    const GirdCell cell = item->curPos;
+    ShowMoveImageTarget(cell, true);
+    ChildToUp(cell);
+    PieceList list{piece};
+    Ref<GameCtrl> self(this);
+    Ref<GirdItem> moved(item);
+    engine::Tweens::LocalMove(piece->transform(), item->localPos, 1.0f).OnComplete([self, moved, cell, list, done] {
+        if (!self || !moved) return;
+        moved->itemStatus = GirdStatus::GS_Over;
+        self->ShowMoveImageTarget(cell, false);
+        // The last piece goes straight to the win flow.
+        if (self->GameWillWin()) {
+            self->GameWin();
+            return;
+        }
+        const int32_t kind = self->ChildIndexIsSecc(list);
+        if (done) done();
+        auto next = [self] {
+            if (self) self->GenNextPPIcon();
+        };
+        if (kind == 0)
+            next();
+        else
+            self->RewardThen(kind, next);
+    });
+}
+
+void GameCtrl::ThisChildTipMove(std::function<void()> done) {
+    std::optional<PieceList> found = ReturnMoveList();
+    if (!found) return;
+    const PieceList list = *found;
+    for (const auto& m : list)
+        if (m) m->transform().SetAsLastSibling();
+    Ref<GameCtrl> self(this);
+    for (size_t i = 0; i < list.size(); ++i) {
+        GirdItem* item = Item(list[i].get());
+        if (!item) continue;
+        ShowMoveImageTarget(item->curPos, true);
+        engine::Tween t = engine::Tweens::LocalMove(list[i]->transform(), item->localPos, 1.0f);
+        if (i + 1 == list.size())
+            t.OnComplete([self, list, done] {
+                if (!self) return;
+                const int32_t kind = self->ChildIndexIsSecc(list);
+                self->HideAllTargetImage();
+                if (self->GameWillWin()) {
+                    self->GameWin();
+                    return;
+                }
+                if (done) done();
+                auto next = [self] {
+                    if (self) self->GenNextPPIcon();
+                };
+                if (kind == 0)
+                    next();
+                else
+                    self->RewardThen(kind, next);
+            });
+    }
+}
+
+std::optional<GameCtrl::PieceList> GameCtrl::ReturnMoveList() const {
+    for (int x = 0; x < Columns(); ++x)
+        for (int y = 0; y < Rows(); ++y) {
+            const GirdItem* item = Item(GirdCell{x, y});
+            if (item && item->itemStatus != GirdStatus::GS_Over && GroupIndex({x, y}) < 0)
+                return PieceList{Piece({x, y})};
+        }
+    // The member count is compared with the index kept so far, as the game always did: in
+    // practice the first group whose lead piece is loose wins.
+    size_t c = 100;
+    for (size_t i = 0; i < CurConnects.size(); ++i) {
+        const PieceList& group = CurConnects[i];
+        const GirdItem* lead = group.empty() ? nullptr : Item(group.front().get());
+        if (lead && lead->itemStatus == GirdStatus::GS_Move && group.size() < c) c = i;
+    }
+    if (c == 100) return std::nullopt;
+    return CurConnects[c];
+}
+
+void GameCtrl::VideoAddTipCount() {
+    DataManager& data = DataManager::Instance();
+    data.SetNewTipCount(data.videoCount);
+    SetTipLabel();
+}
+
+void GameCtrl::GivePlayerHelpImage() {
+    if (DataManager::Instance().gameStatu != GameStaus::GS_Play) return;
+    OpenPanel(PrefabConfig::ShowImagePanel, std::any(PictureSprite()), PanelMaskMode::ClickDisappear);
+}
+
+void GameCtrl::CheckSecondHelp() {
+    DataManager& data = DataManager::Instance();
+    data.gameStatu = GameStaus::GS_Play;
+    if (data.IsSecond != 0) {
+        GenNextPPIcon();
+        return;
+    }
+    data.HadSecondHelp();
+    OpenPanel(PrefabConfig::GetSecondTip, std::any(), PanelMaskMode::Block);
+}
+
+void GameCtrl::ClickMenuBtn() {
+    if (IUIManager* ui = GI::UIMgr()) ui->Create(std::string(PrefabConfig::MenuPanel));
+}

@@ -1,0 +1,124 @@
+#include "game/board/GirdItem.h"
+
+#include "game/board/BoardUtil.h"
+#include "game/board/GameCtrl.h"
+#include "game/data/DataManager.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Canvas.h"
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+constexpr const char* kLastFpx = "lastFpx";
+}
+
+void GirdItem::Start() {
+    if (auto* canvas = gameObject()->GetComponentInParent<engine::Canvas>()) canvasRec = canvas->gameObject();
+}
+
+GameCtrl* GirdItem::Ctrl() const { return GameCtrlObj ? GameCtrlObj->GetComponent<GameCtrl>() : nullptr; }
+
+bool GirdItem::IgnoresInput() const {
+    return itemStatus == GirdStatus::GS_Over || DataManager::Instance().gameStatu != GameStaus::GS_Play;
+}
+
+Vec2 GirdItem::CanvasPoint(Vec2 screen) const {
+    GameObject* canvas = canvasRec.get();
+    if (!canvas)
+        if (auto* c = gameObject()->GetComponentInParent<engine::Canvas>()) canvas = c->gameObject();
+    return board::ScreenToLocalInRect(screen, canvas);
+}
+
+void GirdItem::ShowLastFpx(bool on) {
+    if (GameObject* glow = gameObject()->FindChild(kLastFpx)) glow->SetActive(on);
+}
+
+void GirdItem::OnPointerDown(engine::PointerEventData& /*e*/) {
+    if (IgnoresInput()) return;
+    GameCtrl* ctrl = Ctrl();
+    if (!ctrl) return;
+    ctrl->GirdBeginDrag(curPos);
+    isLastOne = ctrl->WillGenLastFpx(curPos);
+    if (isLastOne) {
+        ShowLastFpx(true);
+        board::PlayEffect("lastone.mp3");
+    }
+}
+
+void GirdItem::OnPointerUp(engine::PointerEventData& /*e*/) {
+    if (isLastOne) ShowLastFpx(false);
+}
+
+void GirdItem::OnBeginDrag(engine::PointerEventData& e) {
+    if (IgnoresInput()) return;
+    mousePos = CanvasPoint(e.position);
+    if (itemStatus == GirdStatus::GS_Scroll) {
+        GameObject* slot = gameObject()->parent();
+        if (GameObject* tray = slot ? slot->parent() : nullptr) ParentPos = tray->transform().anchoredPosition();
+    }
+}
+
+void GirdItem::OnDrag(engine::PointerEventData& e) {
+    if (IgnoresInput()) return;
+    GameCtrl* ctrl = Ctrl();
+    if (!ctrl) return;
+    const Vec2 p = CanvasPoint(e.position);
+    const Vec3 offset{p.x - mousePos.x, p.y - mousePos.y, 0};
+    if (!selects) return;
+    if (!selects->empty()) {
+        if (itemStatus == GirdStatus::GS_Scroll && offset.y > kLiftThreshold) {
+            ctrl->ChildToUp(curPos);
+            const Vec2 at = GetPosInParent(e.position);
+            transform().SetAnchoredPosition(at);
+            if (!anchoredPositions.empty()) anchoredPositions[0] = Vec3(at);
+            mousePos = p;
+        }
+        if (itemStatus == GirdStatus::GS_Move) {
+            if (selects->size() != anchoredPositions.size()) return;
+            for (size_t i = 0; i < selects->size(); ++i)
+                if (GameObject* member = (*selects)[i].get())
+                    member->transform().SetAnchoredPosition((anchoredPositions[i] + offset).xy());
+        }
+        if (itemStatus == GirdStatus::GS_Scroll) {
+            GameObject* slot = gameObject()->parent();
+            if (GameObject* tray = slot ? slot->parent() : nullptr)
+                tray->transform().SetAnchoredPosition(ParentPos + Vec2{offset.x, 0});
+        }
+    }
+    if (itemStatus == GirdStatus::GS_Move) {
+        const float d = Vec3::Distance(transform().localPosition(), localPos);
+        if (d <= 2 * distance) ctrl->ShowMoveImageTarget(curPos, d <= distance);
+    }
+}
+
+void GirdItem::OnEndDrag(engine::PointerEventData& /*e*/) {
+    if (IgnoresInput()) return;
+    if (itemStatus != GirdStatus::GS_Move) return;
+    GameCtrl* ctrl = Ctrl();
+    if (!ctrl) return;
+    ctrl->ShowMoveImageTarget(curPos, false);
+    if (isLastOne) ShowLastFpx(false);
+    ctrl->GirdOnEndDrag(curPos);
+}
+
+void GirdItem::SetAwakePos(GameObject* controller, GirdCell cell, Vec2 home) {
+    GameCtrlObj = controller;
+    curPos = cell;
+    localPos = {home.x, home.y, 0};
+}
+
+Vec2 GirdItem::GetPosInParent(Vec2 screenPoint) const {
+    return board::ScreenToLocalInRect(screenPoint, gameObject()->parent());
+}
+
+void GirdItem::SetLists(const std::vector<engine::Ref<GameObject>>& list) {
+    selects = list;
+    anchoredPositions.clear();
+    anchoredPositions.reserve(list.size());
+    for (const auto& member : list)
+        anchoredPositions.push_back(member ? Vec3(member->transform().anchoredPosition()) : Vec3{});
+}
+
+REGISTER_COMPONENT(GirdItem, FIELD(distance));

@@ -1,0 +1,77 @@
+#include "game/win/PanelBoard.h"
+
+#include <functional>
+
+#include "game/board/GameCtrl.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+
+namespace {
+
+// The game's own board, seen through the panels' interface.
+class GameCtrlBoard : public IPanelBoard {
+public:
+    explicit GameCtrlBoard(GameCtrl& ctrl) : ctrl_(ctrl) {}
+    void ToNextLevel() override { ctrl_.ToNextLevel(); }
+    void GenTip() override { ctrl_.GenTip(); }
+    void GetTipBtnClick() override { ctrl_.GetTipBtnClick(); }
+    void VideoAddTipCount() override { ctrl_.VideoAddTipCount(); }
+    engine::GameObject* ShowPictureButton() override {
+        return ctrl_.CurImageBtn ? ctrl_.CurImageBtn->gameObject() : nullptr;
+    }
+
+private:
+    GameCtrl& ctrl_;
+};
+
+// Runs `fn` on the board of `carrier`; false when there is none.
+bool WithBoard(engine::GameObject* carrier, const std::function<void(IPanelBoard&)>& fn) {
+    if (!carrier) return false;
+    if (auto* board = carrier->GetComponent<IPanelBoard>()) {
+        fn(*board);
+        return true;
+    }
+    if (auto* ctrl = carrier->GetComponent<GameCtrl>()) {
+        GameCtrlBoard board(*ctrl);
+        fn(board);
+        return true;
+    }
+    return false;
+}
+
+void Run(engine::GameObject* carrier, const std::string& who, const char* op,
+         const std::function<void(IPanelBoard&)>& fn) {
+    if (!WithBoard(carrier, fn))
+        engine::Log::Warning(who + ": no board tagged \"" + PanelBoard::kTag + "\" for " + op + "; nothing happens");
+}
+
+}  // namespace
+
+PanelBoard PanelBoard::Find() { return PanelBoard(engine::GameObject::FindWithTag(kTag)); }
+
+PanelBoard::operator bool() const {
+    engine::GameObject* go = carrier_.get();
+    return go && (go->GetComponent<IPanelBoard>() || go->GetComponent<GameCtrl>());
+}
+
+void PanelBoard::ToNextLevel(const std::string& who) const {
+    Run(carrier_.get(), who, "ToNextLevel", [](IPanelBoard& b) { b.ToNextLevel(); });
+}
+
+void PanelBoard::GenTip(const std::string& who) const {
+    Run(carrier_.get(), who, "GenTip", [](IPanelBoard& b) { b.GenTip(); });
+}
+
+void PanelBoard::GetTipBtnClick(const std::string& who) const {
+    Run(carrier_.get(), who, "GetTipBtnClick", [](IPanelBoard& b) { b.GetTipBtnClick(); });
+}
+
+void PanelBoard::VideoAddTipCount(const std::string& who) const {
+    Run(carrier_.get(), who, "VideoAddTipCount", [](IPanelBoard& b) { b.VideoAddTipCount(); });
+}
+
+engine::GameObject* PanelBoard::ShowPictureButton() const {
+    engine::GameObject* button = nullptr;
+    WithBoard(carrier_.get(), [&](IPanelBoard& b) { button = b.ShowPictureButton(); });
+    return button;
+}

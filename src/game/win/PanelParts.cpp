@@ -1,0 +1,53 @@
+#include "game/win/PanelParts.h"
+
+#include "framework/GI.h"
+#include "framework/SceneController.h"
+#include "framework/StartScene.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "services/GameUtility.h"
+#include "services/IUIManager.h"
+
+namespace panels {
+
+engine::SpritePtr SpriteParam(const std::any& param) {
+    if (const auto* sprite = std::any_cast<engine::SpritePtr>(&param)) return *sprite;
+    return nullptr;
+}
+
+void ShowPicture(engine::Image* image, const engine::SpritePtr& sprite) {
+    if (!image || !sprite) return;
+    image->sprite = sprite;
+    GameUtility::UI::SetSize(image->gameObject(), kPictureSize);
+}
+
+engine::GameObject* FlyTarget(const engine::Button* next) {
+    if (!next) return nullptr;
+    const engine::Transform& t = next->transform();
+    return t.childCount() > 0 ? t.GetChild(0)->gameObject() : next->gameObject();
+}
+
+void SetActive(const engine::Button* button, bool on) {
+    if (button) button->gameObject()->SetActive(on);
+}
+
+void SetInteractable(engine::Button* button, bool on) {
+    if (button) button->interactable = on;
+}
+
+UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode,
+                      UIMonoBehaviour::ClosedCallback callback) {
+    IUIManager* ui = GI::UIMgr();
+    if (!ui) {
+        engine::Log::Error("No panel manager to open " + path);
+        return nullptr;
+    }
+    PanelTemplate prefab = GameUtility::LoadPrefab(path);
+    if (!prefab) return nullptr;  // LoadPrefab named the path
+    return ui->Create(prefab, param, mode, std::move(callback));
+}
+
+void LoadStartScene() { GI::SceneCtrl().LoadScene<StartScene>(); }
+
+}  // namespace panels

@@ -1,0 +1,36 @@
+#pragma once
+// Pieces shared by the win and help panels.
+#include <any>
+#include <memory>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/ui/Sprite.h"
+#include "services/PanelMaskMode.h"
+#include "services/UIMonoBehaviour.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+}  // namespace engine
+
+namespace panels {
+
+// The picture area of a board, in layout units.
+inline constexpr engine::Vec2 kPictureSize{1042, 893};
+
+// The picture sprite a panel was given; any other parameter counts as none.
+engine::SpritePtr SpriteParam(const std::any& param);
+// Shows `sprite` on `image`, sized as the board's picture.
+void ShowPicture(engine::Image* image, const engine::SpritePtr& sprite);
+// Where the flying energy icon lands on a "next" button: its child 0, else the button itself.
+engine::GameObject* FlyTarget(const engine::Button* next);
+void SetActive(const engine::Button* button, bool on);
+void SetInteractable(engine::Button* button, bool on);
+// Opens the template at `path` through the panel manager; null (logged) when it cannot.
+UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode,
+                      UIMonoBehaviour::ClosedCallback callback = nullptr);
+void LoadStartScene();
+
+}  // namespace panels

@@ -1,0 +1,57 @@
+#pragma once
+// The win panel ("Prefabs/WinPanel", tag "Win"): the finished picture zooms in, fireworks go off,
+// and five seconds later either the reward boxes take over (cash layer open) or the panel offers
+// "back" and "next". "Next" spends one energy point, flies the energy icon to the button and asks
+// the board for the next picture.
+#include <any>
+#include <string>
+
+#include "game/win/PanelBoard.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Sprite.h"
+#include "services/UIMonoBehaviour.h"
+
+class PowCtrl;
+
+class PlayWin : public UIMonoBehaviour {
+public:
+    static constexpr const char* kPath = "Prefabs/WinPanel";
+    static constexpr const char* kFireworks[4] = {"Prefabs/FIRE0", "Prefabs/FIRE1", "Prefabs/FIRE2",
+                                                  "Prefabs/FIRE3"};
+    static constexpr float kZoomScale = 0.8f;
+    static constexpr float kZoomSeconds = 0.5f;
+    static constexpr float kShowSeconds = 5.0f;
+    static constexpr float kFireworkLife = 5.0f;
+
+    engine::Ref<engine::GameObject> ShowImage;  // child 0: decoration shown after the zoom
+    engine::Ref<engine::Button> ReturnBtn;
+    engine::Ref<engine::Button> NextBtn;  // child 0: where the energy icon lands
+    engine::Ref<engine::GameObject> GameCtrlObj;
+    bool willDes = false;
+    engine::Ref<engine::GameObject> BtnFPX;
+    engine::SpritePtr ImageSprite;
+    engine::Ref<PowCtrl> curPowCtrl;
+    float waitTime = 0.5f;
+
+    void Awake() override;
+    void OnEnable() override;
+    // param: the finished picture as engine::SpritePtr.
+    void Init(const std::any& param) override;
+
+    void ToStartSceneClick();
+    void WillToNextImage();
+    void ToNextImage();
+    void TweenIsOver();
+    // The reward boxes' closed callback: it runs after this panel is gone, so it is given the
+    // picture itself rather than a way back into the panel.
+    static void OpenPPPanel(const engine::SpritePtr& picture);
+    void EnableObj();
+
+    engine::Routine GenWinFpx();
+    engine::Routine TweemTime();
+
+private:
+    static constexpr const char* kWho = "PlayWin";
+};

@@ -1,0 +1,12 @@
+#include "game/win/WinCashLayer.h"
+
+namespace {
+std::function<bool()>& OpenCheck() {
+    static std::function<bool()> check;
+    return check;
+}
+}  // namespace
+
+void WinCashLayer::InstallOpen(std::function<bool()> isOpen) { OpenCheck() = std::move(isOpen); }
+
+bool WinCashLayer::IsOpen() { return OpenCheck() && OpenCheck()(); }

@@ -1,0 +1,197 @@
+#pragma once
+// The puzzle board through the real GameScene file and the generated pieces and pictures: a fresh
+// store, a fake UTC clock, seeded randomness, frames of 1/60 s, and the player's pointer through
+// the event system. Screen pixels equal canvas units (no display: 1080 x 1920 at scale 1).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/FrameworkSeams.h"
+#include "game/board/CashLayer.h"
+#include "game/board/GameCtrl.h"
+#include "game/board/GirdItem.h"
+#include "game/data/DataManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScriptedPointer.h"
+#include "services/AudioManager.h"
+#include "services/GameUtility.h"
+#include "services/IAudioManager.h"
+#include "support/TestEngine.h"
+
+namespace boardtest {
+
+// Records the effect sounds the board asks for.
+class SoundLog : public IAudioManager {
+public:
+    std::vector<std::string> played;
+    int count(const std::string& clip) const {
+        int n = 0;
+        for (auto& p : played) n += p == clip;
+        return n;
+    }
+    float VolumeBg() const override { return 1; }
+    void SetVolumeBg(float) override {}
+    float VolumeEffect() const override { return 1; }
+    void SetVolumeEffect(float) override {}
+    bool SwitchEffectAudio() const override { return true; }
+    void SetSwitchEffectAudio(bool) override {}
+    bool SwitchBGM() const override { return true; }
+    void SetSwitchBGM(bool) override {}
+    void Play(const std::string& name) override { played.push_back(name); }
+    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayOneShot(const std::string& name) override { played.push_back(name); }
+    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
+    void PlayBGM(const std::string&, bool) override {}
+    void PauseBGM() override {}
+    void StopBGM() override {}
+    void RestartBGM() override {}
+};
+
+// A reward player that records the requests and runs the continuation when told.
+class FakeRewards : public engine::Component, public IBoardRewardPlayer {
+public:
+    std::vector<PPType> requests;
+    std::function<void()> pending;
+    bool runAtOnce = true;
+    void PlayNewAD(PPType type, std::function<void()> action) override {
+        requests.push_back(type);
+        if (runAtOnce) {
+            if (action) action();
+        } else {
+            pending = std::move(action);
+        }
+    }
+};
+
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartEngine(); }
+    void TearDown() override { StopEngine(); }
+
+    void StartEngine() {
+        eng = std::make_unique<testsupport::TestEngine>();
+        ResetServices();
+    }
+    void StopEngine() {
+        eng.reset();
+        DataManager::ResetInstance();
+        DataManager::SetRandomRange({});
+        GameUtility::SetRandomSource({});
+        CashLayer::InstallStatus({});
+        FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
+    }
+    void ResetServices() {
+        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        DataManager::SetPowChangedSink({});
+        DataManager::SetWoodRuleSource({});
+        DataManager::ResetInstance();
+        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
+    }
+    // The process ends and starts again on the same store.
+    void Restart() {
+        engine::Engine::Shutdown();
+        ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
+        ResetServices();
+    }
+
+    DataManager& Data() { return DataManager::Instance(); }
+
+    // Opens picture `index` as the picture list would (help already seen), loads the board and
+    // runs until it takes input.
+    void OpenBoard(int index = 0, const std::string& progress = "") {
+        Data().curImageIndex = index;
+        if (!progress.empty()) {
+            Data().imagesProgress[static_cast<size_t>(index)] = progress;
+            engine::Settings::SetString(DataManager::ImageKey(index), progress);
+        }
+        Data().GenNewData(index);
+        Data().HadHelp();
+        Data().HadSecondHelp();
+        engine::SceneManager::LoadScene("GameScene");
+        eng->Step(1);
+        engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
+        ASSERT_NE(go, nullptr) << eng->log().dump();
+        ctrl = go->GetComponent<GameCtrl>();
+        ASSERT_NE(ctrl, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 600)) << eng->log().dump();
+        Settle();
+    }
+    bool Playing() { return Data().gameStatu == GameStaus::GS_Play; }
+    void Step(int frames = 1) { eng->Step(frames); }
+    template <class P>
+    bool StepUntil(P p, int maxFrames = 600) { return eng->StepUntil(p, maxFrames); }
+    // Lets tweens and the tray's spring come to rest.
+    void Settle() {
+        Step(60);
+        engine::Canvas::UpdateCanvases();
+    }
+
+    GirdItem* Item(int x, int y) { return ctrl->Item(GirdCell{x, y}); }
+    engine::GameObject* Piece(int x, int y) { return ctrl->Piece(GirdCell{x, y}); }
+    static engine::Vec2 Screen(const engine::GameObject* go) { return go->transform().position().xy(); }
+    // Where the home of a cell lies on screen.
+    engine::Vec2 HomeOnScreen(GirdCell cell) {
+        return ctrl->ChildParent->transform().TransformPoint(Item(cell.x, cell.y)->localPos).xy();
+    }
+    engine::Vec2 BoardPointOnScreen(engine::Vec2 local) {
+        return ctrl->ChildParent->transform().TransformPoint(engine::Vec3(local)).xy();
+    }
+    // Tray pieces from left to right.
+    std::vector<GirdItem*> TrayLeftToRight() {
+        std::vector<GirdItem*> out;
+        engine::Transform& tray = ctrl->ScrollTransform->transform();
+        for (int k = tray.childCount() - 1; k >= 0; --k)
+            if (tray.GetChild(k)->childCount() > 0)
+                out.push_back(tray.GetChild(k)->GetChild(0)->gameObject()->GetComponent<GirdItem>());
+        return out;
+    }
+    std::vector<GirdItem*> WithStatus(GirdStatus s) {
+        std::vector<GirdItem*> out;
+        for (int x = 0; x < 7; ++x)
+            for (int y = 0; y < 6; ++y)
+                if (Item(x, y)->itemStatus == s) out.push_back(Item(x, y));
+        return out;
+    }
+
+    // A drag as the player does it: press, pass the drag threshold, then follow `path` (one move
+    // per frame each over `frames`), release, and run until the board takes input again.
+    void Drag(engine::Vec2 from, const std::vector<engine::Vec2>& path, int frames = 4, bool waitPlay = true) {
+        engine::ScriptedPointer p;
+        p.Press(from).MoveTo(from + engine::Vec2{0, 12}, 1);
+        for (auto& pt : path) p.MoveTo(pt, frames);
+        p.Release();
+        ASSERT_TRUE(StepUntil([&] { return p.done(); }, 400));
+        if (waitPlay) {
+            ASSERT_TRUE(StepUntil([&] { return Playing(); }, 400)) << eng->log().dump();
+            Settle();
+        }
+    }
+    // Lifts a tray piece straight up and drops it with its centre at `target` (screen).
+    void LiftTo(GirdItem* item, engine::Vec2 target, bool waitPlay = true) {
+        const engine::Vec2 from = Screen(item->gameObject());
+        Drag(from, {from + engine::Vec2{0, 80}, target}, 4, waitPlay);
+    }
+    // Moves a board piece (or the group it leads) so that its centre ends at `target`.
+    void MoveTo(GirdItem* item, engine::Vec2 target) {
+        const engine::Vec2 from = Screen(item->gameObject());
+        // The drag starts counting after the threshold: aim the path so that the centre lands on target.
+        Drag(from, {target + engine::Vec2{0, 12}}, 6);
+    }
+
+    std::unique_ptr<testsupport::TestEngine> eng;
+    GameCtrl* ctrl = nullptr;
+    SoundLog sounds;
+    std::mt19937 gen{4242};
+};
+
+}  // namespace boardtest

@@ -1,0 +1,104 @@
+#pragma once
+// The game's own screens through the real scene files and templates: a fresh store, a fake UTC
+// clock, deterministic randomness, frames of 1/60 s, and taps through the event system.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "framework/GI.h"
+#include "game/data/DataManager.h"
+#include "game/data/UtcDateTime.h"
+#include "game/screens/ScreenSeams.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/ScriptedPointer.h"
+#include "services/IUIManager.h"
+#include "services/UIMonoBehaviour.h"
+#include "support/TestEngine.h"
+
+namespace screenstest {
+
+class ScreensTest : public ::testing::Test {
+protected:
+    // 2026-03-14T12:00:00Z
+    static UtcDateTime Noon() { return *UtcDateTime::FromParts(2026, 3, 14, 12, 0, 0); }
+
+    void SetUp() override {
+        testsupport::TestEngine::Options o;
+        o.clockStart = Noon().ToTimePoint();
+        eng = std::make_unique<testsupport::TestEngine>(o);
+        ResetGameData();
+        ScreenSeams::Reset();
+    }
+
+    void TearDown() override {
+        DataManager::ResetInstance();
+        DataManager::SetRandomRange({});
+        ScreenSeams::Reset();
+        eng.reset();
+    }
+
+    void ResetGameData() {
+        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        DataManager::SetPowChangedSink({});
+        DataManager::SetWoodRuleSource({});
+        DataManager::ResetInstance();
+    }
+
+    // Loads `scene` at the next frame and runs two frames (load, then the first Starts).
+    void Boot(const std::string& scene) {
+        engine::SceneManager::LoadScene(scene);
+        Step(2);
+        ASSERT_EQ(engine::SceneManager::ActiveSceneName(), scene) << eng->log().dump();
+    }
+    void Step(int frames = 1) { eng->Step(frames); }
+    template <class P>
+    bool StepUntil(P predicate, int maxFrames = 240) { return eng->StepUntil(predicate, maxFrames); }
+
+    // The process ends and starts again on the same store: every object and service goes.
+    void Restart() {
+        engine::Engine::Shutdown();
+        ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
+        DataManager::ResetInstance();
+    }
+
+    // A tap at the centre of `go`, through the pointer input and the event system.
+    void Tap(const engine::GameObject* go) {
+        ASSERT_NE(go, nullptr);
+        engine::Canvas::UpdateCanvases();
+        engine::ScriptedPointer pointer;
+        pointer.Tap(engine::ScriptedPointer::ScreenPointOf(go));
+        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
+        Step(1);
+    }
+    void Tap(const std::string& path) { Tap(Find(path)); }
+
+    static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
+    template <class T>
+    static T* Get(const std::string& path) {
+        engine::GameObject* go = Find(path);
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+    // The topmost open panel of class T, or null.
+    template <class T>
+    static T* OpenPanel() {
+        IUIManager* ui = GI::UIMgr();
+        if (!ui) return nullptr;
+        const auto& panels = ui->GetAllPanel();
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
+        return nullptr;
+    }
+
+    static DataManager& Data() { return DataManager::Instance(); }
+
+    std::unique_ptr<testsupport::TestEngine> eng;
+    std::mt19937 gen{20260314};
+};
+
+}  // namespace screenstest

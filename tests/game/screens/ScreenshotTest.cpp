@@ -1,0 +1,135 @@
+// The screens as the player sees them, drawn headless: each is written to the test binary folder
+// (screens_*.png) and checked for the house look where it can be told from pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ScreensFixture.h"
+#include "game/screens/LoadResourTu.h"
+#include "game/screens/MenuPanelCtrl.h"
+#include "game/screens/SetPanelCtrl.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Image.h"
+#include "services/GameUtility.h"
+
+namespace {
+
+using screenstest::ScreensTest;
+
+float Lum(engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
+class ScreenshotTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        engine::DisplayOptions o;
+        o.headless = true;
+        o.windowScale = 0.5f;
+        displayUp = engine::Display::Init(o);
+        ASSERT_TRUE(displayUp);
+    }
+    void TearDown() override {
+        if (displayUp) engine::Display::Shutdown();
+        ScreensTest::TearDown();
+    }
+
+    engine::FrameImage Shot(const std::string& name) {
+        engine::FrameImage frame;
+        EXPECT_TRUE(engine::Display::Capture(frame));
+        const std::string png = testsupport::BinDir() + "/screens_" + name + ".png";
+        EXPECT_TRUE(frame.SavePNG(png)) << png;
+        return frame;
+    }
+    // The pixel at (fx, fy) of an object's rect, 0..1 from its bottom-left corner.
+    static engine::Color PixelOf(const engine::FrameImage& f, const std::string& path, float fx = 0.5f, float fy = 0.5f) {
+        engine::GameObject* go = Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        if (!go) return {};
+        engine::Vec3 c[4];
+        go->transform().GetWorldCorners(c);
+        return f.At(engine::Vec2{c[0].x + (c[2].x - c[0].x) * fx, c[0].y + (c[2].y - c[0].y) * fy});
+    }
+    // Errors of the log (a screen that fails to load a sprite or a field looks unfinished).
+    void ExpectCleanLog() { EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump(); }
+
+    bool displayUp = false;
+};
+
+bool IsOrange(engine::Color c) { return c.r > 0.75f && c.g > 0.3f && c.g < 0.75f && c.b < 0.35f; }
+
+TEST_F(ScreenshotTest, StartScene) {
+    Data().UsePow();
+    Boot("StartScene");
+    Step(30);
+    engine::FrameImage f = Shot("start");
+    ExpectCleanLog();
+    // Sky-blue at the top, lavender at the bottom, an orange play button, a white title card.
+    const engine::Color top = f.At(engine::Vec2{20.0f, static_cast<float>(f.height - 200)});
+    const engine::Color bottom = f.At(engine::Vec2{20.0f, 20.0f});
+    EXPECT_GT(top.b, top.r);
+    EXPECT_GT(bottom.r, top.r);
+    EXPECT_TRUE(IsOrange(PixelOf(f, "Canvas/PlayBtn", 0.85f, 0.5f))) << "play button";
+    EXPECT_GT(Lum(PixelOf(f, "Canvas/TitleCard", 0.5f, 0.12f)), 0.9f);
+    EXPECT_EQ(Get<engine::Text>("Canvas/PowBar/NextIn")->text, "next in:4 M 59 S ");
+}
+
+TEST_F(ScreenshotTest, PictureList) {
+    Data().curImageIndex = 1;
+    Data().GenNewData(1);
+    Data().curImageIndex = 2;
+    Data().DelProgress();
+    Boot("PlayScene");
+    auto* list = Get<LoadResourTu>("Canvas/Scroll/Viewport/Content");
+    ASSERT_NE(list, nullptr);
+    list->FinishPictures();
+    Step(2);
+    engine::FrameImage f = Shot("pictures");
+    ExpectCleanLog();
+    // The first picture shows its picture, not the placeholder.
+    auto* pic = Get<engine::Image>("Canvas/Scroll/Viewport/Content/Level 1/Images/Picture0/Image");
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->sprite->texture()->width(), 278);
+    EXPECT_TRUE(Find("Level 1/Images/Picture1/Badge")->activeSelf());
+    EXPECT_TRUE(Find("Level 1/Images/Picture2/Done")->activeSelf());
+}
+
+TEST_F(ScreenshotTest, MenuOverTheBoard) {
+    Boot("StartScene");
+    GI::UIMgr()->Create(MenuPanelCtrl::kPath);
+    Step(3);
+    engine::FrameImage f = Shot("menu");
+    ExpectCleanLog();
+    EXPECT_TRUE(IsOrange(PixelOf(f, "MenuPanel/ContinueBtn", 0.1f, 0.5f)));
+}
+
+TEST_F(ScreenshotTest, SettingsPanel) {
+    Boot("StartScene");
+    GI::UIMgr()->Create(GameUtility::LoadPrefab(SetPanelCtrl::kPath), std::any(), PanelMaskMode::Block, nullptr);
+    Step(3);
+    engine::FrameImage f = Shot("settings");
+    ExpectCleanLog();
+    EXPECT_GT(Lum(PixelOf(f, "SetPanel/Title", 0.02f, 0.5f)), 0.9f);
+}
+
+TEST_F(ScreenshotTest, EnergyPanelAndRating) {
+    Boot("StartScene");
+    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/AddPowPanel"), std::any(), PanelMaskMode::Block, nullptr);
+    Step(3);
+    Shot("energy");
+    ExpectCleanLog();
+    GI::UIMgr()->GetAllPanel().back()->Close();
+    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/Appraise64"), std::any(), PanelMaskMode::Block, nullptr);
+    Step(3);
+    Shot("rating");
+    ExpectCleanLog();
+}
+
+TEST_F(ScreenshotTest, LoadingOverlay) {
+    Boot("PPLoading");
+    Step(50);
+    Shot("loading");
+    ExpectCleanLog();
+}
+
+}  // namespace
