@@ -1,0 +1,20 @@
+#include "game/help/GetSecondTip.h"
+
+#include "game/data/DataManager.h"
+#include "game/win/PanelBoard.h"
+#include "platform/core/Registry.h"
+
+void GetSecondTip::Awake() {
+    ctrl = engine::GameObject::FindWithTag(PanelBoard::kTag);
+    engine::Ref<GetSecondTip> self(this);
+    if (tipBtn) tipBtn->onClick.AddListener([self] { if (self) self->GetTip(); });
+}
+
+void GetSecondTip::GetTip() {
+    if (!IsRunning()) return;
+    DataManager::Instance().gameStatu = GameStaus::GS_Play;
+    PanelBoard(ctrl.get()).GetTipBtnClick("GetSecondTip");
+    Close();
+}
+
+REGISTER_COMPONENT(GetSecondTip, FIELD(tipBtn));

@@ -1,0 +1,72 @@
+#include "game/win/NomeWinPanel.h"
+
+#include "game/data/DataManager.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/PowCtrl.h"
+#include "game/win/PanelParts.h"
+#include "game/win/PlayWin.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Tween.h"
+
+void NomeWinPanel::Awake() {
+    engine::Ref<NomeWinPanel> self(this);
+    if (ReturnBtn) ReturnBtn->onClick.AddListener([self] { if (self) self->ClickReturn(); });
+    if (NextBtn) NextBtn->onClick.AddListener([self] { if (self) self->ClickNext(); });
+    panels::SetActive(ReturnBtn.get(), false);
+    panels::SetActive(NextBtn.get(), false);
+    if (curPowCtrl)
+        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [self] { if (self) self->ToNextImageScene(); });
+}
+
+void NomeWinPanel::OnEnable() {
+    if (!ShowImage) {
+        RevealButtons();
+        return;
+    }
+    engine::Ref<NomeWinPanel> self(this);
+    engine::Tweens::Scale(ShowImage->transform(), PlayWin::kZoomScale, PlayWin::kZoomSeconds).OnComplete([self] {
+        if (self) self->RevealButtons();
+    });
+}
+
+void NomeWinPanel::Init(const std::any& param) {
+    UIMonoBehaviour::Init(param);
+    if (engine::SpritePtr sprite = panels::SpriteParam(param))
+        panels::ShowPicture(ShowImage ? ShowImage->GetComponent<engine::Image>() : nullptr, sprite);
+    else
+        engine::Log::Warning("NomeWinPanel: no picture sprite given; the panel keeps its placeholder");
+    GameCtrlObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
+}
+
+void NomeWinPanel::RevealButtons() {
+    panels::SetActive(ReturnBtn.get(), true);
+    panels::SetActive(NextBtn.get(), true);
+}
+
+void NomeWinPanel::ClickReturn() { panels::LoadStartScene(); }
+
+void NomeWinPanel::ClickNext() {
+    if (!PanelBoard(GameCtrlObj.get())) {
+        engine::Log::Error("NomeWinPanel: no board tagged \"GameCtrl\"; the next picture cannot open");
+        return;
+    }
+    if (!DataManager::Instance().UsePow()) {
+        panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block);
+        return;
+    }
+    panels::SetInteractable(ReturnBtn.get(), false);
+    panels::SetInteractable(NextBtn.get(), false);
+    if (curPowCtrl)
+        curPowCtrl->StartFly();
+    else
+        ToNextImageScene();
+}
+
+void NomeWinPanel::ToNextImageScene() {
+    PanelBoard(GameCtrlObj.get()).ToNextLevel(kWho);
+    Close();
+}
+
+REGISTER_COMPONENT(NomeWinPanel, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(curPowCtrl));

@@ -1,0 +1,145 @@
+#include "game/win/PlayWin.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "game/board/BoardUtil.h"
+#include "game/data/DataManager.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/PowCtrl.h"
+#include "game/win/PanelParts.h"
+#include "game/win/WinCashLayer.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Tween.h"
+#include "redeem_sdk/KovApi.h"
+#include "services/GameUtility.h"
+#include "services/PrefabConfig.h"
+
+void PlayWin::Awake() {
+    engine::Ref<PlayWin> self(this);
+    if (ReturnBtn) ReturnBtn->onClick.AddListener([self] { if (self) self->ToStartSceneClick(); });
+    if (NextBtn) NextBtn->onClick.AddListener([self] { if (self) self->WillToNextImage(); });
+    panels::SetActive(ReturnBtn.get(), false);
+    panels::SetActive(NextBtn.get(), false);
+    if (curPowCtrl)
+        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [self] { if (self) self->ToNextImage(); });
+}
+
+void PlayWin::OnEnable() {
+    engine::Ref<PlayWin> self(this);
+    if (ShowImage) {
+        engine::Tweens::Scale(ShowImage->transform(), kZoomScale, kZoomSeconds).OnComplete([self] {
+            if (self && self->IsRunning()) self->StartCoroutine(self->TweemTime());
+        });
+    } else {
+        StartCoroutine(TweemTime());
+    }
+    StartCoroutine(GenWinFpx());
+}
+
+void PlayWin::Init(const std::any& param) {
+    UIMonoBehaviour::Init(param);
+    ImageSprite = panels::SpriteParam(param);
+    if (ImageSprite)
+        panels::ShowPicture(ShowImage ? ShowImage->GetComponent<engine::Image>() : nullptr, ImageSprite);
+    else
+        engine::Log::Warning("PlayWin: no picture sprite given; the panel keeps its placeholder");
+    GameCtrlObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
+}
+
+engine::Routine PlayWin::GenWinFpx() {
+    std::vector<std::shared_ptr<const engine::Template>> fireworks;
+    std::string missing;
+    for (const char* path : kFireworks) {
+        std::shared_ptr<const engine::Template> t = board::HasTemplate(path) ? engine::Template::Load(path) : nullptr;
+        if (t)
+            fireworks.push_back(std::move(t));
+        else
+            missing += (missing.empty() ? "" : ", ") + std::string(path);
+    }
+    static bool warned = false;
+    if (!missing.empty() && !warned) {
+        warned = true;
+        engine::Log::Warning("PlayWin: no firework template " + missing + "; the win goes on without it");
+    }
+    if (fireworks.empty()) co_return;
+    while (!willDes) {
+        const auto& fire = fireworks[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(fireworks.size())))];
+        if (engine::GameObject* fx = fire->Instantiate(gameObject())) {
+            const int r1 = GameUtility::RandomRange(0, 1000);
+            const int r2 = GameUtility::RandomRange(500, 1000);
+            fx->transform().SetLocalPosition({static_cast<float>(r1 - 500), static_cast<float>(r2), -8});
+            engine::GameObject::Destroy(fx, kFireworkLife);
+        }
+        co_await engine::WaitSeconds(waitTime);
+    }
+}
+
+engine::Routine PlayWin::TweemTime() {
+    if (ShowImage && ShowImage->transform().childCount() > 0)
+        ShowImage->transform().GetChild(0)->gameObject()->SetActive(true);
+    co_await engine::WaitSeconds(kShowSeconds);
+    if (WinCashLayer::IsOpen()) {
+        TweenIsOver();
+        willDes = true;
+        Close();
+    } else {
+        EnableObj();
+    }
+}
+
+void PlayWin::EnableObj() {
+    panels::SetActive(ReturnBtn.get(), true);
+    panels::SetActive(NextBtn.get(), true);
+    if (BtnFPX) BtnFPX->SetActive(true);
+    if (curPowCtrl) curPowCtrl->gameObject()->SetActive(true);
+}
+
+void PlayWin::TweenIsOver() {
+    const int level = DataManager::Instance().curLevel;
+    KovNS::KovApi::SetLevel(level);
+    // Copied out: the boxes close long after this panel is gone.
+    const engine::SpritePtr picture = ImageSprite;
+    const std::map<std::string, int> boxes{{"keyCount", WinCashLayer::kBoxKeyCount}, {"curLevel", level}};
+    if (!panels::Open(WinCashLayer::kBoxRewardPath, std::any(boxes), PanelMaskMode::Block,
+                      [picture](const std::any&) { OpenPPPanel(picture); })) {
+        engine::Log::Warning("PlayWin: the reward boxes did not open; straight on to the level-complete panel");
+        OpenPPPanel(picture);
+    }
+}
+
+void PlayWin::OpenPPPanel(const engine::SpritePtr& picture) {
+    panels::Open(PrefabConfig::WinPanel_PP, std::any(picture), PanelMaskMode::Block);
+}
+
+void PlayWin::ToStartSceneClick() { panels::LoadStartScene(); }
+
+void PlayWin::WillToNextImage() {
+    if (!PanelBoard(GameCtrlObj.get())) {
+        // Refused before paying: without a board there is no next picture to pay for.
+        engine::Log::Error("PlayWin: no board tagged \"GameCtrl\"; the next picture cannot open");
+        return;
+    }
+    if (!DataManager::Instance().UsePow()) {
+        panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block);
+        return;
+    }
+    panels::SetInteractable(ReturnBtn.get(), false);
+    panels::SetInteractable(NextBtn.get(), false);
+    if (curPowCtrl)
+        curPowCtrl->StartFly();
+    else
+        ToNextImage();
+}
+
+void PlayWin::ToNextImage() {
+    PanelBoard(GameCtrlObj.get()).ToNextLevel(kWho);
+    willDes = true;
+    Close();
+}
+
+REGISTER_COMPONENT(PlayWin, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(BtnFPX), FIELD(ImageSprite),
+                   FIELD(curPowCtrl), FIELD(waitTime));

@@ -1,0 +1,197 @@
+// The picture list: 21 groups of 6 with the best progress of each picture, reduced copies of the
+// pictures, and opening a picture behind the shared transition overlay.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "ScreensFixture.h"
+#include "game/screens/LoadPress.h"
+#include "game/screens/LoadResourTu.h"
+#include "game/screens/PictureThumbs.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+
+namespace {
+
+using screenstest::ScreensTest;
+
+class PictureListTest : public ScreensTest {
+protected:
+    static LoadResourTu* List() { return Get<LoadResourTu>("Canvas/Scroll/Viewport/Content"); }
+    // Picture button n (group n / 6, position n % 6).
+    static engine::GameObject* Button(int n) {
+        return List()->gameObject()->FindChild("Level " + std::to_string(n / 6 + 1) + "/Images/Picture" + std::to_string(n % 6));
+    }
+    static engine::GameObject* Child(engine::GameObject* go, int i) { return go->transform().GetChild(i)->gameObject(); }
+
+    struct Look {
+        bool done = false;
+        std::string badge;  // empty: no badge
+        bool operator==(const Look&) const = default;
+    };
+    static Look LookOf(int n) {
+        engine::GameObject* b = Button(n);
+        Look l;
+        l.done = Child(b, 1)->activeSelf();
+        if (Child(b, 2)->activeSelf()) l.badge = Child(Child(b, 2), 0)->GetComponent<engine::Text>()->text;
+        return l;
+    }
+};
+
+TEST_F(PictureListTest, TwentyOneGroupsOfSixInPictureOrder) {
+    Boot("PlayScene");
+    ASSERT_NE(List(), nullptr);
+    ASSERT_EQ(List()->transform().childCount(), 21);
+    for (int a = 0; a < 21; ++a) {
+        engine::GameObject* group = List()->transform().GetChild(a)->gameObject();
+        EXPECT_EQ(group->name(), "Level " + std::to_string(a + 1));
+        EXPECT_EQ(group->FindChild("Name")->GetComponent<engine::Text>()->text, "Level " + std::to_string(a + 1));
+    }
+    for (int n = 0; n < 126; ++n)
+        EXPECT_EQ(Child(Button(n), 0)->GetComponent<engine::Image>()->sprite->name(), std::to_string(n));
+}
+
+TEST_F(PictureListTest, BadgesAndMarksFollowTheBestProgress) {
+    struct Prep {
+        const char* what;
+        int picture;
+        std::function<void()> play;  // on the prepared store, with curImageIndex = picture
+        Look look;
+    };
+    auto open = [](int n) { Data().curImageIndex = n; Data().GenNewData(n); };
+    const Prep preps[] = {
+        {"opened once: its 20 pre-placed pieces", 0, [&] { open(0); }, {false, "47%"}},
+        {"opened once: 14 pre-placed", 6, [&] { open(6); }, {false, "33%"}},
+        {"opened once: 10 pre-placed", 13, [&] { open(13); }, {false, "23%"}},
+        {"opened once: 6 pre-placed", 23, [&] { open(23); }, {false, "14%"}},
+        {"opened with nothing pre-placed", 30, [&] { open(30); }, {}},
+        {"41 of 42 placed is truncated", 40, [&] {
+             open(40);
+             for (int cell = 0; cell < 41; ++cell) Data().ItemIsSeccess(cell);
+         }, {false, "97%"}},
+        {"finished", 77, [&] { open(77); Data().DelProgress(); }, {true, ""}},
+        {"finished and partly replayed", 125, [&] {
+             open(125);
+             Data().DelProgress();
+             for (int cell = 0; cell < 10; ++cell) Data().ItemIsSeccess(cell);
+         }, {true, ""}},
+    };
+    for (const auto& p : preps) p.play();
+    ResetGameData();  // the list reads what was stored
+    Boot("PlayScene");
+    std::map<int, Look> expected;
+    for (const auto& p : preps) expected[p.picture] = p.look;
+    for (int n = 0; n < 126; ++n) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        const Look want = expected.count(n) ? expected[n] : Look{};
+        EXPECT_EQ(LookOf(n), want) << LookOf(n).badge;
+    }
+}
+
+TEST_F(PictureListTest, APictureOpensForFreeBehindTheOverlay) {
+    Boot("PlayScene");
+    const int pow = Data().CurPow;
+    engine::GameObject* overlay = engine::GameObject::FindWithTag(LoadPress::kOverlayTag);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->persistent());
+    EXPECT_FALSE(Child(overlay, 0)->activeSelf());
+    EXPECT_EQ(engine::GameObject::FindGameObjectsWithTag(LoadPress::kOverlayTag).size(), 1u) << "one for all 126 buttons";
+
+    Tap(Button(3));
+    EXPECT_EQ(Data().curImageIndex, 3);
+    EXPECT_EQ(engine::Settings::GetInt("Max3", -1), 47);
+    EXPECT_EQ(std::count(Data().imagesProgress[3].begin(), Data().imagesProgress[3].end(), '1'), 20);
+    engine::GameObject* fade = Child(overlay, 0);
+    EXPECT_TRUE(fade->activeSelf());
+    EXPECT_FALSE(Child(fade, 0)->activeSelf()) << "the loading visuals wait for the fade";
+
+    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 40));
+    EXPECT_EQ(Data().CurPow, pow);
+    ASSERT_TRUE(engine::Ref<engine::GameObject>(overlay)) << "kept across the load";
+    EXPECT_NEAR(fade->GetComponent<engine::Image>()->color.a, 1.0f, 1e-4f);
+    EXPECT_TRUE(Child(fade, 0)->activeSelf());
+    EXPECT_TRUE(Child(fade, 1)->activeSelf());
+}
+
+TEST_F(PictureListTest, TheLastPictureAfterScrollingDown) {
+    Boot("PlayScene");
+    auto* scroll = Get<engine::ScrollRect>("Canvas/Scroll");
+    ASSERT_NE(scroll, nullptr);
+    scroll->SetVerticalNormalizedPosition(0);
+    Step(1);
+    Tap(Button(125));
+    EXPECT_EQ(Data().curImageIndex, 125);
+    EXPECT_FALSE(Data().imagesProgress[125].empty());
+}
+
+TEST_F(PictureListTest, AnOpenedPictureKeepsItsProgress) {
+    Data().curImageIndex = 5;
+    Data().GenNewData(5);
+    Data().ItemIsSeccess(0);  // cell 0 is not pre-placed
+    const std::string before = Data().imagesProgress[5];
+    Boot("PlayScene");
+    Tap(Button(5));
+    EXPECT_EQ(Data().imagesProgress[5], before);
+    EXPECT_EQ(LookOf(5).badge, "50%");
+}
+
+TEST_F(PictureListTest, AButtonWithoutAPictureNameDoesNothing) {
+    Boot("PlayScene");
+    auto* image = Child(Button(2), 0)->GetComponent<engine::Image>();
+    image->sprite = engine::Sprite::Create(std::make_shared<engine::Texture>(2, 2));
+    image->sprite->SetName("sunset");
+    Tap(Button(2));
+    Step(40);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "PlayScene");
+    EXPECT_TRUE(Data().imagesProgress[2].empty());
+    EXPECT_TRUE(eng->log().contains("picture name \"sunset\" is not a picture index"));
+}
+
+// The list shows every picture at once: buttons draw reduced copies, made once per run.
+TEST_F(PictureListTest, ButtonsShowReducedCopiesSharedAcrossVisits) {
+    Boot("PlayScene");
+    List()->FinishPictures();
+    std::set<const engine::Texture*> textures;
+    for (int n = 0; n < 126; ++n) {
+        auto* image = Child(Button(n), 0)->GetComponent<engine::Image>();
+        const auto& tex = image->sprite->texture();
+        EXPECT_LE(tex->width() * tex->height(), 300 * 260) << n;
+        EXPECT_EQ(image->sprite->name(), std::to_string(n));
+        textures.insert(tex.get());
+    }
+    EXPECT_EQ(textures.size(), 126u);
+    EXPECT_GE(PictureThumbs::CachedCount(), 126u);
+
+    Boot("StartScene");
+    Boot("PlayScene");
+    EXPECT_EQ(List()->pendingPictures(), 0u) << "the second visit needs no reading";
+    for (int n = 0; n < 126; ++n)
+        EXPECT_EQ(textures.count(Child(Button(n), 0)->GetComponent<engine::Image>()->sprite->texture().get()), 1u) << n;
+}
+
+TEST(PictureThumbsTest, EachPixelIsTheAverageOfWhatItCovers) {
+    engine::Texture src(4, 2);
+    // Left 2 x 2 block: two reds and two blues; right block: all white.
+    src.SetPixel(0, 0, {1, 0, 0, 1});
+    src.SetPixel(1, 1, {1, 0, 0, 1});
+    src.SetPixel(1, 0, {0, 0, 1, 1});
+    src.SetPixel(0, 1, {0, 0, 1, 1});
+    for (int x = 2; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) src.SetPixel(x, y, {1, 1, 1, 1});
+    auto out = PictureThumbs::Downscale(src, 2, 1);
+    ASSERT_EQ(out->width(), 2);
+    ASSERT_EQ(out->height(), 1);
+    const engine::Color left = out->GetPixel(0, 0), right = out->GetPixel(1, 0);
+    EXPECT_NEAR(left.r, 0.5f, 0.01f);
+    EXPECT_NEAR(left.g, 0.0f, 0.01f);
+    EXPECT_NEAR(left.b, 0.5f, 0.01f);
+    EXPECT_NEAR(right.g, 1.0f, 0.01f);
+    // Growing is a plain copy of the nearest pixels.
+    auto up = PictureThumbs::Downscale(src, 8, 4);
+    EXPECT_EQ(up->GetPixel(7, 3), src.GetPixel(3, 1));
+}
+
+}  // namespace
