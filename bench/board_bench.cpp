@@ -60,7 +60,7 @@ void BM_CutBoardPieces(benchmark::State& state) {
     for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
     for (auto _ : state) {
         for (size_t i = 0; i < b.shapes.size(); ++i)
-            PieceCutter::CutInto(*b.picture, *b.shapes[i], b.centres[i], {1042, 893}, out[i].data());
+            PieceCutter::CutInto(*b.picture, *PieceCutter::MaskOf(b.shapes[i]), b.centres[i], {1042, 893}, out[i].data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));

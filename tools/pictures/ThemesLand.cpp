@@ -186,14 +186,14 @@ void drawMountains(Image& img, Rng& rng, int v) {
         float snowLine = base - (120 - 40 * t);
         NoiseField rockTex(W, H, 3, [&](float x, float y) { return fbm(x * 0.02f, y * 0.03f, s + 5, 4); });
         // Faces and gullies from a 2D ridge field, lit from the upper left.
-        NoiseField face(W, H, 3, [&](float x, float y) { return ridged(x * 0.006f, y * 0.009f, s + 11, 4); });
+        NoiseField face(W, H, 3, [&](float x, float y) { return ridged(x * 0.0035f, y * 0.006f, s + 11, 3); });
         for (int x = 0; x < W; ++x) {
             for (int y = std::max(0, int(h[size_t(x)])); y < H; ++y) {
                 float cov = clamp01(float(y) + 1 - h[size_t(x)]);
                 float n = rockTex.at(float(x), float(y));
                 float gx = face.at(float(x) + 3, float(y)) - face.at(float(x) - 3, float(y));
                 float gy = face.at(float(x), float(y) + 3) - face.at(float(x), float(y) - 3);
-                float lit = clamp01(0.55f - (gx + gy) * 3.0f + 0.25f * n);
+                float lit = clamp01(0.55f - (gx + gy) * 4.0f + 0.15f * n);
                 RGB c = rock * (0.6f + 0.6f * lit);
                 float sn = smoothstep(snowLine + 25, snowLine - 15, float(y) + n * 60 - face.at(float(x), float(y)) * 80);
                 c = mix(c, snow * (0.75f + 0.35f * lit), sn);

@@ -1,6 +1,7 @@
 #include "game/board/PieceCutter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,10 @@
 #include "platform/ui/Texture.h"
 
 namespace {
+
+typedef uint8_t V8 __attribute__((vector_size(16)));    // 16 bytes: 4 pixels
+typedef uint16_t V16 __attribute__((vector_size(32)));  // the same widened
+typedef uint32_t V4 __attribute__((vector_size(16)));   // 4 pixels as words
 
 // One bilinear tap pair along an axis: the two texel indices and the weight of the second in 1/256.
 struct Tap {
@@ -25,42 +30,65 @@ Tap MakeTap(float f, int size) {
             static_cast<uint32_t>(std::lround((f - f0) * 256.0f))};
 }
 
-// out[k] = a[k] + (b[k] - a[k]) * w / 256, rounded, for n bytes. Vectorised in 16-byte steps.
-void BlendBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint32_t w) {
-    if (w == 0) {
-        std::memcpy(out, a, n);
-        return;
+// a + (b - a) * w / 256 on 16 bytes, rounded. w = 128 (texel centres half way, the usual case) is
+// the rounded average (a | b) - ((a ^ b) >> 1), which needs no widening.
+template <bool Half>
+inline V8 Blend16(V8 a, V8 b, uint16_t w) {
+    if constexpr (Half) {
+        return (a | b) - ((a ^ b) >> 1);
+    } else {
+        const V16 s = (__builtin_convertvector(a, V16) * static_cast<uint16_t>(256 - w) +
+                       __builtin_convertvector(b, V16) * w + 128) >> 8;
+        return __builtin_convertvector(s, V8);
     }
-    if (w >= 256) {
-        std::memcpy(out, b, n);
-        return;
-    }
-    typedef uint8_t V8 __attribute__((vector_size(16)));
-    typedef uint16_t V16 __attribute__((vector_size(32)));
+}
+
+inline uint8_t Blend1(uint8_t a, uint8_t b, uint32_t w) {
+    return static_cast<uint8_t>((a * (256 - w) + b * w + 128) >> 8);
+}
+
+template <bool Half>
+void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w) {
     size_t k = 0;
-    if (w == 128) {
-        // Pixel centres half way between texels, the usual case: a rounded average.
-        for (; k + 16 <= n; k += 16) {
-            V8 va, vb;
-            std::memcpy(&va, a + k, 16);
-            std::memcpy(&vb, b + k, 16);
-            V16 s = (__builtin_convertvector(va, V16) + __builtin_convertvector(vb, V16) + 1) >> 1;
-            V8 r = __builtin_convertvector(s, V8);
-            std::memcpy(out + k, &r, 16);
-        }
-        for (; k < n; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + 1) >> 1);
-        return;
-    }
-    const uint16_t wb = static_cast<uint16_t>(w), wa = static_cast<uint16_t>(256 - w);
     for (; k + 16 <= n; k += 16) {
         V8 va, vb;
         std::memcpy(&va, a + k, 16);
         std::memcpy(&vb, b + k, 16);
-        V16 s = (__builtin_convertvector(va, V16) * wa + __builtin_convertvector(vb, V16) * wb + 128) >> 8;
-        V8 r = __builtin_convertvector(s, V8);
+        const V8 r = Blend16<Half>(va, vb, w);
         std::memcpy(out + k, &r, 16);
     }
-    for (; k < n; ++k) out[k] = static_cast<uint8_t>((a[k] * wa + b[k] * wb + 128) >> 8);
+    for (; k < n; ++k) out[k] = Blend1(a[k], b[k], w);
+}
+
+void BlendBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint32_t w) {
+    if (w == 0) {
+        std::memmove(out, a, n);
+    } else if (w >= 256) {
+        std::memmove(out, b, n);
+    } else if (w == 128) {
+        BlendBytesT<true>(a, b, out, n, 128);
+    } else {
+        BlendBytesT<false>(a, b, out, n, static_cast<uint16_t>(w));
+    }
+}
+
+// Clears the alpha of every pixel of an image row whose mask bit is 0, four pixels at a time.
+void ApplyMask(uint8_t* row, const uint8_t* bits, int w) {
+    static const auto lut = [] {
+        std::array<V4, 16> t{};
+        for (int n = 0; n < 16; ++n)
+            for (int i = 0; i < 4; ++i) t[static_cast<size_t>(n)][i] = (n >> i) & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        return t;
+    }();
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        V4 px;
+        std::memcpy(&px, row + x * 4, 16);
+        px &= lut[static_cast<size_t>((bits[x >> 3] >> (x & 4)) & 15)];
+        std::memcpy(row + x * 4, &px, 16);
+    }
+    for (; x < w; ++x)
+        if (!((bits[x >> 3] >> (x & 7)) & 1)) row[x * 4 + 3] = 0;
 }
 
 inline uint32_t Load(const uint8_t* p) {
@@ -83,7 +111,7 @@ inline uint32_t BlendPixel(uint32_t a, uint32_t b, uint32_t w) {
 // Scratch buffers, kept between pieces of a board.
 struct Scratch {
     std::vector<Tap> cols, rows;
-    std::vector<uint8_t> padded, lines[2];
+    std::vector<uint8_t> padded, lines[2], general;
     int lineRow[2] = {-1, -1};
 };
 
@@ -91,24 +119,25 @@ struct Scratch {
 // blends texels x0 + i and x0 + i + 1 (clamped to the picture) with weight wx.
 void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRow, int slot, Scratch& s) {
     const uint8_t* src = pic + static_cast<size_t>(dataRow) * pw * 4;
-    uint8_t* pad = s.padded.data();
-    const int n = w + 2;
-    int k = 0;
-    for (; k < n && x0 + k < 0; ++k) std::memcpy(pad + static_cast<size_t>(k) * 4, src, 4);
-    const int midEnd = std::min(n - 1, pw - 1 - x0);
-    if (k <= midEnd) {
-        std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(x0 + k) * 4,
-                    static_cast<size_t>(midEnd - k + 1) * 4);
-        k = midEnd + 1;
+    const int n = w + 2;  // texels x0 .. x0 + w + 1
+    const uint8_t* row = src + static_cast<ptrdiff_t>(x0) * 4;
+    if (x0 < 0 || x0 + n > pw) {
+        // Near the picture's edge: a copy of the row clamped to its border pixels.
+        uint8_t* pad = s.padded.data();
+        for (int k = 0; k < n; ++k)
+            std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(std::clamp(x0 + k, 0, pw - 1)) * 4, 4);
+        row = pad;
     }
-    for (; k < n; ++k) std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
-    BlendBytes(pad, pad + 4, s.lines[slot].data(), static_cast<size_t>(w + 1) * 4, wx);
+    BlendBytes(row, row + 4, s.lines[slot].data(), static_cast<size_t>(w + 1) * 4, wx);
     s.lineRow[slot] = dataRow;
 }
 
-// Colours of a piece when the picture maps 1:1 onto the board area: every column shares one
-// weight, so rows blend as contiguous bytes, first along x into two cached lines, then along y.
-void ColoursUniform(const uint8_t* pic, int pw, int w, int h, int x0, uint32_t wx, Scratch& s, uint8_t* out) {
+// The picture maps 1:1 onto the board area: every column shares one weight, so rows blend as
+// contiguous bytes, first along x into two cached lines, then along y into the image row, whose
+// alpha the mask then cuts.
+void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, int x0, uint32_t wx, Scratch& s,
+                uint8_t* out) {
+    const int w = mask.width, h = mask.height;
     s.padded.resize(static_cast<size_t>(w + 2) * 4);
     for (auto& l : s.lines) l.resize(static_cast<size_t>(w + 1) * 4);
     s.lineRow[0] = s.lineRow[1] = -1;
@@ -131,11 +160,13 @@ void ColoursUniform(const uint8_t* pic, int pw, int w, int h, int x0, uint32_t w
         // Columns 1..w-1 take samples 1..w-1; column 0 takes sample w.
         if (w > 1) BlendBytes(below + 4, above + 4, dst + 4, static_cast<size_t>(w - 1) * 4, ty.w);
         BlendBytes(below + static_cast<size_t>(w) * 4, above + static_cast<size_t>(w) * 4, dst, 4, ty.w);
+        ApplyMask(dst, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes, w);
     }
 }
 
 // Any other mapping: per-pixel taps from the column table.
-void ColoursGeneral(const uint8_t* pic, int pw, int w, int h, const Scratch& s, uint8_t* out) {
+void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, const Scratch& s, uint8_t* out) {
+    const int w = mask.width, h = mask.height;
     const Tap* cols = s.cols.data();
     for (int y = 0; y < h; ++y) {
         const Tap& ty = s.rows[static_cast<size_t>(y)];
@@ -149,38 +180,58 @@ void ColoursGeneral(const uint8_t* pic, int pw, int w, int h, const Scratch& s, 
             const uint32_t c = BlendPixel(lo, hi, ty.w);
             std::memcpy(dst + static_cast<size_t>(x) * 4, &c, 4);
         }
-    }
-}
-
-// Clears the alpha of every pixel outside the shape, and of column 0 and row 0.
-void CutAlpha(const uint8_t* shp, int w, int h, uint8_t* out) {
-    for (int y = 0; y < h; ++y) {
-        uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * w * 4;
-        if (y == 0) {
-            for (int x = 0; x < w; ++x) dst[static_cast<size_t>(x) * 4 + 3] = 0;
-            continue;
-        }
-        // The shape's bilinear alpha at (i / w, j / h) blends texels i-1..i and j-1..j with equal
-        // weights, so it reaches 1 exactly where those four are fully opaque. Shape rows y-1 and
-        // y (y up) are image rows h-y and h-1-y.
-        const uint8_t* lower = shp + static_cast<size_t>(h - y) * w * 4 + 3;
-        const uint8_t* upper = shp + static_cast<size_t>(h - 1 - y) * w * 4 + 3;
-        uint8_t prev = static_cast<uint8_t>(lower[0] & upper[0]);
-        dst[3] = 0;
-        for (int x = 1; x < w; ++x) {
-            const uint8_t both = static_cast<uint8_t>(lower[x * 4] & upper[x * 4]);
-            const uint8_t keep = (prev & both) == 255 ? 0xFF : 0x00;
-            dst[static_cast<size_t>(x) * 4 + 3] &= keep;
-            prev = both;
-        }
+        ApplyMask(dst, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes, w);
     }
 }
 
 }  // namespace
 
-void PieceCutter::CutInto(const engine::Texture& picture, const engine::Texture& shape, engine::Vec2 centre,
-                          engine::Vec2 area, uint8_t* out) {
-    const int w = shape.width(), h = shape.height();
+PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
+    ShapeMask m;
+    m.width = shape.width();
+    m.height = shape.height();
+    m.rowBytes = (m.width + 7) / 8;
+    m.bits.assign(static_cast<size_t>(m.rowBytes) * m.height, 0);
+    const int w = m.width, h = m.height;
+    const uint8_t* shp = shape.data();
+    // Pixel (x, y) samples the shape's bilinear alpha at (x / w, y / h), which blends texels
+    // x-1..x and y-1..y with equal weights: it reaches 1 exactly where those four are fully
+    // opaque. Column 0 and row 0 get the wrapped writes of x = w and y = h: transparent.
+    for (int y = 1; y < h; ++y) {
+        const uint8_t* lower = shp + static_cast<size_t>(h - y) * w * 4 + 3;  // shape row y-1, y up
+        const uint8_t* upper = shp + static_cast<size_t>(h - 1 - y) * w * 4 + 3;
+        uint8_t* bits = &m.bits[static_cast<size_t>(y) * m.rowBytes];
+        bool prev = (lower[0] & upper[0]) == 255;
+        for (int x = 1; x < w; ++x) {
+            const bool both = (lower[x * 4] & upper[x * 4]) == 255;
+            if (prev && both) bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | (1u << (x & 7)));
+            prev = both;
+        }
+    }
+    return m;
+}
+
+std::shared_ptr<const PieceCutter::ShapeMask> PieceCutter::MaskOf(const std::shared_ptr<engine::Texture>& shape) {
+    struct Entry {
+        std::weak_ptr<engine::Texture> texture;  // alive: the address names the same texture
+        const engine::Texture* address;
+        uint64_t version;
+        std::shared_ptr<const ShapeMask> mask;
+    };
+    static std::vector<Entry> cache;
+    if (!shape) return nullptr;
+    std::erase_if(cache, [](const Entry& e) { return e.texture.expired(); });
+    for (const Entry& e : cache)
+        if (e.address == shape.get() && e.version == shape->version()) return e.mask;
+    auto mask = std::make_shared<const ShapeMask>(MakeMask(*shape));
+    cache.push_back({shape, shape.get(), shape->version(), mask});
+    return mask;
+}
+
+void PieceCutter::CutInto(const engine::Texture& picture, const ShapeMask& mask, engine::Vec2 centre, engine::Vec2 area,
+                          uint8_t* out) {
+    const int w = mask.width, h = mask.height;
+    if (w <= 0 || h <= 0) return;
     const int pw = picture.width(), ph = picture.height();
     const float sx = area.x > 0 ? static_cast<float>(pw) / area.x : 1.0f;
     const float sy = area.y > 0 ? static_cast<float>(ph) / area.y : 1.0f;
@@ -200,21 +251,23 @@ void PieceCutter::CutInto(const engine::Texture& picture, const engine::Texture&
     if (sx == 1.0f) {
         const float f = baseX - 0.5f;
         const float f0 = std::floor(f);
-        ColoursUniform(picture.data(), pw, w, h, static_cast<int>(f0), static_cast<uint32_t>(std::lround((f - f0) * 256.0f)),
-                       s, out);
+        const int x0 = static_cast<int>(std::clamp(f0, -1e6f, 1e6f));
+        CutUniform(picture.data(), pw, mask, x0, static_cast<uint32_t>(std::lround((f - f0) * 256.0f)), s, out);
     } else {
         s.cols.resize(static_cast<size_t>(w));
         for (int x = 0; x < w; ++x)
             s.cols[static_cast<size_t>(x)] = MakeTap((baseX + static_cast<float>(SampleIndex(x, w))) * sx - 0.5f, pw);
-        ColoursGeneral(picture.data(), pw, w, h, s, out);
+        CutGeneral(picture.data(), pw, mask, s, out);
     }
-    CutAlpha(shape.data(), w, h, out);
 }
 
-std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture, const engine::Texture& shape,
-                                                  engine::Vec2 centre, engine::Vec2 area) {
-    auto tex = std::make_shared<engine::Texture>(shape.width(), shape.height());
-    CutInto(picture, shape, centre, area, tex->mutableData());
+std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture,
+                                                  const std::shared_ptr<engine::Texture>& shape, engine::Vec2 centre,
+                                                  engine::Vec2 area) {
+    if (!shape) return nullptr;
+    auto mask = MaskOf(shape);
+    auto tex = std::make_shared<engine::Texture>(shape->width(), shape->height());
+    CutInto(picture, *mask, centre, area, tex->mutableData());
     tex->Apply();
     return tex;
 }

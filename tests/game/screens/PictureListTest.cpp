@@ -108,12 +108,13 @@ TEST_F(PictureListTest, APictureOpensForFreeBehindTheOverlay) {
     EXPECT_TRUE(fade->activeSelf());
     EXPECT_FALSE(Child(fade, 0)->activeSelf()) << "the loading visuals wait for the fade";
 
-    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 40));
-    EXPECT_EQ(Data().CurPow, pow);
-    ASSERT_TRUE(engine::Ref<engine::GameObject>(overlay)) << "kept across the load";
-    EXPECT_NEAR(fade->GetComponent<engine::Image>()->color.a, 1.0f, 1e-4f);
-    EXPECT_TRUE(Child(fade, 0)->activeSelf());
+    // Once the fade is complete the visuals come on and the puzzle scene loads.
+    ASSERT_TRUE(StepUntil([&] { return Child(fade, 0)->activeSelf(); }, 40));
     EXPECT_TRUE(Child(fade, 1)->activeSelf());
+    EXPECT_NEAR(fade->GetComponent<engine::Image>()->color.a, 1.0f, 1e-4f);
+    EXPECT_TRUE(engine::SceneManager::HasPendingLoad());
+    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 2));
+    EXPECT_EQ(Data().CurPow, pow);
 }
 
 TEST_F(PictureListTest, TheLastPictureAfterScrollingDown) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScreensFixture.h"
+#include "game/screens/LoadPress.h"
 #include "game/screens/LoadResourTu.h"
 #include "game/screens/MenuPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
@@ -123,6 +124,21 @@ TEST_F(ScreenshotTest, EnergyPanelAndRating) {
     Step(3);
     Shot("rating");
     ExpectCleanLog();
+}
+
+TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
+    Boot("PlayScene");
+    auto* press = Get<LoadPress>("Canvas/Scroll/Viewport/Content/Level 1/Images/Picture4");
+    ASSERT_NE(press, nullptr);
+    press->ToNextScene();
+    engine::GameObject* fade = press->GenLoadTween->transform().GetChild(0)->gameObject();
+    ASSERT_TRUE(StepUntil([&] { return fade->transform().GetChild(0)->gameObject()->activeSelf(); }, 40));
+    Step(1);  // the puzzle scene loads; the overlay stays on top
+    Step(24);
+    engine::FrameImage f = Shot("overlay");
+    // Covered by the gradient: no picture list shows through.
+    const engine::Color mid = f.At(engine::Vec2{30.0f, f.height / 2.0f});
+    EXPECT_GT(mid.b, 0.8f);
 }
 
 TEST_F(ScreenshotTest, LoadingOverlay) {

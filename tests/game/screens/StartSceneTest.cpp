@@ -55,7 +55,7 @@ TEST_F(StartSceneTest, LabelShowsTheTimeToTheNextPoint) {
     };
     const Case cases[] = {
         {"full energy shows nothing", 5, 0, ""},
-        {"a whole minute keeps its minutes", 4, 60.0, "next in:1 M 0 S "},
+        {"a whole minute keeps its minutes", 4, 60.2, "next in:1 M 0 S "},
         {"under a minute drops them", 4, 59.5, "next in:59 S "},
         {"seconds are truncated", 0, 299.9, "next in:4 M 59 S "},
         {"a point due now", 3, 0.4, "next in:0 S "},
@@ -65,6 +65,7 @@ TEST_F(StartSceneTest, LabelShowsTheTimeToTheNextPoint) {
         engine::Settings::DeleteAll();
         const auto ahead = milliseconds(static_cast<int64_t>(c.secondsAhead * 1000));
         StoreEnergy(c.pow, c.pow < 5 ? UtcDateTime::FromTimePoint(engine::Clock::UtcNow() + ahead) : UtcDateTime::MinValue());
+        Restart();
         Boot("StartScene");
         EXPECT_EQ(Label(), c.label);
         EXPECT_EQ(LitIcons(), c.pow);
@@ -120,9 +121,11 @@ TEST_F(StartSceneTest, TheIconLandsOnThePlayButtonsEnergyMark) {
         landed = pow->flyingIcon()->transform().position();
     });
     ASSERT_TRUE(Data().UsePow());
+    engine::Canvas::UpdateCanvases();
+    // Where the mark is when the flight starts (the button's pulse moves it a little meanwhile).
+    const engine::Vec3 target = Find("Canvas/PlayBtn/PowTarget")->transform().position();
     pow->StartFly();
     ASSERT_TRUE(StepUntil([&] { return arrived; }, 40));
-    const engine::Vec3 target = Find("Canvas/PlayBtn/PowTarget")->transform().position();
     EXPECT_NEAR(landed.x, target.x, 1.0f);
     EXPECT_NEAR(landed.y, target.y, 1.0f);
     Step(1);
@@ -241,7 +244,11 @@ TEST_F(StartSceneTest, NextPPCountComesFromTheFirstLevelRule) {
         int n = 0;
         for (const auto& events : c.currencies) {
             KovNS::CurrencyConfig cc;
-            for (const auto& e : events) cc.popRules.push_back(KovNS::PopRule{.eventName = e});
+            for (const auto& e : events) {
+                KovNS::PopRule rule;
+                rule.eventName = e;
+                cc.popRules.push_back(rule);
+            }
             config.currencyMap.emplace_back("c" + std::to_string(n++), cc);
         }
         sdk->kovConfig = config;

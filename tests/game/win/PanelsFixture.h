@@ -1,0 +1,156 @@
+#pragma once
+// The win and help panels on a scene of their own: a canvas, the task host, a stand-in board on
+// the object tagged "GameCtrl", a fresh store, a fake UTC clock, frames of 1/60 s and taps through
+// the pointer input and the event system. Panels come from the real templates.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "framework/BaseScene.h"
+#include "framework/GI.h"
+#include "framework/GameLoader.h"
+#include "framework/SceneController.h"
+#include "framework/SceneType.h"
+#include "game/data/DataManager.h"
+#include "game/screens/ScreenSeams.h"
+#include "game/win/PanelBoard.h"
+#include "game/win/WinCashLayer.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Texture.h"
+#include "services/GameUtility.h"
+#include "services/IUIManager.h"
+#include "services/UIManager.h"
+#include "support/TestEngine.h"
+
+namespace wintest {
+
+class WinTestScene : public Vorelle::UniformScene {};
+
+// Counts what the panels ask of the board.
+class FakeBoard : public engine::Component, public IPanelBoard {
+public:
+    int nextLevels = 0;
+    int tips = 0;
+    int tipClicks = 0;
+    int videoRewards = 0;
+    engine::Ref<engine::GameObject> pictureButton;
+    void ToNextLevel() override { ++nextLevels; }
+    void GenTip() override { ++tips; }
+    void GetTipBtnClick() override { ++tipClicks; }
+    void VideoAddTipCount() override { ++videoRewards; }
+    engine::GameObject* ShowPictureButton() override { return pictureButton.get(); }
+};
+
+class PanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Begin({}); }
+
+    // Separate from SetUp so a test can add asset roots (test templates) first.
+    void Begin(std::vector<std::string> extraRoots) {
+        eng.reset();
+        testsupport::TestEngine::Options o;
+        o.extraAssetRoots = std::move(extraRoots);
+        eng = std::make_unique<testsupport::TestEngine>(o);
+        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        DataManager::SetPowChangedSink({});
+        DataManager::SetWoodRuleSource({});
+        DataManager::ResetInstance();
+        ScreenSeams::Reset();
+        WinCashLayer::InstallOpen({});
+
+        canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        canvas->AddComponent<engine::GraphicRaycaster>();
+        auto& scenes = Vorelle::SceneController::Instance();
+        scenes.AttachScene(Vorelle::SceneType::Of<WinTestScene>());
+        GameLoader::CreateSceneCoroutineObject();
+        scenes.CurScene()->Init();
+
+        boardObject = engine::GameObject::Create("Board");
+        boardObject->SetTag(PanelBoard::kTag);
+        board = boardObject->AddComponent<FakeBoard>();
+        engine::Canvas::UpdateCanvases();
+    }
+
+    void TearDown() override {
+        WinCashLayer::InstallOpen({});
+        ScreenSeams::Reset();
+        GameUtility::SetRandomSource({});
+        DataManager::ResetInstance();
+        DataManager::SetRandomRange({});
+        eng.reset();
+    }
+
+    // A small picture made in code (what the board hands over is a sprite of its picture).
+    static engine::SpritePtr Picture() {
+        auto texture = std::make_shared<engine::Texture>(104, 89, engine::Color{0.2f, 0.6f, 0.9f, 1});
+        return engine::Sprite::Create(texture);
+    }
+
+    UIMonoBehaviour* Open(const std::string& path, std::any param = {}, PanelMaskMode mode = PanelMaskMode::Block,
+                          UIMonoBehaviour::ClosedCallback callback = nullptr) {
+        PanelTemplate t = GameUtility::LoadPrefab(path);
+        EXPECT_TRUE(t) << path << "\n" << eng->log().dump();
+        if (!t) return nullptr;
+        UIMonoBehaviour* panel = UIManager::Instance().Create(t, param, mode, std::move(callback));
+        engine::Canvas::UpdateCanvases();
+        return panel;
+    }
+    template <class T>
+    T* OpenAs(const std::string& path, std::any param = {}, PanelMaskMode mode = PanelMaskMode::Block) {
+        T* panel = dynamic_cast<T*>(Open(path, std::move(param), mode));
+        EXPECT_NE(panel, nullptr) << path << " does not carry the expected class";
+        return panel;
+    }
+
+    void Step(int frames = 1) { eng->Step(frames); }
+    void Seconds(double s) { eng->Step(static_cast<int>(s * 60 + 0.5)); }
+    template <class P>
+    bool StepUntil(P predicate, int maxFrames = 900) { return eng->StepUntil(predicate, maxFrames); }
+
+    // A tap at the centre of `go` through the pointer input and the event system.
+    void Tap(const engine::GameObject* go) {
+        ASSERT_NE(go, nullptr);
+        engine::Canvas::UpdateCanvases();
+        TapAt(engine::ScriptedPointer::ScreenPointOf(go));
+    }
+    void Tap(const engine::Component* c) {
+        ASSERT_NE(c, nullptr);
+        Tap(c->gameObject());
+    }
+    void TapAt(engine::Vec2 screen) {
+        engine::ScriptedPointer pointer;
+        pointer.Tap(screen);
+        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
+        Step(1);
+    }
+
+    // The topmost open panel of class T, or null.
+    template <class T>
+    static T* TopPanel() {
+        const auto& panels = UIManager::Instance().GetAllPanel();
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
+        return nullptr;
+    }
+    static int OpenCount() { return UIManager::Instance().GetPanelCount(); }
+
+    static DataManager& Data() { return DataManager::Instance(); }
+    static bool Visible(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+    std::unique_ptr<testsupport::TestEngine> eng;
+    std::mt19937 gen{20260314};
+    engine::GameObject* canvas = nullptr;
+    engine::GameObject* boardObject = nullptr;
+    FakeBoard* board = nullptr;
+};
+
+}  // namespace wintest
