@@ -49,7 +49,7 @@ private:
 
 #define REGISTER_SCENE(Cls)                                                                    \
     namespace {                                                                                \
-    const bool PUZZLE_SCENE_CAT(s_sceneRegistration_, __LINE__) =                               \
+    const bool PUZZLE_SCENE_CAT(s_sceneRegistration_, __COUNTER__) =                               \
         (::Vorelle::SceneType::Register(::Vorelle::SceneType::Of<Cls>()), true);               \
     }
 #define PUZZLE_SCENE_CAT2(a, b) a##b

@@ -108,7 +108,7 @@ TEST_F(Lifecycle, OpensWithTheShippedEconomyAndSavesTheConfiguration) {
     }
     EXPECT_EQ(KovApi::ShowCollectWithEvent("coin", "FreePP").value, 10.0f);
     EXPECT_EQ(KovApi::ShowCollectWithEvent("coin", "ChestPP").pickCondition, PickCondition::nopop);
-    EXPECT_EQ(server->Count("POST /mulitConfigV2 200"), 1) << server->Output();
+    EXPECT_EQ(server->CountSoon("POST /mulitConfigV2 200", 1), 1) << server->Output();
 
     // The request went out whole; its debug line hides who the player is.
     EXPECT_TRUE(eng->log().contains("\"deviceId\":\"d***\",\"idfa\":\"a***\"")) << eng->log().dump();
@@ -238,7 +238,7 @@ TEST_F(Lifecycle, ASecondInitOnlyReplacesTheCallbacks) {
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
     eng->Step(5);
-    EXPECT_EQ(server->Count("POST /mulitConfigV2"), 1);
+    EXPECT_EQ(server->CountSoon("POST /mulitConfigV2", 1), 1);
     EXPECT_EQ(eng->log().count("kov:init the sdk object!"), 1);
 }
 

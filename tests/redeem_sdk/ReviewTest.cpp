@@ -75,7 +75,7 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     EXPECT_EQ(KovApi::GetCash("coin"), 0.5f);
     EXPECT_EQ(Achievements().GetRandCash("coin"), 0.0f) << "max(3 - 152.5, 0)";
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + o.reviewId);
-    EXPECT_EQ(server->Count("accepted review " + o.reviewId), 1) << server->Output();
+    EXPECT_EQ(server->CountSoon("accepted review " + o.reviewId, 1), 1) << server->Output();
     // Sent unchanged (the server checks the mail), logged masked.
     EXPECT_TRUE(eng->log().contains("\"email\":\"p***\"")) << eng->log().dump();
     EXPECT_FALSE(eng->log().contains(mail));

@@ -16,8 +16,8 @@ TEST(ServerBinary, ServesOnAFreeLoopbackPortAndStopsOnSigterm) {
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 400);
     EXPECT_EQ(p.Stop(), 0) << p.Output();
-    EXPECT_EQ(p.Count("GET /timestamp 200"), 1) << p.Output();
-    EXPECT_EQ(p.Count("POST /mulitConfigV2 400"), 1) << p.Output();
+    EXPECT_EQ(p.CountSoon("GET /timestamp 200", 1), 1) << p.Output();
+    EXPECT_EQ(p.CountSoon("POST /mulitConfigV2 400", 1), 1) << p.Output();
 }
 
 TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {

@@ -80,6 +80,16 @@ public:
             if (l.find(part) != std::string::npos) ++n;
         return n;
     }
+    // The server logs a request after answering it: wait (a little) for the line to arrive.
+    int CountSoon(const std::string& part, int expected, double seconds = 5) const {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int n = Count(part);
+        while (n < expected && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            n = Count(part);
+        }
+        return n;
+    }
     std::string Output() const {
         std::string s;
         for (auto& l : Lines()) s += l + "\n";

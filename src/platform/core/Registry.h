@@ -132,14 +132,17 @@ public:
 #define PUZZLE_CAT2(a, b) a##b
 #define PUZZLE_CAT(a, b) PUZZLE_CAT2(a, b)
 #define FIELD(member) ::engine::MakeField(#member, &Self::member)
-#define REGISTER_COMPONENT_NAMED(Cls, Name, ...)                                          \
+// Registration objects are named by __COUNTER__ so that files compiled together (unity
+// batches) never clash.
+#define REGISTER_COMPONENT_NAMED(Cls, Name, ...) PUZZLE_REGISTER_COMPONENT_N(Cls, Name, __COUNTER__, __VA_ARGS__)
+#define PUZZLE_REGISTER_COMPONENT_N(Cls, Name, N, ...)                                      \
     namespace {                                                                          \
-    struct PUZZLE_CAT(ComponentRegistration_, __LINE__) {                                 \
+    struct PUZZLE_CAT(ComponentRegistration_, N) {                                        \
         using Self = Cls;                                                                \
-        PUZZLE_CAT(ComponentRegistration_, __LINE__)() {                                  \
+        PUZZLE_CAT(ComponentRegistration_, N)() {                                         \
             ::engine::ComponentRegistry::Register<Cls>(Name, {__VA_ARGS__});              \
         }                                                                                \
-    } PUZZLE_CAT(s_componentRegistration_, __LINE__);                                     \
+    } PUZZLE_CAT(s_componentRegistration_, N);                                            \
     }
 #define REGISTER_COMPONENT(Cls, ...) REGISTER_COMPONENT_NAMED(Cls, #Cls, __VA_ARGS__)
 
