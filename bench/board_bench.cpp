@@ -68,6 +68,25 @@ void BM_CutBoardPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_CutBoardPieces)->Unit(benchmark::kMillisecond);
 
+// One piece over and over: the cut's own cost with everything in the near caches.
+void BM_CutOnePieceHot(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    Board b = LoadBoard();
+    if (b.shapes.size() != 42) {
+        state.SkipWithError("no generated pieces or picture");
+        return;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(b.shapes[8]->width()) * b.shapes[8]->height() * 4);
+    auto mask = PieceCutter::MaskOf(b.shapes[8]);
+    for (auto _ : state) {
+        PieceCutter::CutInto(*b.picture, *mask, b.centres[8], {1042, 893}, out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_CutOnePieceHot)->Unit(benchmark::kMicrosecond);
+
 // The same output bytes copied from a source of the same size.
 void BM_MemcpyBoardBytes(benchmark::State& state) {
     engine::Log::SetQuiet(true);

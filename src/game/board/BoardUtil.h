@@ -7,6 +7,17 @@
 
 namespace board {
 
+// Templates and effects the board instantiates by path.
+inline constexpr const char* kPPIconTemplate = "Prefabs/ppimage";
+inline constexpr const char* kAMIconTemplate = "Prefabs/amimage";
+inline constexpr const char* kMarkerTemplate = "Prefabs/PPKDI";
+inline constexpr const char* kSparkTemplate = "Prefabs/PPSpark";
+inline constexpr const char* kOutlineMaterial = "Materials/bian2";
+inline constexpr const char* kSuccessFx = "FPX/OneTrue";
+inline constexpr const char* kBoxFx = "FPX/valuefpx";
+inline constexpr const char* kLastFx = "FPX/lastfpx";
+inline constexpr const char* kLastFxName = "lastFpx";
+
 // Instantiates a template that the board can do without (effects, sparkles): when the resource
 // is missing it logs one warning per path and returns null.
 engine::GameObject* InstantiateOptional(const std::string& path, engine::GameObject* parent);

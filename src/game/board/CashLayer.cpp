@@ -1,5 +1,6 @@
 #include "game/board/CashLayer.h"
 
+#include "game/screens/ScreenSeams.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 
@@ -14,7 +15,7 @@ void CashLayer::InstallStatus(std::function<bool()> isOpen) { Status() = std::mo
 
 bool CashLayer::IsOpen() {
     auto& s = Status();
-    return s && s();
+    return s ? s() : ScreenSeams::CashOpen();
 }
 
 IBoardRewardPlayer* CashLayer::PlayerOn(engine::GameObject* carrier) {

@@ -1,7 +1,7 @@
 #pragma once
-// Where the board meets the cash layer. The cash facade installs its status query and the game's
-// ad controller (on the object tagged "PPK") implements IBoardRewardPlayer; until they do, the
-// layer counts as closed and every reward continuation runs at once.
+// Where the board meets the cash layer. The game's ad controller (on the object tagged "PPK")
+// implements IBoardRewardPlayer; without one every reward continuation runs at once. Whether the
+// layer is open is the screens' answer (ScreenSeams::CashOpen) unless a status is installed here.
 #include <functional>
 
 #include "game/board/PPType.h"
@@ -20,7 +20,7 @@ public:
 
 class CashLayer {
 public:
-    // True while the cash facade's status is open; empty = closed.
+    // True while the cash facade's status is open; empty = ask ScreenSeams::CashOpen().
     static void InstallStatus(std::function<bool()> isOpen);
     static bool IsOpen();
 

@@ -31,14 +31,12 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
+
+namespace board {
 namespace {
-constexpr const char* kOutlineMaterial = "Materials/bian2";
-constexpr const char* kMarkerTemplate = "Prefabs/PPKDI";
-constexpr const char* kPPIconTemplate = "Prefabs/ppimage";
-constexpr const char* kAMIconTemplate = "Prefabs/amimage";
-constexpr const char* kSparkTemplate = "Prefabs/PPSpark";
 const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
 }  // namespace
+}  // namespace board
 
 // ---- call-ins ----
 
@@ -188,13 +186,13 @@ void GameCtrl::OninitImage() {
 
     if (ShowModelParent) {
         GameObject* outlines = jigsawPrefab.Instantiate(ShowModelParent.get());
-        engine::MaterialPtr material = engine::Resources::LoadMaterial(kOutlineMaterial);
+        engine::MaterialPtr material = engine::Resources::LoadMaterial(board::kOutlineMaterial);
         for (int i = 0; outlines && i < outlines->transform().childCount() && i < cols * rows; ++i) {
             GameObject* outline = outlines->transform().GetChild(i)->gameObject();
             outline->SetActive(false);
             if (auto* image = outline->GetComponent<engine::Image>()) {
                 image->material = nullptr;
-                image->color = kOutlineColor;
+                image->color = board::kOutlineColor;
                 image->material = material;
                 image->raycastTarget = false;
             }
@@ -202,7 +200,7 @@ void GameCtrl::OninitImage() {
         }
     }
     if (ShowPPParent) {
-        GameObject* markers = engine::Instantiate(kMarkerTemplate, ShowPPParent.get());
+        GameObject* markers = engine::Instantiate(board::kMarkerTemplate, ShowPPParent.get());
         for (int i = 0; markers && i < markers->transform().childCount() && i < cols * rows; ++i) {
             GameObject* marker = markers->transform().GetChild(i)->gameObject();
             marker->SetActive(false);
@@ -308,7 +306,7 @@ engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
         auto* markerImage = marker->GetComponent<engine::Graphic>();
         marker->SetActive(true);
         if (markerImage) markerImage->color = {1, 1, 1, 0};
-        GameObject* icon = board::InstantiateOptional(value == 2 ? kPPIconTemplate : kAMIconTemplate, marker);
+        GameObject* icon = board::InstantiateOptional(value == 2 ? board::kPPIconTemplate : board::kAMIconTemplate, marker);
         if (icon) {
             icon->SetName(value == 2 ? "pp" : "am");
             const Vec3 from = Vec3(value == 2 ? p1 : p2) - marker->transform().localPosition();
@@ -323,13 +321,13 @@ engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
         co_await engine::WaitSeconds(0.1);
         if (!self) co_return;
     }
-    if (!board::HasTemplate(kSparkTemplate)) {
-        board::InstantiateOptional(kSparkTemplate, nullptr);  // logs the missing sparkle once
+    if (!board::HasTemplate(board::kSparkTemplate)) {
+        board::InstantiateOptional(board::kSparkTemplate, nullptr);  // logs the missing sparkle once
         co_return;
     }
     for (auto& [cell, marker] : PPDic) {
         if (!marker) continue;
-        GameObject* spark = engine::Instantiate(kSparkTemplate, marker.get());
+        GameObject* spark = engine::Instantiate(board::kSparkTemplate, marker.get());
         if (!spark) continue;
         // The sparkle is clipped to its marker.
         if (!marker->GetComponent<engine::Mask>()) marker->AddComponent<engine::Mask>();
@@ -410,7 +408,7 @@ void GameCtrl::ChangeWidthScroll() {
 
 GameObject* GameCtrl::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
     if (type == GirdType::GT_None || !parent) return nullptr;
-    GameObject* icon = board::InstantiateOptional(type == GirdType::GT_PP ? kPPIconTemplate : kAMIconTemplate, parent);
+    GameObject* icon = board::InstantiateOptional(type == GirdType::GT_PP ? board::kPPIconTemplate : board::kAMIconTemplate, parent);
     if (!icon) return nullptr;
     icon->transform().SetLocalScale({0.8f, 0.8f, 1});
     icon->transform().SetAnchoredPosition({0, 120});

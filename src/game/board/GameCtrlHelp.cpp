@@ -18,6 +18,7 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
+namespace board {
 namespace {
 std::shared_ptr<engine::Sprite> PictureSprite() {
     ISpriteManager* sprites = GI::Sprite();
@@ -28,6 +29,8 @@ void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
     if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode, nullptr);
 }
 }  // namespace
+}  // namespace board
+
 
 GameObject* GameCtrl::TakeLeftmostSlot() {
     if (!ScrollTransform) return nullptr;
@@ -227,7 +230,7 @@ void GameCtrl::VideoAddTipCount() {
 
 void GameCtrl::GivePlayerHelpImage() {
     if (DataManager::Instance().gameStatu != GameStaus::GS_Play) return;
-    OpenPanel(PrefabConfig::ShowImagePanel, std::any(PictureSprite()), PanelMaskMode::ClickDisappear);
+    board::OpenPanel(PrefabConfig::ShowImagePanel, std::any(board::PictureSprite()), PanelMaskMode::ClickDisappear);
 }
 
 void GameCtrl::CheckSecondHelp() {
@@ -238,7 +241,7 @@ void GameCtrl::CheckSecondHelp() {
         return;
     }
     data.HadSecondHelp();
-    OpenPanel(PrefabConfig::GetSecondTip, std::any(), PanelMaskMode::Block);
+    board::OpenPanel(PrefabConfig::GetSecondTip, std::any(), PanelMaskMode::Block);
 }
 
 void GameCtrl::ClickMenuBtn() {

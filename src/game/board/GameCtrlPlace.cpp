@@ -17,17 +17,17 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
+namespace board {
 namespace {
-constexpr const char* kSuccessFx = "FPX/OneTrue";
-
 float Distance2(Vec3 a, Vec3 b) { return Vec2::Distance(a.xy(), b.xy()); }
 
 void BringToFront(const GameCtrl::PieceList& list) {
     for (const auto& m : list)
         if (m) m->transform().SetAsLastSibling();
 }
-
 }  // namespace
+}  // namespace board
+
 
 // ---- groups ----
 
@@ -59,7 +59,7 @@ void GameCtrl::GirdBeginDrag(GirdCell cell) {
         if (GameObject* piece = Piece(cell)) list.push_back(piece);
     GirdItem* item = Item(cell);
     if (!item) return;
-    if (item->itemStatus == GirdStatus::GS_Move) BringToFront(list);
+    if (item->itemStatus == GirdStatus::GS_Move) board::BringToFront(list);
     item->SetLists(list);
 }
 
@@ -70,7 +70,7 @@ void GameCtrl::ChildToUp(GirdCell cell) {
     piece->transform().SetParent(&ChildParent->transform(), true);
     // The cash icon it carried in the tray.
     for (const auto& child : piece->children()) {
-        if (child->destroyPending() || child->name() == "lastFpx") continue;
+        if (child->destroyPending() || child->name() == board::kLastFxName) continue;
         GameObject::Destroy(child.get());
         break;
     }
@@ -204,7 +204,7 @@ void GameCtrl::GirdMoveCentre() {
     for (int x = 0; x < Columns(); ++x)
         for (int y = 0; y < Rows(); ++y)
             if (const GirdItem* item = Item(GirdCell{x, y})) {
-                const float d = Distance2(q, item->localPos);
+                const float d = board::Distance2(q, item->localPos);
                 if (!found || d < bestDistance) {
                     best = item->localPos;
                     bestDistance = d;
@@ -232,7 +232,7 @@ void GameCtrl::ConnectTweenOver() {
     for (const auto& m : list) {
         const GirdItem* item = Item(m.get());
         if (item && item->itemStatus == GirdStatus::GS_Move &&
-            Distance2(m->transform().localPosition(), item->localPos) < kHomeTolerance) {
+            board::Distance2(m->transform().localPosition(), item->localPos) < kHomeTolerance) {
             home = true;
             break;
         }
@@ -294,7 +294,7 @@ void GameCtrl::CheckV2(const PieceList& games) {
         GameObject* other = Piece(c);
         GirdItem* otherItem = Item(other);
         const Vec3 expected = otherItem->localPos + off;
-        if (Distance2(expected, other->transform().localPosition()) > distance) continue;
+        if (board::Distance2(expected, other->transform().localPosition()) > distance) continue;
 
         // At most one join per drop: the first candidate close enough.
         const int mine = GroupIndex(cells[0]);
@@ -307,21 +307,21 @@ void GameCtrl::CheckV2(const PieceList& games) {
             if (theirs >= 0) {
                 PieceList& their = CurConnects[static_cast<size_t>(theirs)];
                 their.insert(their.end(), own.begin(), own.end());
-                BringToFront(their);
+                board::BringToFront(their);
                 CurConnects.erase(CurConnects.begin() + mine);
             } else {
                 own.push_back(other);
-                BringToFront(own);
+                board::BringToFront(own);
             }
         } else {
             first->transform().SetLocalPosition(firstItem->localPos + cOff);
             if (theirs >= 0) {
                 PieceList& their = CurConnects[static_cast<size_t>(theirs)];
                 their.push_back(first);
-                BringToFront(their);
+                board::BringToFront(their);
             } else {
                 PieceList pair{first, other};
-                BringToFront(pair);
+                board::BringToFront(pair);
                 CurConnects.push_back(std::move(pair));
             }
         }
@@ -356,7 +356,7 @@ int32_t GameCtrl::ChildIndexIsSecc(const PieceList& list) {
 }
 
 void GameCtrl::GenOneSuccFpx(GameObject* piece) {
-    GameObject* fx = board::InstantiateOptional(kSuccessFx, piece);
+    GameObject* fx = board::InstantiateOptional(board::kSuccessFx, piece);
     if (!fx) return;
     fx->transform().SetLocalPosition({0, 0, -8});
     GameObject::Destroy(fx, 2.5f);

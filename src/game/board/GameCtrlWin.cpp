@@ -17,11 +17,6 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
-constexpr const char* kPPIconTemplate = "Prefabs/ppimage";
-constexpr const char* kBoxFx = "FPX/valuefpx";
-constexpr const char* kLastFx = "FPX/lastfpx";
-}  // namespace
 
 GirdCell GameCtrl::GetNextIconPos() const {
     if (SlotCount() > 0) {
@@ -83,7 +78,7 @@ void GameCtrl::GenNextPPIcon() {
     auto it = PPDic.find(cell);
     GameObject* marker = it != PPDic.end() ? it->second.get() : nullptr;
     if (marker) marker->SetActive(true);
-    GameObject* icon = marker && CanvasT ? board::InstantiateOptional(kPPIconTemplate, CanvasT.get()) : nullptr;
+    GameObject* icon = marker && CanvasT ? board::InstantiateOptional(board::kPPIconTemplate, CanvasT.get()) : nullptr;
     if (!icon) {
         data.gameStatu = GameStaus::GS_Play;
         return;
@@ -141,7 +136,7 @@ void GameCtrl::GenBoxTween() {
 }
 
 void GameCtrl::GenBoxKeyFpx(GameObject* box) {
-    GameObject* fx = board::InstantiateOptional(kBoxFx, box);
+    GameObject* fx = board::InstantiateOptional(board::kBoxFx, box);
     if (!fx) return;
     fx->transform().SetLocalPosition({0, 0, 0});
     GameObject::Destroy(fx, 1.5f);
@@ -173,14 +168,14 @@ bool GameCtrl::WillGenLastFpx(GirdCell cell) {
             if (const GirdItem* item = Item(GirdCell{x, y}); item && item->itemStatus == GirdStatus::GS_Over) ++placed;
     if (placed != Columns() * Rows() - 1) return false;
     GameObject* piece = Piece(cell);
-    if (piece && !piece->FindChild("lastFpx")) GenLastFpx(piece);
+    if (piece && !piece->FindChild(board::kLastFxName)) GenLastFpx(piece);
     return true;
 }
 
 void GameCtrl::GenLastFpx(GameObject* piece) {
-    GameObject* fx = board::InstantiateOptional(kLastFx, piece);
+    GameObject* fx = board::InstantiateOptional(board::kLastFx, piece);
     if (!fx) return;
-    fx->SetName("lastFpx");
+    fx->SetName(board::kLastFxName);
     fx->transform().SetLocalPosition({0, 0, -8});
 }
 

@@ -10,9 +10,6 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
-constexpr const char* kLastFpx = "lastFpx";
-}
 
 void GirdItem::Start() {
     if (auto* canvas = gameObject()->GetComponentInParent<engine::Canvas>()) canvasRec = canvas->gameObject();
@@ -32,7 +29,7 @@ Vec2 GirdItem::CanvasPoint(Vec2 screen) const {
 }
 
 void GirdItem::ShowLastFpx(bool on) {
-    if (GameObject* glow = gameObject()->FindChild(kLastFpx)) glow->SetActive(on);
+    if (GameObject* glow = gameObject()->FindChild(board::kLastFxName)) glow->SetActive(on);
 }
 
 void GirdItem::OnPointerDown(engine::PointerEventData& /*e*/) {

@@ -8,11 +8,19 @@
 
 #include "platform/ui/Texture.h"
 
+namespace board_cut {
 namespace {
 
-typedef uint8_t V8 __attribute__((vector_size(16)));    // 16 bytes: 4 pixels
-typedef uint16_t V16 __attribute__((vector_size(32)));  // the same widened
-typedef uint32_t V4 __attribute__((vector_size(16)));   // 4 pixels as words
+typedef uint8_t V8 __attribute__((vector_size(32)));    // 32 bytes: 8 pixels
+typedef uint16_t V16 __attribute__((vector_size(64)));  // the same widened
+typedef uint32_t V4 __attribute__((vector_size(32)));   // 8 pixels as words
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wide vector units where the processor has them (chosen once at load time).
+#define PIECE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define PIECE_KERNEL
+#endif
 
 // One bilinear tap pair along an axis: the two texel indices and the weight of the second in 1/256.
 struct Tap {
@@ -30,16 +38,16 @@ Tap MakeTap(float f, int size) {
             static_cast<uint32_t>(std::lround((f - f0) * 256.0f))};
 }
 
-// a + (b - a) * w / 256 on 16 bytes, rounded. w = 128 (texel centres half way, the usual case) is
+// a + (b - a) * w / 256 on 32 bytes, rounded. w = 128 (texel centres half way, the usual case) is
 // the rounded average (a | b) - ((a ^ b) >> 1), which needs no widening.
 template <bool Half>
-inline V8 Blend16(V8 a, V8 b, uint16_t w) {
+__attribute__((always_inline)) inline void Blend16(const V8& a, const V8& b, uint16_t w, V8& out) {
     if constexpr (Half) {
-        return (a | b) - ((a ^ b) >> 1);
+        out = (a | b) - ((a ^ b) >> 1);
     } else {
         const V16 s = (__builtin_convertvector(a, V16) * static_cast<uint16_t>(256 - w) +
                        __builtin_convertvector(b, V16) * w + 128) >> 8;
-        return __builtin_convertvector(s, V8);
+        out = __builtin_convertvector(s, V8);
     }
 }
 
@@ -48,14 +56,15 @@ inline uint8_t Blend1(uint8_t a, uint8_t b, uint32_t w) {
 }
 
 template <bool Half>
-void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w) {
+PIECE_KERNEL void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w) {
     size_t k = 0;
-    for (; k + 16 <= n; k += 16) {
+    for (; k + 32 <= n; k += 32) {
         V8 va, vb;
-        std::memcpy(&va, a + k, 16);
-        std::memcpy(&vb, b + k, 16);
-        const V8 r = Blend16<Half>(va, vb, w);
-        std::memcpy(out + k, &r, 16);
+        std::memcpy(&va, a + k, 32);
+        std::memcpy(&vb, b + k, 32);
+        V8 r;
+        Blend16<Half>(va, vb, w, r);
+        std::memcpy(out + k, &r, 32);
     }
     for (; k < n; ++k) out[k] = Blend1(a[k], b[k], w);
 }
@@ -72,20 +81,56 @@ void BlendBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint
     }
 }
 
-// Clears the alpha of every pixel of an image row whose mask bit is 0, four pixels at a time.
-void ApplyMask(uint8_t* row, const uint8_t* bits, int w) {
+// The alpha masks of eight pixels by their eight mask bits.
+const std::array<V4, 256>& MaskLut() {
     static const auto lut = [] {
-        std::array<V4, 16> t{};
-        for (int n = 0; n < 16; ++n)
-            for (int i = 0; i < 4; ++i) t[static_cast<size_t>(n)][i] = (n >> i) & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+        std::array<V4, 256> t{};
+        for (int n = 0; n < 256; ++n)
+            for (int i = 0; i < 8; ++i) t[static_cast<size_t>(n)][i] = (n >> i) & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu;
         return t;
     }();
+    return lut;
+}
+
+// Image row pixel x = a[x] + (b[x] - a[x]) * w / 256, its alpha cleared where the mask bit is 0.
+template <bool Half>
+PIECE_KERNEL void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* out, int count, uint16_t w,
+                                 const uint8_t* bits) {
+    const auto& lut = MaskLut();
     int x = 0;
-    for (; x + 4 <= w; x += 4) {
+    for (; x + 8 <= count; x += 8) {
+        V8 va, vb;
+        std::memcpy(&va, a + x * 4, 32);
+        std::memcpy(&vb, b + x * 4, 32);
+        V8 c;
+        Blend16<Half>(va, vb, w, c);
         V4 px;
-        std::memcpy(&px, row + x * 4, 16);
-        px &= lut[static_cast<size_t>((bits[x >> 3] >> (x & 4)) & 15)];
-        std::memcpy(row + x * 4, &px, 16);
+        std::memcpy(&px, &c, 32);
+        px &= lut[bits[x >> 3]];
+        std::memcpy(out + x * 4, &px, 32);
+    }
+    for (; x < count; ++x) {
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = Blend1(a[x * 4 + c], b[x * 4 + c], w);
+        if (!((bits[x >> 3] >> (x & 7)) & 1)) out[x * 4 + 3] = 0;
+    }
+}
+
+void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* out, int count, uint32_t w, const uint8_t* bits) {
+    if (w == 128)
+        BlendRowMasked<true>(a, b, out, count, 128, bits);
+    else
+        BlendRowMasked<false>(a, b, out, count, static_cast<uint16_t>(std::min<uint32_t>(w, 256)), bits);
+}
+
+// Clears the alpha of every pixel of an image row whose mask bit is 0, eight pixels at a time.
+void ApplyMask(uint8_t* row, const uint8_t* bits, int w) {
+    const auto& lut = MaskLut();
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        V4 px;
+        std::memcpy(&px, row + x * 4, 32);
+        px &= lut[bits[x >> 3]];
+        std::memcpy(row + x * 4, &px, 32);
     }
     for (; x < w; ++x)
         if (!((bits[x >> 3] >> (x & 7)) & 1)) row[x * 4 + 3] = 0;
@@ -124,8 +169,13 @@ void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRo
     if (x0 < 0 || x0 + n > pw) {
         // Near the picture's edge: a copy of the row clamped to its border pixels.
         uint8_t* pad = s.padded.data();
-        for (int k = 0; k < n; ++k)
-            std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(std::clamp(x0 + k, 0, pw - 1)) * 4, 4);
+        const int inFirst = std::clamp(-x0, 0, n), inLast = std::clamp(pw - x0, 0, n);  // [inFirst, inLast) inside
+        for (int k = 0; k < inFirst; ++k) std::memcpy(pad + static_cast<size_t>(k) * 4, src, 4);
+        if (inLast > inFirst)
+            std::memcpy(pad + static_cast<size_t>(inFirst) * 4, src + static_cast<size_t>(x0 + inFirst) * 4,
+                        static_cast<size_t>(inLast - inFirst) * 4);
+        for (int k = std::max(inLast, inFirst); k < n; ++k)
+            std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
         row = pad;
     }
     BlendBytes(row, row + 4, s.lines[slot].data(), static_cast<size_t>(w + 1) * 4, wx);
@@ -133,8 +183,8 @@ void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRo
 }
 
 // The picture maps 1:1 onto the board area: every column shares one weight, so rows blend as
-// contiguous bytes, first along x into two cached lines, then along y into the image row, whose
-// alpha the mask then cuts.
+// contiguous bytes, first along x into two cached lines, then along y into the image row with
+// the mask applied on the way.
 void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, int x0, uint32_t wx, Scratch& s,
                 uint8_t* out) {
     const int w = mask.width, h = mask.height;
@@ -157,10 +207,9 @@ void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
         const uint8_t* below = s.lines[ia].data();
         const uint8_t* above = s.lines[ib].data();
         uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * w * 4;
-        // Columns 1..w-1 take samples 1..w-1; column 0 takes sample w.
-        if (w > 1) BlendBytes(below + 4, above + 4, dst + 4, static_cast<size_t>(w - 1) * 4, ty.w);
-        BlendBytes(below + static_cast<size_t>(w) * 4, above + static_cast<size_t>(w) * 4, dst, 4, ty.w);
-        ApplyMask(dst, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes, w);
+        // Column x takes sample x, except column 0, which takes sample w (and is transparent).
+        BlendRowMasked(below, above, dst, w, ty.w, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes);
+        BlendBytes(below + static_cast<size_t>(w) * 4, above + static_cast<size_t>(w) * 4, dst, 3, ty.w);
     }
 }
 
@@ -185,6 +234,7 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
 }
 
 }  // namespace
+}  // namespace board_cut
 
 PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     ShapeMask m;
@@ -230,6 +280,7 @@ std::shared_ptr<const PieceCutter::ShapeMask> PieceCutter::MaskOf(const std::sha
 
 void PieceCutter::CutInto(const engine::Texture& picture, const ShapeMask& mask, engine::Vec2 centre, engine::Vec2 area,
                           uint8_t* out) {
+    using namespace board_cut;
     const int w = mask.width, h = mask.height;
     if (w <= 0 || h <= 0) return;
     const int pw = picture.width(), ph = picture.height();

@@ -1,11 +1,14 @@
 #include "game/help/GivePlayerHelp.h"
 
+#include <algorithm>
+
 #include "game/data/DataManager.h"
 #include "game/help/ShowTipImage.h"
 #include "game/win/PanelBoard.h"
 #include "game/win/PanelParts.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Tween.h"
 
 namespace {
@@ -35,14 +38,69 @@ void GivePlayerHelp::Init(const std::any& param) {
 }
 
 void GivePlayerHelp::PlaceOverShowPictureButton() {
-    // The highlight must sit on the board's own button, wherever the scene put it.
+    // The highlight must sit on the board's own button, wherever and however the scene made it.
     engine::GameObject* button = PanelBoard::Find().ShowPictureButton();
-    if (!button || !CloseBtn) return;
+    if (button && CloseBtn) {
+        engine::Canvas::UpdateCanvases();
+        engine::Transform& t = CloseBtn->transform();
+        const engine::Vec2 size = button->transform().rect().size();
+        if (t.anchorMin() == t.anchorMax() && size.x > 0 && size.y > 0) {
+            t.SetSizeDelta(size);
+            // The shrinking picture ends at kIntoButton from the origin: make that the centre.
+            t.SetPivot({0.5f - kIntoButton.x / size.x, 0.5f - kIntoButton.y / size.y});
+            engine::Canvas::UpdateCanvases();
+        }
+        const engine::Vec3 target = RectCentre(button->transform());
+        const engine::Vec3 now = RectCentre(t);
+        const engine::Vec3 at = t.position();
+        t.SetPosition({at.x + target.x - now.x, at.y + target.y - now.y, at.z});
+        CopyLook(button);
+    }
+    PlaceHint();
+}
+
+void GivePlayerHelp::CopyLook(engine::GameObject* button) {
+    engine::GameObject* look = engine::Clone(button, CloseBtn->gameObject());
+    if (!look) return;
+    look->SetName("BoardButton");
+    engine::Transform& t = look->transform();
+    t.SetAnchorMin({0, 0});
+    t.SetAnchorMax({1, 1});
+    t.SetPivot({0.5f, 0.5f});
+    t.SetSizeDelta({0, 0});
+    t.SetAnchoredPosition({0, 0});
+    t.SetLocalScale({1, 1, 1});
+    t.SetLocalRotationZ(0);
+    look->SetActive(true);
+    // Only a look: taps go to CloseBtn.
+    for (auto* g : look->GetComponentsInChildren<engine::Graphic>(true)) g->raycastTarget = false;
+    if (engine::GameObject* face = CloseBtn->gameObject()->FindChild("Face")) face->SetActive(false);
+}
+
+void GivePlayerHelp::PlaceHint() {
+    if (!CloseBtn || CloseBtn->transform().childCount() == 0) return;
+    engine::GameObject* highlight = CloseBtn->transform().GetChild(0)->gameObject();
+    engine::GameObject* hand = highlight->FindChild("Hand");
+    engine::GameObject* hint = highlight->FindChild("Hint");
     engine::Canvas::UpdateCanvases();
-    const engine::Vec3 target = RectCentre(button->transform());
-    const engine::Vec3 now = RectCentre(CloseBtn->transform());
-    const engine::Vec3 at = CloseBtn->transform().position();
-    CloseBtn->transform().SetPosition({at.x + target.x - now.x, at.y + target.y - now.y, at.z});
+    const engine::Transform& t = CloseBtn->transform();
+    const engine::Vec3 button = RectCentre(t);
+    engine::Vec3 screen[4];
+    transform().GetWorldCorners(screen);  // the panel covers the screen
+    const float scale = t.lossyScale().x > 0 ? t.lossyScale().x : 1.0f;
+    const float half = t.rect().height / 2;
+    // Towards the middle of the screen: below a button in the upper half, above one in the lower.
+    const float dir = button.y > (screen[0].y + screen[2].y) / 2 ? -1.0f : 1.0f;
+    if (hand) {
+        hand->transform().SetAnchoredPosition({0, dir * (half + kHandGap)});
+        hand->transform().SetLocalRotationZ(dir < 0 ? 10.0f : 170.0f);
+    }
+    if (hint) {
+        const float margin = (48 + hint->transform().rect().width / 2) * scale;
+        float x = button.x;
+        if (screen[2].x - screen[0].x > 2 * margin) x = std::clamp(x, screen[0].x + margin, screen[2].x - margin);
+        hint->transform().SetAnchoredPosition({(x - button.x) / scale, dir * (half + kHintGap)});
+    }
 }
 
 void GivePlayerHelp::Start() {

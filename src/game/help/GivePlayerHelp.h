@@ -21,6 +21,9 @@ public:
     static constexpr float kShrinkSeconds = 0.5f;
     static constexpr engine::Vec3 kIntoButton{-67, -67, 0};
     static constexpr engine::Color kVeil{0, 0, 0, 0.64f};
+    // From the button's edge to the centres of the pointing hand and of the hint text.
+    static constexpr float kHandGap = 110;
+    static constexpr float kHintGap = 300;
 
     engine::Ref<engine::Image> curImage;
     engine::Ref<engine::Button> CloseBtn;  // child 0: highlight shown at the end
@@ -41,5 +44,7 @@ public:
 
 private:
     void PlaceOverShowPictureButton();
+    void CopyLook(engine::GameObject* button);
+    void PlaceHint();
     void Ready();
 };

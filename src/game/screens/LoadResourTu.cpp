@@ -8,6 +8,7 @@
 #include "game/screens/PictureThumbs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 
 namespace {
@@ -79,10 +80,21 @@ void LoadResourTu::Update() {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     while (!pending_.empty()) {
-        Fill(pending_.front());  // a missing picture keeps its placeholder
-        pending_.pop_front();
+        // What the player sees first; the rest in list order.
+        auto next = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) { return OnScreen(p); });
+        if (next == pending_.end()) next = pending_.begin();
+        Fill(*next);  // a missing picture keeps its placeholder
+        pending_.erase(next);
         if (std::chrono::duration<double>(Clock::now() - start).count() >= kThumbBudgetSeconds) break;
     }
+}
+
+bool LoadResourTu::OnScreen(const Pending& p) {
+    if (!p.image || !p.image->isActiveAndEnabled()) return false;
+    engine::Vec3 c[4];
+    p.image->transform().GetWorldCorners(c);
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    return c[2].x > 0 && c[0].x < w && c[2].y > 0 && c[0].y < h;
 }
 
 void LoadResourTu::FinishPictures() {

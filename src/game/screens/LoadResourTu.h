@@ -1,7 +1,8 @@
 #pragma once
 // The picture list: MaxLevel groups of MaxLevelChild picture buttons, picture index =
-// group x MaxLevelChild + position. Buttons show reduced copies of the pictures, which are made
-// a few per frame on the first visit (a placeholder until then) and reused afterwards.
+// group x MaxLevelChild + position. Buttons show reduced copies of the pictures, made on the
+// first visit within a small time budget per frame, those on screen first (a placeholder until
+// then), and reused on later visits.
 #include <deque>
 
 #include "platform/core/Object.h"
@@ -33,5 +34,6 @@ private:
         int width, height;
     };
     bool Fill(const Pending& p);
+    static bool OnScreen(const Pending& p);
     std::deque<Pending> pending_;
 };

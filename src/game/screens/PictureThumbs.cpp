@@ -1,5 +1,8 @@
 #include "game/screens/PictureThumbs.h"
 
+#include <stb_image.h>
+#include <stb_image_resize.h>
+
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -21,6 +24,13 @@ std::string PictureFile(int index) {
     return engine::Resources::FindResourceFile("Tu/" + std::to_string(index) + ".png");
 }
 
+// Box filter: every pixel of `out` is the average of the source pixels it covers.
+void Resize(const unsigned char* rgba, int w, int h, engine::Texture& out) {
+    stbir_resize_uint8_generic(rgba, w, h, w * 4, out.mutableData(), out.width(), out.height(), out.width() * 4, 4, 3, 0,
+                               STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+    out.Apply();
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Texture> PictureThumbs::Get(int index, int width, int height) {
@@ -34,10 +44,18 @@ std::shared_ptr<engine::Texture> PictureThumbs::Get(int index, int width, int he
     auto& cache = Cache();
     const Key key{file, width, height};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // Read outside the resource cache so the full-size pixels go as soon as the copy exists.
-    std::shared_ptr<engine::Texture> full = engine::Texture::LoadFromFile(file);
-    if (!full) return nullptr;
-    auto thumb = Downscale(*full, std::min(width, full->width()), std::min(height, full->height()));
+    // Decoded outside the resource cache and straight into the reduced copy, so the full-size
+    // pixels live only for this call.
+    int w = 0, h = 0, channels = 0;
+    unsigned char* full = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!full) {
+        engine::Log::Warning("PictureThumbs: cannot decode " + file + ": " +
+                             (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return nullptr;
+    }
+    auto thumb = std::make_shared<engine::Texture>(std::min(width, w), std::min(height, h));
+    Resize(full, w, h, *thumb);
+    stbi_image_free(full);
     thumb->SetName(std::to_string(index));
     thumb->wrapMode = engine::TextureWrapMode::Clamp;
     cache.emplace(key, thumb);
@@ -50,30 +68,8 @@ bool PictureThumbs::Ready(int index, int width, int height) {
 }
 
 std::shared_ptr<engine::Texture> PictureThumbs::Downscale(const engine::Texture& source, int width, int height) {
-    width = std::max(1, width);
-    height = std::max(1, height);
-    auto out = std::make_shared<engine::Texture>(width, height);
-    const int sw = source.width(), sh = source.height();
-    const uint8_t* src = source.data();
-    uint8_t* dst = out->mutableData();
-    for (int y = 0; y < height; ++y) {
-        const int y0 = static_cast<int>(static_cast<int64_t>(y) * sh / height);
-        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * sh / height));
-        for (int x = 0; x < width; ++x) {
-            const int x0 = static_cast<int>(static_cast<int64_t>(x) * sw / width);
-            const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * sw / width));
-            uint32_t sum[4] = {0, 0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy) {
-                const uint8_t* p = src + (static_cast<size_t>(sy) * sw + x0) * 4;
-                for (int sx = x0; sx < x1; ++sx, p += 4)
-                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
-            }
-            const uint32_t n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
-            uint8_t* q = dst + (static_cast<size_t>(y) * width + x) * 4;
-            for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
-        }
-    }
-    out->Apply();
+    auto out = std::make_shared<engine::Texture>(std::max(1, width), std::max(1, height));
+    Resize(source.data(), source.width(), source.height(), *out);
     return out;
 }
 

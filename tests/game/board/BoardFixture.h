@@ -4,6 +4,7 @@
 // the event system. Screen pixels equal canvas units (no display: 1080 x 1920 at scale 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -27,6 +28,9 @@
 #include "support/TestEngine.h"
 
 namespace boardtest {
+
+// Picture 30 has no pre-placed pieces: all 42 wait in the tray.
+inline constexpr int kOpenPicture = 30;
 
 // Records the effect sounds the board asks for.
 class SoundLog : public IAudioManager {
@@ -161,6 +165,36 @@ protected:
             for (int y = 0; y < 6; ++y)
                 if (Item(x, y)->itemStatus == s) out.push_back(Item(x, y));
         return out;
+    }
+
+    // Scrolls the tray (as a swipe would) so that the slot of `item` sits 300 units from its left end.
+    void BringIntoView(GirdItem* item) {
+        engine::Transform& content = ctrl->ScrollTransform->transform();
+        const float slotX = item->gameObject()->parent()->transform().localPosition().x;
+        const float view = ctrl->ScrollTransform->parent()->transform().rect().width;
+        const float x = std::clamp(300 - slotX, std::min(0.0f, view - content.rect().width), 0.0f);
+        content.SetAnchoredPosition({x, content.anchoredPosition().y});
+        Step(2);
+        engine::Canvas::UpdateCanvases();
+    }
+    GirdItem* InTray(GirdCell cell) {
+        GirdItem* item = Item(cell.x, cell.y);
+        EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+        BringIntoView(item);
+        return item;
+    }
+    // Canvas units (origin at the screen centre) <-> screen pixels.
+    engine::Vec2 CanvasToScreen(engine::Vec2 c) { return ctrl->gameObject()->parent()->transform().TransformPoint(engine::Vec3(c)).xy(); }
+    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->GetCanvasPos(item->gameObject()); }
+    engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
+    engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
+    // A board-layer point (the picture area's coordinates) on screen.
+    engine::Vec2 Board(engine::Vec2 local) { return BoardPointOnScreen(local); }
+    int GroupOf(GirdItem* item) {
+        for (size_t i = 0; i < ctrl->CurConnects.size(); ++i)
+            for (auto& m : ctrl->CurConnects[i])
+                if (m.get() == item->gameObject()) return static_cast<int>(i);
+        return -1;
     }
 
     // A drag as the player does it: press, pass the drag threshold, then follow `path` (one move

@@ -175,3 +175,21 @@ TEST_F(MenusTest, RatingReturnsTheChosenStars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UserIdTest, ShortFormOfTheDeviceId) {
+    struct Case {
+        const char* id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0123456789abcdefo", "0123defa"},  // 17 characters: first and last four
+        {"LOOLolol", "daadadad"},          // 8: all of it, lowered, o -> a, l -> d
+        {"abcdefghi", "abcdfghi"},         // 9 is already long
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScreenSeams::ShortUserId(c.id), c.shown) << c.id;
+}
+
+}  // namespace

@@ -173,6 +173,27 @@ TEST_F(PictureListTest, ButtonsShowReducedCopiesSharedAcrossVisits) {
         EXPECT_EQ(textures.count(Child(Button(n), 0)->GetComponent<engine::Image>()->sprite->texture().get()), 1u) << n;
 }
 
+TEST_F(PictureListTest, PicturesOnScreenAreMadeFirst) {
+    PictureThumbs::Clear();
+    Boot("PlayScene");
+    auto filled = [](int n) { return Child(Button(n), 0)->GetComponent<engine::Image>()->sprite->texture()->width() > 1; };
+    std::set<int> before;
+    for (int n = 0; n < 126; ++n)
+        if (filled(n)) before.insert(n);
+    for (int n : before) EXPECT_LT(n, 18) << "only the top of the list is on screen at first";
+    Get<engine::ScrollRect>("Canvas/Scroll")->SetVerticalNormalizedPosition(0);
+    Step(1);
+    int made = 0;
+    for (int n = 0; n < 126; ++n)
+        if (!before.count(n) && filled(n)) {
+            ++made;
+            EXPECT_GE(n, 108) << "picture " << n << " is off screen at the bottom of the list";
+        }
+    EXPECT_GT(made, 0);
+    List()->FinishPictures();
+    for (int n = 0; n < 126; ++n) EXPECT_TRUE(filled(n)) << n;
+}
+
 TEST(PictureThumbsTest, EachPixelIsTheAverageOfWhatItCovers) {
     engine::Texture src(4, 2);
     // Left 2 x 2 block: two reds and two blues; right block: all white.

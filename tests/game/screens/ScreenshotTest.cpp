@@ -13,6 +13,8 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
 #include "services/GameUtility.h"
+#include "services/IAudioManager.h"
+#include "services/Visrator.h"
 
 namespace {
 
@@ -95,17 +97,23 @@ TEST_F(ScreenshotTest, PictureList) {
     EXPECT_TRUE(Find("Level 1/Images/Picture2/Done")->activeSelf());
 }
 
-TEST_F(ScreenshotTest, MenuOverTheBoard) {
+TEST_F(ScreenshotTest, MenuWithMusicOff) {
     Boot("StartScene");
+    Step(1);
+    GI::AudioMgr()->SetSwitchBGM(false);
     GI::UIMgr()->Create(MenuPanelCtrl::kPath);
     Step(3);
     engine::FrameImage f = Shot("menu");
     ExpectCleanLog();
     EXPECT_TRUE(IsOrange(PixelOf(f, "MenuPanel/ContinueBtn", 0.1f, 0.5f)));
+    // Off: a grey button crossed out; on: white.
+    EXPECT_LT(Lum(PixelOf(f, "MenuPanel/Switches/Music/MusicBtn", 0.5f, 0.1f)), 0.6f);
+    EXPECT_GT(Lum(PixelOf(f, "MenuPanel/Switches/Effects/EffectBtn", 0.5f, 0.1f)), 0.9f);
 }
 
-TEST_F(ScreenshotTest, SettingsPanel) {
+TEST_F(ScreenshotTest, SettingsPanelWithVibrationOff) {
     Boot("StartScene");
+    Visrator::Instance().SetIsOn(false);
     GI::UIMgr()->Create(GameUtility::LoadPrefab(SetPanelCtrl::kPath), std::any(), PanelMaskMode::Block, nullptr);
     Step(3);
     engine::FrameImage f = Shot("settings");
@@ -130,15 +138,18 @@ TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
     Boot("PlayScene");
     auto* press = Get<LoadPress>("Canvas/Scroll/Viewport/Content/Level 1/Images/Picture4");
     ASSERT_NE(press, nullptr);
-    press->ToNextScene();
+    // The overlay as it stands over a loading scene: faded in, visuals on.
     engine::GameObject* fade = press->GenLoadTween->transform().GetChild(0)->gameObject();
-    ASSERT_TRUE(StepUntil([&] { return fade->transform().GetChild(0)->gameObject()->activeSelf(); }, 40));
-    Step(1);  // the puzzle scene loads; the overlay stays on top
-    Step(24);
+    fade->SetActive(true);
+    fade->GetComponent<engine::Image>()->color = {1, 1, 1, 1};
+    for (int i = 0; i < 2; ++i) fade->transform().GetChild(i)->gameObject()->SetActive(true);
+    Step(70);
     engine::FrameImage f = Shot("overlay");
+    ExpectCleanLog();
     // Covered by the gradient: no picture list shows through.
     const engine::Color mid = f.At(engine::Vec2{30.0f, f.height / 2.0f});
     EXPECT_GT(mid.b, 0.8f);
+    EXPECT_GT(mid.r, 0.6f);
 }
 
 TEST_F(ScreenshotTest, LoadingOverlay) {

@@ -53,11 +53,12 @@ class PanelsTest : public ::testing::Test {
 protected:
     void SetUp() override { Begin({}); }
 
-    // Separate from SetUp so a test can add asset roots (test templates) first.
-    void Begin(std::vector<std::string> extraRoots) {
+    // Separate from SetUp so a test can add asset roots (test templates) first, or replace them.
+    void Begin(std::vector<std::string> extraRoots, std::vector<std::string> onlyRoots = {}) {
         eng.reset();
         testsupport::TestEngine::Options o;
         o.extraAssetRoots = std::move(extraRoots);
+        o.assetRoots = std::move(onlyRoots);
         eng = std::make_unique<testsupport::TestEngine>(o);
         DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
         DataManager::SetPowChangedSink({});
@@ -144,6 +145,12 @@ protected:
     static int OpenCount() { return UIManager::Instance().GetPanelCount(); }
 
     static DataManager& Data() { return DataManager::Instance(); }
+    // Spends every energy point the way play does.
+    static void DrainEnergy() {
+        while (Data().UsePow()) {
+        }
+        ASSERT_EQ(Data().CurPow, 0);
+    }
     static bool Visible(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
     std::unique_ptr<testsupport::TestEngine> eng;

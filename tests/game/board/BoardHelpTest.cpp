@@ -1,0 +1,187 @@
+// Around the drops: cash rewards for fixed cash cells, new PayPal icons, the hints, the last
+// piece and the end of a picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BoardFixture.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Text.h"
+
+namespace boardtest {
+namespace {
+
+using engine::Vec2;
+
+// A progress string of '0' with the given characters at the given cells.
+std::string ProgressWith(std::initializer_list<std::pair<GirdCell, char>> cells, char rest = '0') {
+    std::string s(42, rest);
+    for (auto& [c, v] : cells) s[static_cast<size_t>(c.y * 7 + c.x)] = v;
+    return s;
+}
+
+struct RewardCase {
+    std::string name;
+    char left, right;  // the marks of cells (2,2) and (3,2)
+    bool cashOpen;
+    std::vector<PPType> requests;
+};
+void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
+
+class RewardTest : public BoardTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
+    const RewardCase& c = GetParam();
+    if (c.cashOpen) CashLayer::InstallStatus([] { return true; });
+    OpenBoard(kOpenPicture, ProgressWith({{{2, 2}, c.left}, {{3, 2}, c.right}}));
+    auto* rewards = engine::GameObject::FindWithTag("PPK")->AddComponent<FakeRewards>();
+    GirdItem* a = InTray({2, 2});
+    LiftTo(a, CanvasToScreen({-200, -700}));
+    GirdItem* b = InTray({3, 2});
+    LiftTo(b, Board(Local(a) + (Home(b) - Home(a))));
+    ASSERT_GE(GroupOf(a), 0);
+    ASSERT_TRUE(rewards->requests.empty());
+    MoveTo(a, Board(Home(a) + Vec2{-20, 14}));
+    EXPECT_EQ(a->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(b->itemStatus, GirdStatus::GS_Over);
+    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_EQ(rewards->requests, c.requests);
+    // The continuation handed the board back.
+    EXPECT_TRUE(Playing());
+    EXPECT_EQ(ctrl->curSuccCount, c.cashOpen ? 2 : 0);
+    const std::string saved = engine::Settings::GetString("image30");
+    EXPECT_EQ(saved[16], '1');
+    EXPECT_EQ(saved[17], '1');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, RewardTest,
+    ::testing::Values(RewardCase{"PayPalWinsOverAmazon", '3', '2', true, {PPType::PP_PP}},
+                      RewardCase{"AmazonAlone", '3', '0', true, {PPType::PP_Am}},
+                      RewardCase{"PlainCells", '0', '0', true, {}},
+                      RewardCase{"CashLayerClosed", '2', '3', false, {}}),
+    [](const ::testing::TestParamInfo<RewardCase>& i) { return i.param.name; });
+
+TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
+    CashLayer::InstallStatus([] { return true; });
+    OpenBoard(kOpenPicture, std::string(42, '0'));
+    for (int i = 0; i < 3; ++i) {
+        GirdItem* item = TrayLeftToRight()[1];
+        if (i == 2) {
+            // The new icon goes to the leftmost plain piece left in the tray once this one is home.
+            GirdItem* next = TrayLeftToRight()[0];
+            LiftTo(item, Board(Home(item)));
+            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
+            EXPECT_EQ(ctrl->curSuccCount, 0);
+            const std::string saved = engine::Settings::GetString("image30");
+            EXPECT_EQ(std::count(saved.begin(), saved.end(), '2'), 1);
+            EXPECT_EQ(saved[static_cast<size_t>(next->curPos.y * 7 + next->curPos.x)], '2');
+            EXPECT_EQ(next->curType, GirdType::GT_PP);
+            EXPECT_NE(next->gameObject()->FindChild("pp"), nullptr);
+            engine::GameObject* marker = ctrl->PPDic[next->curPos].get();
+            EXPECT_TRUE(marker->activeSelf());
+            ASSERT_GT(marker->transform().childCount(), 0);
+            EXPECT_EQ(marker->transform().GetChild(0)->gameObject()->name(), "pp");
+        } else {
+            LiftTo(item, Board(Home(item)));
+            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
+            EXPECT_EQ(ctrl->curSuccCount, i + 1);
+        }
+    }
+}
+
+TEST_F(BoardTest, HintButtonTakesTheLeftmostTrayPieceHome) {
+    OpenBoard(0);
+    ASSERT_EQ(Data().tipCount, 3);
+    GirdItem* leftmost = TrayLeftToRight().front();
+    engine::ScriptedPointer p;
+    p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
+    EXPECT_FALSE(Playing());
+    ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
+    EXPECT_EQ(leftmost->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(Local(leftmost), Home(leftmost));
+    EXPECT_EQ(ctrl->SlotCount(), 21);
+    EXPECT_EQ(engine::Settings::GetInt("tipCount"), 2);
+    auto* label = ctrl->TipBtn->transform().GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
+    EXPECT_EQ(label->text, "2");
+    EXPECT_EQ(sounds.count("secc.mp3"), 1);
+}
+
+// With the tray empty the hint takes a loose piece or group home. The group chosen is the first
+// whose lead piece is loose: the member count is compared with the index kept so far, so the
+// larger first group goes before a smaller later one.
+TEST_F(BoardTest, HintWithAnEmptyTrayTakesTheFirstGroup) {
+    const std::vector<GirdCell> first{{0, 1}, {1, 1}, {2, 1}}, second{{4, 4}, {5, 4}};
+    std::string progress(42, '1');
+    for (GirdCell c : first) progress[static_cast<size_t>(c.y * 7 + c.x)] = '0';
+    for (GirdCell c : second) progress[static_cast<size_t>(c.y * 7 + c.x)] = '0';
+    OpenBoard(kOpenPicture, progress);
+    auto place = [&](const std::vector<GirdCell>& cells, Vec2 at) {
+        GirdItem* lead = InTray(cells[0]);
+        LiftTo(lead, CanvasToScreen(at));
+        for (size_t i = 1; i < cells.size(); ++i) {
+            GirdItem* next = InTray(cells[i]);
+            LiftTo(next, Board(Local(lead) + (Home(next) - Home(lead))));
+        }
+    };
+    place(first, {-420, -700});
+    place(second, {120, -700});
+    ASSERT_EQ(ctrl->SlotCount(), 0);
+    ASSERT_EQ(ctrl->CurConnects.size(), 2u);
+    ASSERT_EQ(ctrl->CurConnects[0].size(), 3u);
+    ASSERT_EQ(ctrl->CurConnects[1].size(), 2u);
+    auto chosen = ctrl->ReturnMoveList();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, ctrl->CurConnects[0]);
+
+    engine::ScriptedPointer p;
+    p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
+    ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
+    for (GirdCell c : first) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Over);
+    for (GirdCell c : second) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Move);
+    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
+    EXPECT_EQ(ctrl->CurConnects[0].size(), 2u);
+}
+
+TEST_F(BoardTest, IdleHintShowsTheHandUntilTheNextPress) {
+    OpenBoard(0);
+    GirdItem* leftmost = TrayLeftToRight().front();
+    ASSERT_FALSE(ctrl->tipHand);
+    // A press starts the idle time again; 3 s later the hand shows (after the tray's 0.2 s scroll).
+    engine::ScriptedPointer first;
+    first.Tap(CanvasToScreen({0, -880}));
+    ASSERT_TRUE(StepUntil([&] { return first.done(); }, 10));
+    Step(170);
+    EXPECT_FALSE(ctrl->tipHand);
+    ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(ctrl->tipHand); }, 40));
+    EXPECT_TRUE(ctrl->modelDic[leftmost->curPos]->activeSelf());
+    EXPECT_EQ(ctrl->tipHand->parent(), ctrl->ChildParent.get());
+    // A press anywhere takes it away.
+    engine::ScriptedPointer p;
+    p.Tap(CanvasToScreen({0, -880}));
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
+    Step(2);
+    EXPECT_FALSE(ctrl->tipHand);
+    EXPECT_FALSE(ctrl->modelDic[leftmost->curPos]->activeSelf());
+}
+
+TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
+    OpenBoard(50, ProgressWith({{{3, 3}, '0'}}, '1'));
+    GirdItem* last = InTray({3, 3});
+    LiftTo(last, Board(Home(last) + Vec2{5, 5}), false);
+    ASSERT_TRUE(StepUntil([&] { return last->itemStatus == GirdStatus::GS_Over; }, 120));
+    Step(5);
+    EXPECT_EQ(sounds.count("lastone.mp3"), 1);
+    EXPECT_EQ(sounds.count("allsecc.mp3"), 1);
+    EXPECT_EQ(Data().curLevel, 1);
+    EXPECT_EQ(engine::Settings::GetInt("curLevel"), 1);
+    EXPECT_EQ(engine::Settings::GetInt("Max50"), 100);
+    // A finished picture takes no more input until the next one.
+    EXPECT_EQ(Data().gameStatu, GameStaus::GS_Tween);
+}
+
+}  // namespace
+}  // namespace boardtest

@@ -1,0 +1,231 @@
+// The help and win panels on the real GameScene: the first-picture help as the board opens it,
+// and a hint that places the last piece.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/FrameworkSeams.h"
+#include "game/board/CashLayer.h"
+#include "game/board/GameCtrl.h"
+#include "game/board/GirdItem.h"
+#include "game/data/DataManager.h"
+#include "game/help/GivePlayerHelp.h"
+#include "game/help/ShowTipImage.h"
+#include "game/screens/ScreenSeams.h"
+#include "game/win/PlayWin.h"
+#include "game/win/WinCashLayer.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ScriptedPointer.h"
+#include "services/AudioManager.h"
+#include "services/GameUtility.h"
+#include "services/IAudioManager.h"
+#include "services/UIManager.h"
+#include "support/TestEngine.h"
+
+namespace wintest {
+namespace {
+
+// Effect sounds the board asks for.
+class Sounds : public IAudioManager {
+public:
+    std::vector<std::string> played;
+    int count(const std::string& clip) const {
+        int n = 0;
+        for (auto& p : played) n += p == clip;
+        return n;
+    }
+    float VolumeBg() const override { return 1; }
+    void SetVolumeBg(float) override {}
+    float VolumeEffect() const override { return 1; }
+    void SetVolumeEffect(float) override {}
+    bool SwitchEffectAudio() const override { return true; }
+    void SetSwitchEffectAudio(bool) override {}
+    bool SwitchBGM() const override { return true; }
+    void SetSwitchBGM(bool) override {}
+    void Play(const std::string& name) override { played.push_back(name); }
+    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayOneShot(const std::string& name) override { played.push_back(name); }
+    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
+    void PlayBGM(const std::string&, bool) override {}
+    void PauseBGM() override {}
+    void StopBGM() override {}
+    void RestartBGM() override {}
+};
+
+// Cash rewards asked for by the board; the continuation runs at once.
+class Rewards : public engine::Component, public IBoardRewardPlayer {
+public:
+    std::vector<PPType> requests;
+    void PlayNewAD(PPType type, std::function<void()> action) override {
+        requests.push_back(type);
+        if (action) action();
+    }
+};
+
+class PanelsOnBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng = std::make_unique<testsupport::TestEngine>();
+        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        DataManager::SetPowChangedSink({});
+        DataManager::SetWoodRuleSource({});
+        DataManager::ResetInstance();
+        ScreenSeams::Reset();
+        WinCashLayer::InstallOpen({});
+        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
+    }
+    void TearDown() override {
+        eng.reset();
+        FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
+        CashLayer::InstallStatus({});
+        ScreenSeams::Reset();
+        GameUtility::SetRandomSource({});
+        DataManager::ResetInstance();
+        DataManager::SetRandomRange({});
+    }
+
+    static DataManager& Data() { return DataManager::Instance(); }
+
+    // Opens picture `index` as the picture list does and loads the board.
+    void LoadBoard(int index, const std::string& progress = "") {
+        Data().curImageIndex = index;
+        if (!progress.empty()) {
+            Data().imagesProgress[static_cast<size_t>(index)] = progress;
+            engine::Settings::SetString(DataManager::ImageKey(index), progress);
+        }
+        Data().GenNewData(index);
+        engine::SceneManager::LoadScene("GameScene");
+        eng->Step(1);
+        engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
+        ASSERT_NE(go, nullptr) << eng->log().dump();
+        ctrl = go->GetComponent<GameCtrl>();
+        ASSERT_NE(ctrl, nullptr);
+    }
+    template <class P>
+    bool StepUntil(P p, int maxFrames = 900) { return eng->StepUntil(p, maxFrames); }
+    void Tap(const engine::GameObject* go) {
+        ASSERT_NE(go, nullptr);
+        engine::Canvas::UpdateCanvases();
+        TapAt(engine::ScriptedPointer::ScreenPointOf(go));
+    }
+    void TapAt(engine::Vec2 p) {
+        engine::ScriptedPointer pointer;
+        pointer.Tap(p);
+        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
+        eng->Step(1);
+    }
+    template <class T>
+    static T* TopPanel() {
+        const auto& panels = UIManager::Instance().GetAllPanel();
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
+        return nullptr;
+    }
+
+    std::unique_ptr<testsupport::TestEngine> eng;
+    GameCtrl* ctrl = nullptr;
+    Sounds sounds;
+    std::mt19937 gen{777};
+};
+
+}  // namespace
+
+TEST_F(PanelsOnBoardTest, TheVeryFirstBoardOpensTheHelpOverItsShowPictureButton) {
+    ASSERT_EQ(Data().IsFirst, 0);
+    LoadBoard(0);
+    ASSERT_TRUE(StepUntil([&] { return TopPanel<GivePlayerHelp>() != nullptr; })) << eng->log().dump();
+    engine::Ref<GivePlayerHelp> help(TopPanel<GivePlayerHelp>());
+    EXPECT_EQ(Data().IsFirst, 1);
+    EXPECT_EQ(engine::Settings::GetInt("IsFirst", 0), 1);
+    EXPECT_EQ(Data().gameStatu, GameStaus::GS_Tween);
+    ASSERT_TRUE(ctrl->CurImageBtn);
+    const engine::Vec2 over = engine::ScriptedPointer::ScreenPointOf(help->CloseBtn->gameObject());
+    const engine::Vec2 button = engine::ScriptedPointer::ScreenPointOf(ctrl->CurImageBtn->gameObject());
+    EXPECT_NEAR(over.x, button.x, 0.5f);
+    EXPECT_NEAR(over.y, button.y, 0.5f);
+
+    ASSERT_TRUE(StepUntil([&] { return help->canClick; }, 180));
+    // Pressing the show-picture spot opens the picture and hands the board over.
+    Tap(help->CloseBtn->gameObject());
+    EXPECT_FALSE(help && help->IsRunning());
+    EXPECT_EQ(Data().gameStatu, GameStaus::GS_Play);
+    ASSERT_NE(TopPanel<ShowTipImage>(), nullptr);
+    EXPECT_FALSE(ctrl->tipTween1 || ctrl->tipTween2);
+    // Closing the picture shows the idle hint at once, not after the 3 s wait.
+    TapAt({40, 40});
+    EXPECT_EQ(TopPanel<ShowTipImage>(), nullptr);
+    EXPECT_TRUE(StepUntil([&] { return static_cast<bool>(ctrl->tipHand); }, 30));
+    EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
+}
+
+TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithoutTheSuccessSoundOrReward) {
+    CashLayer::InstallStatus([] { return true; });
+    Data().HadHelp();
+    Data().HadSecondHelp();
+    std::string progress(42, '1');
+    progress[41] = '2';  // the last piece carries a cash icon
+    LoadBoard(5, progress);
+    engine::GameObject* ppk = engine::GameObject::FindWithTag("PPK");
+    ASSERT_NE(ppk, nullptr);
+    auto* rewards = ppk->AddComponent<Rewards>();
+    ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Data().gameStatu == GameStaus::GS_Play; }))
+        << eng->log().dump();
+    ASSERT_EQ(ctrl->SlotCount(), 1);
+    Data().SetNewTipCount(1);
+    const int levelBefore = Data().curLevel;
+    sounds.played.clear();
+
+    Tap(ctrl->TipBtn->gameObject());
+    EXPECT_EQ(Data().tipCount, 0);
+    ASSERT_TRUE(StepUntil([&] { return TopPanel<PlayWin>() != nullptr; }, 180)) << eng->log().dump();
+    auto* win = TopPanel<PlayWin>();
+    EXPECT_EQ(sounds.count("secc.mp3"), 0);
+    EXPECT_EQ(sounds.count("allsecc.mp3"), 1);
+    EXPECT_TRUE(rewards->requests.empty());
+    EXPECT_EQ(Data().curLevel, levelBefore + 1);
+    ASSERT_TRUE(win->ImageSprite);
+    EXPECT_EQ(win->ImageSprite->texture(), ctrl->MainPicture);
+
+    // Next: one energy point, then the board's own way on to the next picture.
+    engine::Ref<GameCtrl> finished(ctrl);
+    ASSERT_TRUE(StepUntil([&] { return win->NextBtn->gameObject()->activeInHierarchy(); }, 600));
+    Tap(win->NextBtn->gameObject());
+    EXPECT_EQ(Data().CurPow, 4);
+    ASSERT_TRUE(StepUntil([&] { return Data().curImageIndex == 6; }, 120));
+    EXPECT_TRUE(StepUntil([&] { return engine::GameObject::FindWithTag("Win") == nullptr; }, 120));
+    EXPECT_TRUE(StepUntil([&] { return !finished && engine::GameObject::FindWithTag("GameCtrl"); }, 120));
+}
+
+// Drawn on the real board for review (win_board_*.png in the build's bin folder).
+TEST_F(PanelsOnBoardTest, LooksOnTheRealBoard) {
+    engine::DisplayOptions o;
+    o.headless = true;
+    o.windowScale = 0.5f;
+    ASSERT_TRUE(engine::Display::Init(o));
+    LoadBoard(0);
+    ASSERT_TRUE(StepUntil([&] { auto* h = TopPanel<GivePlayerHelp>(); return h && h->canClick; }));
+    eng->Step(2);
+    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_first_help.png"));
+    Tap(TopPanel<GivePlayerHelp>()->CloseBtn->gameObject());
+    eng->Step(2);
+    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_picture.png"));
+    TapAt({20, 20});
+    ctrl->GameWin();
+    ASSERT_NE(TopPanel<PlayWin>(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return TopPanel<PlayWin>()->NextBtn->gameObject()->activeInHierarchy(); }, 600));
+    eng->Step(2);
+    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_win.png"));
+    engine::Display::Shutdown();
+}
+
+}  // namespace wintest
