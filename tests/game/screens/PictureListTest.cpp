@@ -141,6 +141,7 @@ TEST_F(PictureListTest, AnOpenedPictureKeepsItsProgress) {
 
 TEST_F(PictureListTest, AButtonWithoutAPictureNameDoesNothing) {
     Boot("PlayScene");
+    List()->FinishPictures();  // else the thumbnail fill-in may put the real picture back first
     auto* image = Child(Button(2), 0)->GetComponent<engine::Image>();
     image->sprite = engine::Sprite::Create(std::make_shared<engine::Texture>(2, 2));
     image->sprite->SetName("sunset");
