@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Routes.h"
+#include "Sqlite.h"
 #include "ServerContext.h"
 #include "platform/net/JsonText.h"
 
@@ -19,23 +20,7 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    explicit operator bool() const { return s != nullptr; }
-    void Text(int i, const std::string& v) {
-        if (v.empty()) sqlite3_bind_null(s, i);
-        else sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-    }
-    void Int(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
-    std::string ColText(int i) {
-        const unsigned char* t = sqlite3_column_text(s, i);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : "";
-    }
-};
+
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sdk_logs ("
@@ -66,13 +51,13 @@ std::string g_dbPath;
 
 // Visits the rows of `event` (all when empty) in arrival order; false on a database error.
 bool ReadRows(sqlite3* db, const std::string& event, const std::function<void(LogRow&&)>& visit) {
-    Stmt st(db, event.empty()
+    SqlStatement st(db, event.empty()
                     ? "SELECT id, event, client_ts, log_index, device_id, session_id, value, record, received_ms"
                       " FROM sdk_logs ORDER BY id"
                     : "SELECT id, event, client_ts, log_index, device_id, session_id, value, record, received_ms"
                       " FROM sdk_logs WHERE event = ?1 ORDER BY id");
     if (!st) return false;
-    if (!event.empty()) st.Text(1, event);
+    if (!event.empty()) st.TextOrNull(1, event);
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
         LogRow r;
@@ -98,23 +83,7 @@ LogStore::~LogStore() {
 
 bool LogStore::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    char* msg = nullptr;
-    std::string setup = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") + kSchema;
-    if (sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = "cannot prepare " + path + ": " + (msg ? msg : "unknown error");
-        sqlite3_free(msg);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    return true;
+    return OpenSqliteStore(path, kSchema, db_, error);
 }
 
 bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {
@@ -160,7 +129,7 @@ bool LogStore::Insert(const std::vector<std::string>& records, int64_t receivedM
         error = std::string("cannot begin: ") + sqlite3_errmsg(db_);
         return false;
     }
-    Stmt st(db_,
+    SqlStatement st(db_,
             "INSERT INTO sdk_logs (event, client_ts, log_index, device_id, session_id, value, record, received_ms)"
             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     bool ok = static_cast<bool>(st);
@@ -172,13 +141,13 @@ bool LogStore::Insert(const std::vector<std::string>& records, int64_t receivedM
             break;
         }
         sqlite3_reset(st.s);
-        st.Text(1, Member(rec, "ev"));
-        st.Text(2, Member(rec, "clientTs"));
-        st.Text(3, Member(rec, "logIndex"));
-        st.Text(4, Member(rec, "deviceId"));
-        st.Text(5, Member(rec, "sessionId"));
-        st.Text(6, Member(rec, "value"));
-        st.Text(7, records[i]);
+        st.TextOrNull(1, Member(rec, "ev"));
+        st.TextOrNull(2, Member(rec, "clientTs"));
+        st.TextOrNull(3, Member(rec, "logIndex"));
+        st.TextOrNull(4, Member(rec, "deviceId"));
+        st.TextOrNull(5, Member(rec, "sessionId"));
+        st.TextOrNull(6, Member(rec, "value"));
+        st.TextOrNull(7, records[i]);
         st.Int(8, receivedMs);
         ok = sqlite3_step(st.s) == SQLITE_DONE;
     }
@@ -201,7 +170,7 @@ std::vector<LogRow> LogStore::Rows(const std::string& event) {
 int64_t LogStore::Count() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_) return 0;
-    Stmt st(db_, "SELECT COUNT(*) FROM sdk_logs");
+    SqlStatement st(db_, "SELECT COUNT(*) FROM sdk_logs");
     return st && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
 }
 

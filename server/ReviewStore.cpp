@@ -1,4 +1,5 @@
 #include "ReviewStore.h"
+#include "Sqlite.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -10,21 +11,7 @@ namespace server {
 
 namespace {
 
-struct Stmt {
-    sqlite3_stmt* s = nullptr;
-    Stmt(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
-    }
-    ~Stmt() { sqlite3_finalize(s); }
-    explicit operator bool() const { return s != nullptr; }
-    void Text(int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
-    void Real(int i, double v) { sqlite3_bind_double(s, i, v); }
-    void Int(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
-    std::string ColText(int i) {
-        const unsigned char* t = sqlite3_column_text(s, i);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : "";
-    }
-};
+
 
 const char* kSchema =
     "CREATE TABLE IF NOT EXISTS reviews ("
@@ -68,29 +55,12 @@ ReviewStore::~ReviewStore() {
 
 bool ReviewStore::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-        if (db_) sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-    char* msg = nullptr;
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &msg) != SQLITE_OK ||
-        sqlite3_exec(db_, kSchema, nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = "cannot set up " + path + ": " + (msg ? msg : "unknown error");
-        sqlite3_free(msg);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
-    }
-    return true;
+    return OpenSqliteStore(path, kSchema, db_, error);
 }
 
 std::optional<ReviewRecord> ReviewStore::FindLocked(const std::string& hash) {
     if (!db_) return std::nullopt;
-    Stmt st(db_, "SELECT review_id, created_at FROM reviews WHERE request_hash = ?1");
+    SqlStatement st(db_, "SELECT review_id, created_at FROM reviews WHERE request_hash = ?1");
     if (!st) return std::nullopt;
     st.Text(1, hash);
     if (sqlite3_step(st.s) != SQLITE_ROW) return std::nullopt;
@@ -119,7 +89,7 @@ std::optional<ReviewRecord> ReviewStore::Insert(ReviewRecord r, std::string& err
             error = "no random source for review ids";
             return std::nullopt;
         }
-        Stmt st(db_,
+        SqlStatement st(db_,
                 "INSERT INTO reviews (review_id, request_hash, created_at, game_id, package_name, device_id, idfa,"
                 " email, paypal_account, item_name, item_currency, amount, item_value, achievement)"
                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
@@ -156,7 +126,7 @@ std::optional<ReviewRecord> ReviewStore::Insert(ReviewRecord r, std::string& err
 int64_t ReviewStore::Count() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_) return 0;
-    Stmt st(db_, "SELECT COUNT(*) FROM reviews");
+    SqlStatement st(db_, "SELECT COUNT(*) FROM reviews");
     if (!st || sqlite3_step(st.s) != SQLITE_ROW) return 0;
     return sqlite3_column_int64(st.s, 0);
 }

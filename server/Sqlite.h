@@ -1,0 +1,56 @@
+#pragma once
+// The server's SQLite helpers: a prepared statement that finalises itself, and opening a store
+// file in WAL mode with its schema. Values always go in through bindings, never into SQL text.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+struct SqlStatement {
+    sqlite3_stmt* s = nullptr;
+    SqlStatement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
+    }
+    ~SqlStatement() { sqlite3_finalize(s); }
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+    explicit operator bool() const { return s != nullptr; }
+    void Text(int i, const std::string& v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT); }
+    // An empty text is stored as NULL.
+    void TextOrNull(int i, const std::string& v) {
+        if (v.empty()) sqlite3_bind_null(s, i);
+        else Text(i, v);
+    }
+    void Real(int i, double v) { sqlite3_bind_double(s, i, v); }
+    void Int(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
+    std::string ColText(int i) {
+        const unsigned char* t = sqlite3_column_text(s, i);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : "";
+    }
+};
+
+// Opens (creating) the database at `path` in WAL mode and runs `schema`. On failure `db` is null
+// and `error` says why.
+inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3*& db, std::string& error) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    char* msg = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &msg) != SQLITE_OK ||
+        sqlite3_exec(db, schema, nullptr, nullptr, &msg) != SQLITE_OK) {
+        error = "cannot set up " + path + ": " + (msg ? msg : "unknown error");
+        sqlite3_free(msg);
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace server
