@@ -22,6 +22,8 @@
 #include "platform/core/Settings.h"
 #include "platform/net/NetConfig.h"
 #include "platform/ui/Display.h"
+#include "platform/vendor/AttributionVendor.h"
+#include "platform/vendor/HouseAds.h"
 #include "services/ShowTemplate.h"
 
 namespace {
@@ -153,6 +155,20 @@ const std::vector<Option>& Options() {
          [](RunOptions&, const std::string& v) { return NetOption("--log-url", v); }},
         {"--wire-key-file", "FILE", "file holding the 16-character redeem wire key",
          [](RunOptions&, const std::string& v) { return NetOption("--wire-key-file", v); }},
+        {"--attribution", "SPEC", "install attribution answer: organic, or media_source=X,campaign=Y,site_id=Z",
+         [](RunOptions&, const std::string& v) {
+             engine::vendor::AttributionVendor::Answer answer;
+             std::string why;
+             if (!engine::vendor::AttributionVendor::ParseOption(v, answer, &why)) return why;
+             engine::vendor::AttributionVendor::Configure(answer);
+             return std::string();
+         }},
+        {"--house-ads", "FILE", "settings of the house ads network (fill rate, delays, video length, errors)",
+         [](RunOptions&, const std::string& v) {
+             if (v.empty()) return std::string("expects a file");
+             engine::vendor::HouseAds::SetSettingsPath(v);
+             return std::string();
+         }},
     };
     return kOptions;
 }
