@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "framework/FrameworkSeams.h"
@@ -49,6 +50,7 @@ Board LoadBoard() {
     return b;
 }
 
+// Everything GiveObjImage does per board but the texture allocation: the shape masks and the colours.
 void BM_CutBoardPieces(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     Board b = LoadBoard();
@@ -59,8 +61,10 @@ void BM_CutBoardPieces(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> out;
     for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
     for (auto _ : state) {
-        for (size_t i = 0; i < b.shapes.size(); ++i)
-            PieceCutter::CutInto(*b.picture, *PieceCutter::MaskOf(b.shapes[i]), b.centres[i], {1042, 893}, out[i].data());
+        for (size_t i = 0; i < b.shapes.size(); ++i) {
+            const PieceCutter::ShapeMask mask = PieceCutter::MakeMask(*b.shapes[i]);
+            PieceCutter::CutInto(*b.picture, mask, b.centres[i], {1042, 893}, out[i].data());
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
@@ -68,24 +72,29 @@ void BM_CutBoardPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_CutBoardPieces)->Unit(benchmark::kMillisecond);
 
-// One piece over and over: the cut's own cost with everything in the near caches.
-void BM_CutOnePieceHot(benchmark::State& state) {
+// The colour pass alone, with the shape masks made beforehand.
+void BM_CutBoardColoursOnly(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     Board b = LoadBoard();
     if (b.shapes.size() != 42) {
         state.SkipWithError("no generated pieces or picture");
         return;
     }
-    std::vector<uint8_t> out(static_cast<size_t>(b.shapes[8]->width()) * b.shapes[8]->height() * 4);
-    auto mask = PieceCutter::MaskOf(b.shapes[8]);
+    std::vector<std::vector<uint8_t>> out;
+    std::vector<PieceCutter::ShapeMask> masks;
+    for (auto& s : b.shapes) {
+        out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
+        masks.push_back(PieceCutter::MakeMask(*s));
+    }
     for (auto _ : state) {
-        PieceCutter::CutInto(*b.picture, *mask, b.centres[8], {1042, 893}, out.data());
+        for (size_t i = 0; i < b.shapes.size(); ++i)
+            PieceCutter::CutInto(*b.picture, masks[i], b.centres[i], {1042, 893}, out[i].data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
     engine::Engine::Shutdown();
 }
-BENCHMARK(BM_CutOnePieceHot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CutBoardColoursOnly)->Unit(benchmark::kMillisecond);
 
 // The same output bytes copied from a source of the same size.
 void BM_MemcpyBoardBytes(benchmark::State& state) {
@@ -125,6 +134,11 @@ void BM_DragFrame(benchmark::State& state) {
     DataManager& data = DataManager::Instance();
     data.curImageIndex = 0;
     data.GenNewData(0);
+    // One pre-placed piece less: 23 wait in the tray, 22 stay there while one is dragged.
+    std::string progress = data.imagesProgress[0];
+    progress[progress.find('1')] = '0';
+    data.imagesProgress[0] = progress;
+    engine::Settings::SetString(DataManager::ImageKey(0), progress);
     data.HadHelp();
     data.HadSecondHelp();
     engine::SceneManager::LoadScene("GameScene");
@@ -134,7 +148,7 @@ void BM_DragFrame(benchmark::State& state) {
     for (int i = 0; ctrl && i < 600 && !(ctrl->distributed() && data.gameStatu == GameStaus::GS_Play); ++i)
         engine::Engine::Step(1.0 / 60);
     for (int i = 0; i < 60; ++i) engine::Engine::Step(1.0 / 60);
-    if (!ctrl || ctrl->SlotCount() != 22) {
+    if (!ctrl || ctrl->SlotCount() != 23) {
         state.SkipWithError("the board did not build");
         engine::Engine::Shutdown();
         return;

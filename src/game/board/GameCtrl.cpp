@@ -31,7 +31,6 @@ using engine::Ref;
 using engine::Vec2;
 using engine::Vec3;
 
-
 namespace board {
 namespace {
 const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
@@ -143,7 +142,7 @@ void GameCtrl::GiveObjImage(GameObject* piece, Vec3 position) {
         return;
     }
     const std::shared_ptr<engine::Sprite> shape = image->sprite;
-    auto texture = PieceCutter::Cut(*MainPicture, shape->texture(), position.xy(),
+    auto texture = PieceCutter::Cut(*MainPicture, *shape->texture(), position.xy(),
                                     {static_cast<float>(maxSizeX), static_cast<float>(maxSizeY)});
     texture->SetName(shape->name());
     auto sprite = engine::Sprite::Create(texture, Vec2{0, 0});

@@ -1,7 +1,6 @@
 // Dragging and placing: lifting from the tray, dropping back into it, snapping to the grid,
 // joining one neighbour per drop, fixing pieces at home and keeping loose pieces on screen.
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 
 #include "game/board/BoardUtil.h"
@@ -295,7 +294,6 @@ void GameCtrl::CheckV2(const PieceList& games) {
         GameObject* other = Piece(c);
         GirdItem* otherItem = Item(other);
         const Vec3 expected = otherItem->localPos + off;
-        fprintf(stderr, "DBG cand %d,%d d=%f first local %f %f other local %f %f\n", c.x, c.y, board::Distance2(expected, other->transform().localPosition()), first->transform().localPosition().x, first->transform().localPosition().y, other->transform().localPosition().x, other->transform().localPosition().y);
         if (board::Distance2(expected, other->transform().localPosition()) > distance) continue;
 
         // At most one join per drop: the first candidate close enough.

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 
 // State of one piece on the board.
 enum class GirdStatus : int32_t {

@@ -11,9 +11,9 @@
 namespace board_cut {
 namespace {
 
-typedef uint8_t V8 __attribute__((vector_size(32)));    // 32 bytes: 8 pixels
-typedef uint16_t V16 __attribute__((vector_size(64)));  // the same widened
-typedef uint32_t V4 __attribute__((vector_size(32)));   // 8 pixels as words
+typedef uint8_t Bytes __attribute__((vector_size(32)));   // 8 pixels as bytes
+typedef uint16_t Wide __attribute__((vector_size(64)));   // the same widened
+typedef uint32_t Pixels __attribute__((vector_size(32)));  // 8 pixels as words
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Wide vector units where the processor has them (chosen once at load time).
@@ -41,13 +41,13 @@ Tap MakeTap(float f, int size) {
 // a + (b - a) * w / 256 on 32 bytes, rounded. w = 128 (texel centres half way, the usual case) is
 // the rounded average (a | b) - ((a ^ b) >> 1), which needs no widening.
 template <bool Half>
-__attribute__((always_inline)) inline void Blend16(const V8& a, const V8& b, uint16_t w, V8& out) {
+__attribute__((always_inline)) inline void Blend32(const Bytes& a, const Bytes& b, uint16_t w, Bytes& out) {
     if constexpr (Half) {
         out = (a | b) - ((a ^ b) >> 1);
     } else {
-        const V16 s = (__builtin_convertvector(a, V16) * static_cast<uint16_t>(256 - w) +
-                       __builtin_convertvector(b, V16) * w + 128) >> 8;
-        out = __builtin_convertvector(s, V8);
+        const Wide s = (__builtin_convertvector(a, Wide) * static_cast<uint16_t>(256 - w) +
+                       __builtin_convertvector(b, Wide) * w + 128) >> 8;
+        out = __builtin_convertvector(s, Bytes);
     }
 }
 
@@ -59,11 +59,11 @@ template <bool Half>
 PIECE_KERNEL void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint16_t w) {
     size_t k = 0;
     for (; k + 32 <= n; k += 32) {
-        V8 va, vb;
+        Bytes va, vb;
         std::memcpy(&va, a + k, 32);
         std::memcpy(&vb, b + k, 32);
-        V8 r;
-        Blend16<Half>(va, vb, w, r);
+        Bytes r;
+        Blend32<Half>(va, vb, w, r);
         std::memcpy(out + k, &r, 32);
     }
     for (; k < n; ++k) out[k] = Blend1(a[k], b[k], w);
@@ -82,9 +82,9 @@ void BlendBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint
 }
 
 // The alpha masks of eight pixels by their eight mask bits.
-const std::array<V4, 256>& MaskLut() {
+const std::array<Pixels, 256>& MaskLut() {
     static const auto lut = [] {
-        std::array<V4, 256> t{};
+        std::array<Pixels, 256> t{};
         for (int n = 0; n < 256; ++n)
             for (int i = 0; i < 8; ++i) t[static_cast<size_t>(n)][i] = (n >> i) & 1 ? 0xFFFFFFFFu : 0x00FFFFFFu;
         return t;
@@ -99,12 +99,12 @@ PIECE_KERNEL void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* ou
     const auto& lut = MaskLut();
     int x = 0;
     for (; x + 8 <= count; x += 8) {
-        V8 va, vb;
+        Bytes va, vb;
         std::memcpy(&va, a + x * 4, 32);
         std::memcpy(&vb, b + x * 4, 32);
-        V8 c;
-        Blend16<Half>(va, vb, w, c);
-        V4 px;
+        Bytes c;
+        Blend32<Half>(va, vb, w, c);
+        Pixels px;
         std::memcpy(&px, &c, 32);
         px &= lut[bits[x >> 3]];
         std::memcpy(out + x * 4, &px, 32);
@@ -127,7 +127,7 @@ void ApplyMask(uint8_t* row, const uint8_t* bits, int w) {
     const auto& lut = MaskLut();
     int x = 0;
     for (; x + 8 <= w; x += 8) {
-        V4 px;
+        Pixels px;
         std::memcpy(&px, row + x * 4, 32);
         px &= lut[bits[x >> 3]];
         std::memcpy(row + x * 4, &px, 32);
@@ -237,6 +237,7 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
 }  // namespace board_cut
 
 PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
+    using namespace board_cut;
     ShapeMask m;
     m.width = shape.width();
     m.height = shape.height();
@@ -247,35 +248,34 @@ PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     // Pixel (x, y) samples the shape's bilinear alpha at (x / w, y / h), which blends texels
     // x-1..x and y-1..y with equal weights: it reaches 1 exactly where those four are fully
     // opaque. Column 0 and row 0 get the wrapped writes of x = w and y = h: transparent.
+    const Pixels weights{1, 2, 4, 8, 16, 32, 64, 128};
     for (int y = 1; y < h; ++y) {
-        const uint8_t* lower = shp + static_cast<size_t>(h - y) * w * 4 + 3;  // shape row y-1, y up
-        const uint8_t* upper = shp + static_cast<size_t>(h - 1 - y) * w * 4 + 3;
+        const uint8_t* lower = shp + static_cast<size_t>(h - y) * w * 4;  // shape row y-1 (y up)
+        const uint8_t* upper = shp + static_cast<size_t>(h - 1 - y) * w * 4;
         uint8_t* bits = &m.bits[static_cast<size_t>(y) * m.rowBytes];
-        bool prev = (lower[0] & upper[0]) == 255;
-        for (int x = 1; x < w; ++x) {
-            const bool both = (lower[x * 4] & upper[x * 4]) == 255;
-            if (prev && both) bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | (1u << (x & 7)));
-            prev = both;
+        // Eight pixels per step from x = 8: texels x-1 .. x+7 of both rows are read.
+        int x = 8;
+        for (; x + 8 <= w; x += 8) {
+            Pixels lo, up, loPrev, upPrev;
+            std::memcpy(&lo, lower + x * 4, 32);
+            std::memcpy(&up, upper + x * 4, 32);
+            std::memcpy(&loPrev, lower + (x - 1) * 4, 32);
+            std::memcpy(&upPrev, upper + (x - 1) * 4, 32);
+            const Pixels all = lo & up & loPrev & upPrev;
+            const Pixels set = ((all >> 24) == 255) & weights;
+            uint32_t byte = 0;
+            for (int i = 0; i < 8; ++i) byte |= set[i];
+            bits[x >> 3] = static_cast<uint8_t>(byte);
         }
+        // The first eight pixels and the tail one by one.
+        auto one = [&](int px) {
+            if ((lower[px * 4 + 3] & upper[px * 4 + 3] & lower[px * 4 - 1] & upper[px * 4 - 1]) == 255)
+                bits[px >> 3] = static_cast<uint8_t>(bits[px >> 3] | (1u << (px & 7)));
+        };
+        for (int px = 1; px < std::min(8, w); ++px) one(px);
+        for (; x < w; ++x) one(x);
     }
     return m;
-}
-
-std::shared_ptr<const PieceCutter::ShapeMask> PieceCutter::MaskOf(const std::shared_ptr<engine::Texture>& shape) {
-    struct Entry {
-        std::weak_ptr<engine::Texture> texture;  // alive: the address names the same texture
-        const engine::Texture* address;
-        uint64_t version;
-        std::shared_ptr<const ShapeMask> mask;
-    };
-    static std::vector<Entry> cache;
-    if (!shape) return nullptr;
-    std::erase_if(cache, [](const Entry& e) { return e.texture.expired(); });
-    for (const Entry& e : cache)
-        if (e.address == shape.get() && e.version == shape->version()) return e.mask;
-    auto mask = std::make_shared<const ShapeMask>(MakeMask(*shape));
-    cache.push_back({shape, shape.get(), shape->version(), mask});
-    return mask;
 }
 
 void PieceCutter::CutInto(const engine::Texture& picture, const ShapeMask& mask, engine::Vec2 centre, engine::Vec2 area,
@@ -312,13 +312,10 @@ void PieceCutter::CutInto(const engine::Texture& picture, const ShapeMask& mask,
     }
 }
 
-std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture,
-                                                  const std::shared_ptr<engine::Texture>& shape, engine::Vec2 centre,
-                                                  engine::Vec2 area) {
-    if (!shape) return nullptr;
-    auto mask = MaskOf(shape);
-    auto tex = std::make_shared<engine::Texture>(shape->width(), shape->height());
-    CutInto(picture, *mask, centre, area, tex->mutableData());
+std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture, const engine::Texture& shape,
+                                                  engine::Vec2 centre, engine::Vec2 area) {
+    auto tex = std::make_shared<engine::Texture>(shape.width(), shape.height());
+    CutInto(picture, MakeMask(shape), centre, area, tex->mutableData());
     tex->Apply();
     return tex;
 }

@@ -21,19 +21,16 @@ class Texture;
 class PieceCutter {
 public:
     // Which pixels of a piece image keep the picture's alpha: one bit per pixel, rows from the
-    // bottom, each row padded to whole bytes. Derived from the shape alone, so the same shape
-    // texture gives the same mask on every board.
+    // bottom, each row padded to whole bytes. Derived from the shape alone.
     struct ShapeMask {
         int width = 0, height = 0, rowBytes = 0;
         std::vector<uint8_t> bits;
         bool opaque(int x, int y) const { return (bits[static_cast<size_t>(y) * rowBytes + x / 8] >> (x % 8)) & 1; }
     };
     static ShapeMask MakeMask(const engine::Texture& shape);
-    // The mask of a shape texture, computed once while the texture lives (and is not changed).
-    static std::shared_ptr<const ShapeMask> MaskOf(const std::shared_ptr<engine::Texture>& shape);
 
     // A new texture of the shape's size (repeat wrap), applied.
-    static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const std::shared_ptr<engine::Texture>& shape,
+    static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const engine::Texture& shape,
                                                 engine::Vec2 centre, engine::Vec2 area);
     // Writes the image into `out`: shape width x height RGBA8 pixels, rows from the top.
     static void CutInto(const engine::Texture& picture, const ShapeMask& mask, engine::Vec2 centre, engine::Vec2 area,

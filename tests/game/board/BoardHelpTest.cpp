@@ -183,5 +183,31 @@ TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
     EXPECT_EQ(Data().gameStatu, GameStaus::GS_Tween);
 }
 
+TEST_F(BoardTest, NextLevelCoversTheLoadAndTheNewBoardUncoversIt) {
+    OpenBoard(0);
+    engine::Ref<GameCtrl> old(ctrl);
+    ctrl->ToNextLevel();
+    EXPECT_EQ(Data().curImageIndex, 1);
+    engine::Ref<engine::GameObject> overlay(engine::GameObject::FindWithTag("StartLoadTween"));
+    ASSERT_TRUE(overlay);
+    engine::Transform& cover = *overlay->transform().GetChild(0);
+    ASSERT_GE(cover.childCount(), 2);
+    // Covered (0.5 s), the loading visuals on; the next frame swaps the board for picture 1.
+    ASSERT_TRUE(StepUntil([&] { return cover.GetChild(0)->gameObject()->activeSelf(); }, 60));
+    EXPECT_TRUE(cover.GetChild(1)->gameObject()->activeSelf());
+    EXPECT_TRUE(old);
+    ASSERT_TRUE(StepUntil([&] { return !old; }, 5));
+    engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
+    ASSERT_NE(go, nullptr);
+    ctrl = go->GetComponent<GameCtrl>();
+    // The new board switches the loading visuals off and fades the cover out, then removes it.
+    EXPECT_FALSE(cover.GetChild(0)->gameObject()->activeSelf());
+    EXPECT_FALSE(cover.GetChild(1)->gameObject()->activeSelf());
+    ASSERT_TRUE(StepUntil([&] { return !overlay; }, 40));
+    ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 300));
+    EXPECT_EQ(WithStatus(GirdStatus::GS_Over).size(), 20u);
+    EXPECT_TRUE(DataManager::IsProgressString(engine::Settings::GetString("image1")));
+}
+
 }  // namespace
 }  // namespace boardtest
