@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -162,6 +163,18 @@ const std::vector<Option>& Options() {
              if (!engine::vendor::AttributionVendor::ParseOption(v, answer, &why)) return why;
              engine::vendor::AttributionVendor::Configure(answer);
              return std::string();
+         }},
+        {"--autoplay", "", "play by itself through a scripted pointer (see --autoplay-levels)",
+         [](RunOptions&, const std::string&) {
+             autoplay::Enable();
+             return std::string();
+         }},
+        {"--autoplay-levels", "N", "with --autoplay, exit 0 once N pictures are finished and the next board is built",
+         [](RunOptions&, const std::string& v) {
+             int64_t n = 0;
+             std::string err = ParseCount(v, n);
+             if (err.empty()) autoplay::SetLevels(n);
+             return err;
          }},
         {"--house-ads", "FILE", "settings of the house ads network (fill rate, delays, video length, errors)",
          [](RunOptions&, const std::string& v) {

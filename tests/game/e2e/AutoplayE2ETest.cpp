@@ -1,0 +1,142 @@
+// The game binary played by its own scripted pointer, from a clean store to the next picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TestEngine.h"
+
+namespace {
+
+const std::string kBin = std::string(PUZZLE_TEST_BIN_DIR) + "/puzzle";
+
+struct GameRun {
+    int status = -1;  // raw wait status
+    std::string output;
+    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+
+// Runs the game; when `killAfter` occurs `killCount` times in its output, the run is killed.
+GameRun Launch(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
+    GameRun r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(kBin.c_str()));
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(kBin.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    bool killed = false;
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        r.output.append(buf, static_cast<size_t>(n));
+        if (!killed && killCount > 0) {
+            int seen = 0;
+            for (size_t at = r.output.find(killAfter); at != std::string::npos; at = r.output.find(killAfter, at + 1)) ++seen;
+            if (seen >= killCount) {
+                kill(pid, SIGKILL);
+                killed = true;
+            }
+        }
+    }
+    close(fds[0]);
+    waitpid(pid, &r.status, 0);
+    return r;
+}
+
+// The raw value of a top-level key of the printed settings object.
+std::optional<std::string> Setting(const std::string& json, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    const size_t at = json.find(k);
+    if (at == std::string::npos) return std::nullopt;
+    size_t from = at + k.size(), to = from;
+    if (json[from] == '"') to = json.find('"', from + 1) + 1;
+    else to = json.find_first_of(",}", from);
+    return json.substr(from, to - from);
+}
+
+std::string Unquote(const std::string& s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : s; }
+
+std::string Settings(const std::string& dir) { return Launch({"--data-dir", dir, "--print-settings"}).output; }
+
+std::vector<std::string> AutoplayArgs(const std::string& dir) {
+    return {"--data-dir", dir, "--headless", "--fixed-dt", "0.0166667", "--scene", "StartScene", "--autoplay"};
+}
+
+class E2EGame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::filesystem::exists(kBin)) << "build the puzzle target first: " << kBin; }
+    testsupport::TempDir dir;
+};
+
+TEST_F(E2EGame, FirstPictureIsPlayedToTheNextBoard) {
+    std::vector<std::string> args = AutoplayArgs(dir.path());
+    for (const char* a : {"--autoplay-levels", "1", "--frames", "30000"}) args.push_back(a);
+    const GameRun run = Launch(args);
+    ASSERT_TRUE(run.exitedWith(0)) << run.output;
+    EXPECT_NE(run.output.find("autoplay: press hint offer"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("autoplay: press first-help button"), std::string::npos);
+
+    const std::string s = Settings(dir.path());
+    EXPECT_EQ(Setting(s, "curLevel"), "1") << s;
+    EXPECT_EQ(Setting(s, "Max0"), "100");
+    EXPECT_EQ(Setting(s, "CurPow"), "3");  // one point for play, one for next
+    EXPECT_EQ(Setting(s, "IsFirst"), "1");
+    EXPECT_EQ(Setting(s, "IsSecond"), "1");
+    EXPECT_EQ(Setting(s, "tipCount"), "2");  // the hint offer spent one
+    ASSERT_TRUE(Setting(s, "NextRecoverTime").has_value());
+    EXPECT_GT(Unquote(*Setting(s, "NextRecoverTime")).size(), 0u);
+
+    // The finished picture starts over: its pre-placed pieces and a fresh set of cash cells.
+    const std::string image0 = Unquote(Setting(s, "image0").value_or(""));
+    ASSERT_EQ(image0.size(), 42u) << s;
+    EXPECT_EQ(std::count(image0.begin(), image0.end(), '1'), 20) << image0;
+    EXPECT_EQ(std::count(image0.begin(), image0.end(), '2'), 5) << image0;
+    EXPECT_EQ(std::count(image0.begin(), image0.end(), '3'), 5) << image0;
+}
+
+TEST_F(E2EGame, PiecesFixedBeforeAKillStayHome) {
+    std::vector<std::string> args = AutoplayArgs(dir.path());
+    for (const char* a : {"--frames", "30000"}) args.push_back(a);
+    // The third home drop is decided only once the earlier ones were handled and saved.
+    const GameRun killed = Launch(args, "autoplay: drop a piece on its home", 3);
+    ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL) << killed.output;
+
+    const std::string before = Unquote(Setting(Settings(dir.path()), "image0").value_or(""));
+    ASSERT_EQ(before.size(), 42u);
+    EXPECT_GT(std::count(before.begin(), before.end(), '1'), 20) << before;
+
+    // The game boots again on the same store and rebuilds the board from it.
+    std::vector<std::string> again = AutoplayArgs(dir.path());
+    for (const char* a : {"--frames", "900"}) again.push_back(a);
+    const GameRun restarted = Launch(again);
+    ASSERT_TRUE(restarted.exitedWith(0)) << restarted.output;
+    EXPECT_NE(restarted.output.find("autoplay: new board"), std::string::npos) << restarted.output;
+
+    const std::string after = Unquote(Setting(Settings(dir.path()), "image0").value_or(""));
+    ASSERT_EQ(after.size(), 42u);
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i] != '1') continue;
+        EXPECT_EQ(after[i], '1') << "cell " << i << " lost: " << before << " -> " << after;
+    }
+}
+
+}  // namespace
