@@ -12,13 +12,11 @@ set(PUZZLE_NO_UNITY_SOURCES
   src/services/ConfigManager.cpp
   src/services/AudioManager.cpp
   src/services/SpriteManager.cpp
-  src/game/board/GameCtrlWin.cpp
   server/ReviewStore.cpp
   server/LogCollectionDefault.cpp
   tests/tools/PicturesTest.cpp
   tests/redeem_sdk/WireFormatTest.cpp  # g++ 12 reports a false -Warray-bounds in a batch
   tests/server/log_collection_test.cpp
-  tests/game/board/BoardHelpTest.cpp
 )
 
 # Source properties are per directory: call this in every folder that adds targets.
