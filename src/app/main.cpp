@@ -156,7 +156,7 @@ const std::vector<Option>& Options() {
          [](RunOptions&, const std::string& v) { return NetOption("--log-url", v); }},
         {"--wire-key-file", "FILE", "file holding the 16-character redeem wire key",
          [](RunOptions&, const std::string& v) { return NetOption("--wire-key-file", v); }},
-        {"--attribution", "SPEC", "install attribution answer: organic, or media_source=X,campaign=Y,site_id=Z",
+        {"--attribution", "ANSWER", "install attribution answer: organic, or media_source=X,campaign=Y,site_id=Z",
          [](RunOptions&, const std::string& v) {
              engine::vendor::AttributionVendor::Answer answer;
              std::string why;

@@ -27,8 +27,8 @@ void sphere(Image& img, V2 c, float r, RGB col, V2 light, float shadowY) {
         V2 q = (p - c) / r;
         float z = std::sqrt(std::max(0.0f, 1 - dot(q, q)));
         float ndl = clamp01(q.x * light.x + q.y * light.y + z * 0.6f);
-        float spec = std::pow(clamp01(ndl), 30.0f);
-        return col * (0.35f + 0.75f * ndl) + RGB{1, 1, 1} * (0.55f * spec);
+        float specular = std::pow(clamp01(ndl), 30.0f);
+        return col * (0.35f + 0.75f * ndl) + RGB{1, 1, 1} * (0.55f * specular);
     });
 }
 
