@@ -66,6 +66,17 @@ PIECE_KERNEL void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, 
         Blend32<Half>(va, vb, w, r);
         std::memcpy(out + k, &r, 32);
     }
+    if (k < n && n >= 32) {
+        // The tail as one last vector overlapping the one before: same bytes, no scalar loop.
+        k = n - 32;
+        Bytes va, vb;
+        std::memcpy(&va, a + k, 32);
+        std::memcpy(&vb, b + k, 32);
+        Bytes r;
+        Blend32<Half>(va, vb, w, r);
+        std::memcpy(out + k, &r, 32);
+        return;
+    }
     for (; k < n; ++k) out[k] = Blend1(a[k], b[k], w);
 }
 
@@ -108,6 +119,22 @@ PIECE_KERNEL void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* ou
         std::memcpy(&px, &c, 32);
         px &= lut[bits[x >> 3]];
         std::memcpy(out + x * 4, &px, 32);
+    }
+    if (x < count && count >= 8) {
+        // Overlapping last eight pixels; their mask bits straddle two bytes.
+        x = count - 8;
+        Bytes va, vb;
+        std::memcpy(&va, a + x * 4, 32);
+        std::memcpy(&vb, b + x * 4, 32);
+        Bytes c;
+        Blend32<Half>(va, vb, w, c);
+        Pixels px;
+        std::memcpy(&px, &c, 32);
+        const int at = x >> 3;
+        const unsigned pair = bits[at] | ((x & 7) ? static_cast<unsigned>(bits[at + 1]) << 8 : 0u);
+        px &= lut[(pair >> (x & 7)) & 0xFF];
+        std::memcpy(out + x * 4, &px, 32);
+        return;
     }
     for (; x < count; ++x) {
         for (int c = 0; c < 4; ++c) out[x * 4 + c] = Blend1(a[x * 4 + c], b[x * 4 + c], w);
@@ -192,7 +219,8 @@ void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
     for (auto& l : s.lines) l.resize(static_cast<size_t>(w + 1) * 4);
     s.lineRow[0] = s.lineRow[1] = -1;
     auto find = [&](int row) { return s.lineRow[0] == row ? 0 : s.lineRow[1] == row ? 1 : -1; };
-    for (int y = 0; y < h; ++y) {
+    // Top row first: picture and image are walked forwards in memory.
+    for (int y = h - 1; y >= 0; --y) {
         const Tap& ty = s.rows[static_cast<size_t>(y)];
         int ia = find(ty.a);
         if (ia < 0) {
@@ -233,6 +261,29 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
     }
 }
 
+// 1 where a shape row's texel is fully opaque, else 0.
+PIECE_KERNEL void OpaqueFlags(const uint8_t* row, int w, uint8_t* flags) {
+    typedef uint8_t Flags8 __attribute__((vector_size(8)));
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        Pixels px;
+        std::memcpy(&px, row + x * 4, 32);
+        const Flags8 f = __builtin_convertvector((px >> 24) == 255, Flags8) & 1;
+        std::memcpy(flags + x, &f, 8);
+    }
+    for (; x < w; ++x) flags[x] = row[x * 4 + 3] == 255;
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Eight 0/1 bytes (little-endian) into one byte, byte i to bit i: the partial products land
+// on distinct bits, so nothing carries into the top byte.
+inline uint8_t PackFlags(uint64_t v) { return static_cast<uint8_t>((v * 0x0102040810204080ull) >> 56); }
+
 }  // namespace
 }  // namespace board_cut
 
@@ -244,36 +295,25 @@ PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     m.rowBytes = (m.width + 7) / 8;
     m.bits.assign(static_cast<size_t>(m.rowBytes) * m.height, 0);
     const int w = m.width, h = m.height;
+    if (w <= 0 || h <= 0) return m;
     const uint8_t* shp = shape.data();
     // Pixel (x, y) samples the shape's bilinear alpha at (x / w, y / h), which blends texels
     // x-1..x and y-1..y with equal weights: it reaches 1 exactly where those four are fully
     // opaque. Column 0 and row 0 get the wrapped writes of x = w and y = h: transparent.
-    const Pixels weights{1, 2, 4, 8, 16, 32, 64, 128};
-    for (int y = 1; y < h; ++y) {
-        const uint8_t* lower = shp + static_cast<size_t>(h - y) * w * 4;  // shape row y-1 (y up)
-        const uint8_t* upper = shp + static_cast<size_t>(h - 1 - y) * w * 4;
+    // Opaque flags per shape row, offset by one so that texel -1 (and every texel >= w) reads 0.
+    const size_t span = static_cast<size_t>(m.rowBytes) * 8 + 8;
+    std::vector<uint8_t> flags[2] = {std::vector<uint8_t>(span, 0), std::vector<uint8_t>(span, 0)};
+    // Top row first, so the shape is read forwards in memory.
+    OpaqueFlags(shp, w, flags[(h - 1) & 1].data() + 1);  // shape row h-1 (y up)
+    for (int y = h - 1; y >= 1; --y) {
+        const uint8_t* upper = flags[y & 1].data();
+        uint8_t* lower = flags[(y - 1) & 1].data();
+        OpaqueFlags(shp + static_cast<size_t>(h - y) * w * 4, w, lower + 1);
         uint8_t* bits = &m.bits[static_cast<size_t>(y) * m.rowBytes];
-        // Eight pixels per step from x = 8: texels x-1 .. x+7 of both rows are read.
-        int x = 8;
-        for (; x + 8 <= w; x += 8) {
-            Pixels lo, up, loPrev, upPrev;
-            std::memcpy(&lo, lower + x * 4, 32);
-            std::memcpy(&up, upper + x * 4, 32);
-            std::memcpy(&loPrev, lower + (x - 1) * 4, 32);
-            std::memcpy(&upPrev, upper + (x - 1) * 4, 32);
-            const Pixels all = lo & up & loPrev & upPrev;
-            const Pixels set = ((all >> 24) == 255) & weights;
-            uint32_t byte = 0;
-            for (int i = 0; i < 8; ++i) byte |= set[i];
-            bits[x >> 3] = static_cast<uint8_t>(byte);
+        for (int k = 0; k < m.rowBytes; ++k) {
+            const size_t x = static_cast<size_t>(k) * 8;
+            bits[k] = PackFlags(Load64(lower + x + 1) & Load64(upper + x + 1) & Load64(lower + x) & Load64(upper + x));
         }
-        // The first eight pixels and the tail one by one.
-        auto one = [&](int px) {
-            if ((lower[px * 4 + 3] & upper[px * 4 + 3] & lower[px * 4 - 1] & upper[px * 4 - 1]) == 255)
-                bits[px >> 3] = static_cast<uint8_t>(bits[px >> 3] | (1u << (px & 7)));
-        };
-        for (int px = 1; px < std::min(8, w); ++px) one(px);
-        for (; x < w; ++x) one(x);
     }
     return m;
 }

@@ -2,12 +2,20 @@
 // picture sampled bilinearly (clamped at its border) and the shape's bilinear alpha deciding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/board/PieceCutter.h"
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Texture.h"
+#include "support/TestEngine.h"
 
 namespace boardtest {
 namespace {
@@ -121,6 +129,64 @@ TEST(PieceCutter, SamplesOutsideThePictureClampToItsBorder) {
     const Color c = got->GetPixel(2, 20);
     EXPECT_GT(c.r, 0.99f);
     EXPECT_LT(c.b, 0.01f);
+}
+
+
+// One bilinear tap in 1/256 steps, clamped to [0, size): the game's fixed-point rule per pixel.
+struct Tap1 {
+    int a, b, w;
+};
+Tap1 TapAt(float f, int size) {
+    const float f0 = std::floor(f);
+    const int i0 = static_cast<int>(std::clamp(f0, -1.0f, static_cast<float>(size)));
+    return {std::clamp(i0, 0, size - 1), std::clamp(i0 + 1, 0, size - 1), static_cast<int>(std::lround((f - f0) * 256))};
+}
+int Mix(int a, int b, int w) { return (a * (256 - w) + b * w + 128) >> 8; }
+
+// The image of one piece, pixel by pixel: picture taps in 1/256, alpha from the four shape texels.
+std::vector<uint8_t> PlainCut(const Texture& picture, const Texture& shape, Vec2 p, Vec2 area) {
+    const int w = shape.width(), h = shape.height(), pw = picture.width(), ph = picture.height();
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    auto texel = [](const Texture& t, int x, int y, int c) {  // y up
+        return static_cast<int>(t.data()[(static_cast<size_t>(t.height() - 1 - y) * t.width() + x) * 4 + c]);
+    };
+    for (int i = 0; i <= w; ++i)
+        for (int j = 0; j <= h; ++j) {
+            const Tap1 tx = TapAt((p.x + i - w * 0.5f) * (pw / area.x) - 0.5f, pw);
+            const Tap1 ty = TapAt((p.y + j - h * 0.5f) * (ph / area.y) - 0.5f, ph);
+            const int x = i % w, y = j % h;
+            uint8_t* dst = &out[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            for (int c = 0; c < 4; ++c)
+                dst[c] = static_cast<uint8_t>(Mix(Mix(texel(picture, tx.a, ty.a, c), texel(picture, tx.b, ty.a, c), tx.w),
+                                                  Mix(texel(picture, tx.a, ty.b, c), texel(picture, tx.b, ty.b, c), tx.w), ty.w));
+            bool opaque = i > 0 && i < w && j > 0 && j < h;
+            for (int dy = -1; dy <= 0 && opaque; ++dy)
+                for (int dx = -1; dx <= 0; ++dx) opaque = opaque && texel(shape, i + dx, j + dy, 3) == 255;
+            if (!opaque) dst[3] = 0;
+        }
+    return out;
+}
+
+// The shipped board: picture 0 under the 42 shipped shapes, every byte as the plain rule gives it.
+TEST(PieceCutter, RealBoardMatchesThePlainRuleByteForByte) {
+    testsupport::TestEngine eng;
+    auto picture = engine::Resources::LoadTexture("Tu/0");
+    ASSERT_NE(picture, nullptr);
+    engine::GameObject* layer = engine::Instantiate("Prefabs/Jigsaw");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->transform().childCount(), 42);
+    for (int k = 0; k < 42; ++k) {
+        engine::GameObject* piece = layer->transform().GetChild(k)->gameObject();
+        auto* image = piece->GetComponent<engine::Image>();
+        ASSERT_TRUE(image && image->sprite) << k;
+        const Texture& shape = *image->sprite->texture();
+        const Vec2 centre = piece->transform().localPosition().xy();
+        const std::vector<uint8_t> want = PlainCut(*picture, shape, centre, {1042, 893});
+        std::vector<uint8_t> got(want.size(), 0xAB);
+        PieceCutter::CutInto(*picture, PieceCutter::MakeMask(shape), centre, {1042, 893}, got.data());
+        const auto diff = std::mismatch(got.begin(), got.end(), want.begin());
+        ASSERT_TRUE(diff.first == got.end()) << "piece " << k << " differs at byte " << (diff.first - got.begin());
+    }
 }
 
 }  // namespace

@@ -124,19 +124,17 @@ TEST_F(E2EGame, PiecesFixedBeforeAKillStayHome) {
     ASSERT_EQ(before.size(), 42u);
     EXPECT_GT(std::count(before.begin(), before.end(), '1'), 20) << before;
 
-    // The game boots again on the same store and rebuilds the board from it.
-    std::vector<std::string> again = AutoplayArgs(dir.path());
-    for (const char* a : {"--frames", "900"}) again.push_back(a);
+    // The game boots again on the same store and rebuilds the board from it. No autoplay here:
+    // a player carrying on could finish the picture, and finishing regenerates the string.
+    const std::vector<std::string> again = {"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667",
+                                            "--scene", "GameScene", "--frames", "240"};
     const GameRun restarted = Launch(again);
     ASSERT_TRUE(restarted.exitedWith(0)) << restarted.output;
-    EXPECT_NE(restarted.output.find("autoplay: new board"), std::string::npos) << restarted.output;
+    EXPECT_EQ(restarted.output.find("has no progress yet"), std::string::npos) << restarted.output;
 
+    // Every piece fixed before the kill is home again; nothing else was placed or regenerated.
     const std::string after = Unquote(Setting(Settings(dir.path()), "image0").value_or(""));
-    ASSERT_EQ(after.size(), 42u);
-    for (size_t i = 0; i < before.size(); ++i) {
-        if (before[i] != '1') continue;
-        EXPECT_EQ(after[i], '1') << "cell " << i << " lost: " << before << " -> " << after;
-    }
+    EXPECT_EQ(after, before);
 }
 
 }  // namespace
