@@ -48,16 +48,11 @@ void NomeWinPanel::RevealButtons() {
 void NomeWinPanel::ClickReturn() { panels::LoadStartScene(); }
 
 void NomeWinPanel::ClickNext() {
-    if (!PanelBoard(GameCtrlObj.get())) {
-        engine::Log::Error("NomeWinPanel: no board tagged \"GameCtrl\"; the next picture cannot open");
-        return;
+    switch (panels::PayForNext("NomeWinPanel", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
+    case panels::NextPay::NoBoard: return;
+    case panels::NextPay::NoEnergy: panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block); return;
+    case panels::NextPay::Paid: break;
     }
-    if (!DataManager::Instance().UsePow()) {
-        panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block);
-        return;
-    }
-    panels::SetInteractable(ReturnBtn.get(), false);
-    panels::SetInteractable(NextBtn.get(), false);
     if (curPowCtrl)
         curPowCtrl->StartFly();
     else

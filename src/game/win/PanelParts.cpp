@@ -1,6 +1,8 @@
 #include "game/win/PanelParts.h"
 
 #include "framework/GI.h"
+#include "game/data/DataManager.h"
+#include "game/win/PanelBoard.h"
 #include "framework/SceneController.h"
 #include "framework/StartScene.h"
 #include "platform/core/Log.h"
@@ -49,5 +51,18 @@ UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskM
 }
 
 void LoadStartScene() { GI::SceneCtrl().LoadScene<StartScene>(); }
+
+NextPay PayForNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn,
+                   engine::Button* nextBtn) {
+    if (!PanelBoard(board)) {
+        // Refused before paying: without a board there is no next picture to pay for.
+        engine::Log::Error(who + ": no board tagged \"GameCtrl\"; the next picture cannot open");
+        return NextPay::NoBoard;
+    }
+    if (!DataManager::Instance().UsePow()) return NextPay::NoEnergy;
+    SetInteractable(returnBtn, false);
+    SetInteractable(nextBtn, false);
+    return NextPay::Paid;
+}
 
 }  // namespace panels

@@ -33,4 +33,10 @@ UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskM
                       UIMonoBehaviour::ClosedCallback callback = nullptr);
 void LoadStartScene();
 
+// A win panel's "next": one energy point pays for the next picture. On Paid both buttons are
+// switched off; nothing is spent without a board (logged as `who`) or without energy.
+enum class NextPay { Paid, NoBoard, NoEnergy };
+NextPay PayForNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn,
+                   engine::Button* nextBtn);
+
 }  // namespace panels

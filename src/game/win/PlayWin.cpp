@@ -118,17 +118,11 @@ void PlayWin::OpenPPPanel(const engine::SpritePtr& picture) {
 void PlayWin::ToStartSceneClick() { panels::LoadStartScene(); }
 
 void PlayWin::WillToNextImage() {
-    if (!PanelBoard(GameCtrlObj.get())) {
-        // Refused before paying: without a board there is no next picture to pay for.
-        engine::Log::Error("PlayWin: no board tagged \"GameCtrl\"; the next picture cannot open");
-        return;
+    switch (panels::PayForNext("PlayWin", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
+    case panels::NextPay::NoBoard: return;
+    case panels::NextPay::NoEnergy: panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block); return;
+    case panels::NextPay::Paid: break;
     }
-    if (!DataManager::Instance().UsePow()) {
-        panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block);
-        return;
-    }
-    panels::SetInteractable(ReturnBtn.get(), false);
-    panels::SetInteractable(NextBtn.get(), false);
     if (curPowCtrl)
         curPowCtrl->StartFly();
     else

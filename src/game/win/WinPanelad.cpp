@@ -37,18 +37,15 @@ bool WinPanelad::HandOverIfHidden() {
 void WinPanelad::ReturnBtnClick() { panels::LoadStartScene(); }
 
 void WinPanelad::WillNextScene() {
-    if (!PanelBoard(GameCtrlObj.get())) {
-        engine::Log::Error("WinPanelad: no board tagged \"GameCtrl\"; the next picture cannot open");
-        return;
-    }
-    if (DataManager::Instance().UsePow()) {
-        panels::SetInteractable(ReturnBtn.get(), false);
-        panels::SetInteractable(NextBtn.get(), false);
+    switch (panels::PayForNext("WinPanelad", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
+    case panels::NextPay::NoBoard: return;
+    case panels::NextPay::Paid:
         if (curPowCtrl)
             curPowCtrl->StartFly();
         else
             ToNextImageScene();
         return;
+    case panels::NextPay::NoEnergy: break;
     }
     engine::Ref<WinPanelad> self(this);
     panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block, [self](const std::any& result) {
