@@ -1,5 +1,6 @@
-// Connects the two SDKs at load time, until the hub takes this over: the redeem SDK's analytics
-// go to the ad SDK's event log, and the boot step that starts the hub brings up the ad SDK front.
+// Connects the two SDKs at load time: the redeem SDK's analytics go to the ad SDK's event log,
+// and the boot step that starts the hub builds it.
+#include "PPSDK/PPSDKHub.h"
 #include "ad_sdk/LumenSDK.h"
 #include "framework/FrameworkSeams.h"
 #include "redeem_sdk/KovAnalytics.h"
@@ -11,7 +12,7 @@ const bool s_bridged = [] {
     KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
         LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
     });
-    FrameworkSeams::InstallHubStarter([] { LumenSDKNS::EnsureFront(); });
+    FrameworkSeams::InstallHubStarter([] { PPSDKHub::Instance(); });
     return true;
 }();
 

@@ -22,4 +22,9 @@ const std::shared_ptr<AdapterInterface>& LumenSDKAd::instance() {
 
 void LumenSDKAd::Reset() { Slot().reset(); }
 
+void LumenSDKAd::Install(std::shared_ptr<AdapterInterface> adapter) {
+    LumenSDK::InstallShutdownHook();
+    Slot() = std::move(adapter);
+}
+
 }  // namespace LumenSDKNS

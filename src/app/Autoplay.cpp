@@ -183,9 +183,10 @@ private:
             return;
         }
         if (dynamic_cast<ShowTipImage*>(panel)) {
-            // Taps anywhere close it; a corner misses the picture.
+            // Taps anywhere close it; the gap between the top bar and the picture misses both
+            // (the bottom edge holds the ad banner).
             engine::Log::Info("autoplay: close the picture panel");
-            Begin().Tap({engine::Screen::width() * 0.08f, engine::Screen::height() * 0.04f}).Wait(2);
+            Begin().Tap({engine::Screen::width() * 0.08f, engine::Screen::height() * 0.88f}).Wait(2);
             return;
         }
         if (auto* offer = dynamic_cast<GetSecondTip*>(panel)) {

@@ -1,5 +1,6 @@
 #include "game/board/CashLayer.h"
 
+#include "PPSDK/PlayADs.h"
 #include "game/screens/ScreenSeams.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -18,22 +19,13 @@ bool CashLayer::IsOpen() {
     return s ? s() : ScreenSeams::CashOpen();
 }
 
-IBoardRewardPlayer* CashLayer::PlayerOn(engine::GameObject* carrier) {
-    if (!carrier || carrier->destroyed()) return nullptr;
-    for (auto& c : carrier->components())
-        if (!c->destroyed())
-            if (auto* p = dynamic_cast<IBoardRewardPlayer*>(c.get())) return p;
-    return nullptr;
-}
-
-void CashLayer::PlayNewAD(engine::GameObject* carrier, PPType type, std::function<void()> action) {
-    if (IsOpen()) {
-        if (IBoardRewardPlayer* player = PlayerOn(carrier)) {
-            player->PlayNewAD(type, std::move(action));
-            return;
-        }
-        engine::Log::Warning("CashLayer: no reward player on " + (carrier ? carrier->name() : std::string("(none)")) +
-                             "; going on without the reward");
+void CashLayer::PlayNewAD(engine::GameObject* carrier, PPSDK::PPType type, std::function<void()> action) {
+    auto* player = carrier && !carrier->destroyed() ? carrier->GetComponent<PPSDK::PlayADs>() : nullptr;
+    if (player && !player->destroyed()) {
+        player->PlayNewAD(type, std::move(action));
+        return;
     }
+    engine::Log::Warning("CashLayer: no ad controller on " + (carrier ? carrier->name() : std::string("(none)")) +
+                         "; going on without the reward");
     if (action) action();
 }

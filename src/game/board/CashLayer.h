@@ -1,22 +1,13 @@
 #pragma once
-// Where the board meets the cash layer. The game's ad controller (on the object tagged "PPK")
-// implements IBoardRewardPlayer; without one every reward continuation runs at once. Whether the
-// layer is open is the screens' answer (ScreenSeams::CashOpen) unless a status is installed here.
+// Where the board meets the cash layer: whether it is open (ScreenSeams::CashOpen unless a status
+// is installed here) and the reward of a fixed cash cell through the game's ad controller.
 #include <functional>
 
-#include "game/board/PPType.h"
+#include "PPSDK/PPType.h"
 
 namespace engine {
 class GameObject;
 }
-
-class IBoardRewardPlayer {
-public:
-    virtual ~IBoardRewardPlayer() = default;
-    // Runs the cash reward of `type`, then `action` once the reward flow is over (at once when
-    // nothing is shown).
-    virtual void PlayNewAD(PPType type, std::function<void()> action) = 0;
-};
 
 class CashLayer {
 public:
@@ -24,9 +15,7 @@ public:
     static void InstallStatus(std::function<bool()> isOpen);
     static bool IsOpen();
 
-    // The reward player among the components of `carrier`, or null.
-    static IBoardRewardPlayer* PlayerOn(engine::GameObject* carrier);
-    // The reward of `type` through the player on `carrier`. With the layer closed, or without a
-    // player, `action` runs at once.
-    static void PlayNewAD(engine::GameObject* carrier, PPType type, std::function<void()> action);
+    // The reward of `type` through the ad controller (PlayADs) on `carrier`, which runs `action`
+    // once the reward flow is over. Without a controller `action` runs at once.
+    static void PlayNewAD(engine::GameObject* carrier, PPSDK::PPType type, std::function<void()> action);
 };

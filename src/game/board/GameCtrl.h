@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "game/board/GirdStatus.h"
-#include "game/board/PPType.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -103,6 +102,9 @@ public:
     PieceList GetListInAll(GirdCell cell) const;
     void CheckConnect();
     void GirdMoveCentre();
+    // A group released over the tray band lands on the board: its pressed piece on the nearest
+    // home that keeps every member on the grid.
+    void GroupMoveOntoBoard();
     void ConnectTweenOver();
     void CheckV2(const PieceList& games);
     std::vector<GirdCell> GetAllCheckLocalPos(const std::vector<GirdCell>& cells) const;
@@ -156,6 +158,8 @@ public:
 
 private:
     int GroupIndex(GirdCell cell) const;
+    // Tweens every member by -delta; the last one's tween ends in ConnectTweenOver.
+    void MoveGroupBy(const PieceList& group, engine::Vec2 delta);
     void RewardThen(int32_t kind, std::function<void()> then);
     void SetTipLabel();
     void KillTweens(std::vector<engine::Tween>& list);

@@ -139,8 +139,13 @@ void GameCtrl::GirdOnEndDrag(GirdCell cell) {
 
     GameObject* view = ScrollTransform ? ScrollTransform->parent() : nullptr;
     const float halfBand = view ? view->transform().rect().height * 0.5f : 0.0f;
-    // Groups never go back into the tray.
-    if (GroupIndex(cell) >= 0 || !view || std::abs(pos.y) >= halfBand) {
+    const bool overTray = view && std::abs(pos.y) < halfBand;
+    // Groups never go back into the tray; one left lying over it would hide the tray's pieces.
+    if (GroupIndex(cell) >= 0 && overTray) {
+        GroupMoveOntoBoard();
+        return;
+    }
+    if (GroupIndex(cell) >= 0 || !overTray) {
         CheckConnect();
         return;
     }
@@ -211,7 +216,44 @@ void GameCtrl::GirdMoveCentre() {
                     found = true;
                 }
             }
-    const Vec2 delta = q.xy() - best.xy();
+    MoveGroupBy(group, q.xy() - best.xy());
+}
+
+void GameCtrl::GroupMoveOntoBoard() {
+    const PieceList group = GroupOrSelf(CurSelect);
+    GameObject* piece = Piece(CurSelect);
+    const GirdItem* pressed = Item(piece);
+    if (!pressed || group.empty()) {
+        ConnectTweenOver();
+        return;
+    }
+    // The shift (in cells) from each member's own cell must keep every member on the grid.
+    int minX = 0, maxX = Columns() - 1, minY = 0, maxY = Rows() - 1;
+    for (const auto& m : group)
+        if (const GirdItem* item = Item(m.get())) {
+            minX = std::max(minX, pressed->curPos.x - item->curPos.x);
+            maxX = std::min(maxX, Columns() - 1 - (item->curPos.x - pressed->curPos.x));
+            minY = std::max(minY, pressed->curPos.y - item->curPos.y);
+            maxY = std::min(maxY, Rows() - 1 - (item->curPos.y - pressed->curPos.y));
+        }
+    const Vec3 q = piece->transform().localPosition();
+    Vec3 best = pressed->localPos;
+    float bestDistance = 0;
+    bool found = false;
+    for (int x = minX; x <= maxX; ++x)
+        for (int y = minY; y <= maxY; ++y)
+            if (const GirdItem* item = Item(GirdCell{x, y})) {
+                const float d = board::Distance2(q, item->localPos);
+                if (!found || d < bestDistance) {
+                    best = item->localPos;
+                    bestDistance = d;
+                    found = true;
+                }
+            }
+    MoveGroupBy(group, q.xy() - best.xy());
+}
+
+void GameCtrl::MoveGroupBy(const PieceList& group, Vec2 delta) {
     Ref<GameCtrl> self(this);
     for (size_t i = 0; i < group.size(); ++i) {
         if (!group[i]) continue;
@@ -259,7 +301,7 @@ void GameCtrl::ConnectTweenOver() {
 }
 
 void GameCtrl::RewardThen(int32_t kind, std::function<void()> then) {
-    CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPType::PP_PP : PPType::PP_Am, std::move(then));
+    CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am, std::move(then));
 }
 
 // ---- joining ----

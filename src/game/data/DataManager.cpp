@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "PPSDK/PPSDKHub.h"
 #include "framework/FrameworkSeams.h"
 #include "framework/GI.h"
 #include "game/data/FirstFillIndex.h"
@@ -56,6 +57,10 @@ int32_t ReadInt(const std::string& key, int32_t def) {
 
 // GI.Data reaches the one instance through the framework's seam.
 const bool s_dataSeam = (FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); }), true);
+// The ad players hide the phone prize through the game's flag.
+const bool s_hideSeam = (PPSDK::PPSDKHub::InstallGameHooks({[] { return DataManager::Instance().IsHide; },
+                                                            [] { DataManager::Instance().SetHide(); }}),
+                         true);
 
 int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::count(s.begin(), s.end(), '1')); }
 

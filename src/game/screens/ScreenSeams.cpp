@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PlayADs.h"
 #include "framework/GI.h"
 #include "platform/core/Log.h"
 #include "platform/vendor/DeviceBridge.h"
-#include "redeem_sdk/KovApi.h"
 #include "services/IUIManager.h"
 
 namespace {
@@ -32,17 +34,26 @@ void ScreenSeams::PlayRewarded(engine::GameObject* ppk, std::function<void()> on
         Seams().rewarded(ppk, std::move(onReward));
         return;
     }
+    auto* player = ppk && !ppk->destroyed() ? ppk->GetComponent<PPSDK::PlayADs>() : nullptr;
+    if (player && !player->destroyed()) {
+        player->PlayRewarded(std::move(onReward));
+        return;
+    }
+    engine::Log::Warning("ScreenSeams: no ad controller on the \"PPK\" object");
     if (IUIManager* ui = GI::UIMgr()) ui->Alert("No ads!");
 }
 
 void ScreenSeams::InstallAdEventType(std::optional<std::type_index> type) { Seams().adEventType = type; }
-std::optional<std::type_index> ScreenSeams::AdEventType() { return Seams().adEventType; }
+std::optional<std::type_index> ScreenSeams::AdEventType() {
+    if (Seams().adEventType) return Seams().adEventType;
+    return std::type_index(typeid(PPSDK::ADEventBase));
+}
 
 void ScreenSeams::InstallCashOpen(std::function<bool()> source) { Seams().cashOpen = std::move(source); }
 
 bool ScreenSeams::CashOpen() {
     if (Seams().cashOpen) return Seams().cashOpen();
-    return KovNS::KovApi::GetKovStatus() == KovNS::KovStatus::KOV_OPEN;
+    return PPSDK::PPSDKHub::CashOpen();
 }
 
 void ScreenSeams::InstallUserId(std::function<std::string()> source) { Seams().userId = std::move(source); }

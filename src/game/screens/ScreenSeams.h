@@ -1,8 +1,7 @@
 #pragma once
-// Where the screens meet the cash and ads layer, which sits beside them: the ad controller's
-// rewarded video, the class of the event the ad layer sends after a video watched to its reward,
-// the cash facade's state and the player's id. Each works without that layer; the layer (or a
-// test) installs its own.
+// Where the screens meet the cash and ads layer: the ad controller's rewarded video, the class of
+// the event sent after a video watched to its reward, the cash facade's state and the player's id.
+// Each default asks that layer; a test installs its own.
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,15 +16,15 @@ public:
     using RewardedPlayer = std::function<void(engine::GameObject* ppk, std::function<void()> onReward)>;
     // Empty restores the default.
     static void InstallRewardedPlayer(RewardedPlayer player);
-    // Asks the ad controller on `ppk` for a rewarded video; onReward runs only once a video was
-    // watched to its reward. Without an ad layer no video is ever ready: the toast "No ads!".
+    // Asks the ad controller (PlayADs) on `ppk` for a rewarded video; onReward runs only once a
+    // video was watched to its reward. No video ready, or no controller: the toast "No ads!".
     static void PlayRewarded(engine::GameObject* ppk, std::function<void()> onReward);
 
-    // The class the ad layer sends after a watched video (its ADEventBase); none until installed.
+    // The class sent after a watched video; PPSDK::ADEventBase unless another is installed.
     static void InstallAdEventType(std::optional<std::type_index> type);
     static std::optional<std::type_index> AdEventType();
 
-    // Whether the cash facade is open; the default asks the redeem SDK for KOV_OPEN.
+    // Whether the cash facade is open; the default asks the hub for KOV_OPEN.
     static void InstallCashOpen(std::function<bool()> source);
     static bool CashOpen();
 

@@ -186,27 +186,53 @@ TEST_F(BoardTest, OneJoinPerDropInDirectionOrder) {
     EXPECT_EQ(GroupOf(r), GroupOf(b));
 }
 
-TEST_F(BoardTest, GroupReleasedOverTheTrayStaysOnTheBoard) {
+// A group released with its pressed piece over the tray band does not stay there covering the
+// tray: it lands on the board, the pressed piece on the nearest home that keeps every member on
+// the grid, the group keeping its shape.
+struct OverTrayCase {
+    const char* name;
+    GirdCell pressed, other;
+    int column;      // released over the tray under this column of the board
+    GirdCell lands;  // the home the pressed piece ends on
+};
+void PrintTo(const OverTrayCase& c, std::ostream* os) { *os << c.name; }
+
+class GroupOverTrayTest : public BoardTest, public ::testing::WithParamInterface<OverTrayCase> {};
+
+TEST_P(GroupOverTrayTest, SnapsOnTheBoard) {
+    const OverTrayCase& c = GetParam();
     OpenBoard(kOpenPicture);
-    GirdItem* a = InTray({2, 1});
+    GirdItem* a = InTray(c.pressed);
     LiftTo(a, CanvasToScreen({-200, -700}));
-    GirdItem* b = InTray({3, 1});
+    GirdItem* b = InTray(c.other);
     LiftTo(b, Board(Local(a) + (Home(b) - Home(a))));
-    ASSERT_EQ(GroupOf(a), GroupOf(b));
     ASSERT_GE(GroupOf(a), 0);
-    // Drag the group so that the pressed piece lies over the tray band.
+    ASSERT_EQ(GroupOf(a), GroupOf(b));
     const Vec2 relation = Local(b) - Local(a);
-    const Vec2 over = CanvasToScreen(ctrl->GetCanvasPos(ctrl->ScrollTransform->parent()) + Vec2{100, 10});
+    engine::GameObject* view = ctrl->ScrollTransform->parent();
+    const Vec2 over{Board(Home(Item(c.column, 0))).x, Screen(view).y + 10};
     MoveTo(a, over);
-    EXPECT_EQ(ctrl->SlotCount(), 40);
-    EXPECT_EQ(a->itemStatus, GirdStatus::GS_Move);
-    EXPECT_EQ(b->itemStatus, GirdStatus::GS_Move);
+    EXPECT_EQ(ctrl->SlotCount(), 40) << "the tray takes no group";
     EXPECT_EQ(a->gameObject()->parent(), ctrl->ChildParent.get());
-    EXPECT_EQ(Local(b) - Local(a), relation);
-    // It lies below the picture area, so it keeps its place (no snapping there).
-    EXPECT_NEAR(Screen(a->gameObject()).x, over.x, 1e-3f);
-    EXPECT_NEAR(Screen(a->gameObject()).y, over.y, 1e-3f);
+    EXPECT_NEAR(Local(a).x, Home(Item(c.lands.x, c.lands.y)).x, 1e-3f);
+    EXPECT_NEAR(Local(a).y, Home(Item(c.lands.x, c.lands.y)).y, 1e-3f);
+    EXPECT_NEAR((Local(b) - Local(a)).x, relation.x, 1e-3f);
+    EXPECT_NEAR((Local(b) - Local(a)).y, relation.y, 1e-3f);
+    for (GirdItem* m : {a, b}) {
+        EXPECT_EQ(m->itemStatus, GirdStatus::GS_Move);
+        EXPECT_GE(Local(m).y, 0.0f);
+        EXPECT_TRUE(Playing());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GroupOverTrayTest,
+    ::testing::Values(OverTrayCase{"PairSideBySide", {2, 1}, {3, 1}, 1, {1, 0}},
+                      // The pressed piece is the upper one: one row up so the lower stays on.
+                      OverTrayCase{"PressedOnTop", {4, 3}, {4, 2}, 1, {1, 1}},
+                      // The pressed piece is the right one: under column 0 it takes column 1.
+                      OverTrayCase{"PressedOnTheRight", {3, 4}, {2, 4}, 0, {1, 0}}),
+    [](const ::testing::TestParamInfo<OverTrayCase>& i) { return i.param.name; });
 
 TEST_F(BoardTest, GroupDroppedInThePictureSnapsWithItsShape) {
     OpenBoard(kOpenPicture);

@@ -60,22 +60,6 @@ public:
     void RestartBGM() override {}
 };
 
-// A reward player that records the requests and runs the continuation when told.
-class FakeRewards : public engine::Component, public IBoardRewardPlayer {
-public:
-    std::vector<PPType> requests;
-    std::function<void()> pending;
-    bool runAtOnce = true;
-    void PlayNewAD(PPType type, std::function<void()> action) override {
-        requests.push_back(type);
-        if (runAtOnce) {
-            if (action) action();
-        } else {
-            pending = std::move(action);
-        }
-    }
-};
-
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override { StartEngine(); }

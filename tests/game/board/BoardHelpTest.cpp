@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/Text.h"
+#include "support/FakeCash.h"
 
 namespace boardtest {
 namespace {
@@ -25,7 +26,7 @@ struct RewardCase {
     std::string name;
     char left, right;  // the marks of cells (2,2) and (3,2)
     bool cashOpen;
-    std::vector<PPType> requests;
+    std::vector<std::string> events;  // reward events the ad controller sent
 };
 void PrintTo(const RewardCase& c, std::ostream* os) { *os << c.name; }
 
@@ -33,20 +34,21 @@ class RewardTest : public BoardTest, public ::testing::WithParamInterface<Reward
 
 TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
     const RewardCase& c = GetParam();
-    if (c.cashOpen) CashLayer::InstallStatus([] { return true; });
+    // The facade declines every event, so the board goes on at once.
+    auto facade = testsupport::InstallCashFacade();
+    if (!c.cashOpen) facade->status = KovNS::KovStatus::KOV_CLOSE;
     OpenBoard(kOpenPicture, ProgressWith({{{2, 2}, c.left}, {{3, 2}, c.right}}));
-    auto* rewards = engine::GameObject::FindWithTag("PPK")->AddComponent<FakeRewards>();
     GirdItem* a = InTray({2, 2});
     LiftTo(a, CanvasToScreen({-200, -700}));
     GirdItem* b = InTray({3, 2});
     LiftTo(b, Board(Local(a) + (Home(b) - Home(a))));
     ASSERT_GE(GroupOf(a), 0);
-    ASSERT_TRUE(rewards->requests.empty());
+    ASSERT_TRUE(facade->events.empty());
     MoveTo(a, Board(Home(a) + Vec2{-20, 14}));
     EXPECT_EQ(a->itemStatus, GirdStatus::GS_Over);
     EXPECT_EQ(b->itemStatus, GirdStatus::GS_Over);
     EXPECT_TRUE(ctrl->CurConnects.empty());
-    EXPECT_EQ(rewards->requests, c.requests);
+    EXPECT_EQ(facade->eventNames(), c.events);
     // The continuation handed the board back.
     EXPECT_TRUE(Playing());
     EXPECT_EQ(ctrl->curSuccCount, c.cashOpen ? 2 : 0);
@@ -57,8 +59,8 @@ TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, RewardTest,
-    ::testing::Values(RewardCase{"PayPalWinsOverAmazon", '3', '2', true, {PPType::PP_PP}},
-                      RewardCase{"AmazonAlone", '3', '0', true, {PPType::PP_Am}},
+    ::testing::Values(RewardCase{"PayPalWinsOverAmazon", '3', '2', true, {"FreePP"}},
+                      RewardCase{"AmazonAlone", '3', '0', true, {"FreeAm"}},
                       RewardCase{"PlainCells", '0', '0', true, {}},
                       RewardCase{"CashLayerClosed", '2', '3', false, {}}),
     [](const ::testing::TestParamInfo<RewardCase>& i) { return i.param.name; });

@@ -28,6 +28,7 @@
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
 #include "services/UIManager.h"
+#include "support/FakeCash.h"
 #include "support/TestEngine.h"
 
 namespace wintest {
@@ -59,16 +60,6 @@ public:
     void PauseBGM() override {}
     void StopBGM() override {}
     void RestartBGM() override {}
-};
-
-// Cash rewards asked for by the board; the continuation runs at once.
-class Rewards : public engine::Component, public IBoardRewardPlayer {
-public:
-    std::vector<PPType> requests;
-    void PlayNewAD(PPType type, std::function<void()> action) override {
-        requests.push_back(type);
-        if (action) action();
-    }
 };
 
 class PanelsOnBoardTest : public ::testing::Test {
@@ -169,7 +160,7 @@ TEST_F(PanelsOnBoardTest, TheVeryFirstBoardOpensTheHelpOverItsShowPictureButton)
 }
 
 TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithoutTheSuccessSoundOrReward) {
-    CashLayer::InstallStatus([] { return true; });
+    auto facade = testsupport::InstallCashFacade();
     Data().HadHelp();
     Data().HadSecondHelp();
     std::string progress(42, '1');
@@ -177,7 +168,6 @@ TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithout
     LoadBoard(5, progress);
     engine::GameObject* ppk = engine::GameObject::FindWithTag("PPK");
     ASSERT_NE(ppk, nullptr);
-    auto* rewards = ppk->AddComponent<Rewards>();
     ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Data().gameStatu == GameStaus::GS_Play; }))
         << eng->log().dump();
     ASSERT_EQ(ctrl->SlotCount(), 1);
@@ -191,7 +181,7 @@ TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithout
     auto* win = TopPanel<PlayWin>();
     EXPECT_EQ(sounds.count("secc.mp3"), 0);
     EXPECT_EQ(sounds.count("allsecc.mp3"), 1);
-    EXPECT_TRUE(rewards->requests.empty());
+    EXPECT_TRUE(facade->events.empty());
     EXPECT_EQ(Data().curLevel, levelBefore + 1);
     ASSERT_TRUE(win->ImageSprite);
     EXPECT_EQ(win->ImageSprite->texture(), ctrl->MainPicture);

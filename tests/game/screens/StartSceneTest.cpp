@@ -12,6 +12,7 @@
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
+#include "support/FakeCash.h"
 #include "game/screens/TimeMove.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -165,23 +166,21 @@ TEST_F(StartSceneTest, EnergyPanelWithoutAVideoSaysSoAndStaysOpen) {
 
 TEST_F(StartSceneTest, AWatchedVideoRefillsAndClosesTheEnergyPanel) {
     StoreEnergy(1, UtcDateTime::FromTimePoint(engine::Clock::UtcNow() + std::chrono::minutes(3)));
-    struct Ad {
-        engine::GameObject* askedWith = nullptr;
-        std::function<void()> pending;
-    } ad;
-    ScreenSeams::InstallRewardedPlayer([&](engine::GameObject* ppk, std::function<void()> onReward) {
-        ad.askedWith = ppk;
-        ad.pending = std::move(onReward);
-    });
+    // The scene's own ad controller over a network whose video is ready.
+    auto network = testsupport::InstallFakeAdapter();
+    network->reward = true;
     Boot("StartScene");
     auto* panel = dynamic_cast<AddPowAD*>(GI::UIMgr()->Create(AddPowAD::kPath));
     ASSERT_NE(panel, nullptr);
     engine::Ref<AddPowAD> ref(panel);
     Tap(panel->GetVideoBtn->gameObject());
-    EXPECT_EQ(ad.askedWith, Find("Canvas/PPK"));
-    ASSERT_TRUE(ad.pending);
-    EXPECT_EQ(Data().CurPow, 1) << "nothing before the video ends with its reward";
-    ad.pending();
+    EXPECT_EQ(network->shownRewards, std::vector<std::string>{"customReward"});
+    network->CloseReward(false);
+    Step(2);
+    EXPECT_EQ(Data().CurPow, 1) << "nothing before a video ends with its reward";
+    EXPECT_TRUE(ref);
+    Tap(panel->GetVideoBtn->gameObject());
+    network->CloseReward(true);
     Step(2);
     EXPECT_EQ(Data().CurPow, 5);
     EXPECT_TRUE(Data().NextRecoverTime.IsMin());

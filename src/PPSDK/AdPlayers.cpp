@@ -1,0 +1,137 @@
+#include "PPSDK/AdPlayers.h"
+
+#include "PPSDK/PPSDKHub.h"
+#include "ad_sdk/LumenSDKAd.h"
+#include "framework/GI.h"
+#include "platform/core/Log.h"
+#include "redeem_sdk/KovApi.h"
+#include "services/IAudioManager.h"
+
+namespace PPSDK {
+namespace {
+
+const std::shared_ptr<LumenSDKNS::AdapterInterface>& Adapter() { return LumenSDKNS::LumenSDKAd::instance(); }
+
+void PauseMusic() {
+    if (IAudioManager* audio = GI::AudioMgr()) audio->PauseBGM();
+}
+
+void ResumeMusic() {
+    if (IAudioManager* audio = GI::AudioMgr()) audio->PlayBGM(PPSDKHub::kBgm, true);
+}
+
+// The phone prize is hidden for good once every video condition of its first item is reached.
+void CheckVideoGoal() {
+    if (PPSDKHub::IsHide()) return;
+    engine::Log::Info("Check Video Sum");
+    const auto item = KovNS::KovApi::GetKovItemByIndex(PPCurrencyCofig::iPhone12Pro, 0);
+    if (!item) return;
+    for (const auto& condition : item->conditions)
+        if (condition.GetNowValue() < condition.value) return;
+    PPSDKHub::SetHide();
+}
+
+}  // namespace
+
+// ---- rewarded ----
+
+std::string OroLumenRewardedAdListener::Unit(const std::string& unitId) const {
+    return unitId.empty() ? ads->GetAdEntry() : unitId;
+}
+
+void OroLumenRewardedAdListener::onRewardedVideoAdPlayStart(const std::string& unitId,
+                                                            const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayStart(Unit(unitId), info);
+}
+
+void OroLumenRewardedAdListener::onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
+                                                           const std::string& message) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayFail(Unit(unitId), code, message);
+}
+
+void OroLumenRewardedAdListener::onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,
+                                                             const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClosed(Unit(unitId), isReward, info);
+    ResumeMusic();
+    if (!isReward) return;
+    KovNS::KovApi::IncShowAdNumber();
+    CheckVideoGoal();
+    if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {
+        ADEventBase ev;
+        scene->SendEvent(ev);
+    }
+}
+
+void OroLumenRewardedAdListener::onRewardedVideoAdPlayClicked(const std::string& unitId,
+                                                              const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClicked(Unit(unitId), info);
+}
+
+OroLumenRewardAds::OroLumenRewardAds(PPSDKHub* hub)
+    : hub(hub), rewordedAdsListener(std::make_shared<OroLumenRewardedAdListener>(this)) {
+    Adapter()->SetLumenSDKRewardedVideoListener(rewordedAdsListener);
+}
+
+bool OroLumenRewardAds::HasReward() { return Adapter()->HasReward(); }
+
+void OroLumenRewardAds::ShowReward(IRewardedAdsPlayer* player, const std::string& adEntry) {
+    PauseMusic();
+    curAdEntry = adEntry;
+    curAdsPlayer = player;
+    Adapter()->ShowReward(adEntry);
+}
+
+// ---- interstitial ----
+
+void OroLumenIntersAdListener::onInterstitialAdShow(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdShow(unitId, info);
+}
+
+void OroLumenIntersAdListener::onInterstitialAdClose(const std::string& unitId,
+                                                     const LumenSDKNS::CallbackInfoPtr& info) {
+    ResumeMusic();
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClose(unitId, info);
+}
+
+void OroLumenIntersAdListener::onInterstitialAdClick(const std::string& unitId,
+                                                     const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClick(unitId, info);
+}
+
+OroLumenIntersAds::OroLumenIntersAds(PPSDKHub* hub)
+    : hub(hub), intersAdsListener(std::make_shared<OroLumenIntersAdListener>(this)) {
+    Adapter()->SetLumenSDKInterstitialAdListener(intersAdsListener);
+}
+
+bool OroLumenIntersAds::HasInterstitial() { return Adapter()->HasInterstitial(); }
+
+void OroLumenIntersAds::ShowInterstitial(IIntersAdsPlayer* player, const std::string& adEntry) {
+    PauseMusic();
+    curAdsPlayer = player;
+    Adapter()->ShowInterstitial(adEntry);
+}
+
+// ---- banner ----
+
+void OroLumenBannerAdListener::onAdImpress(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdImpress(unitId, info);
+}
+
+void OroLumenBannerAdListener::onAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdClick(unitId, info);
+}
+
+OroLumenBannerAds::OroLumenBannerAds(PPSDKHub* hub)
+    : hub(hub), adsListener(std::make_shared<OroLumenBannerAdListener>(this)) {
+    Adapter()->SetLumenSDKBannerAdListener(adsListener);
+}
+
+void OroLumenBannerAds::ShowBanner(IBannerAdsPlayer* player, LumenSDKNS::BannerPos pos) {
+    curAdsPlayer = player;
+    Adapter()->ShowOrReShowBanner(pos);
+}
+
+void OroLumenBannerAds::HideBanner() { Adapter()->HideBanner(); }
+void OroLumenBannerAds::RemoveBanner() { Adapter()->RemoveBanner(); }
+
+}  // namespace PPSDK

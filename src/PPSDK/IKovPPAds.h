@@ -1,0 +1,39 @@
+#pragma once
+// The cash facade's face and the screens that send reward events to it.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "redeem_sdk/CanShowResult.h"
+#include "redeem_sdk/KovItem.h"
+#include "redeem_sdk/KovTypes.h"
+
+namespace PPSDK {
+
+class IKovPPAdsPlayer {
+public:
+    virtual ~IKovPPAdsPlayer() = default;
+    // The collect panel's flow ended; bSuc: the reward came through a watched video.
+    virtual void OnCollectAdFinish(bool bSuc) = 0;
+    virtual void OnNoThanks() = 0;
+    // The reward is shown without a pop-up; calling animEndCallback books the cash.
+    virtual void ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) = 0;
+};
+
+class IKovPPAds {
+public:
+    virtual ~IKovPPAds() = default;
+    virtual KovNS::KovStatus CurStatus() const = 0;
+    virtual KovNS::CanShowResult SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
+                                           const std::string& eventName) = 0;
+    virtual float GetCash(const std::string& currency) = 0;
+    virtual std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) = 0;
+    virtual std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) = 0;
+    virtual float GetTargetValue(const std::string& currency) = 0;
+    virtual void SetLevel(int level) = 0;
+    virtual KovNS::KovItem GetTargetItem(const std::string& currency) = 0;
+    virtual bool CheckEmail(const std::string& mail) = 0;
+};
+
+}  // namespace PPSDK

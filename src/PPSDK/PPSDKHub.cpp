@@ -1,0 +1,75 @@
+#include "PPSDK/PPSDKHub.h"
+
+#include "ad_sdk/LumenSDK.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "redeem_sdk/KovApi.h"
+#include "redeem_sdk/KovSdk.h"
+
+namespace PPSDK {
+namespace {
+
+std::unique_ptr<PPSDKHub>& Slot() {
+    static std::unique_ptr<PPSDKHub> hub;
+    return hub;
+}
+
+PPSDKHub::GameHooks& Hooks() {
+    static PPSDKHub::GameHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+PPSDKHub& PPSDKHub::Instance() {
+    auto& slot = Slot();
+    if (!slot) {
+        static bool hooked = false;
+        if (!hooked) {
+            hooked = true;
+            // The players registered their listeners with this engine's adapter: a restarted
+            // engine (tests) gets a fresh hub.
+            engine::Engine::AddShutdownHook([] { Slot().reset(); });
+        }
+        slot.reset(new PPSDKHub());
+        slot->Load();
+        slot->Init();
+    }
+    return *slot;
+}
+
+bool PPSDKHub::Exists() { return static_cast<bool>(Slot()); }
+
+PPSDKHub::PPSDKHub() = default;
+
+void PPSDKHub::Load() {
+    LumenSDKNS::EnsureFront();
+    if (!KovNS::KovSdk::GetInstance() && !engine::Instantiate("Load/KovSdk"))
+        engine::Log::Error("PPSDKHub: cannot create the redeem SDK object from \"Load/KovSdk\"");
+}
+
+void PPSDKHub::Init() {
+    rewordAds = std::make_unique<OroLumenRewardAds>(this);
+    intersAds = std::make_unique<OroLumenIntersAds>(this);
+    bannerAds = std::make_unique<OroLumenBannerAds>(this);
+}
+
+KovNS::KovStatus PPSDKHub::CurStatus() const {
+    return PPAds ? PPAds->CurStatus() : KovNS::KovApi::GetKovStatus();
+}
+
+bool PPSDKHub::CashOpen() {
+    if (Exists()) return Slot()->IsOpen();
+    return KovNS::KovApi::GetKovStatus() == KovNS::KovStatus::KOV_OPEN;
+}
+
+void PPSDKHub::InstallGameHooks(GameHooks hooks) { Hooks() = std::move(hooks); }
+
+bool PPSDKHub::IsHide() { return Hooks().isHide && Hooks().isHide(); }
+
+void PPSDKHub::SetHide() {
+    if (Hooks().setHide) Hooks().setHide();
+}
+
+}  // namespace PPSDK

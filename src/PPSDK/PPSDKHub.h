@@ -1,0 +1,60 @@
+#pragma once
+// The single service hub of the cash and ads layer: it brings up the two SDK objects and owns
+// the three ad players and the cash facade. The game's own state it needs (the phone prize's
+// "hide" flag) is installed by the game, which sits above this layer.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/IKovPPAds.h"
+#include "redeem_sdk/KovTypes.h"
+
+namespace PPSDK {
+
+struct PPCurrencyCofig {
+    static constexpr const char* coin = "coin";
+    static constexpr const char* diamond = "diamond";
+    static constexpr const char* amazon = "Amazon";
+    static constexpr const char* iPhone12Pro = "iPhone12Pro";
+};
+
+class PPSDKHub {
+public:
+    static constexpr const char* kBgm = "BGMPiano01.mp3";
+
+    std::string version = "6.3.3.0";
+    std::unique_ptr<OroLumenRewardAds> rewordAds;
+    std::unique_ptr<OroLumenIntersAds> intersAds;
+    std::unique_ptr<OroLumenBannerAds> bannerAds;
+    // The cash facade; none until the cash layer installs it (status then reads the redeem SDK).
+    std::shared_ptr<IKovPPAds> PPAds;
+    std::function<void()> InitPPComplated;
+    std::function<void()> InitFailed;
+
+    // Built on first use; dropped when the engine shuts down (tests), rebuilt on the next use.
+    static PPSDKHub& Instance();
+    static bool Exists();
+
+    // The facade's status, or the redeem SDK's when no facade is installed.
+    KovNS::KovStatus CurStatus() const;
+    bool IsOpen() const { return CurStatus() == KovNS::KovStatus::KOV_OPEN; }
+    // The same, without building the hub.
+    static bool CashOpen();
+
+    // The game's "phone prize goal reached" flag (its data manager); unset reads false.
+    struct GameHooks {
+        std::function<bool()> isHide;
+        std::function<void()> setHide;
+    };
+    static void InstallGameHooks(GameHooks hooks);
+    static bool IsHide();
+    static void SetHide();
+
+private:
+    PPSDKHub();
+    void Load();
+    void Init();
+};
+
+}  // namespace PPSDK

@@ -1,0 +1,104 @@
+#pragma once
+// Stand-ins for the cash facade and the ad network behind the hub (header only; the test links
+// PPSDK): the facade records reward events and answers with `canShow`; the adapter reports
+// videos and interstitials as ready when told and records what was shown.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PPSDK/IKovPPAds.h"
+#include "PPSDK/PPSDKHub.h"
+#include "ad_sdk/AdapterInterface.h"
+#include "ad_sdk/LumenSDKAd.h"
+
+namespace testsupport {
+
+class FakeCashFacade : public PPSDK::IKovPPAds {
+public:
+    KovNS::KovStatus status = KovNS::KovStatus::KOV_OPEN;
+    bool canShow = false;
+    std::vector<std::pair<std::string, std::string>> events;  // currency, event name
+    PPSDK::IKovPPAdsPlayer* lastPlayer = nullptr;
+
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> out;
+        for (auto& e : events) out.push_back(e.second);
+        return out;
+    }
+
+    KovNS::KovStatus CurStatus() const override { return status; }
+    KovNS::CanShowResult SendEvent(PPSDK::IKovPPAdsPlayer* player, const std::string& currency,
+                                   const std::string& eventName) override {
+        events.emplace_back(currency, eventName);
+        lastPlayer = player;
+        KovNS::CanShowResult r;
+        r.currency = currency;
+        r.canShow = canShow;
+        if (!canShow) r.reason = "declined";
+        return r;
+    }
+    float GetCash(const std::string&) override { return 0; }
+    std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string&) override { return std::nullopt; }
+    std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string&, int) override { return std::nullopt; }
+    float GetTargetValue(const std::string&) override { return 0; }
+    void SetLevel(int) override {}
+    KovNS::KovItem GetTargetItem(const std::string&) override { return {}; }
+    bool CheckEmail(const std::string&) override { return false; }
+};
+
+// Puts a facade into the hub (building the hub if needed); the engine's shutdown drops both.
+inline std::shared_ptr<FakeCashFacade> InstallCashFacade() {
+    auto facade = std::make_shared<FakeCashFacade>();
+    PPSDK::PPSDKHub::Instance().PPAds = facade;
+    return facade;
+}
+
+class FakeAdapter : public LumenSDKNS::AdapterInterface {
+public:
+    bool reward = false, inter = false;
+    std::vector<std::string> shownRewards, shownInters;
+    std::vector<LumenSDKNS::BannerPos> banners;
+    std::shared_ptr<LumenSDKNS::LumenSDKRewardedVideoListener> rewardListener;
+    std::shared_ptr<LumenSDKNS::LumenSDKInterstitialAdListener> interListener;
+    std::shared_ptr<LumenSDKNS::LumenSDKBannerAdListener> bannerListener;
+
+    std::string GetMediationType() override { return "fake"; }
+    std::string GetMediationVersion() override { return "0"; }
+    void Init(LumenSDKNS::LumenSDKConfigPtr) override {}
+    void Update() override {}
+    void SetLumenSDKRewardedVideoListener(std::shared_ptr<LumenSDKNS::LumenSDKRewardedVideoListener> l) override {
+        rewardListener = std::move(l);
+    }
+    void SetLumenSDKInterstitialAdListener(std::shared_ptr<LumenSDKNS::LumenSDKInterstitialAdListener> l) override {
+        interListener = std::move(l);
+    }
+    void SetLumenSDKBannerAdListener(std::shared_ptr<LumenSDKNS::LumenSDKBannerAdListener> l) override {
+        bannerListener = std::move(l);
+    }
+    bool HasReward() override { return reward; }
+    void ShowReward(const std::string& adEntry) override { shownRewards.push_back(adEntry); }
+    bool HasInterstitial() override { return inter; }
+    void ShowInterstitial(const std::string& adEntry) override { shownInters.push_back(adEntry); }
+    void ShowOrReShowBanner(LumenSDKNS::BannerPos pos) override { banners.push_back(pos); }
+    void HideBanner() override {}
+    void RemoveBanner() override {}
+    std::map<std::string, std::string> GetLoadingStatusSummary() override { return {}; }
+
+    // The network finishes the video shown last.
+    void CloseReward(bool isReward, const std::string& unitId = "unit") {
+        if (rewardListener) rewardListener->onRewardedVideoAdPlayClosed(unitId, isReward, nullptr);
+    }
+    void CloseInterstitial() {
+        if (interListener) interListener->onInterstitialAdClose("inter", nullptr);
+    }
+};
+
+// Installs the adapter before the hub is built, so the players register with it.
+inline std::shared_ptr<FakeAdapter> InstallFakeAdapter() {
+    auto adapter = std::make_shared<FakeAdapter>();
+    LumenSDKNS::LumenSDKAd::Install(adapter);
+    return adapter;
+}
+
+}  // namespace testsupport
