@@ -97,22 +97,28 @@ protected:
     // Opens picture `index` as the picture list would (help already seen), loads the board and
     // runs until it takes input.
     void OpenBoard(int index = 0, const std::string& progress = "") {
+        Data().HadHelp();
+        Data().HadSecondHelp();
+        LoadBoard(index, progress);
+        ASSERT_TRUE(ctrl);
+        ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 600)) << eng->log().dump();
+        Settle();
+    }
+    // Stores `progress` (when given) for picture `index`, opens it and loads the board scene,
+    // one frame in: the board is still being built.
+    void LoadBoard(int index, const std::string& progress = "") {
         Data().curImageIndex = index;
         if (!progress.empty()) {
             Data().imagesProgress[static_cast<size_t>(index)] = progress;
             engine::Settings::SetString(DataManager::ImageKey(index), progress);
         }
         Data().GenNewData(index);
-        Data().HadHelp();
-        Data().HadSecondHelp();
         engine::SceneManager::LoadScene("GameScene");
         eng->Step(1);
         engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
         ASSERT_NE(go, nullptr) << eng->log().dump();
         ctrl = go->GetComponent<GameCtrl>();
         ASSERT_NE(ctrl, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 600)) << eng->log().dump();
-        Settle();
     }
     bool Playing() { return Data().gameStatu == GameStaus::GS_Play; }
     void Step(int frames = 1) { eng->Step(frames); }

@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkSeams.h"
-#include "game/board/CashLayer.h"
+#include "game/board/BoardFixture.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -24,9 +22,6 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScriptedPointer.h"
-#include "services/AudioManager.h"
-#include "services/GameUtility.h"
-#include "services/IAudioManager.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
 #include "support/TestEngine.h"
@@ -34,74 +29,19 @@
 namespace wintest {
 namespace {
 
-// Effect sounds the board asks for.
-class Sounds : public IAudioManager {
-public:
-    std::vector<std::string> played;
-    int count(const std::string& clip) const {
-        int n = 0;
-        for (auto& p : played) n += p == clip;
-        return n;
-    }
-    float VolumeBg() const override { return 1; }
-    void SetVolumeBg(float) override {}
-    float VolumeEffect() const override { return 1; }
-    void SetVolumeEffect(float) override {}
-    bool SwitchEffectAudio() const override { return true; }
-    void SetSwitchEffectAudio(bool) override {}
-    bool SwitchBGM() const override { return true; }
-    void SetSwitchBGM(bool) override {}
-    void Play(const std::string& name) override { played.push_back(name); }
-    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayOneShot(const std::string& name) override { played.push_back(name); }
-    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
-    void PlayBGM(const std::string&, bool) override {}
-    void PauseBGM() override {}
-    void StopBGM() override {}
-    void RestartBGM() override {}
-};
-
-class PanelsOnBoardTest : public ::testing::Test {
+// The board fixture, with the screens' and win panels' links to the cash layer reset.
+class PanelsOnBoardTest : public boardtest::BoardTest {
 protected:
     void SetUp() override {
-        eng = std::make_unique<testsupport::TestEngine>();
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
+        BoardTest::SetUp();
         ScreenSeams::Reset();
         WinCashLayer::InstallOpen({});
-        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
     }
     void TearDown() override {
-        eng.reset();
-        FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
-        CashLayer::InstallStatus({});
+        BoardTest::TearDown();
         ScreenSeams::Reset();
-        GameUtility::SetRandomSource({});
-        DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
     }
 
-    static DataManager& Data() { return DataManager::Instance(); }
-
-    // Opens picture `index` as the picture list does and loads the board.
-    void LoadBoard(int index, const std::string& progress = "") {
-        Data().curImageIndex = index;
-        if (!progress.empty()) {
-            Data().imagesProgress[static_cast<size_t>(index)] = progress;
-            engine::Settings::SetString(DataManager::ImageKey(index), progress);
-        }
-        Data().GenNewData(index);
-        engine::SceneManager::LoadScene("GameScene");
-        eng->Step(1);
-        engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
-        ASSERT_NE(go, nullptr) << eng->log().dump();
-        ctrl = go->GetComponent<GameCtrl>();
-        ASSERT_NE(ctrl, nullptr);
-    }
     template <class P>
     bool StepUntil(P p, int maxFrames = 900) { return eng->StepUntil(p, maxFrames); }
     void Tap(const engine::GameObject* go) {
@@ -122,11 +62,6 @@ protected:
             if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
         return nullptr;
     }
-
-    std::unique_ptr<testsupport::TestEngine> eng;
-    GameCtrl* ctrl = nullptr;
-    Sounds sounds;
-    std::mt19937 gen{777};
 };
 
 }  // namespace
