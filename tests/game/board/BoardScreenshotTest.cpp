@@ -5,6 +5,7 @@
 
 #include "BoardFixture.h"
 #include "platform/ui/Display.h"
+#include "support/HeadlessDisplay.h"
 #include "platform/ui/Image.h"
 
 namespace boardtest {
@@ -14,22 +15,14 @@ class BoardScreenshotTest : public BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        engine::DisplayOptions o;
-        o.headless = true;
-        o.windowScale = 0.5f;
-        displayUp = engine::Display::Init(o);
-        ASSERT_TRUE(displayUp);
+        display = std::make_unique<testsupport::HeadlessDisplay>("board_");
+        ASSERT_TRUE(display->up());
     }
     void TearDown() override {
-        if (displayUp) engine::Display::Shutdown();
+        display.reset();
         BoardTest::TearDown();
     }
-    engine::FrameImage Shot(const std::string& name) {
-        engine::FrameImage frame;
-        EXPECT_TRUE(engine::Display::Capture(frame));
-        EXPECT_TRUE(frame.SavePNG(testsupport::BinDir() + "/board_" + name + ".png"));
-        return frame;
-    }
+    engine::FrameImage Shot(const std::string& name) { return display->Shot(name); }
     static bool Near(engine::Color a, engine::Color b, float tol) {
         return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
     }
@@ -37,7 +30,7 @@ protected:
     engine::Color PictureAt(engine::Vec2 boardPoint) {
         return ctrl->MainPicture->GetPixelBilinear(boardPoint.x / 1042, boardPoint.y / 893);
     }
-    bool displayUp = false;
+    std::unique_ptr<testsupport::HeadlessDisplay> display;
 };
 
 TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {

@@ -24,6 +24,7 @@
 #include "platform/ui/ScriptedPointer.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
+#include "support/HeadlessDisplay.h"
 #include "support/TestEngine.h"
 
 namespace wintest {
@@ -133,24 +134,21 @@ TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithout
 
 // Drawn on the real board for review (win_board_*.png in the build's bin folder).
 TEST_F(PanelsOnBoardTest, LooksOnTheRealBoard) {
-    engine::DisplayOptions o;
-    o.headless = true;
-    o.windowScale = 0.5f;
-    ASSERT_TRUE(engine::Display::Init(o));
+    testsupport::HeadlessDisplay display("win_board_");
+    ASSERT_TRUE(display.up());
     LoadBoard(0);
     ASSERT_TRUE(StepUntil([&] { auto* h = TopPanel<GivePlayerHelp>(); return h && h->canClick; }));
     eng->Step(2);
-    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_first_help.png"));
+    display.Shot("first_help");
     Tap(TopPanel<GivePlayerHelp>()->CloseBtn->gameObject());
     eng->Step(2);
-    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_picture.png"));
+    display.Shot("picture");
     TapAt({20, 20});
     ctrl->GameWin();
     ASSERT_NE(TopPanel<PlayWin>(), nullptr);
     ASSERT_TRUE(StepUntil([&] { return TopPanel<PlayWin>()->NextBtn->gameObject()->activeInHierarchy(); }, 600));
     eng->Step(2);
-    EXPECT_TRUE(engine::Display::SaveScreenshot(testsupport::BinDir() + "/win_board_win.png"));
-    engine::Display::Shutdown();
+    display.Shot("win");
 }
 
 }  // namespace wintest

@@ -11,6 +11,7 @@
 #include "game/screens/MenuPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/ui/Display.h"
+#include "support/HeadlessDisplay.h"
 #include "platform/ui/Image.h"
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
@@ -26,24 +27,15 @@ class ScreenshotTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
-        engine::DisplayOptions o;
-        o.headless = true;
-        o.windowScale = 0.5f;
-        displayUp = engine::Display::Init(o);
-        ASSERT_TRUE(displayUp);
+        display = std::make_unique<testsupport::HeadlessDisplay>("screens_");
+        ASSERT_TRUE(display->up());
     }
     void TearDown() override {
-        if (displayUp) engine::Display::Shutdown();
+        display.reset();
         ScreensTest::TearDown();
     }
 
-    engine::FrameImage Shot(const std::string& name) {
-        engine::FrameImage frame;
-        EXPECT_TRUE(engine::Display::Capture(frame));
-        const std::string png = testsupport::BinDir() + "/screens_" + name + ".png";
-        EXPECT_TRUE(frame.SavePNG(png)) << png;
-        return frame;
-    }
+    engine::FrameImage Shot(const std::string& name) { return display->Shot(name); }
     // The pixel at (fx, fy) of an object's rect, 0..1 from its bottom-left corner.
     static engine::Color PixelOf(const engine::FrameImage& f, const std::string& path, float fx = 0.5f, float fy = 0.5f) {
         engine::GameObject* go = Find(path);
@@ -56,7 +48,7 @@ protected:
     // Errors of the log (a screen that fails to load a sprite or a field looks unfinished).
     void ExpectCleanLog() { EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump(); }
 
-    bool displayUp = false;
+    std::unique_ptr<testsupport::HeadlessDisplay> display;
 };
 
 bool IsOrange(engine::Color c) { return c.r > 0.75f && c.g > 0.3f && c.g < 0.75f && c.b < 0.35f; }

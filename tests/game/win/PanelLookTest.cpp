@@ -13,6 +13,7 @@
 #include "game/win/PlayWin.h"
 #include "game/win/WinPanelad.h"
 #include "platform/ui/Display.h"
+#include "support/HeadlessDisplay.h"
 #include "platform/ui/Gradient.h"
 #include "services/ISpriteManager.h"
 
@@ -33,10 +34,8 @@ class PanelLookTest : public PanelsTest {
 protected:
     void SetUp() override {
         PanelsTest::SetUp();
-        engine::DisplayOptions o;
-        o.headless = true;
-        o.windowScale = 0.5f;
-        ASSERT_TRUE(engine::Display::Init(o));
+        display = std::make_unique<testsupport::HeadlessDisplay>("win_");
+        ASSERT_TRUE(display->up());
         // What lies behind the panels in the game: the board's light background.
         GameObject* backdrop = GameObject::Create("Backdrop", canvas);
         backdrop->transform().SetAnchorMin({0, 0});
@@ -47,17 +46,12 @@ protected:
         picture = sprites ? sprites->GetSourceSprite("Tu/3") : nullptr;
     }
     void TearDown() override {
-        engine::Display::Shutdown();
+        display.reset();
         PanelsTest::TearDown();
     }
 
-    engine::FrameImage Shot(const std::string& name) {
-        engine::FrameImage frame;
-        EXPECT_TRUE(engine::Display::Capture(frame));
-        const std::string png = testsupport::BinDir() + "/win_" + name + ".png";
-        EXPECT_TRUE(frame.SavePNG(png)) << png;
-        return frame;
-    }
+    engine::FrameImage Shot(const std::string& name) { return display->Shot(name); }
+    std::unique_ptr<testsupport::HeadlessDisplay> display;
     static Vec2 At(const GameObject* go) { return engine::ScriptedPointer::ScreenPointOf(go); }
     static Vec2 At(const engine::Component* c) { return At(c->gameObject()); }
     // The picture's own colour at the centre of where it is drawn.
