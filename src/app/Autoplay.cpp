@@ -39,7 +39,13 @@ using engine::Vec3;
 constexpr int kSettleFrames = 8;     // quiet frames before the next gesture
 constexpr int kMaxBackToTray = 2;    // pieces dropped back into the tray per board
 constexpr int kMaxParks = 3;         // pieces parked away from home to be joined per board
-constexpr int kMaxSwipes = 6;        // tray swipes spent looking for one neighbour
+constexpr int kWantedJoins = 2;      // joins per board worth scrolling the tray for
+constexpr int kGrowTo = 3;           // a cluster is grown to this size, scrolling if need be
+constexpr int kGrowMax = 5;          // and beyond it only with neighbours already in view
+constexpr int kMaxSwipes = 8;        // tray swipes spent on one cluster
+constexpr float kMaxParkCost = 3.5f; // view widths of scrolling a first neighbour may cost
+
+constexpr GirdCell kSides[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
 bool IsUnder(GameObject* hit, const GameObject* target) {
     for (GameObject* g = hit; g; g = g->parent())
@@ -57,6 +63,7 @@ public:
 
     void Frame() {
         stuckTime_ += engine::Time::unscaledDeltaTime();
+        CountJoins();
         const std::string print = Fingerprint();
         if (print != lastPrint_) {
             lastPrint_ = print;
@@ -88,7 +95,9 @@ private:
     engine::Ref<GameCtrl> leftBoard_;    // the board whose next button was pressed last
     engine::Ref<GameCtrl> board_;        // the board the per-board counters belong to
     int backToTray_ = 0, parks_ = 0, swipes_ = 0, moves_ = 0, joinsSeen_ = 0;
-    std::optional<GirdCell> parked_;     // a loose piece waiting for its neighbour
+    int links_ = 0;                      // pieces joined to another, summed over the groups
+    int64_t boardFrame0_ = 0, boardMoves0_ = 0, boardJoins0_ = 0;
+    double boardTime0_ = 0;
     engine::Ref<engine::Button> tapped_; // a button already pressed, not to be pressed twice
     std::string waitingOn_;
 
@@ -196,6 +205,10 @@ private:
         if (auto* win = dynamic_cast<PlayWin*>(panel)) {
             engine::Button* next = win->NextBtn.get();
             if (Usable(next) && tapped_.get() != next) {
+                engine::Log::Info("autoplay: picture done in " + std::to_string(engine::Time::frameCount() - boardFrame0_) +
+                                  " frames (" + std::to_string(static_cast<int>(engine::Time::time() - boardTime0_)) +
+                                  " s), " + std::to_string(moves_ - boardMoves0_) + " drags, " +
+                                  std::to_string(joinsSeen_ - boardJoins0_) + " joins");
                 Tap(next, "next");
                 ++finished_;
                 leftBoard_ = Ctrl();
@@ -300,8 +313,12 @@ private:
         if (!c_) return;
         if (board_.get() != c_) {
             board_ = c_;
-            backToTray_ = parks_ = swipes_ = lastGroups_ = 0;
-            parked_.reset();
+            backToTray_ = parks_ = swipes_ = links_ = 0;
+            plan_.reset();
+            boardFrame0_ = engine::Time::frameCount();
+            boardTime0_ = engine::Time::time();
+            boardMoves0_ = moves_;
+            boardJoins0_ = joinsSeen_;
             tapped_ = nullptr;
             announced_ = false;
         }
@@ -329,7 +346,6 @@ private:
         PlayBoard();
     }
     std::optional<float> tray_;
-    int lastGroups_ = 0;
     bool announced_ = false;
 
 public:
@@ -344,56 +360,89 @@ public:
 
 private:
 
+    // A join adds one link to the groups (a new pair, a piece added, two groups merged); fixing a
+    // group at home removes its links.
+    void CountJoins() {
+        GameCtrl* c = Ctrl();
+        if (!c) return;
+        int links = 0;
+        for (auto& g : c->CurConnects) links += std::max(0, static_cast<int>(g.size()) - 1);
+        if (links > links_) joinsSeen_ += links - links_;
+        links_ = links;
+    }
+
+    // The loose cluster being built: a piece parked off its home, then tray neighbours dropped
+    // beside it at the same displacement so that each drop joins.
+    struct Plan {
+        GirdCell anchor;
+        std::optional<GirdCell> fetching;  // the tray piece being scrolled into view
+        float lastGap = 0;                 // its distance from the middle of the view before the swipe
+        int swipes = 0, stalls = 0;
+    };
+    std::optional<Plan> plan_;
+
+    bool InPicture(Vec2 p) const {
+        return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(c_->maxSizeX) && p.y < static_cast<float>(c_->maxSizeY);
+    }
+    Vec2 Offset(GirdItem* it) const { return it->transform().localPosition().xy() - it->localPos.xy(); }
+    float Gap(GirdItem* it) const {
+        const engine::Rect view = TrayView();
+        return std::abs(At(it).x - (view.x + view.width * 0.5f));
+    }
+    static bool Has(const std::vector<GirdItem*>& list, const GirdItem* it) {
+        return std::find(list.begin(), list.end(), it) != list.end();
+    }
+
+    // The cells of the group holding `cell`, or the cell alone.
+    std::vector<GirdCell> Cluster(GirdCell cell) const {
+        std::vector<GirdCell> out;
+        for (const auto& m : c_->GroupOrSelf(cell))
+            if (GirdItem* it = c_->Item(m.get())) out.push_back(it->curPos);
+        return out;
+    }
+
+    // Tray pieces next to the cells whose place at displacement `off` lies on the picture (so the
+    // drop snaps there and joins).
+    std::vector<GirdItem*> TrayNeighbours(const std::vector<GirdCell>& cells, Vec2 off) const {
+        std::vector<GirdItem*> out;
+        for (GirdCell cell : cells)
+            for (GirdCell d : kSides) {
+                const GirdCell n{cell.x + d.x, cell.y + d.y};
+                if (std::find(cells.begin(), cells.end(), n) != cells.end()) continue;
+                GirdItem* it = Item(n);
+                if (!it || it->itemStatus != GirdStatus::GS_Scroll || Has(out, it)) continue;
+                if (InPicture(it->localPos.xy() + off)) out.push_back(it);
+            }
+        return out;
+    }
+
+    void TakeHome(const std::vector<GirdCell>& cells, const char* what) {
+        for (GirdCell cell : cells)
+            if (GirdItem* it = Item(cell))
+                if (auto grip = Grip(it)) {
+                    engine::Log::Info(std::string("autoplay: take ") + what + " home");
+                    Move(it, *grip, HomeOnScreen(it));
+                    return;
+                }
+        Wait("a loose piece out of reach");
+    }
+
     void PlayBoard() {
         std::vector<GirdItem*> loose = With(GirdStatus::GS_Move);
-        const int groups = static_cast<int>(c_->CurConnects.size());
-        if (groups > lastGroups_) joinsSeen_ += groups - lastGroups_;
-        lastGroups_ = groups;
-        // A group: take it home by one of its members.
-        for (GirdItem* it : loose)
-            if (InGroup(it))
-                if (auto grip = Grip(it)) {
-                    engine::Log::Info("autoplay: take a group home");
-                    Move(it, *grip, HomeOnScreen(it));
-                    parked_.reset();
-                    return;
-                }
         std::vector<GirdItem*> tray = VisibleTray();
-        // A lone loose piece: bring a tray neighbour beside it, or take it home.
-        for (GirdItem* it : loose) {
-            if (InGroup(it)) continue;
-            const GirdCell cell = it->curPos;
-            GirdItem* neighbour = nullptr;
-            for (GirdCell d : {GirdCell{0, 1}, GirdCell{0, -1}, GirdCell{1, 0}, GirdCell{-1, 0}})
-                if (GirdItem* n = Item({cell.x + d.x, cell.y + d.y}); n && n->itemStatus == GirdStatus::GS_Scroll) {
-                    if (std::find(tray.begin(), tray.end(), n) != tray.end()) {
-                        neighbour = n;
-                        break;
-                    }
-                    if (!neighbour) neighbour = n;
-                }
-            if (neighbour && parked_ && *parked_ == cell) {
-                if (std::find(tray.begin(), tray.end(), neighbour) != tray.end()) {
-                    const Vec2 off = it->transform().localPosition().xy() - it->localPos.xy();
-                    engine::Log::Info("autoplay: drop a piece beside its neighbour");
-                    Lift(*Grip(neighbour), BoardToScreen(neighbour->localPos.xy() + off));
-                    return;
-                }
-                if (swipes_ < kMaxSwipes) {
-                    Swipe(neighbour);
-                    return;
-                }
-            }
-            if (auto grip = Grip(it)) {
-                engine::Log::Info("autoplay: take a loose piece home");
-                Move(it, *grip, HomeOnScreen(it));
-                parked_.reset();
-                return;
-            }
+        if (!loose.empty()) {
+            PlayCluster(loose, tray);
+            return;
         }
+        plan_.reset();
         if (tray.empty()) {
-            if (!With(GirdStatus::GS_Scroll).empty() && swipes_ < 40) Swipe(With(GirdStatus::GS_Scroll).front());
-            else Wait("no piece to move");
+            std::vector<GirdItem*> all = With(GirdStatus::GS_Scroll);
+            if (!all.empty() && swipes_ < 40) {
+                ++swipes_;
+                Swipe(all.front(), tray);
+            } else {
+                Wait("no piece to move");
+            }
             return;
         }
         GirdItem* piece = tray.front();
@@ -405,46 +454,135 @@ private:
             Lift(grip, {view.x + view.width * 0.6f, view.y + view.height * 0.5f});
             return;
         }
-        if (parks_ < kMaxParks && loose.empty()) {
-            if (auto spot = ParkingSpot(piece)) {
-                ++parks_;
-                swipes_ = 0;
-                parked_ = piece->curPos;
-                engine::Log::Info("autoplay: park a piece away from home");
-                Lift(grip, HomeOnScreen(Item(*spot)));
-                return;
-            }
-        }
+        if (parks_ < kMaxParks && Park(tray)) return;
         engine::Log::Info("autoplay: drop a piece on its home");
         Lift(grip, HomeOnScreen(piece));
     }
 
-    // A cell two steps away whose shift keeps a tray neighbour's shifted cell on the board too.
-    std::optional<GirdCell> ParkingSpot(GirdItem* piece) const {
-        const GirdCell p = piece->curPos;
-        for (GirdCell s : {GirdCell{2, 0}, GirdCell{-2, 0}, GirdCell{0, 2}, GirdCell{0, -2}, GirdCell{3, 0}, GirdCell{-3, 0}}) {
-            const GirdCell to{p.x + s.x, p.y + s.y};
-            if (!c_->InGrid(to)) continue;
-            for (GirdCell d : {GirdCell{0, 1}, GirdCell{0, -1}, GirdCell{1, 0}, GirdCell{-1, 0}}) {
-                GirdItem* n = Item({p.x + d.x, p.y + d.y});
-                if (n && n->itemStatus == GirdStatus::GS_Scroll && c_->InGrid({to.x + d.x, to.y + d.y})) return to;
+    // Loose pieces on the board: grow the planned cluster with tray neighbours, else take it home.
+    void PlayCluster(const std::vector<GirdItem*>& loose, const std::vector<GirdItem*>& tray) {
+        GirdItem* anchor = plan_ ? Item(plan_->anchor) : nullptr;
+        if (!anchor || anchor->itemStatus != GirdStatus::GS_Move) {
+            plan_.reset();
+            TakeHome(Cluster(loose.front()->curPos), InGroup(loose.front()) ? "a group" : "a loose piece");
+            return;
+        }
+        // Anything loose outside the plan goes home first.
+        const std::vector<GirdCell> cells = Cluster(anchor->curPos);
+        for (GirdItem* it : loose)
+            if (std::find(cells.begin(), cells.end(), it->curPos) == cells.end()) {
+                TakeHome(Cluster(it->curPos), InGroup(it) ? "a group" : "a loose piece");
+                return;
+            }
+        const Vec2 off = Offset(anchor);
+        const int size = static_cast<int>(cells.size());
+        std::vector<GirdItem*> wanted = TrayNeighbours(cells, off);
+        const bool joinsDue = JoinsOnBoard() < kWantedJoins;
+        if (size < kGrowMax && !wanted.empty()) {
+            for (GirdItem* n : wanted)
+                if (Has(tray, n)) {
+                    engine::Log::Info(size == 1 ? "autoplay: drop a piece beside its neighbour"
+                                                : "autoplay: drop a piece beside its group");
+                    plan_->fetching.reset();
+                    plan_->stalls = 0;
+                    Lift(*Grip(n), BoardToScreen(n->localPos.xy() + off));
+                    return;
+                }
+            if ((size < kGrowTo || joinsDue) && plan_->swipes < kMaxSwipes && plan_->stalls < 2) {
+                GirdItem* target = nullptr;
+                if (plan_->fetching)
+                    if (GirdItem* f = Item(*plan_->fetching); f && Has(wanted, f)) target = f;
+                if (target) {
+                    // A swipe that brought it no nearer counts as a stall.
+                    if (Gap(target) > plan_->lastGap - 10) ++plan_->stalls;
+                } else {
+                    for (GirdItem* n : wanted)
+                        if (!target || Gap(n) < Gap(target)) target = n;
+                    plan_->stalls = 0;
+                }
+                if (plan_->stalls < 2) {
+                    plan_->fetching = target->curPos;
+                    plan_->lastGap = Gap(target);
+                    ++plan_->swipes;
+                    Swipe(target, tray);
+                    return;
+                }
+                engine::Log::Info("autoplay: the tray does not bring the neighbour into view");
             }
         }
-        return std::nullopt;
+        plan_.reset();
+        TakeHome(cells, size > 1 ? "a group" : "a loose piece");
     }
 
-    // Drags the tray sideways to bring `target` towards the middle of its view.
-    void Swipe(GirdItem* target) {
-        ++swipes_;
+    int64_t JoinsOnBoard() const { return joinsSeen_ - boardJoins0_; }
+
+    // Parks a visible tray piece two or three cells off its home so that a tray neighbour, in view
+    // or a short scroll away, can be dropped beside it. Scrolling is spent only while the board
+    // still lacks joins.
+    bool Park(const std::vector<GirdItem*>& tray) {
+        const engine::Rect view = TrayView();
+        const bool scroll = JoinsOnBoard() < kWantedJoins;
+        GirdItem* best = nullptr;
+        Vec2 bestSpot;
+        float bestCost = 0;
+        int bestGrowth = 0;
+        static constexpr GirdCell kShifts[] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {3, 0}, {-3, 0}, {0, 3}, {0, -3}};
+        for (GirdItem* a : tray) {
+            const GirdCell p = a->curPos;
+            for (GirdCell s : kShifts) {
+                GirdItem* at = Item({p.x + s.x, p.y + s.y});
+                if (!at) continue;
+                const Vec2 off = at->localPos.xy() - a->localPos.xy();
+                std::vector<GirdItem*> next = TrayNeighbours({p}, off);
+                if (next.empty()) continue;
+                float cost = 1e9f;
+                for (GirdItem* n : next)
+                    cost = std::min(cost, Has(tray, n) ? 0.0f : Gap(n) / std::max(1.0f, view.width));
+                if (cost > 0 && !scroll) continue;
+                // Pieces in view that could grow the cluster further.
+                int growth = 0;
+                for (GirdItem* n : next) {
+                    if (!Has(tray, n)) continue;
+                    for (GirdItem* m : TrayNeighbours({p, n->curPos}, off)) growth += Has(tray, m);
+                    growth += 1;
+                }
+                if (!best || cost < bestCost - 0.01f || (cost <= bestCost + 0.01f && growth > bestGrowth)) {
+                    best = a;
+                    bestSpot = BoardToScreen(at->localPos.xy());
+                    bestCost = cost;
+                    bestGrowth = growth;
+                }
+            }
+        }
+        if (!best || bestCost > kMaxParkCost) return false;
+        ++parks_;
+        plan_.emplace();
+        plan_->anchor = best->curPos;
+        engine::Log::Info("autoplay: park a piece away from home");
+        Lift(*Grip(best), bestSpot);
+        return true;
+    }
+
+    // Drags the tray sideways by the distance that brings `target` to the middle of its view, as
+    // far as one swipe across the screen goes. The press lands on a tray piece at the side the
+    // pointer moves away from, so the pieces scroll the tray and no lift happens.
+    void Swipe(GirdItem* target, const std::vector<GirdItem*>& tray) {
         const engine::Rect view = TrayView();
         const float mid = view.x + view.width * 0.5f;
-        float dx = mid - At(target).x;
-        dx = std::clamp(dx, -view.width * 0.7f, view.width * 0.7f);
-        const float startX = dx < 0 ? view.x + view.width * 0.85f : view.x + view.width * 0.15f;
-        const Vec2 from{startX, view.y + view.height * 0.5f};
-        engine::Log::Info("autoplay: swipe the tray");
+        const float dx = mid - At(target).x;
+        const float sign = dx < 0 ? -1.0f : 1.0f;
+        // The first move only crosses the drag threshold; the piece follows from there.
+        const float lead = engine::EventSystem::current().pixelDragThreshold + 2;
+        std::optional<Vec2> from;
+        if (!tray.empty()) from = Grip(sign < 0 ? tray.back() : tray.front());
+        if (!from) from = Vec2{view.x + view.width * (sign < 0 ? 0.85f : 0.15f), view.y + view.height * 0.5f};
+        const float width = static_cast<float>(engine::Screen::width());
+        const float endX = std::clamp(from->x + sign * lead + dx, 2.0f, width - 2.0f);
+        const int frames = std::clamp(static_cast<int>(std::abs(endX - from->x) / 30), 4, 16);
+        engine::Log::Info("autoplay: swipe the tray by " + std::to_string(static_cast<int>(endX - from->x - sign * lead)) +
+                          " px");
         auto& p = Begin();
-        p.Press(from).MoveTo(from + Vec2{dx < 0 ? -12.0f : 12.0f, 0}, 1).MoveTo(from + Vec2{dx, 0}, 10).Wait(1).Release().Wait(2);
+        p.Press(*from).MoveTo(*from + Vec2{sign * lead, 0}, 1).MoveTo({endX, from->y}, frames).Wait(1).Release().Wait(2);
     }
 };
 

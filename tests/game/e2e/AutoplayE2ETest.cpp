@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct GameRun {
     std::string output;
     bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
+
+// Occurrences of `what` in `text`.
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // Runs the game; when `killAfter` occurs `killCount` times in its output, the run is killed.
 GameRun Launch(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
@@ -49,9 +57,7 @@ GameRun Launch(const std::vector<std::string>& args, const std::string& killAfte
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
         r.output.append(buf, static_cast<size_t>(n));
         if (!killed && killCount > 0) {
-            int seen = 0;
-            for (size_t at = r.output.find(killAfter); at != std::string::npos; at = r.output.find(killAfter, at + 1)) ++seen;
-            if (seen >= killCount) {
+            if (Count(r.output, killAfter) >= static_cast<size_t>(killCount)) {
                 kill(pid, SIGKILL);
                 killed = true;
             }
@@ -135,6 +141,31 @@ TEST_F(E2EGame, PiecesFixedBeforeAKillStayHome) {
     // Every piece fixed before the kill is home again; nothing else was placed or regenerated.
     const std::string after = Unquote(Setting(Settings(dir.path()), "image0").value_or(""));
     EXPECT_EQ(after, before);
+}
+
+// The player joins pieces on every board: a parked piece gets a tray neighbour dropped beside
+// it, and the pair gets another piece.
+TEST(E2EAutoplayJoins, EveryBoardGetsAPairAndAPieceAddedToIt) {
+    ASSERT_TRUE(std::filesystem::exists(kBin)) << "build the puzzle target first: " << kBin;
+    testsupport::TempDir dir;
+    const GameRun run = Launch({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene", "StartScene",
+                          "--autoplay", "--autoplay-levels", "2", "--frames", "30000"});
+    ASSERT_TRUE(run.exitedWith(0)) << run.output;
+    ASSERT_NE(run.output.find("autoplay: 2 picture(s) finished"), std::string::npos) << run.output;
+
+    // One summary per finished board; the joins are counted from the board's groups.
+    const std::regex done(R"(autoplay: picture done in \d+ frames \(\d+ s\), \d+ drags, (\d+) joins)");
+    int boards = 0;
+    for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), done); it != std::sregex_iterator(); ++it) {
+        ++boards;
+        EXPECT_GE(std::stoi((*it)[1].str()), 2) << it->str();
+    }
+    EXPECT_EQ(boards, 2) << run.output;
+    EXPECT_GE(Count(run.output, "autoplay: drop a piece beside its neighbour"), 2u) << run.output;
+    EXPECT_GE(Count(run.output, "autoplay: drop a piece beside its group"), 2u) << run.output;
+    // Joined groups reach home as a whole.
+    EXPECT_GE(Count(run.output, "autoplay: take a group home"), 2u) << run.output;
+    EXPECT_EQ(run.output.find("autoplay: stuck"), std::string::npos);
 }
 
 }  // namespace
