@@ -13,6 +13,7 @@
 #include "game/help/GetSecondTip.h"
 #include "game/help/GivePlayerHelp.h"
 #include "game/help/ShowTipImage.h"
+#include "game/screens/AddPowAD.h"
 #include "game/screens/LoadPress.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "game/win/PlayWin.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/RectTransformUtility.h"
 #include "platform/ui/ScriptedPointer.h"
 #include "platform/ui/Screen.h"
+#include "platform/vendor/HouseAdsViewComponents.h"
 #include "services/UIManager.h"
 
 namespace autoplay {
@@ -79,6 +81,7 @@ public:
         pointer_.reset();
         if (++quiet_ < kSettleFrames) return;
         if (engine::SceneManager::HasPendingLoad()) return;
+        if (WatchAd()) return;
 
         const std::string& scene = engine::SceneManager::ActiveSceneName();
         if (scene == "StartScene") StartScene();
@@ -99,6 +102,7 @@ private:
     int64_t boardFrame0_ = 0, boardMoves0_ = 0, boardJoins0_ = 0;
     double boardTime0_ = 0;
     engine::Ref<engine::Button> tapped_; // a button already pressed, not to be pressed twice
+    int64_t nextVideoFrame_ = 0;         // the energy panel's video button is not pressed sooner
     std::string waitingOn_;
 
     engine::ScriptedPointer& Begin() {
@@ -148,7 +152,28 @@ private:
         return canvas ? canvas->GetComponentsInChildren<T>() : std::vector<T*>{};
     }
 
+    // A full-screen ad is watched to its end and closed with its own button.
+    bool WatchAd() {
+        GameObject* root = GameObject::Find("HouseAdsFullScreen");
+        auto* view = root ? root->GetComponent<engine::vendor::HouseAdsFullScreen>() : nullptr;
+        if (!view || !root->activeInHierarchy()) return false;
+        GameObject* close = nullptr;
+        if (engine::Transform* t = root->transform().Find("Stage/Close"); t) close = t->gameObject();
+        if (view->canClose() && (view->format != engine::vendor::HouseAdFormat::Rewarded || view->rewarded()) && close &&
+            close->activeInHierarchy()) {
+            engine::Log::Info("autoplay: close the ad");
+            Begin().Tap(engine::ScriptedPointer::ScreenPointOf(close)).Wait(2);
+        } else {
+            Wait("the ad");
+        }
+        return true;
+    }
+
     void StartScene() {
+        if (UIMonoBehaviour* panel = TopPanel()) {
+            Panel(panel);
+            return;
+        }
         auto ctrls = InCanvas<StartSceneCtrl>();
         if (ctrls.empty()) return;
         engine::Button* play = ctrls.front()->PlayBtn.get();
@@ -198,6 +223,17 @@ private:
             Begin().Tap({engine::Screen::width() * 0.08f, engine::Screen::height() * 0.88f}).Wait(2);
             return;
         }
+        if (auto* energy = dynamic_cast<AddPowAD*>(panel)) {
+            // Out of energy: watch a video for more; without one ready, try again a little later.
+            engine::Button* video = energy->GetVideoBtn.get();
+            if (Usable(video) && engine::Time::frameCount() >= nextVideoFrame_) {
+                nextVideoFrame_ = engine::Time::frameCount() + 120;
+                Tap(video, "watch a video for energy");
+            } else {
+                Wait("a video to be ready");
+            }
+            return;
+        }
         if (auto* offer = dynamic_cast<GetSecondTip*>(panel)) {
             if (Usable(offer->tipBtn.get()) && tapped_.get() != offer->tipBtn.get()) Tap(offer->tipBtn.get(), "hint offer");
             return;
@@ -205,12 +241,16 @@ private:
         if (auto* win = dynamic_cast<PlayWin*>(panel)) {
             engine::Button* next = win->NextBtn.get();
             if (Usable(next) && tapped_.get() != next) {
-                engine::Log::Info("autoplay: picture done in " + std::to_string(engine::Time::frameCount() - boardFrame0_) +
-                                  " frames (" + std::to_string(static_cast<int>(engine::Time::time() - boardTime0_)) +
-                                  " s), " + std::to_string(moves_ - boardMoves0_) + " drags, " +
-                                  std::to_string(joinsSeen_ - boardJoins0_) + " joins");
+                // Pressed again after the energy panel: the same picture, counted once.
+                if (leftBoard_.get() != Ctrl()) {
+                    engine::Log::Info("autoplay: picture done in " +
+                                      std::to_string(engine::Time::frameCount() - boardFrame0_) + " frames (" +
+                                      std::to_string(static_cast<int>(engine::Time::time() - boardTime0_)) + " s), " +
+                                      std::to_string(moves_ - boardMoves0_) + " drags, " +
+                                      std::to_string(joinsSeen_ - boardJoins0_) + " joins");
+                    ++finished_;
+                }
                 Tap(next, "next");
-                ++finished_;
                 leftBoard_ = Ctrl();
             } else {
                 Wait("win panel");

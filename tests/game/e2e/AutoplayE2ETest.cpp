@@ -168,4 +168,22 @@ TEST(E2EAutoplayJoins, EveryBoardGetsAPairAndAPieceAddedToIt) {
     EXPECT_EQ(run.output.find("autoplay: stuck"), std::string::npos);
 }
 
+// Play and four "next"s use up the energy: the fifth "next" opens the energy panel, whose video
+// (the house-ads stand-in behind the ad controller) refills it.
+TEST(E2EAutoplayEnergy, AWatchedVideoRefillsTheEnergyForTheNextPicture) {
+    ASSERT_TRUE(std::filesystem::exists(kBin)) << "build the puzzle target first: " << kBin;
+    testsupport::TempDir dir;
+    const GameRun run = Launch({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene",
+                                "StartScene", "--autoplay", "--autoplay-levels", "6", "--frames", "60000"});
+    ASSERT_TRUE(run.exitedWith(0)) << run.output;
+    EXPECT_EQ(Count(run.output, "autoplay: picture done in"), 6u) << run.output;
+    EXPECT_GE(Count(run.output, "autoplay: press watch a video for energy"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "autoplay: close the ad"), 1u) << run.output;
+    EXPECT_NE(run.output.find("----onRewardedVideoAdPlayClosed----"), std::string::npos);
+    const std::string settings = Settings(dir.path());
+    EXPECT_EQ(Setting(settings, "curLevel").value_or(""), "6") << settings;
+    // Refilled to 5 by the video, then one spent by each of the last two "next"s.
+    EXPECT_EQ(Setting(settings, "CurPow").value_or(""), "3") << settings;
+}
+
 }  // namespace
