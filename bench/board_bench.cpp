@@ -1,5 +1,6 @@
-// Board costs: cutting the 42 piece images of one board (beside a memcpy of the same output
-// bytes), and one frame of board update without drawing while a piece is dragged over the board
+// Board costs: cutting the 42 piece images of one board, for the first board of a run (shape
+// masks made) and for the later ones (masks kept), beside a memcpy of the same output bytes; and
+// one frame of board update without drawing while a piece is dragged over the board
 // with 22 pieces in the tray.
 #include <benchmark/benchmark.h>
 
@@ -50,8 +51,9 @@ Board LoadBoard() {
     return b;
 }
 
-// Everything GiveObjImage does per board but the texture allocation: the shape masks and the colours.
-void BM_CutBoardPieces(benchmark::State& state) {
+// Everything GiveObjImage does per board but the texture allocation, for the first board of a
+// run: no mask kept yet, so each shape's mask is made on the way.
+void BM_CutBoardCold(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     Board b = LoadBoard();
     if (b.shapes.size() != 42) {
@@ -61,19 +63,20 @@ void BM_CutBoardPieces(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> out;
     for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
     for (auto _ : state) {
-        for (size_t i = 0; i < b.shapes.size(); ++i) {
-            const PieceCutter::ShapeMask mask = PieceCutter::MakeMask(*b.shapes[i]);
-            PieceCutter::CutInto(*b.picture, mask, b.centres[i], {1042, 893}, out[i].data());
-        }
+        PieceCutter::ForgetMasks();
+        for (size_t i = 0; i < b.shapes.size(); ++i)
+            PieceCutter::CutInto(*b.picture, *PieceCutter::CachedMask(b.shapes[i]), b.centres[i], {1042, 893},
+                                 out[i].data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    PieceCutter::ForgetMasks();
     engine::Engine::Shutdown();
 }
-BENCHMARK(BM_CutBoardPieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CutBoardCold)->Unit(benchmark::kMillisecond);
 
-// The colour pass alone, with the shape masks made beforehand.
-void BM_CutBoardColoursOnly(benchmark::State& state) {
+// The same for every later board: the masks of the same shape textures are kept.
+void BM_CutBoardWarm(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     Board b = LoadBoard();
     if (b.shapes.size() != 42) {
@@ -81,20 +84,39 @@ void BM_CutBoardColoursOnly(benchmark::State& state) {
         return;
     }
     std::vector<std::vector<uint8_t>> out;
-    std::vector<PieceCutter::ShapeMask> masks;
+    PieceCutter::ForgetMasks();
     for (auto& s : b.shapes) {
         out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
-        masks.push_back(PieceCutter::MakeMask(*s));
+        PieceCutter::CachedMask(s);
     }
     for (auto _ : state) {
         for (size_t i = 0; i < b.shapes.size(); ++i)
-            PieceCutter::CutInto(*b.picture, masks[i], b.centres[i], {1042, 893}, out[i].data());
+            PieceCutter::CutInto(*b.picture, *PieceCutter::CachedMask(b.shapes[i]), b.centres[i], {1042, 893},
+                                 out[i].data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    PieceCutter::ForgetMasks();
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_CutBoardWarm)->Unit(benchmark::kMillisecond);
+
+// The masks alone (the part of the cold cut the later boards skip).
+void BM_MakeBoardMasks(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    Board b = LoadBoard();
+    if (b.shapes.size() != 42) {
+        state.SkipWithError("no generated pieces or picture");
+        return;
+    }
+    for (auto _ : state) {
+        for (auto& s : b.shapes) benchmark::DoNotOptimize(PieceCutter::MakeMask(*s));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
     engine::Engine::Shutdown();
 }
-BENCHMARK(BM_CutBoardColoursOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeBoardMasks)->Unit(benchmark::kMillisecond);
 
 // The same output bytes copied from a source of the same size.
 void BM_MemcpyBoardBytes(benchmark::State& state) {

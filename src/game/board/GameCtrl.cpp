@@ -142,7 +142,8 @@ void GameCtrl::GiveObjImage(GameObject* piece, Vec3 position) {
         return;
     }
     const std::shared_ptr<engine::Sprite> shape = image->sprite;
-    auto texture = PieceCutter::Cut(*MainPicture, *shape->texture(), position.xy(),
+    // The shapes are the same textures board after board: their masks are made once.
+    auto texture = PieceCutter::Cut(*MainPicture, shape->texture(), position.xy(),
                                     {static_cast<float>(maxSizeX), static_cast<float>(maxSizeY)});
     texture->SetName(shape->name());
     auto sprite = engine::Sprite::Create(texture, Vec2{0, 0});

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ui/Texture.h"
 
@@ -80,7 +86,37 @@ PIECE_KERNEL void BlendBytesT(const uint8_t* a, const uint8_t* b, uint8_t* out, 
     for (; k < n; ++k) out[k] = Blend1(a[k], b[k], w);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PIECE_AVX2 1
+// Weight 128 is the rounded average (a + b + 1) >> 1, one instruction for 32 bytes.
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();  // may run before the library's own processor check
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+__attribute__((target("avx2"))) void AverageBytesAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n) {
+    size_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_avg_epu8(va, vb));
+    }
+    if (k < n && n >= 32) {
+        // The tail as one last vector overlapping the one before (out is neither input).
+        k = n - 32;
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_avg_epu8(va, vb));
+        return;
+    }
+    for (; k < n; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + 1) >> 1);
+}
+#endif
+
 void BlendBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t n, uint32_t w) {
+#ifdef PIECE_AVX2
+    if (w == 128 && kHasAvx2) return AverageBytesAvx2(a, b, out, n);
+#endif
     if (w == 0) {
         std::memmove(out, a, n);
     } else if (w >= 256) {
@@ -142,7 +178,39 @@ PIECE_KERNEL void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* ou
     }
 }
 
+#ifdef PIECE_AVX2
+__attribute__((target("avx2"), always_inline)) inline void AverageEightMasked(const uint8_t* a, const uint8_t* b,
+                                                                              uint8_t* out, const Pixels& mask) {
+    const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&mask));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(_mm256_avg_epu8(va, vb), m));
+}
+
+__attribute__((target("avx2"))) void AverageRowMaskedAvx2(const uint8_t* a, const uint8_t* b, uint8_t* out,
+                                                          int count, const uint8_t* bits) {
+    const Pixels* lut = MaskLut().data();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) AverageEightMasked(a + x * 4, b + x * 4, out + x * 4, lut[bits[x >> 3]]);
+    if (x < count && count >= 8) {
+        // Overlapping last eight pixels; their mask bits straddle two bytes.
+        x = count - 8;
+        const int at = x >> 3;
+        const unsigned pair = bits[at] | ((x & 7) ? static_cast<unsigned>(bits[at + 1]) << 8 : 0u);
+        AverageEightMasked(a + x * 4, b + x * 4, out + x * 4, lut[(pair >> (x & 7)) & 0xFF]);
+        return;
+    }
+    for (; x < count; ++x) {
+        for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>((a[x * 4 + c] + b[x * 4 + c] + 1) >> 1);
+        if (!((bits[x >> 3] >> (x & 7)) & 1)) out[x * 4 + 3] = 0;
+    }
+}
+#endif
+
 void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* out, int count, uint32_t w, const uint8_t* bits) {
+#ifdef PIECE_AVX2
+    if (w == 128 && kHasAvx2) return AverageRowMaskedAvx2(a, b, out, count, bits);
+#endif
     if (w == 128)
         BlendRowMasked<true>(a, b, out, count, 128, bits);
     else
@@ -183,7 +251,7 @@ inline uint32_t BlendPixel(uint32_t a, uint32_t b, uint32_t w) {
 // Scratch buffers, kept between pieces of a board.
 struct Scratch {
     std::vector<Tap> cols, rows;
-    std::vector<uint8_t> padded, lines[2], general;
+    std::vector<uint8_t> lines[2];
     int lineRow[2] = {-1, -1};
 };
 
@@ -191,21 +259,19 @@ struct Scratch {
 // blends texels x0 + i and x0 + i + 1 (clamped to the picture) with weight wx.
 void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRow, int slot, Scratch& s) {
     const uint8_t* src = pic + static_cast<size_t>(dataRow) * pw * 4;
-    const int n = w + 2;  // texels x0 .. x0 + w + 1
-    const uint8_t* row = src + static_cast<ptrdiff_t>(x0) * 4;
-    if (x0 < 0 || x0 + n > pw) {
-        // Near the picture's edge: a copy of the row clamped to its border pixels.
-        uint8_t* pad = s.padded.data();
-        const int inFirst = std::clamp(-x0, 0, n), inLast = std::clamp(pw - x0, 0, n);  // [inFirst, inLast) inside
-        for (int k = 0; k < inFirst; ++k) std::memcpy(pad + static_cast<size_t>(k) * 4, src, 4);
-        if (inLast > inFirst)
-            std::memcpy(pad + static_cast<size_t>(inFirst) * 4, src + static_cast<size_t>(x0 + inFirst) * 4,
-                        static_cast<size_t>(inLast - inFirst) * 4);
-        for (int k = std::max(inLast, inFirst); k < n; ++k)
-            std::memcpy(pad + static_cast<size_t>(k) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
-        row = pad;
+    uint8_t* line = s.lines[slot].data();
+    const int samples = w + 1;
+    // Past the picture's edge both texels clamp to the same border pixel, which is then the
+    // sample at any weight; only [inFirst, inEnd) blends two texels of the row.
+    const int inFirst = std::clamp(-x0, 0, samples);
+    const int inEnd = std::clamp(pw - 1 - x0, inFirst, samples);
+    for (int i = 0; i < inFirst; ++i) std::memcpy(line + static_cast<size_t>(i) * 4, src, 4);
+    if (inEnd > inFirst) {
+        const uint8_t* a = src + static_cast<size_t>(x0 + inFirst) * 4;
+        BlendBytes(a, a + 4, line + static_cast<size_t>(inFirst) * 4, static_cast<size_t>(inEnd - inFirst) * 4, wx);
     }
-    BlendBytes(row, row + 4, s.lines[slot].data(), static_cast<size_t>(w + 1) * 4, wx);
+    for (int i = inEnd; i < samples; ++i)
+        std::memcpy(line + static_cast<size_t>(i) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
     s.lineRow[slot] = dataRow;
 }
 
@@ -215,7 +281,6 @@ void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRo
 void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, int x0, uint32_t wx, Scratch& s,
                 uint8_t* out) {
     const int w = mask.width, h = mask.height;
-    s.padded.resize(static_cast<size_t>(w + 2) * 4);
     for (auto& l : s.lines) l.resize(static_cast<size_t>(w + 1) * 4);
     s.lineRow[0] = s.lineRow[1] = -1;
     auto find = [&](int row) { return s.lineRow[0] == row ? 0 : s.lineRow[1] == row ? 1 : -1; };
@@ -261,28 +326,47 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
     }
 }
 
-// 1 where a shape row's texel is fully opaque, else 0.
-PIECE_KERNEL void OpaqueFlags(const uint8_t* row, int w, uint8_t* flags) {
-    typedef uint8_t Flags8 __attribute__((vector_size(8)));
-    int x = 0;
-    for (; x + 8 <= w; x += 8) {
-        Pixels px;
-        std::memcpy(&px, row + x * 4, 32);
-        const Flags8 f = __builtin_convertvector((px >> 24) == 255, Flags8) & 1;
-        std::memcpy(flags + x, &f, 8);
+// Bit x of `words` set where texel x of a shape row (image order, RGBA8) is fully opaque.
+void OpaqueBits(const uint8_t* row, int w, uint64_t* words) {
+    for (int k = 0, first = 0; first < w; ++k, first += 64) {
+        const int end = std::min(first + 64, w);
+        uint64_t word = 0;
+        int x = first;
+#if defined(__SSE2__)
+        const __m128i full = _mm_set1_epi8(-1);
+        for (; x + 16 <= end; x += 16) {
+            const uint8_t* p = row + static_cast<size_t>(x) * 4;
+            // Each alpha sign-extended (-1 exactly for 255) and narrowed to one byte per pixel.
+            const __m128i a0 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 24);
+            const __m128i a1 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), 24);
+            const __m128i a2 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 24);
+            const __m128i a3 = _mm_srai_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 24);
+            const __m128i a = _mm_packs_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+            const auto m = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, full)));
+            word |= static_cast<uint64_t>(m) << (x - first);
+        }
+#endif
+        for (; x < end; ++x)
+            if (row[static_cast<size_t>(x) * 4 + 3] == 255) word |= uint64_t{1} << (x - first);
+        words[k] = word;
     }
-    for (; x < w; ++x) flags[x] = row[x * 4 + 3] == 255;
 }
 
-inline uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
+// Masks by shape texture. The weak pointer tells the texture apart from a later one at the
+// same address (its control block outlives the texture while the entry holds it).
+struct KeptMask {
+    std::weak_ptr<const engine::Texture> texture;
+    uint64_t version = 0;
+    std::shared_ptr<const PieceCutter::ShapeMask> mask;
+};
+std::unordered_map<const engine::Texture*, KeptMask>& KeptMasks() {
+    static std::unordered_map<const engine::Texture*, KeptMask> kept;
+    return kept;
 }
 
-// Eight 0/1 bytes (little-endian) into one byte, byte i to bit i: the partial products land
-// on distinct bits, so nothing carries into the top byte.
-inline uint8_t PackFlags(uint64_t v) { return static_cast<uint8_t>((v * 0x0102040810204080ull) >> 56); }
+bool SameOwner(const std::weak_ptr<const engine::Texture>& a, const std::shared_ptr<const engine::Texture>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
 
 }  // namespace
 }  // namespace board_cut
@@ -300,19 +384,27 @@ PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     // Pixel (x, y) samples the shape's bilinear alpha at (x / w, y / h), which blends texels
     // x-1..x and y-1..y with equal weights: it reaches 1 exactly where those four are fully
     // opaque. Column 0 and row 0 get the wrapped writes of x = w and y = h: transparent.
-    // Opaque flags per shape row, offset by one so that texel -1 (and every texel >= w) reads 0.
-    const size_t span = static_cast<size_t>(m.rowBytes) * 8 + 8;
-    std::vector<uint8_t> flags[2] = {std::vector<uint8_t>(span, 0), std::vector<uint8_t>(span, 0)};
-    // Top row first, so the shape is read forwards in memory.
-    OpaqueFlags(shp, w, flags[(h - 1) & 1].data() + 1);  // shape row h-1 (y up)
-    for (int y = h - 1; y >= 1; --y) {
-        const uint8_t* upper = flags[y & 1].data();
-        uint8_t* lower = flags[(y - 1) & 1].data();
-        OpaqueFlags(shp + static_cast<size_t>(h - y) * w * 4, w, lower + 1);
-        uint8_t* bits = &m.bits[static_cast<size_t>(y) * m.rowBytes];
-        for (int k = 0; k < m.rowBytes; ++k) {
-            const size_t x = static_cast<size_t>(k) * 8;
-            bits[k] = PackFlags(Load64(lower + x + 1) & Load64(upper + x + 1) & Load64(lower + x) & Load64(upper + x));
+    const size_t words = static_cast<size_t>(w + 63) / 64;
+    std::vector<uint64_t> buf(words * 3);
+    uint64_t* rows[2] = {buf.data(), buf.data() + words};
+    uint64_t* out = buf.data() + words * 2;
+    // Top row first, so the shape is read forwards in memory; image row r is shape row h-1-r.
+    OpaqueBits(shp, w, rows[0]);
+    for (int r = 1; r < h; ++r) {
+        const uint64_t* upper = rows[(r - 1) & 1];
+        uint64_t* lower = rows[r & 1];
+        OpaqueBits(shp + static_cast<size_t>(r) * w * 4, w, lower);
+        uint64_t carry = 0;  // bit 63 of the previous word: texel x-1 of the word's bit 0
+        for (size_t k = 0; k < words; ++k) {
+            const uint64_t both = upper[k] & lower[k];
+            out[k] = both & ((both << 1) | carry);
+            carry = both >> 63;
+        }
+        uint8_t* bits = &m.bits[static_cast<size_t>(h - r) * m.rowBytes];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bits, out, static_cast<size_t>(m.rowBytes));
+        } else {
+            for (int b = 0; b < m.rowBytes; ++b) bits[b] = static_cast<uint8_t>(out[b / 8] >> (b % 8 * 8));
         }
     }
     return m;
@@ -329,8 +421,7 @@ void PieceCutter::CutInto(const engine::Texture& picture, const ShapeMask& mask,
     const float baseX = centre.x - static_cast<float>(w) * 0.5f;
     const float baseY = centre.y - static_cast<float>(h) * 0.5f;
 
-    static thread_local Scratch scratch;
-    Scratch& s = scratch;
+    static Scratch s;  // main thread only, like the mask cache
     s.rows.resize(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         Tap t = MakeTap((baseY + static_cast<float>(SampleIndex(y, h))) * sy - 0.5f, ph);
@@ -356,6 +447,37 @@ std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture
                                                   engine::Vec2 centre, engine::Vec2 area) {
     auto tex = std::make_shared<engine::Texture>(shape.width(), shape.height());
     CutInto(picture, MakeMask(shape), centre, area, tex->mutableData());
+    tex->Apply();
+    return tex;
+}
+
+std::shared_ptr<const PieceCutter::ShapeMask> PieceCutter::CachedMask(
+    const std::shared_ptr<const engine::Texture>& shape) {
+    using namespace board_cut;
+    if (!shape) return nullptr;
+    auto& kept = KeptMasks();
+    auto it = kept.find(shape.get());
+    if (it != kept.end() && SameOwner(it->second.texture, shape) && it->second.version == shape->version())
+        return it->second.mask;
+    if (it == kept.end()) {
+        // Entries of freed textures go before a new one comes in.
+        std::erase_if(kept, [](const auto& e) { return e.second.texture.expired(); });
+    }
+    auto mask = std::make_shared<const ShapeMask>(MakeMask(*shape));
+    kept[shape.get()] = {shape, shape->version(), mask};
+    return mask;
+}
+
+void PieceCutter::ForgetMasks() { board_cut::KeptMasks().clear(); }
+
+size_t PieceCutter::CachedMaskCount() { return board_cut::KeptMasks().size(); }
+
+std::shared_ptr<engine::Texture> PieceCutter::Cut(const engine::Texture& picture,
+                                                  const std::shared_ptr<const engine::Texture>& shape,
+                                                  engine::Vec2 centre, engine::Vec2 area) {
+    if (!shape) return nullptr;
+    auto tex = std::make_shared<engine::Texture>(shape->width(), shape->height());
+    CutInto(picture, *CachedMask(shape), centre, area, tex->mutableData());
     tex->Apply();
     return tex;
 }

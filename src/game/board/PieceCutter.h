@@ -29,8 +29,19 @@ public:
     };
     static ShapeMask MakeMask(const engine::Texture& shape);
 
-    // A new texture of the shape's size (repeat wrap), applied.
+    // The mask of `shape`, made on first use and then kept while that texture lives and has not
+    // been changed (Apply) since: every board after the first reuses the masks of its shapes.
+    // A texture freed and another made at the same address never gets the old mask. Main thread.
+    static std::shared_ptr<const ShapeMask> CachedMask(const std::shared_ptr<const engine::Texture>& shape);
+    // Drops every kept mask (the next cut of each shape makes it again).
+    static void ForgetMasks();
+    static size_t CachedMaskCount();
+
+    // A new texture of the shape's size (repeat wrap), applied. The shared form uses CachedMask.
     static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const engine::Texture& shape,
+                                                engine::Vec2 centre, engine::Vec2 area);
+    static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture,
+                                                const std::shared_ptr<const engine::Texture>& shape,
                                                 engine::Vec2 centre, engine::Vec2 area);
     // Writes the image into `out`: shape width x height RGBA8 pixels, rows from the top.
     static void CutInto(const engine::Texture& picture, const ShapeMask& mask, engine::Vec2 centre, engine::Vec2 area,
