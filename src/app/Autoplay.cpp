@@ -15,6 +15,8 @@
 #include "game/help/ShowTipImage.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/LoadPress.h"
+#include "game/screens/MenuPanelCtrl.h"
+#include "game/screens/SetPanelCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "game/win/PlayWin.h"
 #include "platform/core/Application.h"
@@ -176,6 +178,12 @@ private:
         }
         auto ctrls = InCanvas<StartSceneCtrl>();
         if (ctrls.empty()) return;
+        // Once a run: a look at the settings before playing.
+        if (!sawSettings_ && Usable(ctrls.front()->SetBtn.get())) {
+            sawSettings_ = true;
+            Tap(ctrls.front()->SetBtn.get(), "settings");
+            return;
+        }
         engine::Button* play = ctrls.front()->PlayBtn.get();
         if (Usable(play) && tapped_.get() != play) Tap(play, "play");
     }
@@ -221,6 +229,16 @@ private:
             // (the bottom edge holds the ad banner).
             engine::Log::Info("autoplay: close the picture panel");
             Begin().Tap({engine::Screen::width() * 0.08f, engine::Screen::height() * 0.88f}).Wait(2);
+            return;
+        }
+        if (auto* menu = dynamic_cast<MenuPanelCtrl*>(panel)) {
+            if (Reading(menu)) return Wait("the menu");
+            if (Usable(menu->ContinueBtn.get())) Tap(menu->ContinueBtn.get(), "continue");
+            return;
+        }
+        if (auto* settings = dynamic_cast<SetPanelCtrl*>(panel)) {
+            if (Reading(settings)) return Wait("the settings");
+            if (Usable(settings->CloseBtn.get())) Tap(settings->CloseBtn.get(), "close the settings");
             return;
         }
         if (auto* energy = dynamic_cast<AddPowAD*>(panel)) {
@@ -383,7 +401,24 @@ private:
             return;
         }
         waitingOn_.clear();
+        // Once a run, a few pieces in: a look at the menu.
+        if (!sawMenu_ && moves_ - boardMoves0_ >= 4 && Usable(c_->MenuBtn.get())) {
+            sawMenu_ = true;
+            Tap(c_->MenuBtn.get(), "menu");
+            return;
+        }
         PlayBoard();
+    }
+    bool sawMenu_ = false, sawSettings_ = false;
+    engine::Ref<UIMonoBehaviour> lookingAt_;
+    int64_t lookUntil_ = 0;
+    // True while `panel` has been open for less than a reading pause.
+    bool Reading(UIMonoBehaviour* panel) {
+        if (lookingAt_.get() != panel) {
+            lookingAt_ = panel;
+            lookUntil_ = engine::Time::frameCount() + 90;
+        }
+        return engine::Time::frameCount() < lookUntil_;
     }
     std::optional<float> tray_;
     bool announced_ = false;
