@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -21,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Time.h"
 #include "platform/net/NetConfig.h"
 #include "platform/ui/Display.h"
 #include "platform/vendor/AttributionVendor.h"
@@ -61,6 +65,24 @@ struct Option {
     std::string_view help;
     Handler apply;
 };
+
+// "YYYY-MM-DDTHH:MM:SSZ" as a UTC instant.
+std::optional<engine::Clock::TimePoint> ParseUtc(const std::string& v) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char z = 0;
+    int used = 0;
+    if (std::sscanf(v.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &y, &mo, &d, &h, &mi, &s, &z, &used) != 7 || z != 'Z' ||
+        used != static_cast<int>(v.size()) || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    return engine::Clock::TimePoint(std::chrono::seconds(timegm(&tm)));
+}
 
 std::string ParseCount(const std::string& v, int64_t& out) {
     int64_t n = 0;
@@ -175,6 +197,16 @@ const std::vector<Option>& Options() {
              std::string err = ParseCount(v, n);
              if (err.empty()) autoplay::SetLevels(n);
              return err;
+         }},
+        {"--utc-start", "TIME", "the UTC clock starts at TIME (e.g. 2026-01-01T00:00:00Z) and moves with game time",
+         [](RunOptions&, const std::string& v) {
+             const auto start = ParseUtc(v);
+             if (!start) return std::string("expects a time like 2026-01-01T00:00:00Z");
+             engine::Clock::SetUtcNowProvider([t0 = *start] {
+                 return t0 + std::chrono::duration_cast<engine::Clock::TimePoint::duration>(
+                                 std::chrono::duration<double>(engine::Time::unscaledTime()));
+             });
+             return std::string();
          }},
         {"--house-ads", "FILE", "settings of the house ads network (fill rate, delays, video length, errors)",
          [](RunOptions&, const std::string& v) {

@@ -95,7 +95,8 @@ protected:
 
 TEST_F(E2EGame, FirstPictureIsPlayedToTheNextBoard) {
     std::vector<std::string> args = AutoplayArgs(dir.path());
-    for (const char* a : {"--autoplay-levels", "1", "--frames", "30000"}) args.push_back(a);
+    for (const char* a : {"--autoplay-levels", "1", "--frames", "30000", "--utc-start", "2026-01-01T00:00:00Z"})
+        args.push_back(a);
     const GameRun run = Launch(args);
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
     EXPECT_NE(run.output.find("autoplay: press hint offer"), std::string::npos) << run.output;
@@ -108,8 +109,9 @@ TEST_F(E2EGame, FirstPictureIsPlayedToTheNextBoard) {
     EXPECT_EQ(Setting(s, "IsFirst"), "1");
     EXPECT_EQ(Setting(s, "IsSecond"), "1");
     EXPECT_EQ(Setting(s, "tipCount"), "2");  // the hint offer spent one
-    ASSERT_TRUE(Setting(s, "NextRecoverTime").has_value());
-    EXPECT_GT(Unquote(*Setting(s, "NextRecoverTime")).size(), 0u);
+    // Play was pressed in the first seconds of game time: the next point is due 5 minutes later.
+    ASSERT_TRUE(Setting(s, "NextRecoverTime").has_value()) << s;
+    EXPECT_EQ(Unquote(*Setting(s, "NextRecoverTime")).rfind("2026-01-01T00:05:0", 0), 0u) << s;
 
     // The finished picture starts over: its pre-placed pieces and a fresh set of cash cells.
     const std::string image0 = Unquote(Setting(s, "image0").value_or(""));
