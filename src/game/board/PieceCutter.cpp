@@ -12,6 +12,9 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/core/Object.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Texture.h"
 
 namespace board_cut {
@@ -469,6 +472,18 @@ std::shared_ptr<const PieceCutter::ShapeMask> PieceCutter::CachedMask(
 }
 
 void PieceCutter::ForgetMasks() { board_cut::KeptMasks().clear(); }
+
+int PieceCutter::KeepMasksOf(const std::string& path) {
+    engine::GameObject* layer = engine::Instantiate(path);
+    if (!layer) return 0;
+    int found = 0;
+    for (int i = 0; i < layer->transform().childCount(); ++i) {
+        auto* image = layer->transform().GetChild(i)->gameObject()->GetComponent<engine::Image>();
+        if (image && image->sprite && image->sprite->texture() && CachedMask(image->sprite->texture())) ++found;
+    }
+    engine::GameObject::DestroyImmediate(layer);
+    return found;
+}
 
 size_t PieceCutter::CachedMaskCount() { return board_cut::KeptMasks().size(); }
 

@@ -10,6 +10,7 @@
 // piece image has a transparent left column and bottom row, whose colour is that of the far edge.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -36,6 +37,9 @@ public:
     // Drops every kept mask (the next cut of each shape makes it again).
     static void ForgetMasks();
     static size_t CachedMaskCount();
+    // Makes and keeps the masks of the piece shapes of template `path` ahead of the first board
+    // (the picture list does, so no board pays for them). Returns how many shapes it found.
+    static int KeepMasksOf(const std::string& path);
 
     // A new texture of the shape's size (repeat wrap), applied. The shared form uses CachedMask.
     static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const engine::Texture& shape,

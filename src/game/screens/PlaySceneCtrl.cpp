@@ -1,6 +1,7 @@
 #include "game/screens/PlaySceneCtrl.h"
 
 #include "framework/GI.h"
+#include "game/board/PieceCutter.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Registry.h"
 #include "services/GameUtility.h"
@@ -8,6 +9,11 @@
 
 void PlaySceneCtrl::Awake() {
     if (SetBtn) SetBtn->onClick.AddListener([this] { OpenSet(); });
+}
+
+void PlaySceneCtrl::Start() {
+    // The shapes' masks are made while the player chooses, not when the first board is cut.
+    PieceCutter::KeepMasksOf(kPiecesPath);
 }
 
 void PlaySceneCtrl::OpenSet() {

@@ -5,8 +5,11 @@
 
 class PlaySceneCtrl : public engine::Component {
 public:
+    static constexpr const char* kPiecesPath = "Prefabs/Jigsaw";  // the board's piece template
+
     engine::Ref<engine::Button> SetBtn;
 
     void Awake() override;
+    void Start() override;
     void OpenSet();
 };

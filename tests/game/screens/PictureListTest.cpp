@@ -7,9 +7,13 @@
 #include <string>
 
 #include "ScreensFixture.h"
+#include "game/board/GameCtrl.h"
+#include "game/board/PieceCutter.h"
 #include "game/screens/LoadPress.h"
 #include "game/screens/LoadResourTu.h"
 #include "game/screens/PictureThumbs.h"
+#include "game/screens/PlaySceneCtrl.h"
+#include "platform/core/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
@@ -115,6 +119,31 @@ TEST_F(PictureListTest, APictureOpensForFreeBehindTheOverlay) {
     EXPECT_TRUE(engine::SceneManager::HasPendingLoad());
     ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 2));
     EXPECT_EQ(Data().CurPow, pow);
+}
+
+// The shapes' masks are made while the list shows, so the first board cuts with kept masks.
+TEST_F(PictureListTest, TheListPreparesThePieceMasksForTheBoards) {
+    PieceCutter::ForgetMasks();
+    Boot("PlayScene");
+    EXPECT_EQ(PieceCutter::CachedMaskCount(), 42u);
+    // The mask kept for one shape, as the board will ask for it.
+    engine::GameObject* pieces = engine::Instantiate(PlaySceneCtrl::kPiecesPath);
+    ASSERT_NE(pieces, nullptr);
+    auto* image = pieces->transform().GetChild(17)->gameObject()->GetComponent<engine::Image>();
+    ASSERT_TRUE(image && image->sprite);
+    const std::shared_ptr<const engine::Texture> shape = image->sprite->texture();
+    engine::GameObject::DestroyImmediate(pieces);
+    const auto kept = PieceCutter::CachedMask(shape);
+
+    Tap(Button(0));
+    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 60));
+    engine::GameObject* board = nullptr;
+    ASSERT_TRUE(StepUntil([&] { return (board = engine::GameObject::FindWithTag("GameCtrl")) != nullptr; }, 10));
+    ASSERT_TRUE(StepUntil([&] { return board->GetComponent<GameCtrl>()->MainPicture != nullptr; }, 60));
+    Step(2);
+    EXPECT_EQ(PieceCutter::CachedMask(shape), kept) << "the board's cut made no new mask";
+    EXPECT_EQ(PieceCutter::CachedMaskCount(), 42u);
+    PieceCutter::ForgetMasks();
 }
 
 TEST_F(PictureListTest, TheLastPictureAfterScrollingDown) {
