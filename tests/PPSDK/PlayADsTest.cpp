@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "PPSDK/ADEvent.h"
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PlayADs.h"
 #include "framework/BaseScene.h"
+#include "framework/FrameworkSeams.h"
 #include "framework/GI.h"
 #include "framework/SceneController.h"
 #include "framework/SceneType.h"
@@ -20,6 +22,8 @@
 #include "platform/ui/Canvas.h"
 #include "redeem_sdk/KovSdk.h"
 #include "services/Alert.h"
+#include "services/AudioManager.h"
+#include "services/IAudioManager.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
 #include "support/TestEngine.h"
@@ -54,15 +58,40 @@ struct RecordingScreen : PPSDK::IRewardedAdsPlayer {
     }
 };
 
+// What the players do to the music.
+class MusicLog : public IAudioManager {
+public:
+    std::vector<std::string> calls;
+    float VolumeBg() const override { return 1; }
+    void SetVolumeBg(float) override {}
+    float VolumeEffect() const override { return 1; }
+    void SetVolumeEffect(float) override {}
+    bool SwitchEffectAudio() const override { return true; }
+    void SetSwitchEffectAudio(bool) override {}
+    bool SwitchBGM() const override { return true; }
+    void SetSwitchBGM(bool) override {}
+    void Play(const std::string&) override {}
+    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayOneShot(const std::string&) override {}
+    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
+    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
+    void PlayBGM(const std::string& name, bool loop) override { calls.push_back("play " + name + (loop ? " loop" : "")); }
+    void PauseBGM() override { calls.push_back("pause"); }
+    void StopBGM() override {}
+    void RestartBGM() override {}
+};
+
 class PlayADsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng = std::make_unique<testsupport::TestEngine>();
+        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &music; });
         Boot();
     }
     void TearDown() override {
         eng.reset();
         PPSDK::PPSDKHub::InstallGameHooks({});
+        FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
 
     // A fresh process on the same store: the adapter goes in before anything builds the hub.
@@ -99,6 +128,7 @@ protected:
         return sdk && sdk->achievementManager ? sdk->achievementManager->GetShowAdNumber() : -1;
     }
 
+    MusicLog music;
     std::unique_ptr<testsupport::TestEngine> eng;
     std::shared_ptr<testsupport::FakeAdapter> adapter;
     std::shared_ptr<testsupport::FakeCashFacade> facade;
@@ -171,10 +201,12 @@ TEST_F(PlayADsTest, AShownRewardKeepsTheActionUntilItsFlowEndsAndRunsItOnce) {
         {"declined, interstitial closed",
          [this] {
              adapter->inter = true;
+             music.calls.clear();
              ads->OnNoThanks();
              EXPECT_EQ(adapter->shownInters, std::vector<std::string>{"default"});
              EXPECT_EQ(actions, 0);
              adapter->CloseInterstitial();
+             EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
              adapter->inter = false;
          }},
     };
@@ -216,7 +248,10 @@ TEST_F(PlayADsTest, RewardedVideoRunsTheActionOnlyWhenWatchedToItsReward) {
     ASSERT_GE(videosBefore, 0);
     ads->PlayRewarded(Count());
     EXPECT_EQ(adapter->shownRewards, std::vector<std::string>{"customReward"});
+    EXPECT_EQ(music.calls, std::vector<std::string>{"pause"});
     adapter->CloseReward(false);
+    // The music comes back whether or not the video paid out.
+    EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(watched.count, 0);
     EXPECT_EQ(WatchedVideos(), videosBefore);
@@ -268,6 +303,44 @@ TEST_F(PlayADsTest, ALateCallbackAfterTheControllerWentAwayReachesNobody) {
     adapter->CloseInterstitial();
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(PlayADs::Find(), nullptr);
+}
+
+TEST_F(PlayADsTest, CashOnlyObjectsShowOnlyWhileTheLayerIsOpen) {
+    for (KovNS::KovStatus status : {KovNS::KovStatus::INITING, KovNS::KovStatus::KOV_OPEN, KovNS::KovStatus::KOV_CLOSE}) {
+        SCOPED_TRACE(static_cast<int>(status));
+        facade->status = status;
+        engine::GameObject* go = engine::GameObject::Create("CashOnly");
+        go->AddComponent<PPSDK::CheckSDK>();
+        eng->Step();
+        EXPECT_EQ(go->activeSelf(), status == KovNS::KovStatus::KOV_OPEN);
+    }
+}
+
+TEST_F(PlayADsTest, PrizeObjectsGoForGoodOnceTheVideoGoalIsReached) {
+    engine::GameObject* before = engine::GameObject::Create("Prize");
+    before->AddComponent<PPSDK::ADEvent>();
+    eng->Step();
+    EXPECT_TRUE(before->activeSelf());
+    // A watched video while the goal is still open changes nothing.
+    adapter->reward = true;
+    ads->PlayRewarded(Count());
+    adapter->CloseReward(true);
+    EXPECT_TRUE(before->activeSelf());
+    // Goal reached: the next watched video hides it, and a new one hides itself when it starts.
+    hide = true;
+    ads->PlayRewarded(Count());
+    adapter->CloseReward(true);
+    EXPECT_FALSE(before->activeSelf());
+    engine::GameObject* later = engine::GameObject::Create("Prize2");
+    later->AddComponent<PPSDK::ADEvent>();
+    eng->Step();
+    EXPECT_FALSE(later->activeSelf());
+    // Destroyed with its handler: a later video reaches nobody.
+    engine::GameObject::Destroy(before);
+    eng->Step();
+    ads->PlayRewarded(Count());
+    adapter->CloseReward(true);
+    EXPECT_EQ(actions, 3);
 }
 
 }  // namespace
