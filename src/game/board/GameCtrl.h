@@ -158,6 +158,8 @@ public:
 
 private:
     int GroupIndex(GirdCell cell) const;
+    // The home nearest to q among the cells from..to (inclusive), or `none` when there is none.
+    engine::Vec3 NearestHome(engine::Vec3 q, GirdCell from, GirdCell to, engine::Vec3 none) const;
     // Tweens every member by -delta; the last one's tween ends in ConnectTweenOver.
     void MoveGroupBy(const PieceList& group, engine::Vec2 delta);
     void RewardThen(int32_t kind, std::function<void()> then);

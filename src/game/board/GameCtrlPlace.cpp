@@ -202,12 +202,16 @@ void GameCtrl::GirdMoveCentre() {
         ConnectTweenOver();
         return;
     }
-    // Nearest home; ties go to the cell met first, x outer.
-    Vec3 best{};
+    MoveGroupBy(group, q.xy() - NearestHome(q, {0, 0}, {Columns() - 1, Rows() - 1}, Vec3{}).xy());
+}
+
+Vec3 GameCtrl::NearestHome(Vec3 q, GirdCell from, GirdCell to, Vec3 none) const {
+    // Ties go to the cell met first, x outer.
+    Vec3 best = none;
     float bestDistance = 0;
     bool found = false;
-    for (int x = 0; x < Columns(); ++x)
-        for (int y = 0; y < Rows(); ++y)
+    for (int x = from.x; x <= to.x; ++x)
+        for (int y = from.y; y <= to.y; ++y)
             if (const GirdItem* item = Item(GirdCell{x, y})) {
                 const float d = board::Distance2(q, item->localPos);
                 if (!found || d < bestDistance) {
@@ -216,7 +220,7 @@ void GameCtrl::GirdMoveCentre() {
                     found = true;
                 }
             }
-    MoveGroupBy(group, q.xy() - best.xy());
+    return best;
 }
 
 void GameCtrl::GroupMoveOntoBoard() {
@@ -237,20 +241,7 @@ void GameCtrl::GroupMoveOntoBoard() {
             maxY = std::min(maxY, Rows() - 1 - (item->curPos.y - pressed->curPos.y));
         }
     const Vec3 q = piece->transform().localPosition();
-    Vec3 best = pressed->localPos;
-    float bestDistance = 0;
-    bool found = false;
-    for (int x = minX; x <= maxX; ++x)
-        for (int y = minY; y <= maxY; ++y)
-            if (const GirdItem* item = Item(GirdCell{x, y})) {
-                const float d = board::Distance2(q, item->localPos);
-                if (!found || d < bestDistance) {
-                    best = item->localPos;
-                    bestDistance = d;
-                    found = true;
-                }
-            }
-    MoveGroupBy(group, q.xy() - best.xy());
+    MoveGroupBy(group, q.xy() - NearestHome(q, {minX, minY}, {maxX, maxY}, pressed->localPos).xy());
 }
 
 void GameCtrl::MoveGroupBy(const PieceList& group, Vec2 delta) {
