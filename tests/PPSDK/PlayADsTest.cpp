@@ -26,6 +26,7 @@
 #include "services/IAudioManager.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
+#include "support/RecordingAudio.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -58,34 +59,12 @@ struct RecordingScreen : PPSDK::IRewardedAdsPlayer {
     }
 };
 
-// What the players do to the music.
-class MusicLog : public IAudioManager {
-public:
-    std::vector<std::string> calls;
-    float VolumeBg() const override { return 1; }
-    void SetVolumeBg(float) override {}
-    float VolumeEffect() const override { return 1; }
-    void SetVolumeEffect(float) override {}
-    bool SwitchEffectAudio() const override { return true; }
-    void SetSwitchEffectAudio(bool) override {}
-    bool SwitchBGM() const override { return true; }
-    void SetSwitchBGM(bool) override {}
-    void Play(const std::string&) override {}
-    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayOneShot(const std::string&) override {}
-    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
-    void PlayBGM(const std::string& name, bool loop) override { calls.push_back("play " + name + (loop ? " loop" : "")); }
-    void PauseBGM() override { calls.push_back("pause"); }
-    void StopBGM() override {}
-    void RestartBGM() override {}
-};
 
 class PlayADsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng = std::make_unique<testsupport::TestEngine>();
-        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &music; });
+        FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &audio; });
         Boot();
     }
     void TearDown() override {
@@ -128,7 +107,7 @@ protected:
         return sdk && sdk->achievementManager ? sdk->achievementManager->GetShowAdNumber() : -1;
     }
 
-    MusicLog music;
+    testsupport::RecordingAudio audio;
     std::unique_ptr<testsupport::TestEngine> eng;
     std::shared_ptr<testsupport::FakeAdapter> adapter;
     std::shared_ptr<testsupport::FakeCashFacade> facade;
@@ -201,12 +180,12 @@ TEST_F(PlayADsTest, AShownRewardKeepsTheActionUntilItsFlowEndsAndRunsItOnce) {
         {"declined, interstitial closed",
          [this] {
              adapter->inter = true;
-             music.calls.clear();
+             audio.music.clear();
              ads->OnNoThanks();
              EXPECT_EQ(adapter->shownInters, std::vector<std::string>{"default"});
              EXPECT_EQ(actions, 0);
              adapter->CloseInterstitial();
-             EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
+             EXPECT_EQ(audio.music, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
              adapter->inter = false;
          }},
     };
@@ -248,10 +227,10 @@ TEST_F(PlayADsTest, RewardedVideoRunsTheActionOnlyWhenWatchedToItsReward) {
     ASSERT_GE(videosBefore, 0);
     ads->PlayRewarded(Count());
     EXPECT_EQ(adapter->shownRewards, std::vector<std::string>{"customReward"});
-    EXPECT_EQ(music.calls, std::vector<std::string>{"pause"});
+    EXPECT_EQ(audio.music, std::vector<std::string>{"pause"});
     adapter->CloseReward(false);
     // The music comes back whether or not the video paid out.
-    EXPECT_EQ(music.calls, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
+    EXPECT_EQ(audio.music, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
     EXPECT_EQ(actions, 0);
     EXPECT_EQ(watched.count, 0);
     EXPECT_EQ(WatchedVideos(), videosBefore);

@@ -25,6 +25,7 @@
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
+#include "support/RecordingAudio.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -33,32 +34,7 @@ namespace boardtest {
 inline constexpr int kOpenPicture = 30;
 
 // Records the effect sounds the board asks for.
-class SoundLog : public IAudioManager {
-public:
-    std::vector<std::string> played;
-    int count(const std::string& clip) const {
-        int n = 0;
-        for (auto& p : played) n += p == clip;
-        return n;
-    }
-    float VolumeBg() const override { return 1; }
-    void SetVolumeBg(float) override {}
-    float VolumeEffect() const override { return 1; }
-    void SetVolumeEffect(float) override {}
-    bool SwitchEffectAudio() const override { return true; }
-    void SetSwitchEffectAudio(bool) override {}
-    bool SwitchBGM() const override { return true; }
-    void SetSwitchBGM(bool) override {}
-    void Play(const std::string& name) override { played.push_back(name); }
-    void Play(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayOneShot(const std::string& name) override { played.push_back(name); }
-    void PlayOneShot(const std::shared_ptr<engine::AudioClip>&) override {}
-    void PlayBGM(const std::shared_ptr<engine::AudioClip>&, bool) override {}
-    void PlayBGM(const std::string&, bool) override {}
-    void PauseBGM() override {}
-    void StopBGM() override {}
-    void RestartBGM() override {}
-};
+using SoundLog = testsupport::RecordingAudio;
 
 class BoardTest : public ::testing::Test {
 protected:
