@@ -35,7 +35,15 @@ struct Board {
     size_t bytes = 0;
 };
 
+// False (the benchmark skipped) when the generated content is missing.
+bool Ready(const Board& b, benchmark::State& state) {
+    if (b.shapes.size() == 42) return true;
+    state.SkipWithError("no generated pieces or picture");
+    return false;
+}
+
 Board LoadBoard() {
+    engine::Log::SetQuiet(true);
     Board b;
     b.picture = engine::Resources::LoadTexture("Tu/0");
     engine::GameObject* layer = engine::Instantiate("Prefabs/Jigsaw");
@@ -54,12 +62,8 @@ Board LoadBoard() {
 // Everything GiveObjImage does per board but the texture allocation, for the first board of a
 // run: no mask kept yet, so each shape's mask is made on the way.
 void BM_CutBoardCold(benchmark::State& state) {
-    engine::Log::SetQuiet(true);
     Board b = LoadBoard();
-    if (b.shapes.size() != 42) {
-        state.SkipWithError("no generated pieces or picture");
-        return;
-    }
+    if (!Ready(b, state)) return;
     std::vector<std::vector<uint8_t>> out;
     for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
     for (auto _ : state) {
@@ -77,12 +81,8 @@ BENCHMARK(BM_CutBoardCold)->Unit(benchmark::kMillisecond);
 
 // The same for every later board: the masks of the same shape textures are kept.
 void BM_CutBoardWarm(benchmark::State& state) {
-    engine::Log::SetQuiet(true);
     Board b = LoadBoard();
-    if (b.shapes.size() != 42) {
-        state.SkipWithError("no generated pieces or picture");
-        return;
-    }
+    if (!Ready(b, state)) return;
     std::vector<std::vector<uint8_t>> out;
     PieceCutter::ForgetMasks();
     for (auto& s : b.shapes) {
@@ -103,12 +103,8 @@ BENCHMARK(BM_CutBoardWarm)->Unit(benchmark::kMillisecond);
 
 // The masks alone (the part of the cold cut the later boards skip).
 void BM_MakeBoardMasks(benchmark::State& state) {
-    engine::Log::SetQuiet(true);
     Board b = LoadBoard();
-    if (b.shapes.size() != 42) {
-        state.SkipWithError("no generated pieces or picture");
-        return;
-    }
+    if (!Ready(b, state)) return;
     for (auto _ : state) {
         for (auto& s : b.shapes) benchmark::DoNotOptimize(PieceCutter::MakeMask(*s));
         benchmark::ClobberMemory();
@@ -120,12 +116,8 @@ BENCHMARK(BM_MakeBoardMasks)->Unit(benchmark::kMillisecond);
 
 // The same output bytes copied from a source of the same size.
 void BM_MemcpyBoardBytes(benchmark::State& state) {
-    engine::Log::SetQuiet(true);
     Board b = LoadBoard();
-    if (b.shapes.size() != 42) {
-        state.SkipWithError("no generated pieces or picture");
-        return;
-    }
+    if (!Ready(b, state)) return;
     std::vector<std::vector<uint8_t>> src, dst;
     for (auto& s : b.shapes) {
         const size_t n = static_cast<size_t>(s->width()) * s->height() * 4;
