@@ -1,7 +1,6 @@
 #include "game/win/NomeWinPanel.h"
 
 #include "game/data/DataManager.h"
-#include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
 #include "game/win/PanelParts.h"
 #include "game/win/PlayWin.h"
@@ -48,15 +47,8 @@ void NomeWinPanel::RevealButtons() {
 void NomeWinPanel::ClickReturn() { panels::LoadStartScene(); }
 
 void NomeWinPanel::ClickNext() {
-    switch (panels::PayForNext("NomeWinPanel", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
-    case panels::NextPay::NoBoard: return;
-    case panels::NextPay::NoEnergy: panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block); return;
-    case panels::NextPay::Paid: break;
-    }
-    if (curPowCtrl)
-        curPowCtrl->StartFly();
-    else
-        ToNextImageScene();
+    panels::GoNext("NomeWinPanel", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get(), curPowCtrl.get(),
+                   [this] { ToNextImageScene(); });
 }
 
 void NomeWinPanel::ToNextImageScene() {

@@ -2,6 +2,8 @@
 
 #include "framework/GI.h"
 #include "game/data/DataManager.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/PowCtrl.h"
 #include "game/win/PanelBoard.h"
 #include "framework/SceneController.h"
 #include "framework/StartScene.h"
@@ -52,17 +54,23 @@ UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskM
 
 void LoadStartScene() { GI::SceneCtrl().LoadScene<StartScene>(); }
 
-NextPay PayForNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn,
-                   engine::Button* nextBtn) {
+void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
+            PowCtrl* powCtrl, const std::function<void()>& toNext, UIMonoBehaviour::ClosedCallback energyClosed) {
     if (!PanelBoard(board)) {
         // Refused before paying: without a board there is no next picture to pay for.
         engine::Log::Error(who + ": no board tagged \"GameCtrl\"; the next picture cannot open");
-        return NextPay::NoBoard;
+        return;
     }
-    if (!DataManager::Instance().UsePow()) return NextPay::NoEnergy;
+    if (!DataManager::Instance().UsePow()) {
+        Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block, std::move(energyClosed));
+        return;
+    }
     SetInteractable(returnBtn, false);
     SetInteractable(nextBtn, false);
-    return NextPay::Paid;
+    if (powCtrl)
+        powCtrl->StartFly();
+    else if (toNext)
+        toNext();
 }
 
 }  // namespace panels

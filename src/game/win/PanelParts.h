@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the win and help panels.
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "platform/ui/Sprite.h"
 #include "services/PanelMaskMode.h"
 #include "services/UIMonoBehaviour.h"
+
+class PowCtrl;
 
 namespace engine {
 class Button;
@@ -33,10 +36,12 @@ UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskM
                       UIMonoBehaviour::ClosedCallback callback = nullptr);
 void LoadStartScene();
 
-// A win panel's "next": one energy point pays for the next picture. On Paid both buttons are
-// switched off; nothing is spent without a board (logged as `who`) or without energy.
-enum class NextPay { Paid, NoBoard, NoEnergy };
-NextPay PayForNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn,
-                   engine::Button* nextBtn);
+// A win panel's "next": one energy point pays for the next picture, then both buttons are
+// switched off and the energy icon flies to "next" (`powCtrl`), or, without one, `toNext` runs.
+// Without energy the energy panel opens (`energyClosed` runs when it closes); without a board
+// (logged as `who`) nothing happens and nothing is spent.
+void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
+            PowCtrl* powCtrl, const std::function<void()>& toNext,
+            UIMonoBehaviour::ClosedCallback energyClosed = nullptr);
 
 }  // namespace panels

@@ -6,7 +6,6 @@
 
 #include "game/board/BoardUtil.h"
 #include "game/data/DataManager.h"
-#include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
 #include "game/win/PanelParts.h"
 #include "game/win/WinCashLayer.h"
@@ -118,15 +117,8 @@ void PlayWin::OpenPPPanel(const engine::SpritePtr& picture) {
 void PlayWin::ToStartSceneClick() { panels::LoadStartScene(); }
 
 void PlayWin::WillToNextImage() {
-    switch (panels::PayForNext("PlayWin", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
-    case panels::NextPay::NoBoard: return;
-    case panels::NextPay::NoEnergy: panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block); return;
-    case panels::NextPay::Paid: break;
-    }
-    if (curPowCtrl)
-        curPowCtrl->StartFly();
-    else
-        ToNextImage();
+    panels::GoNext("PlayWin", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get(), curPowCtrl.get(),
+                   [this] { ToNextImage(); });
 }
 
 void PlayWin::ToNextImage() {

@@ -1,7 +1,6 @@
 #include "game/win/WinPanelad.h"
 
 #include "game/data/DataManager.h"
-#include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
 #include "game/win/PanelParts.h"
 #include "platform/core/Log.h"
@@ -37,20 +36,11 @@ bool WinPanelad::HandOverIfHidden() {
 void WinPanelad::ReturnBtnClick() { panels::LoadStartScene(); }
 
 void WinPanelad::WillNextScene() {
-    switch (panels::PayForNext("WinPanelad", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get())) {
-    case panels::NextPay::NoBoard: return;
-    case panels::NextPay::Paid:
-        if (curPowCtrl)
-            curPowCtrl->StartFly();
-        else
-            ToNextImageScene();
-        return;
-    case panels::NextPay::NoEnergy: break;
-    }
     engine::Ref<WinPanelad> self(this);
-    panels::Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block, [self](const std::any& result) {
-        if (self && self->IsRunning()) self->ShowImage(result);
-    });
+    panels::GoNext("WinPanelad", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get(), curPowCtrl.get(),
+                   [this] { ToNextImageScene(); }, [self](const std::any& result) {
+                       if (self && self->IsRunning()) self->ShowImage(result);
+                   });
 }
 
 void WinPanelad::ShowImage(const std::any&) { HandOverIfHidden(); }
