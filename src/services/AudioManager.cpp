@@ -91,14 +91,19 @@ void AudioManager::Play(const std::string& name) {
     if (auto clip = LoadClip(name)) Play(clip);
 }
 
-void AudioManager::Play(const std::shared_ptr<engine::AudioClip>& clip) {
-    if (!switchEffectAudio) return;
+bool AudioManager::ReadyForEffect(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!switchEffectAudio) return false;
     if (!clip) {
         engine::Log::Error(kNullClip);
-        return;
+        return false;
     }
-    if (!audioDialog) return;
+    if (!audioDialog) return false;
     audioDialog->SetVolume(volume_effect);
+    return true;
+}
+
+void AudioManager::Play(const std::shared_ptr<engine::AudioClip>& clip) {
+    if (!ReadyForEffect(clip)) return;
     audioDialog->clip = clip;
     audioDialog->Play();
 }
@@ -109,13 +114,7 @@ void AudioManager::PlayOneShot(const std::string& name) {
 }
 
 void AudioManager::PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip) {
-    if (!switchEffectAudio) return;
-    if (!clip) {
-        engine::Log::Error(kNullClip);
-        return;
-    }
-    if (!audioDialog) return;
-    audioDialog->SetVolume(volume_effect);
+    if (!ReadyForEffect(clip)) return;
     audioDialog->PlayOneShot(clip);
 }
 

@@ -57,4 +57,7 @@ private:
     bool IsInstance() const;
     // Clip by file name from the audio bundle; logs the missing-clip error.
     std::shared_ptr<engine::AudioClip> LoadClip(const std::string& name);
+    // Effects are on, the clip exists (logged when not) and the effects source is there, set to
+    // the effects volume.
+    bool ReadyForEffect(const std::shared_ptr<engine::AudioClip>& clip);
 };
