@@ -162,6 +162,7 @@ private:
     engine::Vec3 NearestHome(engine::Vec3 q, GirdCell from, GirdCell to, engine::Vec3 none) const;
     // Tweens every member by -delta; the last one's tween ends in ConnectTweenOver.
     void MoveGroupBy(const PieceList& group, engine::Vec2 delta);
+    // The reward of `kind` (1 PayPal, 2 Amazon) through the ad controller, then `then`; 0: `then` at once.
     void RewardThen(int32_t kind, std::function<void()> then);
     void SetTipLabel();
     void KillTweens(std::vector<engine::Tween>& list);

@@ -160,13 +160,9 @@ void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
         }
         const int32_t kind = self->ChildIndexIsSecc(list);
         if (done) done();
-        auto next = [self] {
+        self->RewardThen(kind, [self] {
             if (self) self->GenNextPPIcon();
-        };
-        if (kind == 0)
-            next();
-        else
-            self->RewardThen(kind, next);
+        });
     });
 }
 
@@ -192,13 +188,9 @@ void GameCtrl::ThisChildTipMove(std::function<void()> done) {
                     return;
                 }
                 if (done) done();
-                auto next = [self] {
+                self->RewardThen(kind, [self] {
                     if (self) self->GenNextPPIcon();
-                };
-                if (kind == 0)
-                    next();
-                else
-                    self->RewardThen(kind, next);
+                });
             });
     }
 }

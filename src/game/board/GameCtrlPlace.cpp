@@ -280,18 +280,18 @@ void GameCtrl::ConnectTweenOver() {
     } else {
         DataManager::Instance().gameStatu = GameStaus::GS_Play;
         Ref<GameCtrl> self(this);
-        auto next = [self] {
+        RewardThen(kind, [self] {
             if (self) self->CheckSecondHelp();
-        };
-        if (kind == 0)
-            next();
-        else
-            RewardThen(kind, next);
+        });
     }
     BoundaryLimit();
 }
 
 void GameCtrl::RewardThen(int32_t kind, std::function<void()> then) {
+    if (kind == 0) {
+        if (then) then();
+        return;
+    }
     CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am, std::move(then));
 }
 
