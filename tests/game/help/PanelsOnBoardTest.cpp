@@ -25,6 +25,7 @@
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
 #include "support/HeadlessDisplay.h"
+#include "support/PanelTaps.h"
 #include "support/TestEngine.h"
 
 namespace wintest {
@@ -45,23 +46,11 @@ protected:
 
     template <class P>
     bool StepUntil(P p, int maxFrames = 900) { return eng->StepUntil(p, maxFrames); }
-    void Tap(const engine::GameObject* go) {
-        ASSERT_NE(go, nullptr);
-        engine::Canvas::UpdateCanvases();
-        TapAt(engine::ScriptedPointer::ScreenPointOf(go));
-    }
-    void TapAt(engine::Vec2 p) {
-        engine::ScriptedPointer pointer;
-        pointer.Tap(p);
-        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
-        eng->Step(1);
-    }
+    void Tap(const engine::GameObject* go) { testsupport::TapOn(*eng, go); }
+    void TapAt(engine::Vec2 p) { testsupport::TapAt(*eng, p); }
     template <class T>
     static T* TopPanel() {
-        const auto& panels = UIManager::Instance().GetAllPanel();
-        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
-            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
-        return nullptr;
+        return testsupport::TopPanel<T>();
     }
 };
 

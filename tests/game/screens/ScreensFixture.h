@@ -19,6 +19,7 @@
 #include "platform/ui/ScriptedPointer.h"
 #include "services/IUIManager.h"
 #include "services/UIMonoBehaviour.h"
+#include "support/PanelTaps.h"
 #include "support/TestEngine.h"
 
 namespace screenstest {
@@ -68,14 +69,7 @@ protected:
     }
 
     // A tap at the centre of `go`, through the pointer input and the event system.
-    void Tap(const engine::GameObject* go) {
-        ASSERT_NE(go, nullptr);
-        engine::Canvas::UpdateCanvases();
-        engine::ScriptedPointer pointer;
-        pointer.Tap(engine::ScriptedPointer::ScreenPointOf(go));
-        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
-        Step(1);
-    }
+    void Tap(const engine::GameObject* go) { testsupport::TapOn(*eng, go); }
     void Tap(const std::string& path) { Tap(Find(path)); }
 
     static engine::GameObject* Find(const std::string& path) { return engine::GameObject::Find(path); }
@@ -87,12 +81,7 @@ protected:
     // The topmost open panel of class T, or null.
     template <class T>
     static T* OpenPanel() {
-        IUIManager* ui = GI::UIMgr();
-        if (!ui) return nullptr;
-        const auto& panels = ui->GetAllPanel();
-        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
-            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
-        return nullptr;
+        return testsupport::TopPanel<T>();
     }
 
     static DataManager& Data() { return DataManager::Instance(); }

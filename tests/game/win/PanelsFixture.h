@@ -28,6 +28,7 @@
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 #include "services/UIManager.h"
+#include "support/PanelTaps.h"
 #include "support/TestEngine.h"
 
 namespace wintest {
@@ -118,29 +119,17 @@ protected:
     bool StepUntil(P predicate, int maxFrames = 900) { return eng->StepUntil(predicate, maxFrames); }
 
     // A tap at the centre of `go` through the pointer input and the event system.
-    void Tap(const engine::GameObject* go) {
-        ASSERT_NE(go, nullptr);
-        engine::Canvas::UpdateCanvases();
-        TapAt(engine::ScriptedPointer::ScreenPointOf(go));
-    }
+    void Tap(const engine::GameObject* go) { testsupport::TapOn(*eng, go); }
     void Tap(const engine::Component* c) {
         ASSERT_NE(c, nullptr);
         Tap(c->gameObject());
     }
-    void TapAt(engine::Vec2 screen) {
-        engine::ScriptedPointer pointer;
-        pointer.Tap(screen);
-        ASSERT_TRUE(StepUntil([&] { return pointer.done(); }, 10));
-        Step(1);
-    }
+    void TapAt(engine::Vec2 screen) { testsupport::TapAt(*eng, screen); }
 
     // The topmost open panel of class T, or null.
     template <class T>
     static T* TopPanel() {
-        const auto& panels = UIManager::Instance().GetAllPanel();
-        for (auto it = panels.rbegin(); it != panels.rend(); ++it)
-            if (auto* p = dynamic_cast<T*>(it->get()); p && p->IsRunning()) return p;
-        return nullptr;
+        return testsupport::TopPanel<T>();
     }
     static int OpenCount() { return UIManager::Instance().GetPanelCount(); }
 
