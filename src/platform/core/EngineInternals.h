@@ -53,6 +53,8 @@ public:
     static void RunFixedUpdates();
     static void RunStarts();
     static void RunUpdates();
+    template <class F>
+    static void RunStarted(const char* name, F callIn);
     static void ProcessDestroys();
     static void EndFrameCleanup();  // compaction and release of destroyed objects
     static void DestroyEverything();

@@ -303,26 +303,26 @@ void EngineInternals::RunStarts() {
     }
 }
 
-void EngineInternals::RunUpdates() {
+// Calls `callIn` on every started, enabled component of an active object; components added
+// meanwhile wait for the next frame.
+template <class F>
+void EngineInternals::RunStarted(const char* name, F callIn) {
     auto& w = TheWorld();
     const size_t n = w.components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = w.components[i].get();
         if (c->destroyed_ || !c->started_ || !c->enabled_) continue;
         if (!c->owner_->activeInHierarchy()) continue;
-        CallIn(c, "Update", [c] { c->Update(); });
+        CallIn(c, name, [c, &callIn] { callIn(c); });
     }
 }
 
+void EngineInternals::RunUpdates() {
+    RunStarted("Update", [](Component* c) { c->Update(); });
+}
+
 void EngineInternals::RunFixedUpdates() {
-    auto& w = TheWorld();
-    const size_t n = w.components.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = w.components[i].get();
-        if (c->destroyed_ || !c->started_ || !c->enabled_) continue;
-        if (!c->owner_->activeInHierarchy()) continue;
-        CallIn(c, "FixedUpdate", [c] { c->FixedUpdate(); });
-    }
+    RunStarted("FixedUpdate", [](Component* c) { c->FixedUpdate(); });
 }
 
 void EngineInternals::BeginDeferAwake() { TheWorld().deferStack.emplace_back(); }
