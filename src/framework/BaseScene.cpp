@@ -85,6 +85,15 @@ engine::CoroutineHandle BaseScene::Delay(float seconds, DelayCallback callback, 
     return CoroutineManager::Instance().Delay(seconds, std::move(callback), std::move(param));
 }
 
+engine::CoroutineHandle BaseScene::StartCoroutine(engine::Component* owner, engine::Routine routine) {
+    return CoroutineManager::Instance().StartCoroutine(owner, std::move(routine));
+}
+
+engine::CoroutineHandle BaseScene::Delay(engine::Component* owner, float seconds, DelayCallback callback,
+                                         std::any param) {
+    return CoroutineManager::Instance().Delay(owner, seconds, std::move(callback), std::move(param));
+}
+
 bool BaseScene::MemoryReport(const std::string& filePath) {
     MemoryDetector detector(preContainer, *updateContainer, *loop);
     return detector.Write(filePath);

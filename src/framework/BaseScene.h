@@ -106,6 +106,9 @@ public:
     void StopAllCoroutines() override;
     // Forwards to CoroutineManager (which starts it on the current scene).
     engine::CoroutineHandle Delay(float seconds, DelayCallback callback, std::any param = {}) override;
+    engine::CoroutineHandle StartCoroutine(engine::Component* owner, engine::Routine routine) override;
+    engine::CoroutineHandle Delay(engine::Component* owner, float seconds, DelayCallback callback,
+                                  std::any param = {}) override;
 
     bool MemoryReport(const std::string& filePath) override;
 

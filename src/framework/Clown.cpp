@@ -31,8 +31,15 @@ std::shared_ptr<IClownTween> ClownTweens::Scale(engine::GameObject& obj, float s
     return Seam().scale ? Seam().scale(obj, scale, duration) : nullptr;
 }
 
+bool Clown::OwnerGone() {
+    if (m_owner.alive()) return false;
+    if (!m_isCompleted) Kill();
+    onComplete = nullptr;
+    return true;
+}
+
 void Clown::Update() {
-    if (!m_started || m_isCompleted) return;
+    if (!m_started || m_isCompleted || OwnerGone()) return;
     m_time += engine::Time::deltaTime();
     if (m_blockTime <= m_time + engine::Time::kEpsilon) Complete();
 }
@@ -40,11 +47,12 @@ void Clown::Update() {
 void Clown::Complete() {
     m_isCompleted = true;
     OnCompleted();
-    if (onComplete) onComplete();
+    if (onComplete && m_owner.alive()) onComplete();
 }
 
 void Clown::InnerRun() {
     m_started = true;
+    if (OwnerGone()) return;
     Excute();
     if (m_blockTime == 0) Complete();
 }

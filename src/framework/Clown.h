@@ -4,11 +4,14 @@
 // IsCompleted, calls OnCompleted() and then the completion callback. Kill() calls OnKill() and marks
 // the action completed without any callback. Destroy() takes it out of the scene's ClownController
 // and destroys it as a scene object; it does not kill a tween the action started.
+// Owner: an action (or sequence) given an owner belongs to it. Once the owner is destroyed the
+// action is killed at its next step: nothing more of it starts and no callback of it runs.
 #include <functional>
 #include <memory>
 
 #include "framework/SceneObject.h"
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 
 namespace Vorelle {
 
@@ -26,6 +29,7 @@ public:
     virtual void Run() = 0;
     virtual void OnComplete(std::function<void()> callback) = 0;
     virtual void Kill() = 0;
+    virtual void SetOwner(engine::Owner owner) = 0;
 };
 
 class IInnerClown {
@@ -52,6 +56,7 @@ public:
     void Run() override;
     void OnComplete(std::function<void()> callback) override { onComplete = std::move(callback); }
     void Kill() override;
+    void SetOwner(engine::Owner owner) override { m_owner = std::move(owner); }
     void InnerRun() override;
 
 protected:
@@ -61,7 +66,9 @@ protected:
 
 private:
     void Complete();
+    bool OwnerGone();  // kills the action when its owner is gone
 
+    engine::Owner m_owner;
     bool m_started = false;
     double m_time = 0;
     bool m_isCompleted = false;

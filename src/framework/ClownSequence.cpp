@@ -53,11 +53,23 @@ void ClownSequence::Update() {
 }
 
 void ClownSequence::Step() {
+    if (!m_owner.alive()) {
+        Kill();
+        onComplete = nullptr;
+        return;
+    }
     // Index loop: a started action may place more actions on this sequence.
     for (size_t i = 0; i < sequencedClowns.size(); ++i) {
+        // A placed action may destroy the owner: nothing more starts then.
+        if (!m_owner.alive()) break;
         SceneRef<IClown> c = sequencedClowns[i];
         if (c->Started() || c->IsCompleted()) continue;
         if (m_time + engine::Time::kEpsilon >= c->SequenceStartTime()) dynamic_cast<IInnerClown*>(c.get())->InnerRun();
+    }
+    if (!m_owner.alive()) {
+        Kill();
+        onComplete = nullptr;
+        return;
     }
     if (!m_isCompleted && m_time > latestInsertTime + engine::Time::kEpsilon) {
         m_isCompleted = true;
@@ -102,6 +114,10 @@ IClownSequenceBuilder& ClownSequenceBuilder::InsertCallback(float time, std::fun
 }
 IClownSequenceBuilder& ClownSequenceBuilder::OnComplete(std::function<void()> callback) {
     sequence->OnComplete(std::move(callback));
+    return *this;
+}
+IClownSequenceBuilder& ClownSequenceBuilder::SetOwner(engine::Owner owner) {
+    sequence->SetOwner(std::move(owner));
     return *this;
 }
 

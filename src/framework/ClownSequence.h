@@ -44,6 +44,8 @@ public:
     void Run() override;
     void OnComplete(std::function<void()> callback) override { onComplete = std::move(callback); }
     void Kill() override;
+    // Owns the sequence and every callback placed on it.
+    void SetOwner(engine::Owner owner) override { m_owner = std::move(owner); }
     void InnerRun() override;
 
     const std::vector<SceneRef<IClown>>& Placed() const { return sequencedClowns; }
@@ -51,6 +53,7 @@ public:
 private:
     void Step();
 
+    engine::Owner m_owner;
     std::vector<SceneRef<IClown>> sequencedClowns;
     float latestInsertTime = 0;
     float m_sequenceStartTime = 0;
@@ -70,6 +73,7 @@ public:
     virtual IClownSequenceBuilder& AppendCallback(std::function<void()> callback) = 0;
     virtual IClownSequenceBuilder& InsertCallback(float time, std::function<void()> callback) = 0;
     virtual IClownSequenceBuilder& OnComplete(std::function<void()> callback) = 0;
+    virtual IClownSequenceBuilder& SetOwner(engine::Owner owner) = 0;
     virtual SceneRef<ClownSequence> Build() = 0;
 };
 
@@ -83,6 +87,7 @@ public:
     IClownSequenceBuilder& AppendCallback(std::function<void()> callback) override;
     IClownSequenceBuilder& InsertCallback(float time, std::function<void()> callback) override;
     IClownSequenceBuilder& OnComplete(std::function<void()> callback) override;
+    IClownSequenceBuilder& SetOwner(engine::Owner owner) override;
     SceneRef<ClownSequence> Build() override { return sequence; }
 
 private:

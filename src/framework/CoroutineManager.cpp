@@ -12,6 +12,12 @@ engine::Routine DelayTask(float _time, ICoroutineManager::DelayCallback _callbac
     if (_callback) _callback(_parm);
 }
 
+bool OwnerLives(engine::Component* owner, const char* what) {
+    if (owner && !owner->destroyed()) return true;
+    engine::Log::Error(std::string(what) + ": the owner is null or destroyed; nothing runs");
+    return false;
+}
+
 IBaseScene* Current(const char* what) {
     IBaseScene* s = SceneController::Instance().CurScene();
     if (!s) engine::Log::Error(std::string(what) + ": there is no current scene");
@@ -46,6 +52,16 @@ engine::CoroutineHandle CoroutineManager::Delay(float seconds, DelayCallback cal
     IBaseScene* s = Current("Delay");
     if (!s) return {};
     return s->StartCoroutine(DelayTask(seconds, std::move(callback), std::move(param)));
+}
+
+engine::CoroutineHandle CoroutineManager::StartCoroutine(engine::Component* owner, engine::Routine routine) {
+    return OwnerLives(owner, "StartCoroutine") ? owner->StartCoroutine(std::move(routine)) : engine::CoroutineHandle();
+}
+
+engine::CoroutineHandle CoroutineManager::Delay(engine::Component* owner, float seconds, DelayCallback callback,
+                                                std::any param) {
+    if (!OwnerLives(owner, "Delay")) return {};
+    return owner->StartCoroutine(DelayTask(seconds, std::move(callback), std::move(param)));
 }
 
 }  // namespace Vorelle

@@ -15,6 +15,9 @@ public:
     void StopCoroutine(const engine::CoroutineHandle& handle) override;
     void StopAllCoroutines() override;
     engine::CoroutineHandle Delay(float seconds, DelayCallback callback, std::any param = {}) override;
+    engine::CoroutineHandle StartCoroutine(engine::Component* owner, engine::Routine routine) override;
+    engine::CoroutineHandle Delay(engine::Component* owner, float seconds, DelayCallback callback,
+                                  std::any param = {}) override;
 
 private:
     CoroutineManager() = default;

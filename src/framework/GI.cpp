@@ -85,7 +85,8 @@ DataManager* GI::Data() {
     return FrameworkSeams::Data();
 }
 
-Vorelle::SceneRef<Vorelle::ITimer> GI::StartTimer(Vorelle::Timer::Callback callback, float duration, std::any param) {
+Vorelle::SceneRef<Vorelle::ITimer> GI::StartTimer(Vorelle::Timer::Callback callback, float duration, std::any param,
+                                                  engine::Owner owner) {
     EnsureInit();
-    return Vorelle::Create<Vorelle::Timer>(std::move(callback), duration, std::move(param));
+    return Vorelle::Create<Vorelle::Timer>(std::move(callback), duration, std::move(param), std::move(owner));
 }

@@ -40,9 +40,10 @@ public:
     static IConfigManager* Config();
     static DataManager* Data();
 
-    // A new repeating timer in the current scene (first updated next frame).
+    // A new repeating timer in the current scene (first updated next frame); with an owner it
+    // stops when the owner is destroyed.
     static Vorelle::SceneRef<Vorelle::ITimer> StartTimer(Vorelle::Timer::Callback callback, float duration,
-                                                         std::any param = {});
+                                                         std::any param = {}, engine::Owner owner = {});
 
     // Runs the one-time set-up if it has not run yet (every accessor does this first).
     static void EnsureInit();

@@ -4,8 +4,8 @@
 
 namespace Vorelle {
 
-Timer::Timer(Callback callback_, float duration_, std::any param_)
-    : duration(duration_), callback(std::move(callback_)), param(std::move(param_)) {}
+Timer::Timer(Callback callback_, float duration_, std::any param_, engine::Owner owner_)
+    : duration(duration_), callback(std::move(callback_)), param(std::move(param_)), owner(std::move(owner_)) {}
 
 void Timer::Restart() {
     time = 0;
@@ -15,6 +15,12 @@ void Timer::Restart() {
 }
 
 void Timer::Update() {
+    if (!owner.alive()) {
+        running = false;
+        callback = nullptr;
+        Stop();
+        return;
+    }
     if (!running) return;
     const double dt = engine::Time::deltaTime();
     time += dt;

@@ -72,7 +72,16 @@ void Suspend(std::coroutine_handle<Routine::promise_type> h, WaitCondition w) {
     w.suspendedFrame = Time::frameCount();
     h.promise().state->wait = std::move(w);
 }
+
+Routine DelayRoutine(double seconds, std::function<void()> fn) {
+    co_await WaitSeconds(seconds);
+    if (fn) fn();
+}
 }  // namespace
+
+CoroutineHandle Component::Delay(double seconds, std::function<void()> fn) {
+    return StartCoroutine(DelayRoutine(seconds, std::move(fn)));
+}
 
 Routine::Routine(std::shared_ptr<RoutineState> s) : state_(std::move(s)) {
     if (!state_) return;

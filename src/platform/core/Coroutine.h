@@ -1,13 +1,14 @@
 #pragma once
 // Resumable tasks as C++20 coroutines, hosted by a component (the engine's StartCoroutine).
 //
-//   engine::Routine Blink(Image* img) {
+//   engine::Routine Panel::Blink() {
 //       co_await engine::WaitSeconds(0.5f);   // scaled game time
 //       co_await engine::NextFrame();
-//       co_await engine::WaitWhile([&] { return busy; });
+//       engine::WaitWhile busy([this] { return loading; });  // a named awaiter, see below
+//       co_await busy;
 //       co_await otherHandle;                 // another task's end
 //   }
-//   auto h = host->StartCoroutine(Blink(img));
+//   auto h = StartCoroutine(Blink());        // on this component: stops when it goes
 //
 // Rules: StartCoroutine runs the routine at once up to its first suspension. A task suspended in
 // frame N resumes no earlier than frame N+1, in the task phase of the frame (after Updates).
@@ -93,6 +94,11 @@ struct Routine::promise_type {
 };
 
 // Awaitables.
+//
+// Rule: never co_await a WaitWhile / WaitUntil built in the co_await expression from a capturing
+// lambda (`co_await WaitWhile([x] { ... })`). g++ 12 destroys such a temporary twice when the
+// task is stopped while it waits (the captures are destroyed twice: a crash or a double release).
+// Name the awaiter and await the name. A test scans the sources for the pattern.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Routine::promise_type> h);

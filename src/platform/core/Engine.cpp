@@ -25,12 +25,15 @@ struct HookEntry {
     HookKind kind;
     Engine::Hook fn;
     bool keep;
+    Owner owner;
     bool removed = false;
 };
 
 struct EngineState {
     int nextId = 0;
     std::vector<std::shared_ptr<HookEntry>> hooks;
+    std::vector<std::pair<int, Engine::GoneHook>> goneHooks;
+    bool shuttingDown = false;  // Shutdown drops everything unrun: no gone hooks then
     double fixedAccumulator = 0;
 };
 EngineState& E() {
@@ -38,17 +41,26 @@ EngineState& E() {
     return *s;
 }
 
-int AddHookOf(HookKind kind, Engine::Hook h, bool keep) {
+int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner = {}) {
     auto& e = E();
     int id = 1000000 + ++e.nextId;
-    e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep}));
+    e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep, std::move(owner)}));
     return id;
 }
 
 void RunHooks(HookKind kind, const char* where) {
     auto hooks = E().hooks;
-    for (auto& h : hooks)
-        if (h->kind == kind && !h->removed && h->fn) Guard(where, h->fn);
+    bool dropped = false;
+    for (auto& h : hooks) {
+        if (h->kind != kind || h->removed) continue;
+        if (!h->owner.alive()) {
+            h->removed = true;
+            dropped = true;
+            continue;
+        }
+        if (h->fn) Guard(where, h->fn);
+    }
+    if (dropped) std::erase_if(E().hooks, [](auto& h) { return h->removed; });
 }
 
 HookKind KindOf(Engine::Phase p) {
@@ -71,9 +83,9 @@ bool Guard(const char* where, const std::function<void()>& fn) {
     }
 }
 
-int Engine::AddInputHook(Hook h) { return AddHookOf(HookKind::Input, std::move(h), false); }
-int Engine::AddLateHook(Hook h) { return AddHookOf(HookKind::Late, std::move(h), false); }
-int Engine::AddDrawHook(Hook h) { return AddHookOf(HookKind::Draw, std::move(h), false); }
+int Engine::AddInputHook(Hook h, Owner owner) { return AddHookOf(HookKind::Input, std::move(h), false, std::move(owner)); }
+int Engine::AddLateHook(Hook h, Owner owner) { return AddHookOf(HookKind::Late, std::move(h), false, std::move(owner)); }
+int Engine::AddDrawHook(Hook h, Owner owner) { return AddHookOf(HookKind::Draw, std::move(h), false, std::move(owner)); }
 int Engine::AddHook(Phase phase, Hook h, bool keepOnShutdown) { return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown); }
 int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true); }
 
@@ -82,6 +94,22 @@ void Engine::RemoveHook(int id) {
     for (auto& h : hooks)
         if (h->id == id) h->removed = true;
     std::erase_if(hooks, [](auto& h) { return h->removed; });
+    std::erase_if(E().goneHooks, [id](auto& g) { return g.first == id; });
+}
+
+int Engine::AddObjectGoneHook(GoneHook h) {
+    auto& e = E();
+    int id = 1000000 + ++e.nextId;
+    e.goneHooks.emplace_back(id, std::move(h));
+    return id;
+}
+
+void EngineInternals::NotifyGone(const Object& gone) {
+    auto& hooks = E().goneHooks;
+    if (hooks.empty() || E().shuttingDown) return;
+    auto copy = hooks;
+    for (auto& [id, fn] : copy)
+        if (fn) Guard("object gone hook", [&] { fn(gone); });
 }
 
 bool Engine::inFrame() { return TheWorld().inFrame; }
@@ -148,6 +176,7 @@ int Engine::Run(int64_t maxFrames, double fixedDt) {
 void Engine::Shutdown() {
     auto& w = TheWorld();
     w.inFrame = false;
+    E().shuttingDown = true;
     Coroutines::Clear();
     EngineInternals::DestroyEverything();
     Coroutines::Clear();  // tasks started by OnDestroy
@@ -158,6 +187,7 @@ void Engine::Shutdown() {
     Template::ClearCache();
     std::erase_if(E().hooks, [](auto& h) { return !h->keep; });
     E().fixedAccumulator = 0;
+    E().shuttingDown = false;
     Time::Reset();
     Application::ResetQuit();
     Settings::Close();

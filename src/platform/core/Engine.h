@@ -15,15 +15,18 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Owner.h"
+
 namespace engine {
 
 class Engine {
 public:
     using Hook = std::function<void()>;
-    // Installs a hook for a phase; returns an id for RemoveHook.
-    static int AddInputHook(Hook h);
-    static int AddLateHook(Hook h);
-    static int AddDrawHook(Hook h);
+    // Installs a hook for a phase; returns an id for RemoveHook. A hook with an owner is removed
+    // unrun once its owner is destroyed (a component hooking a phase passes itself).
+    static int AddInputHook(Hook h, Owner owner = {});
+    static int AddLateHook(Hook h, Owner owner = {});
+    static int AddDrawHook(Hook h, Owner owner = {});
     static void RemoveHook(int id);
     // Hooks added above are removed by Shutdown. A layer that installs its hooks once per process
     // (a static registration) passes keepOnShutdown = true.
@@ -32,6 +35,11 @@ public:
     // Runs inside Shutdown after every object is destroyed and before the settings store closes:
     // layers reset their own singletons and caches here. Kept across Shutdown.
     static int AddShutdownHook(Hook h);
+    // Runs for every engine object as its destruction takes effect: after its OnDestroy, when it
+    // already tests destroyed and its memory is still there. Layers that keep work for objects
+    // (tweens) end it here. Kept across Shutdown.
+    using GoneHook = std::function<void(const Object& gone)>;
+    static int AddObjectGoneHook(GoneHook h);
 
     // Runs one frame of `dt` unscaled seconds.
     static void Step(double dt);

@@ -58,6 +58,8 @@ public:
     static void ProcessDestroys();
     static void EndFrameCleanup();  // compaction and release of destroyed objects
     static void DestroyEverything();
+    // Tells the gone hooks (Engine::AddObjectGoneHook) that `gone` is destroyed.
+    static void NotifyGone(const Object& gone);
 
     // Instantiation support: begin/end a deferral of Awake; End awakens what is active.
     static void BeginDeferAwake();

@@ -165,6 +165,7 @@ void EngineInternals::DestroyComponentNow(Component* c) {
         if (it != list.end()) list.erase(it);
     }
     w.graveyard.push_back(keep);
+    NotifyGone(*c);
 }
 
 void EngineInternals::DestroyGameObjectNow(GameObject* go) {
@@ -214,6 +215,12 @@ void EngineInternals::DestroyGameObjectNow(GameObject* go) {
         Removed(w.persistentRoots, go);
     }
     w.graveyard.push_back(keep);
+    // The whole tree is marked destroyed before anyone hears of it.
+    for (auto& g : now) {
+        auto comps = g->components_;
+        for (auto& c : comps) NotifyGone(*c);
+        NotifyGone(*g);
+    }
 }
 
 void EngineInternals::ProcessDestroys() {

@@ -28,6 +28,7 @@
 //   call-in that destroys its own object with DestroyImmediate may still return safely.
 // - Template instances keep their template's names (no "(Clone)" suffix).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -217,8 +218,12 @@ public:
     // An engine message sent by name (GameObject::SendMessage); the vendor stand-ins use it.
     virtual void OnMessage(const std::string& /*method*/, const std::string& /*arg*/) {}
 
-    // Resumable tasks hosted by this component (see Coroutine.h).
+    // Resumable tasks hosted by this component (see Coroutine.h): they stop when it is destroyed
+    // or its object deactivated, so a routine of the component may use `this` freely.
     CoroutineHandle StartCoroutine(Routine routine);
+    // Calls fn after `seconds` of game time (in a later frame, even for 0) as a task of this
+    // component: dropped unrun when the component goes first. Cancel with StopCoroutine.
+    CoroutineHandle Delay(double seconds, std::function<void()> fn);
     void StopCoroutine(const CoroutineHandle& handle);
     void StopCoroutine(const Routine& routine);
     void StopAllCoroutines();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 
 namespace engine {
 
@@ -31,19 +32,8 @@ struct HttpResponse {
     bool ok() const { return !networkError && !httpError; }
 };
 
-// Who a request belongs to: the callback only runs while the owner is alive.
-class HttpOwner {
-public:
-    HttpOwner() = default;  // no owner: always delivered
-    template <class T>
-    HttpOwner(const Ref<T>& ref) : alive_([r = Ref<T>(ref)] { return r.alive(); }) {}
-    template <class T>
-    HttpOwner(const std::weak_ptr<T>& token) : alive_([w = token] { return !w.expired(); }) {}
-    bool alive() const { return !alive_ || alive_(); }
-
-private:
-    std::function<bool()> alive_;
-};
+// Who a request belongs to: the callback only runs while the owner is alive (see Owner.h).
+using HttpOwner = Owner;
 
 class Http {
 public:

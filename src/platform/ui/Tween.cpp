@@ -31,6 +31,10 @@ struct TweenCore {
     bool hasGuard = false;
     Ref<Object> guard;  // the object whose property moves
     Ref<GameObject> target;
+    // Identities for the gone hook (compared only while the tween is active).
+    const Object* guardPtr = nullptr;
+    const GameObject* targetPtr = nullptr;
+    Owner owner;  // of the callbacks
     std::string id;
 };
 }  // namespace detail
@@ -66,8 +70,10 @@ Tween Make(float duration, Object* guard, GameObject* target, std::function<void
     if (guard) {
         c->hasGuard = true;
         c->guard = guard;
+        c->guardPtr = guard;
     }
     c->target = target;
+    c->targetPtr = target;
     c->capture = std::move(capture);
     c->apply = std::move(apply);
     (R().updating ? R().pending : R().running).push_back(c);
@@ -86,21 +92,41 @@ void ApplyFinal(TweenCore& c) {
     ApplyAt(c, last, 1);
 }
 
-void Run(const std::function<void()>& fn, const char* what) {
-    if (fn) Guard(what, fn);
+// Callbacks run only while their owner lives.
+void Run(const TweenCore& c, const std::function<void()>& fn, const char* what) {
+    if (fn && c.owner.alive()) Guard(what, fn);
 }
 
-void Finish(TweenCore& c) {
+// The tween's target is gone: it is killed and its kill action runs (if its owner lives).
+void KillForLostTarget(TweenCore& c) {
+    if (!c.active) return;
     c.active = false;
+    Run(c, c.onKill, "tween kill action");
+}
+
+// The owner is gone: the tween stops and nothing of it runs.
+void DropForLostOwner(TweenCore& c) { c.active = false; }
+
+void Finish(TweenCore& c) {
     c.complete = true;
-    Run(c.onUpdate, "tween update action");
-    Run(c.onComplete, "tween completion action");
+    Run(c, c.onUpdate, "tween update action");
+    // The update action may have destroyed the target (which killed the tween) or the owner.
+    if (!c.active) {
+        c.complete = false;
+        return;
+    }
+    c.active = false;
+    Run(c, c.onComplete, "tween completion action");
 }
 
 void Advance(TweenCore& c, double dt) {
     if (!c.active || c.paused) return;
+    if (!c.owner.alive()) {
+        DropForLostOwner(c);
+        return;
+    }
     if (!GuardAlive(c)) {
-        c.active = false;
+        KillForLostTarget(c);
         return;
     }
     if (c.delayElapsed + Time::kEpsilon < c.delay) {
@@ -111,7 +137,7 @@ void Advance(TweenCore& c, double dt) {
     }
     if (!c.started) {
         c.started = true;
-        Run(c.capture, "tween start");
+        Run(c, c.capture, "tween start");
         if (!c.active || !GuardAlive(c)) return;
     }
     c.elapsed += dt;
@@ -125,7 +151,7 @@ void Advance(TweenCore& c, double dt) {
     int loop = static_cast<int>(std::floor((c.elapsed + Time::kEpsilon) / d));
     double local = (c.elapsed - loop * d) / d;
     ApplyAt(c, loop, static_cast<float>(std::clamp(local, 0.0, 1.0)));
-    Run(c.onUpdate, "tween update action");
+    Run(c, c.onUpdate, "tween update action");
 }
 
 // Catmull-Rom through points, each segment parametrised over its share of the chord length.
@@ -217,11 +243,17 @@ Tween& Tween::SetId(std::string id) { if (core_) core_->id = std::move(id); retu
 Tween& Tween::SetTarget(GameObject* t) {
     if (core_) {
         core_->target = t;
+        core_->targetPtr = t;
         if (t && !core_->hasGuard) {
             core_->hasGuard = true;
             core_->guard = t;
+            core_->guardPtr = t;
         }
     }
+    return *this;
+}
+Tween& Tween::SetOwner(Owner owner) {
+    if (core_) core_->owner = std::move(owner);
     return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) { if (core_) core_->onComplete = std::move(fn); return *this; }
@@ -231,23 +263,31 @@ Tween& Tween::OnKill(std::function<void()> fn) { if (core_) core_->onKill = std:
 void Tween::Kill(bool complete) {
     if (!core_ || !core_->active) return;
     auto c = core_;  // keep alive through the actions
-    if (complete && GuardAlive(*c)) {
+    if (!c->owner.alive()) {
+        DropForLostOwner(*c);
+        return;
+    }
+    if (!GuardAlive(*c)) {
+        KillForLostTarget(*c);
+        return;
+    }
+    if (complete) {
         if (!c->started) {
             c->started = true;
-            Run(c->capture, "tween start");
+            Run(*c, c->capture, "tween start");
         }
         ApplyFinal(*c);
         c->active = false;
         c->complete = true;
-        Run(c->onComplete, "tween completion action");
+        Run(*c, c->onComplete, "tween completion action");
     }
     c->active = false;
-    Run(c->onKill, "tween kill action");
+    Run(*c, c->onKill, "tween kill action");
 }
 
 void Tween::Pause() { if (core_) core_->paused = true; }
 void Tween::Play() { if (core_) core_->paused = false; }
-bool Tween::IsActive() const { return core_ && core_->active && GuardAlive(*core_); }
+bool Tween::IsActive() const { return core_ && core_->active && GuardAlive(*core_) && core_->owner.alive(); }
 bool Tween::IsPlaying() const { return IsActive() && !core_->paused; }
 bool Tween::IsComplete() const { return core_ && core_->complete; }
 float Tween::Duration() const { return core_ ? core_->duration : 0; }
@@ -433,8 +473,21 @@ int Tweens::ActiveCount() {
     int n = 0;
     for (auto* list : {&R().running, &R().pending})
         for (auto& c : *list)
-            if (c->active && GuardAlive(*c)) ++n;
+            if (c->active && GuardAlive(*c) && c->owner.alive()) ++n;
     return n;
+}
+
+void Tweens::OnObjectGone(const Object& gone) {
+    std::vector<std::shared_ptr<TweenCore>> hit;
+    for (auto* list : {&R().running, &R().pending})
+        for (auto& c : *list)
+            if (c->active && (c->guardPtr == &gone || c->targetPtr == &gone || c->owner.ownedBy(gone)))
+                hit.push_back(c);
+    for (auto& c : hit) {
+        if (!c->active) continue;  // an earlier kill action ended it
+        if (!c->owner.alive()) DropForLostOwner(*c);
+        else if (c->guardPtr == &gone || c->targetPtr == &gone) KillForLostTarget(*c);
+    }
 }
 
 int Tweens::CountOf(GameObject* target) {
@@ -455,7 +508,7 @@ void Tweens::Update(float dt, float unscaledDt) {
         Advance(*c, c->unscaled ? unscaledDt : dt);
     }
     r.updating = false;
-    std::erase_if(r.running, [](const std::shared_ptr<TweenCore>& c) { return !c->active || !GuardAlive(*c); });
+    std::erase_if(r.running, [](const std::shared_ptr<TweenCore>& c) { return !c->active; });
     for (auto& c : r.pending) r.running.push_back(std::move(c));
     r.pending.clear();
 }

@@ -16,7 +16,15 @@
 //   time reaches its duration (within Time::kEpsilon).
 // - Loops: count (-1 = forever); Restart jumps back to the start value each loop, Yoyo plays
 //   every other loop backwards. The completion action runs after the last loop.
-// - A tween whose target (object or component) is destroyed stops silently.
+// - Owner and target. A tween's callbacks (OnComplete, OnUpdate, OnKill) belong to its owner
+//   (SetOwner; a component passes itself when its callbacks use it). Without an owner they may
+//   capture only handles and globals.
+//   * Owner destroyed: the tween stops and none of its callbacks runs, then or later.
+//   * Target (the moved object or component, or SetTarget's object) destroyed: the tween is
+//     killed as the destruction takes effect; its OnKill runs (the owner living), its OnComplete
+//     never does. So a completion that restores state (a status flag, a counter) must also be
+//     given as the kill action when the target can die first.
+//   * Kill() runs OnKill; Kill(true) runs OnComplete, then OnKill; a natural end runs OnComplete.
 // - The default ease is OutQuad.
 #include <functional>
 #include <memory>
@@ -25,6 +33,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 
 namespace engine {
 
@@ -63,6 +72,8 @@ public:
     Tween& SetId(std::string id);
     // Ties the tween to an object: it stops when the object is destroyed, KillAll(object) finds it.
     Tween& SetTarget(GameObject* target);
+    // The object the callbacks belong to (see the rules above).
+    Tween& SetOwner(Owner owner);
     Tween& OnComplete(std::function<void()> fn);
     Tween& OnUpdate(std::function<void()> fn);
     Tween& OnKill(std::function<void()> fn);
@@ -116,6 +127,8 @@ public:
     static int ActiveCount();
     static int CountOf(GameObject* target);
 
+    // Engine use: an object's destruction took effect (kills its tweens, drops its owned ones).
+    static void OnObjectGone(const Object& gone);
     // Engine use: advances every tween (the late phase).
     static void Update(float deltaTime, float unscaledDeltaTime);
     // Drops every tween without running any action (engine shutdown, tests).

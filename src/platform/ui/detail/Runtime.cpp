@@ -32,6 +32,7 @@ void EnsureRuntime() {
         // the UI's per-run state.
         Engine::AddHook(Engine::Phase::Input, InputPhase, true);
         Engine::AddHook(Engine::Phase::Late, LatePhase, true);
+        Engine::AddObjectGoneHook([](const Object& gone) { Tweens::OnObjectGone(gone); });
         Engine::AddShutdownHook([] {
             Tweens::Clear();
             EventSystem::current().Reset();
