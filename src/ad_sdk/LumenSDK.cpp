@@ -51,9 +51,8 @@ void LumenSDK::Awake() {
 void LumenSDK::Start() {
     if (duplicate_) return;
     gameObject()->AddComponent<MainThreadDispatcher>();
-    LumenSDKConfig::GetConfig(this, [self = engine::Ref<LumenSDK>(this)](LumenSDKConfigPtr c) {
-        if (self) self->RunAfterGetConfig(std::move(c));
-    });
+    // The config callback belongs to the component it is read on: this one.
+    LumenSDKConfig::GetConfig(this, [this](LumenSDKConfigPtr c) { RunAfterGetConfig(std::move(c)); });
 }
 
 void LumenSDK::Update() {

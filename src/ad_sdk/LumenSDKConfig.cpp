@@ -18,6 +18,7 @@ namespace LumenSDKNS {
 LumenSDKConigLoader LumenSDKConfig::configLoader;
 const std::string LumenSDKConfig::fileName = "LumenSDKConfig.json";
 std::function<void(LumenSDKConfigPtr)> LumenSDKConfig::configCallback;
+engine::Owner LumenSDKConfig::configCallbackOwner;
 
 namespace {
 
@@ -70,6 +71,7 @@ std::string LumenSDKConfig::toString() const {
 
 void LumenSDKConfig::GetConfig(engine::Component* component, std::function<void(LumenSDKConfigPtr)> callback) {
     configCallback = std::move(callback);
+    configCallbackOwner = component;
     if (!component || component->destroyed()) {
         engine::Log::Error("LumenSDK config: no component to read the file on");
         return;
@@ -85,7 +87,7 @@ void LumenSDKConfig::RunAfterReadFile(const std::string& text) {
         engine::Log::Info("LumenSDK run config loader");
         config = configLoader(config);
     }
-    if (configCallback) {
+    if (configCallback && configCallbackOwner.alive()) {
         engine::Log::Info("config load finish and callback");
         configCallback(config);
     }
@@ -149,6 +151,7 @@ LumenSDKConfigPtr LumenSDKConfig::ParseFileContent(const std::string& text) {
 void LumenSDKConfig::Reset() {
     configLoader = nullptr;
     configCallback = nullptr;
+    configCallbackOwner = {};
 }
 
 }  // namespace LumenSDKNS

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Owner.h"
+
 namespace engine {
 class Component;
 }
@@ -44,6 +46,7 @@ public:
     static LumenSDKConigLoader configLoader;
     static const std::string fileName;
     static std::function<void(LumenSDKConfigPtr)> configCallback;
+    static engine::Owner configCallbackOwner;  // GetConfig's component
 
     int GetBannerWidth() const { return bannerWidth; }
     int GetBannerHeight() const { return bannerHeight; }

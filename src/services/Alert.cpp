@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "framework/CoroutineManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 
@@ -20,10 +19,7 @@ void Alert::Init(const std::any& param) {
 }
 
 void Alert::Start() {
-    engine::Ref<Alert> self(this);
-    Vorelle::CoroutineManager::Instance().Delay(kShowSeconds, [self](const std::any&) {
-        if (self) self->Close();
-    });
+    Delay(kShowSeconds, [this] { Close(); });
 }
 
 REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info));

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/CoroutineManager.h"
 #include "framework/GI.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/CashLayer.h"
@@ -49,7 +48,8 @@ void GameCtrl::Awake() {
     SetTipLabel();
 }
 
-void GameCtrl::Start() { Vorelle::CoroutineManager::Instance().StartCoroutine(DistributeItem()); }
+// The build runs on this board: it stops when the board goes.
+void GameCtrl::Start() { StartCoroutine(DistributeItem()); }
 
 void GameCtrl::Update() { GivePlayerTimeTip(); }
 
@@ -115,10 +115,9 @@ void GameCtrl::GameCanvasTweem() {
 }
 
 void GameCtrl::GiveBtnClick() {
-    Ref<GameCtrl> self(this);
-    if (MenuBtn) MenuBtn->onClick.AddListener([self] { if (self) self->ClickMenuBtn(); });
-    if (CurImageBtn) CurImageBtn->onClick.AddListener([self] { if (self) self->GivePlayerHelpImage(); });
-    if (TipBtn) TipBtn->onClick.AddListener([self] { if (self) self->GetTipBtnClick(); });
+    if (MenuBtn) MenuBtn->onClick.AddListener(this, [this] { ClickMenuBtn(); });
+    if (CurImageBtn) CurImageBtn->onClick.AddListener(this, [this] { GivePlayerHelpImage(); });
+    if (TipBtn) TipBtn->onClick.AddListener(this, [this] { GetTipBtnClick(); });
 }
 
 void GameCtrl::LoadCurImage() {
@@ -210,7 +209,6 @@ void GameCtrl::OninitImage() {
 }
 
 engine::Routine GameCtrl::DistributeItem() {
-    Ref<GameCtrl> self(this);
     const int cols = Columns(), rows = Rows();
     const size_t cellCount = static_cast<size_t>(std::max(cols * rows, 0));
     {
@@ -247,7 +245,6 @@ engine::Routine GameCtrl::DistributeItem() {
                     if (placed) placed->itemStatus = GirdStatus::GS_Over;
                 });
                 co_await engine::WaitSeconds(0.05);
-                if (!self) co_return;
             } else {
                 if (cashOpen) {
                     if (value == 2) item->curType = GirdType::GT_PP;
@@ -260,15 +257,12 @@ engine::Routine GameCtrl::DistributeItem() {
     }
     ScrollChildStartTween(trayCells);
     co_await engine::WaitSeconds(0.5);
-    if (!self) co_return;
 
     if (CashLayer::IsOpen()) {
-        engine::CoroutineHandle icons = Vorelle::CoroutineManager::Instance().StartCoroutine(DistributeIcons(progress));
+        engine::CoroutineHandle icons = StartCoroutine(DistributeIcons(progress));
         if (icons) co_await icons;
-        if (!self) co_return;
     }
     co_await engine::WaitSeconds(0.2);
-    if (!self) co_return;
 
     ShowBoxKeyImage();
     DataManager& data = DataManager::Instance();
@@ -291,7 +285,6 @@ engine::Routine GameCtrl::DistributeItem() {
 }
 
 engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
-    Ref<GameCtrl> self(this);
     if (!ChildParent) co_return;
     // Where the counters are, seen from the board layer (icons fly from there onto their cells).
     const Vec2 p1 = PPIcon ? board::WorldToLocalInRect(PPIcon->transform().position(), ChildParent.get()) : Vec2{};
@@ -319,7 +312,6 @@ engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
             markerImage->color = {1, 1, 1, 1};
         }
         co_await engine::WaitSeconds(0.1);
-        if (!self) co_return;
     }
     if (!board::HasTemplate(board::kSparkTemplate)) {
         board::InstantiateOptional(board::kSparkTemplate, nullptr);  // logs the missing sparkle once

@@ -74,9 +74,8 @@ void GameCtrl::GenTip() {
         TipTween1();
         return;
     }
-    Ref<GameCtrl> self(this);
-    tipTween1 = engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).OnComplete([self] {
-        if (self) self->TipTween1();
+    tipTween1 = engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).SetOwner(this).OnComplete([this] {
+        TipTween1();
     });
 }
 
@@ -125,10 +124,11 @@ void GameCtrl::GetPlayerHelp() {
         ScroTipGirdMove(done);
         return;
     }
-    Ref<GameCtrl> self(this);
-    engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).OnComplete([self, done] {
-        if (self) self->ScroTipGirdMove(done);
-    });
+    // Should the tray die first, the board is playable again.
+    engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f)
+        .SetOwner(this)
+        .OnComplete([this, done] { ScroTipGirdMove(done); })
+        .OnKill(done);
 }
 
 void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
@@ -147,23 +147,25 @@ void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
     ShowMoveImageTarget(cell, true);
     ChildToUp(cell);
     PieceList list{piece};
-    Ref<GameCtrl> self(this);
+    // The piece is the target: its completion runs only while the piece lives; should it die
+    // first, the board is playable again.
     Ref<GirdItem> moved(item);
-    engine::Tweens::LocalMove(piece->transform(), item->localPos, 1.0f).OnComplete([self, moved, cell, list, done] {
-        if (!self || !moved) return;
-        moved->itemStatus = GirdStatus::GS_Over;
-        self->ShowMoveImageTarget(cell, false);
-        // The last piece goes straight to the win flow.
-        if (self->GameWillWin()) {
-            self->GameWin();
-            return;
-        }
-        const int32_t kind = self->ChildIndexIsSecc(list);
-        if (done) done();
-        self->RewardThen(kind, [self] {
-            if (self) self->GenNextPPIcon();
-        });
-    });
+    engine::Tweens::LocalMove(piece->transform(), item->localPos, 1.0f)
+        .SetOwner(this)
+        .OnComplete([this, moved, cell, list, done] {
+            if (!moved) return;
+            moved->itemStatus = GirdStatus::GS_Over;
+            ShowMoveImageTarget(cell, false);
+            // The last piece goes straight to the win flow.
+            if (GameWillWin()) {
+                GameWin();
+                return;
+            }
+            const int32_t kind = ChildIndexIsSecc(list);
+            if (done) done();
+            RewardThen(kind, [this] { GenNextPPIcon(); });
+        })
+        .OnKill(done);
 }
 
 void GameCtrl::ThisChildTipMove(std::function<void()> done) {
@@ -172,25 +174,21 @@ void GameCtrl::ThisChildTipMove(std::function<void()> done) {
     const PieceList list = *found;
     for (const auto& m : list)
         if (m) m->transform().SetAsLastSibling();
-    Ref<GameCtrl> self(this);
     for (size_t i = 0; i < list.size(); ++i) {
         GirdItem* item = Item(list[i].get());
         if (!item) continue;
         ShowMoveImageTarget(item->curPos, true);
         engine::Tween t = engine::Tweens::LocalMove(list[i]->transform(), item->localPos, 1.0f);
         if (i + 1 == list.size())
-            t.OnComplete([self, list, done] {
-                if (!self) return;
-                const int32_t kind = self->ChildIndexIsSecc(list);
-                self->HideAllTargetImage();
-                if (self->GameWillWin()) {
-                    self->GameWin();
+            t.SetOwner(this).OnKill(done).OnComplete([this, list, done] {
+                const int32_t kind = ChildIndexIsSecc(list);
+                HideAllTargetImage();
+                if (GameWillWin()) {
+                    GameWin();
                     return;
                 }
                 if (done) done();
-                self->RewardThen(kind, [self] {
-                    if (self) self->GenNextPPIcon();
-                });
+                RewardThen(kind, [this] { GenNextPPIcon(); });
             });
     }
 }

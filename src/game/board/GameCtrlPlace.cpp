@@ -9,6 +9,7 @@
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "services/Visrator.h"
 
@@ -98,18 +99,16 @@ void GameCtrl::GenChildrenUpTween() {
     int last = -1;
     for (int k = 0; k < n; ++k)
         if (tray.GetChild(k)->localPosition().x > gapX) last = k;
-    Ref<GameCtrl> self(this);
     for (int k = 0; k < n; ++k) {
         engine::Transform& slot = *tray.GetChild(k);
         if (slot.localPosition().x <= gapX) continue;
         engine::Tween t =
             engine::Tweens::LocalMove(slot, {ScrollChildWidth * static_cast<float>(n - 1 - k), 0, 0}, 0.2f);
         if (k == last)
-            t.OnComplete([self] {
-                if (!self) return;
-                self->KillTweens(self->UpAndDownList);
-                self->ChangeWidthScroll();
-                self->MakeTrueChildPos();
+            t.SetOwner(this).OnComplete([this] {
+                KillTweens(UpAndDownList);
+                ChangeWidthScroll();
+                MakeTrueChildPos();
             });
         UpAndDownList.push_back(t);
     }
@@ -171,18 +170,16 @@ void GameCtrl::GirdOnEndDrag(GirdCell cell) {
     slot->transform().SetAnchoredPosition(GetLocalPos(cell) + Vec2{-0.5f * slotWidth, 0});
     piece->transform().SetAnchoredPosition({0, 0});
 
-    Ref<GameCtrl> self(this);
     const int n = tray.childCount();
     for (int k = 0; k < n; ++k) {
         engine::Tween t = engine::Tweens::LocalMove(*tray.GetChild(k),
                                                     {ScrollChildWidth * static_cast<float>(n - 1 - k), 0, 0}, 0.2f);
         if (k == n - 1)
-            t.OnComplete([self] {
-                if (!self) return;
-                self->KillTweens(self->UpAndDownList);
-                self->ChangeWidthScroll();
-                self->MakeTrueChildPos();
-                self->CheckSecondHelp();
+            t.SetOwner(this).OnComplete([this] {
+                KillTweens(UpAndDownList);
+                ChangeWidthScroll();
+                MakeTrueChildPos();
+                CheckSecondHelp();
             });
         UpAndDownList.push_back(t);
     }
@@ -245,15 +242,15 @@ void GameCtrl::GroupMoveOntoBoard() {
 }
 
 void GameCtrl::MoveGroupBy(const PieceList& group, Vec2 delta) {
-    Ref<GameCtrl> self(this);
     for (size_t i = 0; i < group.size(); ++i) {
         if (!group[i]) continue;
         engine::Transform& t = group[i]->transform();
         engine::Tween tween = engine::Tweens::AnchoredMove(t, t.anchoredPosition() - delta, 0.1f);
+        // Should the piece die first, the board is playable again.
         if (i + 1 == group.size())
-            tween.OnComplete([self] {
-                if (self) self->ConnectTweenOver();
-            });
+            tween.SetOwner(this)
+                .OnComplete([this] { ConnectTweenOver(); })
+                .OnKill([] { DataManager::Instance().gameStatu = GameStaus::GS_Play; });
     }
 }
 
@@ -279,10 +276,7 @@ void GameCtrl::ConnectTweenOver() {
         GameWin();
     } else {
         DataManager::Instance().gameStatu = GameStaus::GS_Play;
-        Ref<GameCtrl> self(this);
-        RewardThen(kind, [self] {
-            if (self) self->CheckSecondHelp();
-        });
+        RewardThen(kind, [this] { CheckSecondHelp(); });
     }
     BoundaryLimit();
 }
@@ -292,7 +286,9 @@ void GameCtrl::RewardThen(int32_t kind, std::function<void()> then) {
         if (then) then();
         return;
     }
-    CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am, std::move(then));
+    // The ad player keeps the continuation; it belongs to this board.
+    CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am,
+                         engine::Owned(this, std::move(then)));
 }
 
 // ---- joining ----

@@ -86,13 +86,17 @@ void GameCtrl::GenNextPPIcon() {
     icon->SetName("pp");
     icon->transform().SetPosition(from);
     Ref<GameObject> flying(icon), onto(marker);
-    engine::Tweens::Move(icon->transform(), marker->transform().position(), 0.5f).OnComplete([flying, onto] {
-        if (flying && onto) {
-            flying->transform().SetParent(&onto->transform(), true);
-            flying->transform().SetAsFirstSibling();
-        }
-        DataManager::Instance().gameStatu = GameStaus::GS_Play;
-    });
+    // The icon is the target: should it die on the way, the kill action still hands the board back.
+    auto playable = [] { DataManager::Instance().gameStatu = GameStaus::GS_Play; };
+    engine::Tweens::Move(icon->transform(), marker->transform().position(), 0.5f)
+        .OnComplete([flying, onto, playable] {
+            if (flying && onto) {
+                flying->transform().SetParent(&onto->transform(), true);
+                flying->transform().SetAsFirstSibling();
+            }
+            playable();
+        })
+        .OnKill(playable);
 }
 
 void GameCtrl::ShowBoxKeyImage() {

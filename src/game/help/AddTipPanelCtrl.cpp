@@ -4,21 +4,21 @@
 #include "game/screens/ScreenSeams.h"
 #include "game/win/PanelBoard.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 
 void AddTipPanelCtrl::Awake() {
-    engine::Ref<AddTipPanelCtrl> self(this);
-    if (GetVideoBtn) GetVideoBtn->onClick.AddListener([self] { if (self) self->VideoBtClick(); });
-    if (colseBtn) colseBtn->onClick.AddListener([self] { if (self) self->Close(); });
+    if (GetVideoBtn) GetVideoBtn->onClick.AddListener(this, [this] { VideoBtClick(); });
+    if (colseBtn) colseBtn->onClick.AddListener(this, [this] { Close(); });
     ppkT = engine::GameObject::FindWithTag(kAdTag);
     gameObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
     if (addCountText) addCountText->text = "x" + std::to_string(DataManager::Instance().videoCount);
 }
 
 void AddTipPanelCtrl::VideoBtClick() {
-    engine::Ref<AddTipPanelCtrl> self(this);
     engine::Ref<engine::GameObject> board = gameObj;
-    ScreenSeams::PlayRewarded(ppkT.get(), [self, board] {
+    // The reward is owed even with the panel gone; only the closing belongs to the panel.
+    ScreenSeams::PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); }), board] {
         PanelBoard target(board.get());
         if (target) {
             target.VideoAddTipCount("AddTipPanelCtrl");
@@ -28,7 +28,7 @@ void AddTipPanelCtrl::VideoBtClick() {
             DataManager& data = DataManager::Instance();
             data.SetNewTipCount(data.videoCount);
         }
-        if (self) self->Close();
+        close();
     });
 }
 

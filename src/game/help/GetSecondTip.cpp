@@ -6,8 +6,7 @@
 
 void GetSecondTip::Awake() {
     ctrl = engine::GameObject::FindWithTag(PanelBoard::kTag);
-    engine::Ref<GetSecondTip> self(this);
-    if (tipBtn) tipBtn->onClick.AddListener([self] { if (self) self->GetTip(); });
+    if (tipBtn) tipBtn->onClick.AddListener(this, [this] { GetTip(); });
 }
 
 void GetSecondTip::GetTip() {

@@ -20,8 +20,7 @@ engine::Vec3 RectCentre(const engine::Transform& t) {
 }  // namespace
 
 void GivePlayerHelp::Awake() {
-    engine::Ref<GivePlayerHelp> self(this);
-    if (CloseBtn) CloseBtn->onClick.AddListener([self] { if (self) self->CloseBtnClick(); });
+    if (CloseBtn) CloseBtn->onClick.AddListener(this, [this] { CloseBtnClick(); });
 }
 
 void GivePlayerHelp::Init(const std::any& param) {
@@ -121,10 +120,11 @@ engine::Routine GivePlayerHelp::MoveIntoButton() {
     engine::Transform& picture = curImage->transform();
     picture.SetParent(&CloseBtn->transform(), true);
     engine::Tweens::Scale(picture, 0.1f, kShrinkSeconds);
-    engine::Ref<GivePlayerHelp> self(this);
-    engine::Tweens::LocalMove(picture, kIntoButton, kMoveSeconds).OnComplete([self] {
-        if (self) self->Ready();
-    });
+    // Should the picture die on the way, the panel is ready all the same.
+    engine::Tweens::LocalMove(picture, kIntoButton, kMoveSeconds)
+        .SetOwner(this)
+        .OnComplete([this] { Ready(); })
+        .OnKill([this] { Ready(); });
 }
 
 void GivePlayerHelp::Ready() {

@@ -3,18 +3,19 @@
 #include "game/data/DataManager.h"
 #include "game/screens/ScreenSeams.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Owner.h"
 
 void AddPowAD::Awake() {
-    if (GetVideoBtn) GetVideoBtn->onClick.AddListener([this] { VideoBtClick(); });
-    if (colseBtn) colseBtn->onClick.AddListener([this] { Close(); });
+    if (GetVideoBtn) GetVideoBtn->onClick.AddListener(this, [this] { VideoBtClick(); });
+    if (colseBtn) colseBtn->onClick.AddListener(this, [this] { Close(); });
     ppkT = engine::GameObject::FindWithTag("PPK");
 }
 
 void AddPowAD::VideoBtClick() {
-    engine::Ref<AddPowAD> self(this);
-    ScreenSeams::PlayRewarded(ppkT.get(), [self] {
+    // The reward is owed even with the panel gone; only the closing belongs to the panel.
+    ScreenSeams::PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); })] {
         DataManager::Instance().AddPowInVideo();
-        if (self) self->Close();
+        close();
     });
 }
 

@@ -5,10 +5,10 @@
 #include "platform/ui/Image.h"
 
 void Appraise64::Awake() {
-    if (CloseBtn) CloseBtn->onClick.AddListener([this] { ClosePanel(); });
+    if (CloseBtn) CloseBtn->onClick.AddListener(this, [this] { ClosePanel(); });
     if (AppraiseBtn) {
         AppraiseBtn->interactable = false;
-        AppraiseBtn->onClick.AddListener([this] { ClosePanel(); });
+        AppraiseBtn->onClick.AddListener(this, [this] { ClosePanel(); });
     }
 }
 

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 
 void AppraiseStar::Awake() {
-    if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener([this] { ClickBtn(); });
+    if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener(this, [this] { ClickBtn(); });
 }
 
 void AppraiseStar::ClickBtn() {

@@ -25,7 +25,7 @@ void LoadGameScene() { GI::SceneCtrl().LoadScene<GameScene>(); }
 }  // namespace
 
 void LoadPress::Awake() {
-    if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener([this] { ToNextScene(); });
+    if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener(this, [this] { ToNextScene(); });
     GenLoadTween = engine::GameObject::FindWithTag(kOverlayTag);
     if (!GenLoadTween && loadTweenPrefab) {
         GenLoadTween = loadTweenPrefab.Instantiate();

@@ -24,12 +24,10 @@ void LoadStartTween::GenTween() {
     engine::Transform* child = transform().GetChild(index);
     child->gameObject()->SetActive(true);
     child->SetLocalPosition(SavePos(index));
-    engine::Ref<LoadStartTween> self(this);
     engine::Tweens::LocalMove(*child, curPosList[index], kMoveSeconds)
         .SetEase(engine::Ease::Linear)
-        .OnComplete([self] {
-            if (self) self->GenTween();
-        });
+        .SetOwner(this)
+        .OnComplete([this] { GenTween(); });
     if (auto* image = child->gameObject()->GetComponent<engine::Image>()) {
         image->color = {1, 1, 1, 0};
         engine::Tweens::Color(*image, {1, 1, 1, 1}, kFadeSeconds).SetEase(engine::Ease::Linear);

@@ -8,11 +8,11 @@
 #include "platform/ui/Image.h"
 
 void MenuPanelCtrl::Awake() {
-    if (ReturnBtn) ReturnBtn->onClick.AddListener([this] { ReturnBtnClick(); });
-    if (MusicBtn) MusicBtn->onClick.AddListener([this] { ClickMusic(); });
-    if (ShakeBtn) ShakeBtn->onClick.AddListener([this] { ClickShake(); });
-    if (ContinueBtn) ContinueBtn->onClick.AddListener([this] { CloseClick(); });
-    if (EffectBtn) EffectBtn->onClick.AddListener([this] { ClickEffect(); });
+    if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ReturnBtnClick(); });
+    if (MusicBtn) MusicBtn->onClick.AddListener(this, [this] { ClickMusic(); });
+    if (ShakeBtn) ShakeBtn->onClick.AddListener(this, [this] { ClickShake(); });
+    if (ContinueBtn) ContinueBtn->onClick.AddListener(this, [this] { CloseClick(); });
+    if (EffectBtn) EffectBtn->onClick.AddListener(this, [this] { ClickEffect(); });
     ShowSwitch(EffectBtn.get(), SoundSwitches::Effects());
     ShowSwitch(MusicBtn.get(), SoundSwitches::Music());
     ShowSwitch(ShakeBtn.get(), SoundSwitches::Vibration());

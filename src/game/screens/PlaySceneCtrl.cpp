@@ -8,7 +8,7 @@
 #include "services/IUIManager.h"
 
 void PlaySceneCtrl::Awake() {
-    if (SetBtn) SetBtn->onClick.AddListener([this] { OpenSet(); });
+    if (SetBtn) SetBtn->onClick.AddListener(this, [this] { OpenSet(); });
 }
 
 void PlaySceneCtrl::Start() {

@@ -42,16 +42,18 @@ void PowCtrl::UpdateImage() {
         if (PowImages[i]) PowImages[i]->sprite = static_cast<int>(i) < pow ? OnPow : OffPow;
 }
 
-void PowCtrl::SetFlyTarget(engine::Vec3 position, std::function<void()> callback) {
+void PowCtrl::SetFlyTarget(engine::Vec3 position, std::function<void()> callback, engine::Owner owner) {
     moveTarget_ = nullptr;
     moveTargetPos = position;
     curCallBack = std::move(callback);
+    curCallBackOwner = std::move(owner);
 }
 
-void PowCtrl::SetFlyTarget(engine::GameObject* target, std::function<void()> callback) {
+void PowCtrl::SetFlyTarget(engine::GameObject* target, std::function<void()> callback, engine::Owner owner) {
     moveTarget_ = target;
     if (target) moveTargetPos = target->transform().position();
     curCallBack = std::move(callback);
+    curCallBackOwner = std::move(owner);
 }
 
 void PowCtrl::StartFly() {
@@ -72,16 +74,18 @@ void PowCtrl::StartFly() {
         engine::Canvas::UpdateCanvases();
         moveTargetPos = moveTarget_->transform().position();
     }
-    engine::Ref<PowCtrl> self(this);
-    engine::Ref<engine::GameObject> flying(icon);
-    engine::Tweens::Move(icon->transform(), moveTargetPos, kFlySeconds).OnComplete([self, flying] {
-        if (flying) engine::GameObject::Destroy(flying.get());
-        if (self) self->RunCallback();
-    });
+    // The icon is the target: should it die first, the caller still goes on.
+    engine::Tweens::Move(icon->transform(), moveTargetPos, kFlySeconds)
+        .SetOwner(this)
+        .OnComplete([this, icon] {
+            engine::GameObject::Destroy(icon);
+            RunCallback();
+        })
+        .OnKill([this] { RunCallback(); });
 }
 
 void PowCtrl::RunCallback() {
-    if (curCallBack) curCallBack();
+    if (curCallBack && curCallBackOwner.alive()) curCallBack();
 }
 
 REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText));

@@ -6,6 +6,7 @@
 
 #include "framework/EventLoop.h"
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
@@ -25,6 +26,7 @@ public:
     engine::Ref<TimeMove> sceneTime;
     engine::Vec3 moveTargetPos{};
     std::function<void()> curCallBack;
+    engine::Owner curCallBackOwner;
 
     void Awake() override;
     void Update() override;
@@ -33,10 +35,11 @@ public:
     // TimeEvent handler: restart the countdown from the stored state and show the points.
     void UpdateImage(Vorelle::BaseEvent& ev);
     void UpdateImage();
-    void SetFlyTarget(engine::Vec3 position, std::function<void()> callback);
+    // The callback belongs to `owner` (a panel passes itself): it is dropped once the owner is gone.
+    void SetFlyTarget(engine::Vec3 position, std::function<void()> callback, engine::Owner owner = {});
     // As above, with the target's world position read when the flight starts (the layout may
     // still move it before then).
-    void SetFlyTarget(engine::GameObject* target, std::function<void()> callback);
+    void SetFlyTarget(engine::GameObject* target, std::function<void()> callback, engine::Owner owner = {});
     // Flies one icon from the slot of the point just spent, then runs the callback. Without an
     // icon to fly the callback runs at once, so the caller never waits for nothing.
     void StartFly();

@@ -5,10 +5,10 @@
 #include "platform/core/Registry.h"
 
 void SetPanelCtrl::Awake() {
-    if (CloseBtn) CloseBtn->onClick.AddListener([this] { ClickClose(); });
-    if (MusicBtn) MusicBtn->onClick.AddListener([this] { ClickMusic(); });
-    if (EffBtn) EffBtn->onClick.AddListener([this] { ClickEffect(); });
-    if (ShakeBtn) ShakeBtn->onClick.AddListener([this] { ClickShake(); });
+    if (CloseBtn) CloseBtn->onClick.AddListener(this, [this] { ClickClose(); });
+    if (MusicBtn) MusicBtn->onClick.AddListener(this, [this] { ClickMusic(); });
+    if (EffBtn) EffBtn->onClick.AddListener(this, [this] { ClickEffect(); });
+    if (ShakeBtn) ShakeBtn->onClick.AddListener(this, [this] { ClickShake(); });
     if (UidText) UidText->text = "User:" + ScreenSeams::UserId();
     ShowSwitch(MusicBtn.get(), SoundSwitches::Music());
     ShowSwitch(EffBtn.get(), SoundSwitches::Effects());

@@ -25,8 +25,8 @@ void CreatePanel(const char* path) {
 }  // namespace
 
 void StartSceneCtrl::Awake() {
-    if (SetBtn) SetBtn->onClick.AddListener([this] { ClickSet(); });
-    if (PlayBtn) PlayBtn->onClick.AddListener([this] { ToPlayScene(); });
+    if (SetBtn) SetBtn->onClick.AddListener(this, [this] { ClickSet(); });
+    if (PlayBtn) PlayBtn->onClick.AddListener(this, [this] { ToPlayScene(); });
     if (jigImage && ScreenSeams::CashOpen()) jigImage->SetActive(false);
     if (curPowCtrl) {
         engine::GameObject* target = nullptr;
@@ -34,7 +34,7 @@ void StartSceneCtrl::Awake() {
             target = PlayBtn->transform().GetChild(0)->gameObject();
         else if (PlayBtn)
             target = PlayBtn->gameObject();
-        curPowCtrl->SetFlyTarget(target, [this] { LoadScene(); });
+        curPowCtrl->SetFlyTarget(target, [this] { LoadScene(); }, this);
     }
     adEvent_.Add(this, [this] { NeedHide(); });
     LoadNextPPCount();

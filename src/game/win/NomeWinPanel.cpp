@@ -10,13 +10,12 @@
 #include "platform/ui/Tween.h"
 
 void NomeWinPanel::Awake() {
-    engine::Ref<NomeWinPanel> self(this);
-    if (ReturnBtn) ReturnBtn->onClick.AddListener([self] { if (self) self->ClickReturn(); });
-    if (NextBtn) NextBtn->onClick.AddListener([self] { if (self) self->ClickNext(); });
+    if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ClickReturn(); });
+    if (NextBtn) NextBtn->onClick.AddListener(this, [this] { ClickNext(); });
     panels::SetActive(ReturnBtn.get(), false);
     panels::SetActive(NextBtn.get(), false);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [self] { if (self) self->ToNextImageScene(); });
+        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); }, this);
 }
 
 void NomeWinPanel::OnEnable() {
@@ -24,10 +23,9 @@ void NomeWinPanel::OnEnable() {
         RevealButtons();
         return;
     }
-    engine::Ref<NomeWinPanel> self(this);
-    engine::Tweens::Scale(ShowImage->transform(), PlayWin::kZoomScale, PlayWin::kZoomSeconds).OnComplete([self] {
-        if (self) self->RevealButtons();
-    });
+    engine::Tweens::Scale(ShowImage->transform(), PlayWin::kZoomScale, PlayWin::kZoomSeconds)
+        .SetOwner(this)
+        .OnComplete([this] { RevealButtons(); });
 }
 
 void NomeWinPanel::Init(const std::any& param) {

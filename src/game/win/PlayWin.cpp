@@ -18,20 +18,18 @@
 #include "services/PrefabConfig.h"
 
 void PlayWin::Awake() {
-    engine::Ref<PlayWin> self(this);
-    if (ReturnBtn) ReturnBtn->onClick.AddListener([self] { if (self) self->ToStartSceneClick(); });
-    if (NextBtn) NextBtn->onClick.AddListener([self] { if (self) self->WillToNextImage(); });
+    if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ToStartSceneClick(); });
+    if (NextBtn) NextBtn->onClick.AddListener(this, [this] { WillToNextImage(); });
     panels::SetActive(ReturnBtn.get(), false);
     panels::SetActive(NextBtn.get(), false);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [self] { if (self) self->ToNextImage(); });
+        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImage(); }, this);
 }
 
 void PlayWin::OnEnable() {
-    engine::Ref<PlayWin> self(this);
     if (ShowImage) {
-        engine::Tweens::Scale(ShowImage->transform(), kZoomScale, kZoomSeconds).OnComplete([self] {
-            if (self && self->IsRunning()) self->StartCoroutine(self->TweemTime());
+        engine::Tweens::Scale(ShowImage->transform(), kZoomScale, kZoomSeconds).SetOwner(this).OnComplete([this] {
+            if (IsRunning()) StartCoroutine(TweemTime());
         });
     } else {
         StartCoroutine(TweemTime());

@@ -4,6 +4,7 @@
 #include "game/screens/PowCtrl.h"
 #include "game/win/PanelParts.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 
 std::string WinPanelad::LevelLine(int imageIndex) {
@@ -11,13 +12,12 @@ std::string WinPanelad::LevelLine(int imageIndex) {
 }
 
 void WinPanelad::Awake() {
-    engine::Ref<WinPanelad> self(this);
-    if (ReturnBtn) ReturnBtn->onClick.AddListener([self] { if (self) self->ReturnBtnClick(); });
-    if (NextBtn) NextBtn->onClick.AddListener([self] { if (self) self->WillNextScene(); });
+    if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ReturnBtnClick(); });
+    if (NextBtn) NextBtn->onClick.AddListener(this, [this] { WillNextScene(); });
     GameCtrlObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
     if (LevelText) LevelText->text = LevelLine(DataManager::Instance().curImageIndex);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [self] { if (self) self->ToNextImageScene(); });
+        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); }, this);
 }
 
 void WinPanelad::Init(const std::any& param) {
@@ -36,11 +36,11 @@ bool WinPanelad::HandOverIfHidden() {
 void WinPanelad::ReturnBtnClick() { panels::LoadStartScene(); }
 
 void WinPanelad::WillNextScene() {
-    engine::Ref<WinPanelad> self(this);
+    // The energy panel keeps its closing callback; it belongs to this panel.
     panels::GoNext("WinPanelad", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get(), curPowCtrl.get(),
-                   [this] { ToNextImageScene(); }, [self](const std::any& result) {
-                       if (self && self->IsRunning()) self->ShowImage(result);
-                   });
+                   [this] { ToNextImageScene(); }, engine::Owned(this, [this](const std::any& result) {
+                       if (IsRunning()) ShowImage(result);
+                   }));
 }
 
 void WinPanelad::ShowImage(const std::any&) { HandOverIfHidden(); }

@@ -9,6 +9,8 @@
 // shared token (gone when its last shared_ptr goes). An empty Owner means "no owner": the
 // callback lives as long as whatever keeps it.
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/Object.h"
 
@@ -50,5 +52,14 @@ private:
     bool token_ = false;
     bool dead_ = false;
 };
+
+// Wraps `fn` so that it runs only while `owner` lives: for handing a continuation to code that
+// keeps it without taking an owner itself.
+template <class F>
+auto Owned(Owner owner, F fn) {
+    return [owner = std::move(owner), fn = std::move(fn)](auto&&... args) {
+        if (owner.alive()) fn(std::forward<decltype(args)>(args)...);
+    };
+}
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 #include "platform/ui/EventHandlers.h"
 #include "platform/vendor/HouseAds.h"
 
@@ -18,6 +19,7 @@ namespace engine::vendor {
 class HouseAdsTap : public Component, public IPointerClickHandler {
 public:
     std::function<void()> onClick;
+    Owner owner;  // of onClick: dropped unrun once it is gone
     void OnPointerClick(PointerEventData& e) override;
 };
 

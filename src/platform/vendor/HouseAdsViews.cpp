@@ -78,10 +78,12 @@ GameObject* RootCanvas(const std::string& name, int sortOrder) {
 }
 
 // A round-ish close button of 120 x 120 units in the top-right corner.
-GameObject* CloseButton(GameObject* parent, std::function<void()> onClick) {
+GameObject* CloseButton(GameObject* parent, Owner owner, std::function<void()> onClick) {
     GameObject* b = Node("Close", parent, {1, 1}, {1, 1}, {1, 1}, {-48, -48}, {120, 120});
     AddImage(b, Color{1, 1, 1, 0.92f}, true);
-    b->AddComponent<HouseAdsTap>()->onClick = std::move(onClick);
+    auto* tap = b->AddComponent<HouseAdsTap>();
+    tap->onClick = std::move(onClick);
+    tap->owner = std::move(owner);
     AddText(Stretch("Label", b), "X", 56, kSlate, TextAnchor::MiddleCenter, true);
     return b;
 }
@@ -91,7 +93,7 @@ GameObject* CloseButton(GameObject* parent, std::function<void()> onClick) {
 // ---- tap ----
 
 void HouseAdsTap::OnPointerClick(PointerEventData&) {
-    if (onClick) onClick();
+    if (onClick && owner.alive()) onClick();
 }
 
 // ---- full screen ----
@@ -126,9 +128,7 @@ void HouseAdsFullScreen::Build() {
     countdown_ = AddText(Node("Countdown", stage, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 220}, {960, 90}), "", 48,
                          Color::white(), TextAnchor::MiddleCenter, true);
 
-    closeButton_ = CloseButton(stage, [self = Ref<HouseAdsFullScreen>(this)] {
-        if (self) self->Close();
-    });
+    closeButton_ = CloseButton(stage, this, [this] { Close(); });
     Refresh();
 }
 
@@ -211,9 +211,7 @@ void HouseAdsDebugger::Build() {
             TextAnchor::MiddleLeft, true);
     list_ = AddText(Node("Units", panel, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -60}, {-96, -240}), "", 36, kSlate,
                     TextAnchor::UpperLeft);
-    CloseButton(panel, [self = Ref<HouseAdsDebugger>(this)] {
-        if (self) GameObject::Destroy(self->gameObject());
-    });
+    CloseButton(panel, this, [this] { GameObject::Destroy(gameObject()); });
     Update();
 }
 
