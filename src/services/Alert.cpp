@@ -26,4 +26,4 @@ void Alert::Start() {
     });
 }
 
-REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info));
+REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info))

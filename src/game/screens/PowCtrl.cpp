@@ -84,4 +84,4 @@ void PowCtrl::RunCallback() {
     if (curCallBack) curCallBack();
 }
 
-REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText));
+REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText))
