@@ -1,5 +1,6 @@
 // The analytics batch: building 100 records (index, time stamp, parameter JSON, device fields)
 // and encoding them as the ASCII body the log service receives.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include "ad_sdk/LogBody.h"
@@ -54,4 +55,4 @@ BENCHMARK(BM_EncodeBatchOf100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PUZZLE_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // masks made) and for the later ones (masks kept), beside a memcpy of the same output bytes; and
 // one frame of board update without drawing while a piece is dragged over the board
 // with 22 pieces in the tray.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -197,4 +198,4 @@ BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PUZZLE_BENCHMARK_MAIN()

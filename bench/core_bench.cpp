@@ -1,4 +1,5 @@
 // Engine core costs: a durable settings write and one frame with many updating components.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -51,4 +52,4 @@ BENCHMARK(BM_EngineStepComponents)->Arg(1000)->Repetitions(5)->ReportAggregatesO
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PUZZLE_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // One frame of the framework's main loop: GameManager -> current scene Update over 1,000 started
 // scene objects (start pass empty, update pass in slot order, empty event pass).
 // Reported as the median of repeated runs.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -51,4 +52,4 @@ BENCHMARK(BM_GameManagerFrame1000Objects)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PUZZLE_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 //   build/bin/bench_redeem_bench
 // The server benchmark starts build/bin/puzzle-server on a free loopback port and posts
 // encrypted configuration requests over kept-alive connections.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <signal.h>
@@ -144,6 +145,7 @@ BENCHMARK(BM_ServerConfigRequests)->UseRealTime()->Threads(1)->Threads(4)->MinTi
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterLayers();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 // UI costs per frame: drawing 200 images and 50 texts headless, and one frame of layout and
 // event dispatch without drawing.
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -118,4 +119,4 @@ BENCHMARK(BM_LayoutAndEventsFrameWithoutDrawing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PUZZLE_BENCHMARK_MAIN()

@@ -1,16 +1,52 @@
-# puzzle_library(target folder deps...): a shared library of every .cpp below `folder`; a folder
-# without sources yet becomes an interface library so that the layers above can still name it.
+# Every layer is compiled once (an object library) and linked twice: as the layer library the
+# game and the tests use (shared; static with PUZZLE_STATIC_LAYERS) and as <target>_static, so the
+# static boot check links the whole game statically, as a phone does, in every build.
+function(puzzle_static_variants out)
+  set(r)
+  foreach(d ${ARGN})
+    if(d MATCHES "^puzzle_")
+      list(APPEND r ${d}_static)
+    else()
+      list(APPEND r ${d})
+    endif()
+  endforeach()
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
+# puzzle_library(target folder [PUBLIC] deps... [PRIVATE deps...]): a library of every .cpp below
+# `folder`; a folder without sources yet becomes an interface library so that the layers above
+# can still name it. Deps before PRIVATE are public: the layers above see them. What a layer links
+# PRIVATE stays its own business.
 function(puzzle_library target folder)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE")
+  set(public ${arg_UNPARSED_ARGUMENTS} ${arg_PUBLIC})
+  set(private ${arg_PRIVATE})
+  puzzle_static_variants(public_static ${public})
+  puzzle_static_variants(private_static ${private})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(srcs)
-    add_library(${target} SHARED ${srcs})
+    add_library(${target}_objects OBJECT ${srcs})
+    target_include_directories(${target}_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target}_objects PUBLIC ${public} ${private})
+    if(PUZZLE_STATIC_LAYERS)
+      add_library(${target} STATIC $<TARGET_OBJECTS:${target}_objects>)
+    else()
+      add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
+    endif()
+    add_library(${target}_static STATIC $<TARGET_OBJECTS:${target}_objects>)
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARGN})
+    target_include_directories(${target}_static PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${public} PRIVATE ${private})
+    target_link_libraries(${target}_static PUBLIC ${public_static} PRIVATE ${private_static})
   else()
     add_library(${target} INTERFACE)
+    add_library(${target}_static INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${ARGN})
+    target_include_directories(${target}_static INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${public} ${private})
+    target_link_libraries(${target}_static INTERFACE ${public_static} ${private_static})
   endif()
+  set_property(GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${target} ${public})
 endfunction()
 
 # One library per layer folder of src/.
@@ -21,6 +57,35 @@ endfunction()
 # A part of a layer folder: src/<layer>/<part>.
 function(puzzle_part layer part)
   puzzle_library(puzzle_${layer}_${part} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+endfunction()
+
+# puzzle_layers_reached(out libs...): every layer target named in `libs` or public below them.
+function(puzzle_layers_reached out)
+  set(todo ${ARGN})
+  set(seen)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT t MATCHES "^puzzle_" OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_property(deps GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${t})
+    list(APPEND todo ${deps})
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# puzzle_register_linked_layers(target libs...): `target` gets the register order of
+# app/RegisterLayers.h cut down to the layers it links (tests/support/LinkedLayers.cpp).
+function(puzzle_register_linked_layers target)
+  puzzle_layers_reached(layers ${ARGN})
+  set(defs PUZZLE_LAYERS_SELECTED=1)
+  foreach(l ${layers})
+    string(REGEX REPLACE "^puzzle_" "" l ${l})
+    list(APPEND defs PUZZLE_LAYER_${l}=1)
+  endforeach()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LinkedLayers.cpp)
+  target_compile_definitions(${target} PRIVATE ${defs})
 endfunction()
 
 # puzzle_test(folder libs...): one GoogleTest executable test_<folder with _> from tests/<folder>.
@@ -34,6 +99,7 @@ function(puzzle_test folder)
   add_executable(test_${name} ${srcs})
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${ARGN} puzzle_testsupport GTest::gtest GTest::gmock)
+  puzzle_register_linked_layers(test_${name} ${ARGN})
   # gtest and the standard headers dominate test compile time; parse them once per executable.
   target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
     <functional> <map> <algorithm>)

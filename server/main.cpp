@@ -8,6 +8,11 @@
 #include "LogCollection.h"
 #include "RedeemServer.h"
 
+// The server links the platform's network part only.
+#define PUZZLE_LAYERS_SELECTED 1
+#define PUZZLE_LAYER_platform_net 1
+#include "app/RegisterLayers.h"
+
 namespace {
 
 void Usage() {
@@ -25,6 +30,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterLayers();
     server::ServerOptions o;
     bool dumpLogs = false;
     std::string event;

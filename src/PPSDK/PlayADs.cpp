@@ -145,4 +145,4 @@ void PlayADs::onAdClick(const std::string&, const LumenSDKNS::CallbackInfoPtr&) 
 
 }  // namespace PPSDK
 
-REGISTER_COMPONENT_NAMED(PPSDK::PlayADs, "PlayADs");
+REGISTER_COMPONENT_AS(PlayADs, PPSDK::PlayADs, "PlayADs")

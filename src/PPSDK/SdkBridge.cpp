@@ -1,20 +1,29 @@
-// Connects the two SDKs at load time: the redeem SDK's analytics go to the ad SDK's event log,
-// and the boot step that starts the hub builds it.
+// The facade's register call: its components, and the bridge between the two SDKs.
 #include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPSDKLayer.h"
 #include "ad_sdk/LumenSDK.h"
 #include "framework/FrameworkSeams.h"
+#include "platform/core/Registry.h"
 #include "redeem_sdk/KovAnalytics.h"
 
+DECLARE_COMPONENT_REGISTRATION(PlayADs);
+DECLARE_COMPONENT_REGISTRATION(ADEvent);
+DECLARE_COMPONENT_REGISTRATION(CheckSDK);
+
 namespace PPSDK {
-namespace {
 
-const bool s_bridged = [] {
-    KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
-        LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
-    });
-    FrameworkSeams::InstallHubStarter([] { PPSDKHub::Instance(); });
-    return true;
-}();
+void RegisterPPSDKLayer() {
+    static const bool done = [] {
+        RegisterComponent_PlayADs();
+        RegisterComponent_ADEvent();
+        RegisterComponent_CheckSDK();
+        KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
+            LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
+        });
+        FrameworkSeams::InstallHubStarter([] { PPSDKHub::Instance(); });
+        return true;
+    }();
+    (void)done;
+}
 
-}  // namespace
 }  // namespace PPSDK

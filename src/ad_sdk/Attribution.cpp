@@ -119,4 +119,4 @@ void VantraMono::OnMessage(const std::string& method, const std::string& arg) {
 
 }  // namespace LumenSDKNS
 
-REGISTER_COMPONENT_NAMED(LumenSDKNS::VantraMono, "VantraMono");
+REGISTER_COMPONENT_AS(VantraMono, LumenSDKNS::VantraMono, "VantraMono")

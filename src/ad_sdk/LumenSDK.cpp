@@ -123,4 +123,4 @@ engine::GameObject* EnsureFront() {
 
 }  // namespace LumenSDKNS
 
-REGISTER_COMPONENT_NAMED(LumenSDKNS::LumenSDK, "LumenSDK");
+REGISTER_COMPONENT_AS(LumenSDK, LumenSDKNS::LumenSDK, "LumenSDK")

@@ -98,4 +98,4 @@ void MainThreadDispatcher::Drain() {
 
 }  // namespace LumenSDKNS
 
-REGISTER_COMPONENT_NAMED(LumenSDKNS::MainThreadDispatcher, "MainThreadDispatcher");
+REGISTER_COMPONENT_AS(MainThreadDispatcher, LumenSDKNS::MainThreadDispatcher, "MainThreadDispatcher")

@@ -676,7 +676,7 @@ bool& Installed() {
 void Enable() {
     if (Installed()) return;
     Installed() = true;
-    engine::Engine::AddHook(engine::Engine::Phase::Late, [] { TheOne().Frame(); }, false);
+    engine::Engine::SetLateStep(engine::Engine::LateStep::Driver, [] { TheOne().Frame(); });
     engine::Engine::AddShutdownHook([] { TheOne().Forget(); });
 }
 

@@ -15,7 +15,7 @@ struct Config {
     double stuckSeconds = 120;
 };
 
-// Installs the player as a late frame hook (once).
+// Installs the player as the late phase's driver step (once).
 void Enable();
 void SetLevels(int64_t levels);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/RegisterLayers.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -267,6 +268,7 @@ std::optional<int> ParseArgs(int argc, char** argv, RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterLayers();
     RunOptions o;
     if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
     if (o.help) {

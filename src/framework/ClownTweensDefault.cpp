@@ -1,5 +1,6 @@
 // Actions fade and scale through the engine's tweens unless a test installs its own.
 #include "framework/Clown.h"
+#include "framework/FrameworkLayer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Tween.h"
 
@@ -15,7 +16,9 @@ private:
     engine::Tween tween_;
 };
 
-const bool s_installed = [] {
+}  // namespace
+
+void InstallDefaultClownTweens() {
     ClownTweens::Install(
         [](engine::Component& image, float alpha, float duration) -> std::shared_ptr<IClownTween> {
             auto* g = dynamic_cast<engine::Graphic*>(&image);
@@ -27,8 +30,6 @@ const bool s_installed = [] {
             engine::Tween t = engine::Tweens::Scale(obj.transform(), scale, duration);
             return std::make_shared<EngineClownTween>(t);
         });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace Vorelle

@@ -79,4 +79,4 @@ void GameLoader::InitDontDestroyObject() {
 
 void GameLoader::SetTargetFrame() { engine::Time::SetTargetFrameRate(60); }
 
-REGISTER_COMPONENT(GameLoader);
+REGISTER_COMPONENT(GameLoader)

@@ -17,5 +17,5 @@ void GameManager::Update() {
     if (Vorelle::IBaseScene* scene = m_sceneController->CurScene()) scene->Update();
 }
 
-REGISTER_COMPONENT(GameManager);
-REGISTER_COMPONENT(SceneCoroutineMono);
+REGISTER_COMPONENT(GameManager)
+REGISTER_COMPONENT(SceneCoroutineMono)

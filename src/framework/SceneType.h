@@ -1,7 +1,7 @@
 #pragma once
 // A scene class as a value: its short name and, for classes derived from BaseScene, a factory.
-// The class-name registry maps the program's scene classes (REGISTER_SCENE in their .cpp) to their
-// types; the loader finds the class named after the active engine scene there.
+// The class-name registry maps the program's scene classes (registered by the framework's register
+// call) to their types; the loader finds the class named after the active engine scene there.
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,11 +46,3 @@ private:
 };
 
 }  // namespace Vorelle
-
-#define REGISTER_SCENE(Cls)                                                                    \
-    namespace {                                                                                \
-    const bool PUZZLE_SCENE_CAT(s_sceneRegistration_, __COUNTER__) =                               \
-        (::Vorelle::SceneType::Register(::Vorelle::SceneType::Of<Cls>()), true);               \
-    }
-#define PUZZLE_SCENE_CAT2(a, b) a##b
-#define PUZZLE_SCENE_CAT(a, b) PUZZLE_SCENE_CAT2(a, b)

@@ -1,4 +1,5 @@
 // The class-name registry of the program's scenes: the engine scene and its class share the name.
+#include "framework/FrameworkLayer.h"
 #include "framework/GameScene.h"
 #include "framework/PPLoading.h"
 #include "framework/PPWidget.h"
@@ -6,8 +7,14 @@
 #include "framework/SceneType.h"
 #include "framework/StartScene.h"
 
-REGISTER_SCENE(PPLoading)
-REGISTER_SCENE(StartScene)
-REGISTER_SCENE(PlayScene)
-REGISTER_SCENE(GameScene)
-REGISTER_SCENE(PPWidget)
+namespace Vorelle {
+
+void RegisterSceneClasses() {
+    SceneType::Register(SceneType::Of<PPLoading>());
+    SceneType::Register(SceneType::Of<StartScene>());
+    SceneType::Register(SceneType::Of<PlayScene>());
+    SceneType::Register(SceneType::Of<GameScene>());
+    SceneType::Register(SceneType::Of<PPWidget>());
+}
+
+}  // namespace Vorelle

@@ -116,4 +116,4 @@ void KovSdk::UploadLog(const std::string& eventName, const AnalyticsParams& para
 
 }  // namespace KovNS
 
-REGISTER_COMPONENT_NAMED(KovNS::KovSdk, "KovSdk")
+REGISTER_COMPONENT_AS(KovSdk, KovNS::KovSdk, "KovSdk")

@@ -22,4 +22,4 @@ void Alert::Start() {
     Delay(kShowSeconds, [this] { Close(); });
 }
 
-REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info));
+REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info))

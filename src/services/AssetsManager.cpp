@@ -1,4 +1,5 @@
 #include "services/AssetsManager.h"
+#include "services/ServicesLayer.h"
 
 #include "framework/FrameworkSeams.h"
 #include "platform/audio/AudioClip.h"
@@ -9,15 +10,15 @@
 #include "platform/ui/Resources.h"
 
 namespace {
-// Bundles may point into asset roots that a shutdown changes: forget them then.
-const int s_shutdownHook = engine::Engine::AddShutdownHook([] { AssetsManager::Instance()->Reset(); });
-const bool s_seam = (FrameworkSeams::InstallAssetsManager([]() -> IAssetsManager* { return AssetsManager::Instance(); }),
-                     true);
 }  // namespace
 
+void InstallAssetsManagerHooks() {
+    // Bundles may point into asset roots that a shutdown changes: forget them then.
+    engine::Engine::AddShutdownHook([] { AssetsManager::Instance()->Reset(); });
+    FrameworkSeams::InstallAssetsManager([]() -> IAssetsManager* { return AssetsManager::Instance(); });
+}
+
 AssetsManager* AssetsManager::Instance() {
-    (void)s_shutdownHook;
-    (void)s_seam;
     static AssetsManager instance;
     return &instance;
 }

@@ -1,4 +1,5 @@
 #include "services/AudioManager.h"
+#include "services/ServicesLayer.h"
 
 #include <algorithm>
 
@@ -18,12 +19,14 @@ engine::Ref<AudioManager> g_instance;
 
 const char* kNullClip = "音效_clip为 null，请检测";
 
-// GI only reads the manager: the persistent component registers itself when it is created.
-const bool s_seam = (FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); }), true);
 }  // namespace
 
+void InstallAudioManagerSeam() {
+    // GI only reads the manager: the persistent component registers itself when it is created.
+    FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
+}
+
 IAudioManager* AudioManager::Instance() {
-    (void)s_seam;
     return g_instance.get();
 }
 AudioManager* AudioManager::InstanceComponent() { return g_instance.get(); }
@@ -148,4 +151,4 @@ void AudioManager::RestartBGM() {
     if (switchBGM && audioBackground) audioBackground->Play();
 }
 
-REGISTER_COMPONENT(AudioManager);
+REGISTER_COMPONENT(AudioManager)

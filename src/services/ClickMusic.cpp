@@ -19,4 +19,4 @@ void ClickMusic::Awake() {
     button->onClick.AddListener(&ClickMusic::OnClick);
 }
 
-REGISTER_COMPONENT(ClickMusic);
+REGISTER_COMPONENT(ClickMusic)

@@ -1,4 +1,5 @@
 #include "services/ConfigManager.h"
+#include "services/ServicesLayer.h"
 
 #include <set>
 
@@ -37,12 +38,14 @@ std::vector<std::string> SplitComma(const std::string& line) {
     }
 }
 
-const bool s_seam = (FrameworkSeams::InstallConfigManager([] { return ConfigManager::Instance(); }), true);
 
 }  // namespace
 
+void InstallConfigManagerSeam() {
+    FrameworkSeams::InstallConfigManager([] { return ConfigManager::Instance(); });
+}
+
 IConfigManager* ConfigManager::Instance() {
-    (void)s_seam;
     static ConfigManager instance;
     return &instance;
 }

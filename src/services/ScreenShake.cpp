@@ -1,4 +1,5 @@
 #include "services/ScreenShake.h"
+#include "services/ServicesLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +13,17 @@ namespace {
 double g_start = 0;
 double g_length = 0;  // seconds; 0 = not shaking
 
-const bool s_installed = [] {
-    engine::vendor::DeviceBridge::SetShakeHandler([](int ms) { ScreenShake::Start(ms); });
-    engine::Display::SetFrameOffsetProvider([] { return ScreenShake::Offset(); });
-    engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
-    return true;
-}();
 
 double Elapsed() { return engine::Time::unscaledTime() - g_start; }
 }  // namespace
 
+void InstallScreenShakeHooks() {
+    engine::vendor::DeviceBridge::SetShakeHandler([](int ms) { ScreenShake::Start(ms); });
+    engine::Display::SetFrameOffsetProvider([] { return ScreenShake::Offset(); });
+    engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
+}
+
 void ScreenShake::Start(int milliseconds) {
-    (void)s_installed;
     if (milliseconds <= 0) return;
     g_start = engine::Time::unscaledTime();
     g_length = milliseconds / 1000.0;

@@ -1,4 +1,5 @@
 #include "services/SpriteManager.h"
+#include "services/ServicesLayer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +11,14 @@
 #include "platform/ui/Resources.h"
 
 namespace {
-const int s_shutdownHook = engine::Engine::AddShutdownHook([] { SpriteManager::Instance()->Reset(); });
-const bool s_seam = (FrameworkSeams::InstallSpriteManager([]() -> ISpriteManager* { return SpriteManager::Instance(); }),
-                     true);
 }  // namespace
 
+void InstallSpriteManagerHooks() {
+    engine::Engine::AddShutdownHook([] { SpriteManager::Instance()->Reset(); });
+    FrameworkSeams::InstallSpriteManager([]() -> ISpriteManager* { return SpriteManager::Instance(); });
+}
+
 SpriteManager* SpriteManager::Instance() {
-    (void)s_shutdownHook;
-    (void)s_seam;
     static SpriteManager instance;
     return &instance;
 }

@@ -1,4 +1,5 @@
 #include "services/UIManager.h"
+#include "services/ServicesLayer.h"
 
 #include <algorithm>
 
@@ -9,13 +10,6 @@
 #include "services/GameUtility.h"
 
 namespace {
-const bool s_seams = [] {
-    FrameworkSeams::InstallUIManager([]() -> IUIManager* { return &UIManager::Instance(); });
-    FrameworkSeams::InstallCanvasHooks([] { UIManager::Instance().InitCanvas(); },
-                                       [] { UIManager::Instance().ReleaseCanvas(); });
-    engine::Engine::AddShutdownHook([] { UIManager::Instance().Reset(); });
-    return true;
-}();
 
 bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
     for (const engine::GameObject* g = go; g; g = g->parent())
@@ -24,8 +18,14 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
 }
 }  // namespace
 
+void InstallUIManagerHooks() {
+    FrameworkSeams::InstallUIManager([]() -> IUIManager* { return &UIManager::Instance(); });
+    FrameworkSeams::InstallCanvasHooks([] { UIManager::Instance().InitCanvas(); },
+                                       [] { UIManager::Instance().ReleaseCanvas(); });
+    engine::Engine::AddShutdownHook([] { UIManager::Instance().Reset(); });
+}
+
 UIManager& UIManager::Instance() {
-    (void)s_seams;
     static UIManager* instance = new UIManager();  // process lifetime, never torn down at exit
     return *instance;
 }

@@ -65,4 +65,4 @@ engine::CoroutineHandle UIMonoBehaviour::WaitClose() {
     return handle;
 }
 
-REGISTER_COMPONENT(UIMonoBehaviour);
+REGISTER_COMPONENT(UIMonoBehaviour)

@@ -1,4 +1,5 @@
 #include "services/Visrator.h"
+#include "services/ServicesLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,14 @@ std::unique_ptr<Visrator>& Slot() {
     static std::unique_ptr<Visrator> s;
     return s;
 }
-// The store may be swapped under us (engine shutdown in tests, a restart): read it again then.
-const int s_shutdownHook = engine::Engine::AddShutdownHook([] { Slot().reset(); });
 }  // namespace
 
+void InstallVisratorHooks() {
+    // The store may be swapped under us (engine shutdown in tests, a restart): read it again then.
+    engine::Engine::AddShutdownHook([] { Slot().reset(); });
+}
+
 Visrator& Visrator::Instance() {
-    (void)s_shutdownHook;
     if (!Slot()) Slot().reset(new Visrator());
     return *Slot();
 }

@@ -17,6 +17,8 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 
+DECLARE_COMPONENT_REGISTRATION(BootProbe);
+
 namespace fwtest {
 int AudioManagerAwakes();
 }
@@ -139,6 +141,8 @@ TEST_F(BootFlow, RejectedLoadsAndAttachesLeaveTheSceneRunning) {
 class TempScenes : public ::testing::Test {
 protected:
     void SetUp() override {
+        fwtest::RegisterFakeAudioManager();
+        RegisterComponent_BootProbe();
         FrameworkSeams::InstallCanvasHooks([this] { ++initCanvas; }, [] {});
         dir.Write("Scenes/GameScene.json", R"({"name": "GameScene", "objects": [
             {"name": "GameLoader", "components": [{"type": "GameLoader"}]},
@@ -203,4 +207,4 @@ TEST_F(TempScenes, SceneWithoutAClassStopsTheProgramCleanly) {
 
 }  // namespace
 
-REGISTER_COMPONENT(BootProbe);
+REGISTER_COMPONENT(BootProbe)

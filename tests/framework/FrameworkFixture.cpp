@@ -25,4 +25,6 @@ int AudioManagerAwakes() { return FakeAudioManager::awakes; }
 
 }  // namespace fwtest
 
-REGISTER_COMPONENT_NAMED(fwtest::FakeAudioManager, "AudioManager");
+REGISTER_COMPONENT_AS(FakeAudioManager, fwtest::FakeAudioManager, "AudioManager")
+
+void fwtest::RegisterFakeAudioManager() { RegisterComponent_FakeAudioManager(); }

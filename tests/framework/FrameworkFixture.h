@@ -49,12 +49,16 @@ inline Vorelle::BaseScene* Cur() {
     return dynamic_cast<Vorelle::BaseScene*>(Vorelle::SceneController::Instance().CurScene());
 }
 
+// Registers the stand-in "AudioManager" the program's scenes name (the real one is a service).
+void RegisterFakeAudioManager();
+
 // Runs the program's scenes. Frames are `dt` long (the engine's first frame advances no time).
 class SceneTest : public ::testing::Test {
 protected:
     explicit SceneTest(std::vector<std::string> extraRoots = {}) : m_extraRoots(std::move(extraRoots)) {}
 
     void SetUp() override {
+        RegisterFakeAudioManager();
         testsupport::TestEngine::Options o;
         o.assetRoots = m_extraRoots;
         o.assetRoots.push_back(testsupport::SourceDir() + "/tests/framework/data");

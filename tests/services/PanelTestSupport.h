@@ -17,6 +17,8 @@
 #include "services/UIManager.h"
 #include "support/TestEngine.h"
 
+DECLARE_COMPONENT_REGISTRATION(ProbePanel);
+
 namespace svctest {
 
 class PanelScene : public Vorelle::UniformScene {};
@@ -39,6 +41,7 @@ public:
 class PanelFixture {
 public:
     PanelFixture() {
+        ::RegisterComponent_ProbePanel();
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
         canvas->AddComponent<engine::GraphicRaycaster>();

@@ -20,7 +20,7 @@ using engine::LogLevel;
 using svctest::PanelFixture;
 using svctest::ProbePanel;
 
-REGISTER_COMPONENT(ProbePanel);
+REGISTER_COMPONENT(ProbePanel)
 
 namespace {
 

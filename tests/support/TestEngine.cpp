@@ -99,6 +99,7 @@ TestEngine::TestEngine() : TestEngine(Options{}) {}
 
 TestEngine::TestEngine(Options options) {
     engine::Engine::Shutdown();  // whatever an earlier case left behind
+    RegisterLinkedLayers();
     savedRoots_ = engine::Application::assetRoots();
     engine::Application::SetPersistentDataPath(dir_.path());
     if (!options.assetRoots.empty()) {

@@ -111,6 +111,10 @@ private:
     std::unique_ptr<engine::FakeClock> clock_;
 };
 
+// Runs the register calls of the layers this test executable links, in the game's order
+// (idempotent). TestMain and every TestEngine call it.
+void RegisterLinkedLayers();
+
 // Folder of the project's sources / generated content / built binaries.
 std::string SourceDir();
 std::string GenDir();

@@ -412,4 +412,4 @@ REGISTER_COMPONENT(GameCtrl, FIELD(ArraySize), FIELD(ScrollTransform), FIELD(Scr
                    FIELD(ScrollChildWidth), FIELD(maxSizeX), FIELD(maxSizeY), FIELD(bian), FIELD(jigsawPrefab),
                    FIELD(ShowModelParent), FIELD(ShowPPParent), FIELD(waitTime), FIELD(handPrefab), FIELD(MenuBtn),
                    FIELD(CurImageBtn), FIELD(PPIcon), FIELD(AMIcon), FIELD(PPCtrlT), FIELD(KeyTransform),
-                   FIELD(TipBtn), FIELD(CanvasT));
+                   FIELD(TipBtn), FIELD(CanvasT))

@@ -118,4 +118,4 @@ void GirdItem::SetLists(const std::vector<engine::Ref<GameObject>>& list) {
         anchoredPositions.push_back(member ? Vec3(member->transform().anchoredPosition()) : Vec3{});
 }
 
-REGISTER_COMPONENT(GirdItem, FIELD(distance));
+REGISTER_COMPONENT(GirdItem, FIELD(distance))

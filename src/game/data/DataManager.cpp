@@ -1,4 +1,5 @@
 #include "game/data/DataManager.h"
+#include "game/GameLayer.h"
 
 #include <algorithm>
 #include <random>
@@ -55,16 +56,17 @@ int32_t ReadInt(const std::string& key, int32_t def) {
     return Settings::GetInt(key, def);
 }
 
-// GI.Data reaches the one instance through the framework's seam.
-const bool s_dataSeam = (FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); }), true);
-// The ad players hide the phone prize through the game's flag.
-const bool s_hideSeam = (PPSDK::PPSDKHub::InstallGameHooks({[] { return DataManager::Instance().IsHide; },
-                                                            [] { DataManager::Instance().SetHide(); }}),
-                         true);
-
 int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::count(s.begin(), s.end(), '1')); }
 
 }  // namespace
+
+void InstallDataManagerSeams() {
+    // GI.Data reaches the one instance through the framework's seam.
+    FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); });
+    // The ad players hide the phone prize through the game's flag.
+    PPSDK::PPSDKHub::InstallGameHooks({[] { return DataManager::Instance().IsHide; },
+                                       [] { DataManager::Instance().SetHide(); }});
+}
 
 DataManager& DataManager::Instance() {
     auto& slot = InstanceSlot();

@@ -32,4 +32,4 @@ void AddTipPanelCtrl::VideoBtClick() {
     });
 }
 
-REGISTER_COMPONENT(AddTipPanelCtrl, FIELD(GetVideoBtn), FIELD(colseBtn), FIELD(addCountText));
+REGISTER_COMPONENT(AddTipPanelCtrl, FIELD(GetVideoBtn), FIELD(colseBtn), FIELD(addCountText))

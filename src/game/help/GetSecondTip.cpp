@@ -16,4 +16,4 @@ void GetSecondTip::GetTip() {
     Close();
 }
 
-REGISTER_COMPONENT(GetSecondTip, FIELD(tipBtn));
+REGISTER_COMPONENT(GetSecondTip, FIELD(tipBtn))

@@ -144,4 +144,4 @@ void GivePlayerHelp::CloseBtnClick() {
 
 void GivePlayerHelp::Tip(const std::any&) { PanelBoard::Find().GenTip("GivePlayerHelp"); }
 
-REGISTER_COMPONENT(GivePlayerHelp, FIELD(curImage), FIELD(CloseBtn), FIELD(MaskImage), FIELD(targetSprite));
+REGISTER_COMPONENT(GivePlayerHelp, FIELD(curImage), FIELD(CloseBtn), FIELD(MaskImage), FIELD(targetSprite))

@@ -21,4 +21,4 @@ void ShowTipImage::Init(const std::any& param) {
     panels::ShowPicture(image, sprite);
 }
 
-REGISTER_COMPONENT(ShowTipImage);
+REGISTER_COMPONENT(ShowTipImage)

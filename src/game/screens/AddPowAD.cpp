@@ -19,4 +19,4 @@ void AddPowAD::VideoBtClick() {
     });
 }
 
-REGISTER_COMPONENT(AddPowAD, FIELD(GetVideoBtn), FIELD(colseBtn));
+REGISTER_COMPONENT(AddPowAD, FIELD(GetVideoBtn), FIELD(colseBtn))

@@ -29,4 +29,4 @@ void Appraise64::ClosePanel() {
     Close();
 }
 
-REGISTER_COMPONENT(Appraise64, FIELD(CloseBtn), FIELD(AppraiseBtn), FIELD(stars), FIELD(starSprites));
+REGISTER_COMPONENT(Appraise64, FIELD(CloseBtn), FIELD(AppraiseBtn), FIELD(stars), FIELD(starSprites))

@@ -20,4 +20,4 @@ void AppraiseStar::ClickBtn() {
     panel->ClickStar(index);
 }
 
-REGISTER_COMPONENT(AppraiseStar, FIELD(index));
+REGISTER_COMPONENT(AppraiseStar, FIELD(index))

@@ -15,4 +15,4 @@ void BtnTween::Start() {
             .SetEase(engine::Ease::Linear);
 }
 
-REGISTER_COMPONENT(BtnTween);
+REGISTER_COMPONENT(BtnTween)

@@ -8,4 +8,4 @@ void ContinueCtrl::Awake() {
     if (noBtn) noBtn->onClick.AddListener([] {});
 }
 
-REGISTER_COMPONENT(ContinueCtrl, FIELD(yesBtn), FIELD(noBtn));
+REGISTER_COMPONENT(ContinueCtrl, FIELD(yesBtn), FIELD(noBtn))

@@ -13,4 +13,4 @@ void HideWood::Check() {
     if (DataManager::Instance().IsHide) gameObject()->SetActive(false);
 }
 
-REGISTER_COMPONENT(HideWood);
+REGISTER_COMPONENT(HideWood)

@@ -22,4 +22,4 @@ engine::Routine LoadDianTween::Hop() {
     }
 }
 
-REGISTER_COMPONENT(LoadDianTween, FIELD(tweenMax), FIELD(waitTime));
+REGISTER_COMPONENT(LoadDianTween, FIELD(tweenMax), FIELD(waitTime))

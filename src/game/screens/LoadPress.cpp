@@ -92,4 +92,4 @@ void LoadPress::ToNextScene() {
     });
 }
 
-REGISTER_COMPONENT(LoadPress, FIELD(loadTweenPrefab));
+REGISTER_COMPONENT(LoadPress, FIELD(loadTweenPrefab))

@@ -104,4 +104,4 @@ void LoadResourTu::FinishPictures() {
     }
 }
 
-REGISTER_COMPONENT(LoadResourTu, FIELD(MaxLevel), FIELD(MaxLevelChild), FIELD(ImageClassPrefabs));
+REGISTER_COMPONENT(LoadResourTu, FIELD(MaxLevel), FIELD(MaxLevelChild), FIELD(ImageClassPrefabs))

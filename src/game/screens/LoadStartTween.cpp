@@ -45,4 +45,4 @@ engine::Vec3 LoadStartTween::SavePos(int index) {
     }
 }
 
-REGISTER_COMPONENT(LoadStartTween);
+REGISTER_COMPONENT(LoadStartTween)

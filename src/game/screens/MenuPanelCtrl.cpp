@@ -35,4 +35,4 @@ void MenuPanelCtrl::ClickShake() { ShowSwitch(ShakeBtn.get(), SoundSwitches::Tog
 void MenuPanelCtrl::CloseClick() { Close(); }
 
 REGISTER_COMPONENT(MenuPanelCtrl, FIELD(ReturnBtn), FIELD(MusicBtn), FIELD(EffectBtn), FIELD(ShakeBtn),
-                   FIELD(ContinueBtn));
+                   FIELD(ContinueBtn))

@@ -9,4 +9,4 @@ void PlayBtnTween::Start() {
         .SetEase(engine::Ease::Linear);
 }
 
-REGISTER_COMPONENT(PlayBtnTween);
+REGISTER_COMPONENT(PlayBtnTween)

@@ -23,4 +23,4 @@ void PlaySceneCtrl::OpenSet() {
         ui->Create(t, std::any(), PanelMaskMode::Block, nullptr);
 }
 
-REGISTER_COMPONENT(PlaySceneCtrl, FIELD(SetBtn));
+REGISTER_COMPONENT(PlaySceneCtrl, FIELD(SetBtn))

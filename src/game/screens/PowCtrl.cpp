@@ -88,4 +88,4 @@ void PowCtrl::RunCallback() {
     if (curCallBack && curCallBackOwner.alive()) curCallBack();
 }
 
-REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText));
+REGISTER_COMPONENT(PowCtrl, FIELD(PowImages), FIELD(OnPow), FIELD(OffPow), FIELD(NextInText))

@@ -30,4 +30,4 @@ void SetPanelCtrl::ClickEffect() { ShowSwitch(EffBtn.get(), SoundSwitches::Toggl
 
 void SetPanelCtrl::ClickShake() { ShowSwitch(ShakeBtn.get(), SoundSwitches::ToggleVibration()); }
 
-REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText));
+REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText))

@@ -1,5 +1,8 @@
 #include "game/screens/StartSceneCtrl.h"
 
+#include <optional>
+
+#include "PPSDK/CashLevels.h"
 #include "framework/GI.h"
 #include "framework/PlayScene.h"
 #include "framework/SceneController.h"
@@ -10,7 +13,6 @@
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "redeem_sdk/KovSdk.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 
@@ -69,20 +71,8 @@ void StartSceneCtrl::ToPlayScene() {
 void StartSceneCtrl::LoadScene() { GI::SceneCtrl().LoadScene<PlayScene>(); }
 
 void StartSceneCtrl::LoadNextPPCount() {
-    KovNS::KovSdk* sdk = KovNS::KovSdk::GetInstance();
-    if (!sdk || !sdk->kovConfig) return;
-    for (const auto& [currency, config] : sdk->kovConfig->currencyMap)
-        for (const KovNS::PopRule& rule : config.popRules) {
-            if (rule.eventName == "LevelPP1") {
-                DataManager::Instance().nextPPCount = 3;
-                return;
-            }
-            if (rule.eventName == "LevelPP2") {
-                DataManager::Instance().nextPPCount = 5;
-                return;
-            }
-        }
+    if (std::optional<int> count = PPSDK::CashLevels::NextPPCount()) DataManager::Instance().nextPPCount = *count;
 }
 
 REGISTER_COMPONENT(StartSceneCtrl, FIELD(SetBtn), FIELD(PlayBtn), FIELD(jigImage), FIELD(curPowCtrl), FIELD(truth1),
-                   FIELD(truth2));
+                   FIELD(truth2))

@@ -68,4 +68,4 @@ void TimeMove::Take(const PowCountdown& c) {
     timer = c.timer;
 }
 
-REGISTER_COMPONENT(TimeMove);
+REGISTER_COMPONENT(TimeMove)

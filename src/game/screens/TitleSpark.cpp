@@ -10,4 +10,4 @@ void TitleSpark::OnEnable() {
 
 void TitleSpark::OnDisable() { spartTween.Kill(); }
 
-REGISTER_COMPONENT(TitleSpark, FIELD(rightX), FIELD(leftX), FIELD(tweenTime));
+REGISTER_COMPONENT(TitleSpark, FIELD(rightX), FIELD(leftX), FIELD(tweenTime))

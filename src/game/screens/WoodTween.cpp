@@ -8,4 +8,4 @@ void WoodTween::Start() {
     engine::Tweens::Rotate(transform(), 30, 1.0f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
 }
 
-REGISTER_COMPONENT(WoodTween);
+REGISTER_COMPONENT(WoodTween)

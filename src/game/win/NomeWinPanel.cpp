@@ -54,4 +54,4 @@ void NomeWinPanel::ToNextImageScene() {
     Close();
 }
 
-REGISTER_COMPONENT(NomeWinPanel, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(curPowCtrl));
+REGISTER_COMPONENT(NomeWinPanel, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(curPowCtrl))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "PPSDK/CashLevels.h"
 #include "game/board/BoardUtil.h"
 #include "game/data/DataManager.h"
 #include "game/screens/PowCtrl.h"
@@ -13,7 +14,6 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Tween.h"
-#include "redeem_sdk/KovApi.h"
 #include "services/GameUtility.h"
 #include "services/PrefabConfig.h"
 
@@ -97,7 +97,7 @@ void PlayWin::EnableObj() {
 
 void PlayWin::TweenIsOver() {
     const int level = DataManager::Instance().curLevel;
-    KovNS::KovApi::SetLevel(level);
+    PPSDK::CashLevels::SetLevel(level);
     // Copied out: the boxes close long after this panel is gone.
     const engine::SpritePtr picture = ImageSprite;
     const std::map<std::string, int> boxes{{"keyCount", WinCashLayer::kBoxKeyCount}, {"curLevel", level}};
@@ -126,4 +126,4 @@ void PlayWin::ToNextImage() {
 }
 
 REGISTER_COMPONENT(PlayWin, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(BtnFPX), FIELD(ImageSprite),
-                   FIELD(curPowCtrl), FIELD(waitTime));
+                   FIELD(curPowCtrl), FIELD(waitTime))

@@ -50,4 +50,4 @@ void WinPanelad::ToNextImageScene() {
     Close();
 }
 
-REGISTER_COMPONENT(WinPanelad, FIELD(ReturnBtn), FIELD(NextBtn), FIELD(LevelText), FIELD(curPowCtrl));
+REGISTER_COMPONENT(WinPanelad, FIELD(ReturnBtn), FIELD(NextBtn), FIELD(LevelText), FIELD(curPowCtrl))

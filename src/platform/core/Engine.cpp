@@ -34,6 +34,7 @@ struct EngineState {
     std::vector<std::shared_ptr<HookEntry>> hooks;
     std::vector<std::pair<int, Engine::GoneHook>> goneHooks;
     bool shuttingDown = false;  // Shutdown drops everything unrun: no gone hooks then
+    std::shared_ptr<Engine::Hook> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
     double fixedAccumulator = 0;
 };
 EngineState& E() {
@@ -46,6 +47,14 @@ int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner = {}) {
     int id = 1000000 + ++e.nextId;
     e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep, std::move(owner)}));
     return id;
+}
+
+void RunLateSteps() {
+    for (size_t i = 0; i < static_cast<size_t>(Engine::LateStep::Count); ++i) {
+        // A copy: a step may replace itself while it runs.
+        std::shared_ptr<Engine::Hook> step = E().lateSteps[i];
+        if (step && *step) Guard(Engine::LateStepName(static_cast<Engine::LateStep>(i)), *step);
+    }
 }
 
 void RunHooks(HookKind kind, const char* where) {
@@ -88,6 +97,26 @@ int Engine::AddLateHook(Hook h, Owner owner) { return AddHookOf(HookKind::Late, 
 int Engine::AddDrawHook(Hook h, Owner owner) { return AddHookOf(HookKind::Draw, std::move(h), false, std::move(owner)); }
 int Engine::AddHook(Phase phase, Hook h, bool keepOnShutdown) { return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown); }
 int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true); }
+
+const char* Engine::LateStepName(LateStep step) {
+    switch (step) {
+        case LateStep::Tweens: return "late step tweens";
+        case LateStep::Layout: return "late step layout";
+        case LateStep::Driver: return "late step driver";
+        case LateStep::Http: return "late step http";
+        case LateStep::Count: break;
+    }
+    return "late step";
+}
+
+void Engine::SetLateStep(LateStep step, Hook h) {
+    if (step >= LateStep::Count) return;
+    E().lateSteps[static_cast<size_t>(step)] = h ? std::make_shared<Hook>(std::move(h)) : nullptr;
+}
+
+bool Engine::HasLateStep(LateStep step) {
+    return step < LateStep::Count && E().lateSteps[static_cast<size_t>(step)] != nullptr;
+}
 
 void Engine::RemoveHook(int id) {
     auto& hooks = E().hooks;
@@ -142,6 +171,7 @@ void Engine::Step(double dt) {
     EngineInternals::RunStarts();
     EngineInternals::RunUpdates();
     Coroutines::ResumeAll();
+    RunLateSteps();
     RunHooks(HookKind::Late, "late hook");
     EngineInternals::ProcessDestroys();
     w.inFrame = false;

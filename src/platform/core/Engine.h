@@ -5,7 +5,8 @@
 //   2. fixed steps (FixedUpdate) for the time accumulated;
 //   3. component Starts (creation order), then Updates (creation order);
 //   4. task resumption (Coroutines::ResumeAll);
-//   5. tweens and other late hooks (the late hooks, in registration order);
+//   5. the late steps, in the order of Engine::LateStep (tweens, canvas layout, the scripted
+//      player, HTTP answers), then late hooks added with AddLateHook in the order they were added;
 //   6. deferred destruction (and delayed destroys that came due);
 //   7. drawing (the draw hook), only when a frame must be shown.
 // Each phase catches and logs errors escaping program code. Step always runs the draw hooks;
@@ -22,6 +23,19 @@ namespace engine {
 class Engine {
 public:
     using Hook = std::function<void()>;
+    // The late phase's fixed steps, run in this order whichever layer filled them first. Each
+    // layer's register call fills its own step; an empty step is skipped.
+    enum class LateStep {
+        Tweens,   // tweens advance on game time (the UI)
+        Layout,   // canvases lay out what tweens and updates moved (the UI)
+        Driver,   // a scripted player reads the settled frame (the app's autoplay)
+        Http,     // finished transfers deliver their answers (the network part)
+        Count
+    };
+    static const char* LateStepName(LateStep step);
+    // Fills (or with an empty hook, clears) a step; kept across Shutdown. Filling it again replaces it.
+    static void SetLateStep(LateStep step, Hook h);
+    static bool HasLateStep(LateStep step);
     // Installs a hook for a phase; returns an id for RemoveHook. A hook with an owner is removed
     // unrun once its owner is destroyed (a component hooking a phase passes itself).
     static int AddInputHook(Hook h, Owner owner = {});

@@ -3,9 +3,9 @@
 // instantiates trees of objects from JSON (templates under assets/Resources, scenes under
 // assets/Scenes).
 //
-// One class per header; registration in its .cpp:
-//   REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info));
-//   REGISTER_COMPONENT_NAMED(KovNS::KovSdk, "KovSdk", FIELD(debug));
+// One class per header; its registry entry in its .cpp, called by the layer's register call:
+//   REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info))             // void RegisterComponent_Alert()
+//   REGISTER_COMPONENT_AS(Probe, scenetest::Probe, "Probe", FIELD(peer))
 //
 // A field is bound from its JSON value by an overload of BindField(member&, const Json&,
 // BindContext&) found for the member's type. The engine provides them for bool, int, int64,
@@ -132,19 +132,17 @@ public:
 #define PUZZLE_CAT2(a, b) a##b
 #define PUZZLE_CAT(a, b) PUZZLE_CAT2(a, b)
 #define FIELD(member) ::engine::MakeField(#member, &Self::member)
-// Registration objects are named by __COUNTER__ so that files compiled together (unity
-// batches) never clash.
-#define REGISTER_COMPONENT_NAMED(Cls, Name, ...) PUZZLE_REGISTER_COMPONENT_N(Cls, Name, __COUNTER__, __VA_ARGS__)
-#define PUZZLE_REGISTER_COMPONENT_N(Cls, Name, N, ...)                                      \
-    namespace {                                                                          \
-    struct PUZZLE_CAT(ComponentRegistration_, N) {                                        \
-        using Self = Cls;                                                                \
-        PUZZLE_CAT(ComponentRegistration_, N)() {                                         \
-            ::engine::ComponentRegistry::Register<Cls>(Name, {__VA_ARGS__});              \
-        }                                                                                \
-    } PUZZLE_CAT(s_componentRegistration_, N);                                            \
+// A class's registry entry, written beside the class: defines `void RegisterComponent_<Id>()` in
+// the enclosing namespace. Nothing registers by being linked: the layer's one register call
+// invokes these functions (declared with DECLARE_COMPONENT_REGISTRATION), so a static link and a
+// unity batch behave like a shared one.
+#define REGISTER_COMPONENT_AS(Id, Cls, Name, ...)                                \
+    void PUZZLE_CAT(RegisterComponent_, Id)() {                                  \
+        using Self [[maybe_unused]] = Cls;                                       \
+        ::engine::ComponentRegistry::Register<Cls>(Name, {__VA_ARGS__});         \
     }
-#define REGISTER_COMPONENT(Cls, ...) REGISTER_COMPONENT_NAMED(Cls, #Cls, __VA_ARGS__)
+#define REGISTER_COMPONENT(Cls, ...) REGISTER_COMPONENT_AS(Cls, Cls, #Cls, __VA_ARGS__)
+#define DECLARE_COMPONENT_REGISTRATION(Id) void PUZZLE_CAT(RegisterComponent_, Id)()
 
 // Templates: parsed once per path and cached.
 //

@@ -51,6 +51,6 @@ void FxFirework::Apply(float seconds) {
 }
 
 REGISTER_COMPONENT(FxFirework, FIELD(delay), FIELD(rise), FIELD(riseTime), FIELD(radius), FIELD(burstTime), FIELD(gravity),
-                   FIELD(interval), FIELD(seed));
+                   FIELD(interval), FIELD(seed))
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/net/NetLayer.h"
 
 namespace engine {
 
@@ -87,8 +88,9 @@ void EnsureHook() {
     Client& c = C();
     if (c.hookInstalled) return;
     c.hookInstalled = true;
-    // Once per process; a shutdown (between tests) drops what is in flight.
-    Engine::AddHook(Engine::Phase::Late, [] { Http::Poll(); }, true);
+    // Once per process; a shutdown (between tests) drops what is in flight. Installed by the
+    // part's register call, or by the first request when a harness registered nothing.
+    Engine::SetLateStep(Engine::LateStep::Http, [] { Http::Poll(); });
     Engine::AddShutdownHook([] { Http::Reset(); });
 }
 
@@ -136,6 +138,8 @@ bool Setup(Transfer& t, std::string& why) {
 }
 
 }  // namespace
+
+void RegisterNetLayer() { EnsureHook(); }
 
 uint64_t Http::Send(HttpRequest request, Callback done, HttpOwner owner) {
     GlobalInit();

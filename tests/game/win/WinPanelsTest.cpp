@@ -31,7 +31,7 @@ public:
         if (auto* m = std::any_cast<std::map<std::string, int>>(&param)) given = *m;
     }
 };
-REGISTER_COMPONENT(BoxProbe);
+REGISTER_COMPONENT(BoxProbe)
 
 engine::Button* ButtonIn(UIMonoBehaviour* panel, const std::string& name) {
     GameObject* go = panel ? panel->gameObject()->FindChild(name) : nullptr;
@@ -255,6 +255,7 @@ TEST_F(PanelsTest, AParameterThatIsNoSpriteKeepsThePlaceholders) {
 // ---- the cash hand-over ----
 
 TEST_F(PanelsTest, WithTheCashLayerOpenTheBoxesTakeOverAndTheLevelPanelFollowsWithThePicture) {
+    wintest::RegisterComponent_BoxProbe();
     testsupport::TempDir content;
     content.Write("Resources/PPPrefabs/PPBoxReward.json",
                   R"({ "name": "Boxes", "rect": { "sizeDelta": [600, 600] }, "components": [ { "type": "BoxProbe" } ] })");

@@ -109,6 +109,35 @@ TEST(EngineTest, HooksAreGuardedRemovableAndResetByShutdownUnlessKept) {
     EXPECT_EQ(shutdowns, 1) << "removed before the harness's own Shutdown";
 }
 
+// The late phase runs its steps in the order of the LateStep list, whichever layer filled a step
+// first; hooks added with AddLateHook follow. A step that throws is logged and the rest still run.
+TEST(EngineTest, LateStepsRunInTheirListedOrderWhateverOrderTheyWereFilledIn) {
+    using Step = Engine::LateStep;
+    testsupport::TestEngine eng;
+    Journal().clear();
+    Engine::AddLateHook([] { Journal().push_back("hook"); });
+    // Filled backwards, as layers registered in another order would.
+    Engine::SetLateStep(Step::Http, [] {
+        Journal().push_back("http");
+        throw std::runtime_error("poll broke");
+    });
+    Engine::SetLateStep(Step::Driver, [] { Journal().push_back("driver"); });
+    Engine::SetLateStep(Step::Layout, [] { Journal().push_back("wrong"); });
+    Engine::SetLateStep(Step::Layout, [] { Journal().push_back("layout"); });  // replaces, not adds
+    Engine::SetLateStep(Step::Tweens, [] { Journal().push_back("tweens"); });
+    eng.Step();
+    EXPECT_EQ(Journal(), (Lines{"tweens", "layout", "driver", "http", "hook"}));
+    EXPECT_EQ(eng.log().count("Exception in late step http: poll broke"), 1);
+
+    Engine::SetLateStep(Step::Driver, {});
+    EXPECT_FALSE(Engine::HasLateStep(Step::Driver));
+    Engine::Shutdown();
+    Journal().clear();
+    eng.Step();
+    EXPECT_EQ(Journal(), (Lines{"tweens", "layout", "http"})) << "steps are kept across Shutdown; an emptied one is skipped";
+    for (Step s : {Step::Tweens, Step::Layout, Step::Http}) Engine::SetLateStep(s, {});
+}
+
 TEST(EngineTest, RunStopsAtQuitOrFrameLimit) {
     testsupport::TestEngine eng;
     int frames = 0;

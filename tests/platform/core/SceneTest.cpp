@@ -25,7 +25,7 @@ public:
 
 }  // namespace scenetest
 
-REGISTER_COMPONENT_NAMED(scenetest::Probe, "Probe", FIELD(peer));
+REGISTER_COMPONENT_AS(Probe, scenetest::Probe, "Probe", FIELD(peer))
 
 namespace {
 
@@ -33,6 +33,7 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Journal().clear();
+        RegisterComponent_Probe();
         content.Write("Scenes/First.json", R"({"name":"First","objects":[
             {"name":"Old","components":[{"type":"Probe"}]}]})");
         content.Write("Scenes/Second.json", R"({"name":"Second","objects":[

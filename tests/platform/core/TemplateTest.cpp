@@ -61,12 +61,12 @@ using tmpltest::Marker;
 using tmpltest::Panel;
 using tmpltest::Tint;
 
-REGISTER_COMPONENT(Marker, FIELD(owner), FIELD(note));
+REGISTER_COMPONENT(Marker, FIELD(owner), FIELD(note))
 using tmpltest::Bare;
-REGISTER_COMPONENT(Bare);
-REGISTER_COMPONENT_NAMED(tmpltest::Panel, "Panel", FIELD(count), FIELD(big), FIELD(speed), FIELD(ratio), FIELD(flag),
+REGISTER_COMPONENT(Bare)
+REGISTER_COMPONENT_AS(Panel, tmpltest::Panel, "Panel", FIELD(count), FIELD(big), FIELD(speed), FIELD(ratio), FIELD(flag),
                          FIELD(title), FIELD(v2), FIELD(v3), FIELD(color), FIELD(bg), FIELD(info), FIELD(up),
-                         FIELD(list), FIELD(items));
+                         FIELD(list), FIELD(items))
 
 namespace {
 
@@ -108,7 +108,12 @@ const char* kAlert = R"({
 
 class TemplateTest : public ::testing::Test {
 protected:
-    void SetUp() override { Journal().clear(); }
+    void SetUp() override {
+        Journal().clear();
+        RegisterComponent_Marker();
+        RegisterComponent_Bare();
+        RegisterComponent_Panel();
+    }
     testsupport::TempDir content;
     testsupport::TestEngine eng{[this] {
         testsupport::TestEngine::Options o;

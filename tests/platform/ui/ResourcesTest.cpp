@@ -207,9 +207,10 @@ public:
     MaterialPtr mat;
     TemplateRef prefab;
 };
-REGISTER_COMPONENT(Holder, FIELD(icon), FIELD(stars), FIELD(mat), FIELD(prefab));
+REGISTER_COMPONENT(Holder, FIELD(icon), FIELD(stars), FIELD(mat), FIELD(prefab))
 
 TEST_F(ResourceFiles, TemplateFieldsTakeSpriteMaterialAndTemplatePaths) {
+    RegisterComponent_Holder();
     auto t = Template::Parse(R"({"name":"Root","components":[{"type":"Holder","fields":{
         "icon":"UI/panel","stars":["PPAtlas/Test#red","Builtin/White"],"mat":"Materials/tint",
         "prefab":"UITest/SettingsPanel"}}]})", "inline");

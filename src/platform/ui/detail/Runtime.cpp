@@ -1,5 +1,7 @@
 #include "platform/ui/detail/Runtime.h"
 
+#include "platform/ui/UiLayer.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -21,17 +23,14 @@ void InputPhase() {
     EventSystem::current().Process();
 }
 
-void LatePhase() {
-    Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime());
-    Canvas::UpdateCanvases();
-}
-
 void EnsureRuntime() {
     static bool installed = [] {
         // Installed once per process and kept across Engine::Shutdown; the shutdown hook drops
         // the UI's per-run state.
         Engine::AddHook(Engine::Phase::Input, InputPhase, true);
-        Engine::AddHook(Engine::Phase::Late, LatePhase, true);
+        Engine::SetLateStep(Engine::LateStep::Tweens,
+                            [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
+        Engine::SetLateStep(Engine::LateStep::Layout, [] { Canvas::UpdateCanvases(); });
         Engine::AddObjectGoneHook([](const Object& gone) { Tweens::OnObjectGone(gone); });
         Engine::AddShutdownHook([] {
             Tweens::Clear();
@@ -45,11 +44,17 @@ void EnsureRuntime() {
     (void)installed;
 }
 
-namespace {
-// The library installs its hooks when loaded, so a program only has to link it.
-struct AutoInstall {
-    AutoInstall() { EnsureRuntime(); }
-} g_autoInstall;
-}  // namespace
-
 }  // namespace engine::detail
+
+namespace engine {
+
+void RegisterUiLayer() {
+    static const bool done = [] {
+        detail::RegisterUiComponents();
+        detail::EnsureRuntime();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace engine

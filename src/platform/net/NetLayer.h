@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Installs the network part's late step (HTTP answers) and its shutdown reset. Idempotent.
+void RegisterNetLayer();
+}  // namespace engine
