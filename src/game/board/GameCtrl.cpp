@@ -39,6 +39,7 @@ const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
 // ---- call-ins ----
 
 void GameCtrl::Awake() {
+    tray_.Bind({ScrollTransform, ScrollChildObj, CanvasT, gameObject(), ScrollChildWidth});
     // One pointer at a time: the engine's input has no multi-touch.
     GameCanvasTweem();
     GiveBtnClick();
@@ -72,11 +73,43 @@ GirdItem* GameCtrl::Item(GirdCell cell) const { return Item(Piece(cell)); }
 
 GirdItem* GameCtrl::Item(GameObject* piece) const { return piece ? piece->GetComponent<GirdItem>() : nullptr; }
 
-int GameCtrl::SlotCount() const { return ScrollTransform ? ScrollTransform->transform().childCount() : 0; }
+int GameCtrl::SlotCount() const { return tray_.SlotCount(); }
 
-engine::ScrollRect* GameCtrl::TrayScroll() const {
-    if (!ScrollTransform || !ScrollTransform->parent()) return nullptr;
-    return ScrollTransform->parent()->GetComponent<engine::ScrollRect>();
+engine::ScrollRect* GameCtrl::TrayScroll() const { return tray_.Scroll(); }
+
+void GameCtrl::SetStatus(GirdCell cell, GirdStatus status) {
+    if (GirdItem* item = Item(cell)) item->itemStatus = status;
+    if (model_.InGrid(cell)) model_.SetStatus(cell, status);
+}
+
+void GameCtrl::SetType(GirdCell cell, GirdType type) {
+    if (GirdItem* item = Item(cell)) item->curType = type;
+    if (model_.InGrid(cell)) model_.SetKind(cell, type);
+}
+
+void GameCtrl::ReadPositions() {
+    for (int y = 0; y < model_.rows(); ++y)
+        for (int x = 0; x < model_.columns(); ++x)
+            if (GameObject* piece = Piece({x, y})) model_.SetPosition({x, y}, piece->transform().localPosition());
+}
+
+BoardModel::Cells GameCtrl::CellsOf(const PieceList& list) const {
+    BoardModel::Cells cells;
+    for (const auto& m : list)
+        if (const GirdItem* item = Item(m.get())) cells.push_back(item->curPos);
+    return cells;
+}
+
+GameCtrl::PieceList GameCtrl::PiecesOf(const BoardModel::Cells& cells) const {
+    PieceList list;
+    for (const GirdCell& c : cells)
+        if (GameObject* piece = Piece(c)) list.push_back(piece);
+    return list;
+}
+
+void GameCtrl::ShowGroups() {
+    CurConnects.clear();
+    for (const BoardModel::Cells& g : model_.groups()) CurConnects.push_back(PiecesOf(g));
 }
 
 void GameCtrl::KillTweens(std::vector<engine::Tween>& list) {
@@ -182,6 +215,14 @@ void GameCtrl::OninitImage() {
             girdArray[static_cast<size_t>(x)][static_cast<size_t>(y)] = piece;
         }
     }
+    // The rules see the homes of the template.
+    std::vector<Vec3> homes;
+    for (int i = 0; i < cols * rows; ++i) {
+        const GirdItem* item = Item(GirdCell{i % std::max(cols, 1), i / std::max(cols, 1)});
+        homes.push_back(item ? item->localPos : Vec3{});
+    }
+    model_ = BoardModel(cols, rows, std::move(homes), {static_cast<float>(maxSizeX), static_cast<float>(maxSizeY)});
+    model_.SetJoinDistance(distance);
 
     if (ShowModelParent) {
         GameObject* outlines = jigsawPrefab.Instantiate(ShowModelParent.get());
@@ -242,13 +283,13 @@ engine::Routine GameCtrl::DistributeItem() {
                                       : item->localPos;
                 Ref<GirdItem> placed(item);
                 engine::Tweens::LocalMove(piece->transform(), home, 0.05f).OnComplete([placed] {
-                    if (placed) placed->itemStatus = GirdStatus::GS_Over;
+                    if (placed) placed->SetStatus(GirdStatus::GS_Over);
                 });
                 co_await engine::WaitSeconds(0.05);
             } else {
                 if (cashOpen) {
-                    if (value == 2) item->curType = GirdType::GT_PP;
-                    if (value == 3) item->curType = GirdType::GT_AM;
+                    if (value == 2) SetType(cell, GirdType::GT_PP);
+                    if (value == 3) SetType(cell, GirdType::GT_AM);
                 }
                 piece->SetActive(false);
                 trayCells.push_back(cell);
@@ -336,24 +377,7 @@ void GameCtrl::RandList(std::vector<GirdCell>& cells) {
     }
 }
 
-GameObject* GameCtrl::NewSlot() {
-    GameObject* slot = ScrollChildObj ? engine::Clone(ScrollChildObj.get(), ScrollTransform.get()) : nullptr;
-    if (!slot) {
-        static bool warned = false;
-        if (!warned) engine::Log::Warning("GameCtrl: no tray slot template; using bare slots");
-        warned = true;
-        // The same layout: the piece's centre sits half a slot right of the slot's origin.
-        slot = GameObject::Create("Slot", ScrollTransform.get());
-        engine::Transform& t = slot->transform();
-        t.SetIsRect(true);
-        t.SetAnchorMin({0, 0.5f});
-        t.SetAnchorMax({0, 0.5f});
-        t.SetPivot({-0.5f, 0});
-        t.SetSizeDelta({ScrollChildWidth, 0});
-    }
-    slot->SetActive(true);
-    return slot;
-}
+GameObject* GameCtrl::NewSlot() { return tray_.NewSlot(); }
 
 void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
     if (!ScrollTransform) {
@@ -370,33 +394,21 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
         slot->SetName(piece->name() + "Parent");
         piece->transform().SetParent(&slot->transform(), false);
         piece->transform().SetAnchoredPosition({0, 0});
-        item->itemStatus = GirdStatus::GS_Scroll;
+        SetStatus(cell, GirdStatus::GS_Scroll);
         GenPPIconOrAmIcon(piece, item->curType);
     }
     ChangeWidthScroll();
-    engine::Transform& tray = ScrollTransform->transform();
-    const int n = tray.childCount();
+    const int n = tray_.SlotCount();
     const float enter = CanvasT ? CanvasT->transform().rect().width : 0.0f;
     for (int k = 0; k < n; ++k) {
-        engine::Transform& slot = *tray.GetChild(k);
-        const float x = ScrollChildWidth * static_cast<float>(n - 1 - k);
+        engine::Transform& slot = *tray_.Slot(k);
+        const float x = tray_.SlotX(k, n);
         slot.SetLocalPosition({x + enter, 0, 0});
         engine::Tweens::LocalMove(slot, {x, 0, 0}, 0.6f).SetEase(engine::Ease::OutBounce);
     }
 }
 
-void GameCtrl::ChangeWidthScroll() {
-    if (!ScrollTransform) return;
-    const float w = ScrollChildWidth * static_cast<float>(SlotCount()) + 200;
-    // The screen width in layout units (the canvas may be scaled to the window).
-    float screen = CanvasT ? CanvasT->transform().rect().width : 0.0f;
-    if (screen <= 0)
-        if (const engine::Canvas* c = engine::Canvas::RootCanvasOf(gameObject())) screen = c->size().x;
-    engine::Transform& t = ScrollTransform->transform();
-    Vec2 size = t.sizeDelta();
-    size.x = w >= screen ? w - screen : 0;
-    t.SetSizeDelta(size);
-}
+void GameCtrl::ChangeWidthScroll() { tray_.FitWidth(); }
 
 GameObject* GameCtrl::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
     if (type == GirdType::GT_None || !parent) return nullptr;

@@ -8,6 +8,9 @@
 // piece of cell (x, y)); the outline layer under ShowModelParent and the cash-marker layer under
 // ShowPPParent lie exactly on it. Tray slots are the children of ScrollTransform, child 0 the
 // rightmost, slot k of n at local x = ScrollChildWidth * (n - 1 - k).
+//
+// Every rule decision (joins, snaps, fixing, the win, hints, the key bar) is the BoardModel's;
+// the controller keeps it in step with the pieces and shows its outcome with the scene objects.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "game/board/BoardModel.h"
+#include "game/board/BoardTray.h"
 #include "game/board/GirdStatus.h"
+#include "game/board/HintHand.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -35,7 +41,7 @@ class GameCtrl : public engine::Component {
 public:
     using PieceList = std::vector<engine::Ref<engine::GameObject>>;
 
-    static constexpr float kHomeTolerance = 10;
+    static constexpr float kHomeTolerance = BoardModel::kHomeTolerance;
     static constexpr float kClampBottom = -800;
     static constexpr float kClampTop = 750;
 
@@ -155,11 +161,22 @@ public:
     engine::ScrollRect* TrayScroll() const;
     // True once the build has handed the board over (its tasks have run to the end).
     bool distributed() const { return distributed_; }
+    // The rules' view of the board: states, kinds and groups as the pieces show them; positions
+    // as of the last rule decision.
+    const BoardModel& model() const { return model_; }
+    // Piece states and kinds change only through these, so the model and the pieces agree.
+    void SetStatus(GirdCell cell, GirdStatus status);
+    void SetType(GirdCell cell, GirdType type);
+    const BoardTray& tray() const { return tray_; }
 
 private:
-    int GroupIndex(GirdCell cell) const;
-    // The home nearest to q among the cells from..to (inclusive), or `none` when there is none.
-    engine::Vec3 NearestHome(engine::Vec3 q, GirdCell from, GirdCell to, engine::Vec3 none) const;
+    int GroupIndex(GirdCell cell) const { return model_.GroupIndex(cell); }
+    // The model takes the pieces' board-layer positions before it decides.
+    void ReadPositions();
+    // CurConnects shows the model's groups.
+    void ShowGroups();
+    BoardModel::Cells CellsOf(const PieceList& list) const;
+    PieceList PiecesOf(const BoardModel::Cells& cells) const;
     // Tweens every member by -delta; the last one's tween ends in ConnectTweenOver.
     void MoveGroupBy(const PieceList& group, engine::Vec2 delta);
     // The reward of `kind` (1 PayPal, 2 Amazon) through the ad controller, then `then`; 0: `then` at once.
@@ -174,4 +191,7 @@ private:
     void OpenBox(int index);
 
     bool distributed_ = false;
+    BoardModel model_;
+    BoardTray tray_;
+    HintHand hand_{tipHand, tipTween2};
 };

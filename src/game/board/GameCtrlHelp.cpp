@@ -32,18 +32,7 @@ void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
 }  // namespace board
 
 
-GameObject* GameCtrl::TakeLeftmostSlot() {
-    if (!ScrollTransform) return nullptr;
-    engine::Transform& tray = ScrollTransform->transform();
-    engine::Transform* best = nullptr;
-    for (int k = 0; k < tray.childCount(); ++k) {
-        engine::Transform* slot = tray.GetChild(k);
-        if (!best || slot->localPosition().x < best->localPosition().x) best = slot;
-    }
-    if (!best) return nullptr;
-    best->SetAsLastSibling();
-    return best->gameObject();
-}
+GameObject* GameCtrl::TakeLeftmostSlot() { return tray_.TakeLeftmost(); }
 
 void GameCtrl::GivePlayerTimeTip() {
     if (engine::Input::GetMouseButton(0) || engine::Input::GetMouseButton(1) || engine::Input::GetMouseButton(2)) {
@@ -52,13 +41,7 @@ void GameCtrl::GivePlayerTimeTip() {
             tipTween1.Kill();
             tipTween1 = {};
         }
-        if (tipTween2) {
-            tipTween2.Kill();
-            tipTween2 = {};
-            if (tipHand) GameObject::Destroy(tipHand.get());
-            tipHand = nullptr;
-            HideAllTargetImage();
-        }
+        if (hand_.Hide()) HideAllTargetImage();
     }
     if (DataManager::Instance().gameStatu == GameStaus::GS_Play) tipTime += engine::Time::deltaTime();
     if (tipTime >= waitTime) {
@@ -88,16 +71,10 @@ void GameCtrl::TipTween1() {
     if (!item) return;
     ShowMoveImageTarget(item->curPos, true);
     const Vec2 p = board::WorldToLocalInRect(piece->transform().position(), ChildParent.get());
-    GameObject* hand = handPrefab.Instantiate(ChildParent.get());
-    if (!hand) return;
-    hand->transform().SetLocalPosition({p.x, p.y, 0});
-    tipHand = hand;
     auto outline = modelDic.find(item->curPos);
     const Vec3 target = outline != modelDic.end() && outline->second ? outline->second->transform().localPosition()
                                                                      : item->localPos;
-    tipTween2 = engine::Tweens::LocalMove(hand->transform(), target, 2.0f)
-                    .SetLoops(-1, engine::LoopType::Restart)
-                    .SetEase(engine::Ease::Linear);
+    hand_.Show(handPrefab, ChildParent.get(), p, target);
 }
 
 void GameCtrl::GetTipBtnClick() {
@@ -154,7 +131,7 @@ void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
         .SetOwner(this)
         .OnComplete([this, moved, cell, list, done] {
             if (!moved) return;
-            moved->itemStatus = GirdStatus::GS_Over;
+            moved->SetStatus(GirdStatus::GS_Over);
             ShowMoveImageTarget(cell, false);
             // The last piece goes straight to the win flow.
             if (GameWillWin()) {
@@ -194,22 +171,9 @@ void GameCtrl::ThisChildTipMove(std::function<void()> done) {
 }
 
 std::optional<GameCtrl::PieceList> GameCtrl::ReturnMoveList() const {
-    for (int x = 0; x < Columns(); ++x)
-        for (int y = 0; y < Rows(); ++y) {
-            const GirdItem* item = Item(GirdCell{x, y});
-            if (item && item->itemStatus != GirdStatus::GS_Over && GroupIndex({x, y}) < 0)
-                return PieceList{Piece({x, y})};
-        }
-    // The member count is compared with the index kept so far, as the game always did: in
-    // practice the first group whose lead piece is loose wins.
-    size_t c = 100;
-    for (size_t i = 0; i < CurConnects.size(); ++i) {
-        const PieceList& group = CurConnects[i];
-        const GirdItem* lead = group.empty() ? nullptr : Item(group.front().get());
-        if (lead && lead->itemStatus == GirdStatus::GS_Move && group.size() < c) c = i;
-    }
-    if (c == 100) return std::nullopt;
-    return CurConnects[c];
+    const std::optional<BoardModel::Cells> cells = model_.HintTarget();
+    if (!cells) return std::nullopt;
+    return PiecesOf(*cells);
 }
 
 void GameCtrl::VideoAddTipCount() {

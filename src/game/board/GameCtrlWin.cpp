@@ -36,14 +36,7 @@ GirdCell GameCtrl::GetNextIconPos() const {
         }
         if (found.x >= 0) return found;
     }
-    for (int x = 0; x < Columns(); ++x)
-        for (int y = 0; y < Rows(); ++y) {
-            const GirdItem* item = Item(GirdCell{x, y});
-            if (item && item->itemStatus != GirdStatus::GS_Over && item->itemStatus != GirdStatus::GS_Scroll &&
-                item->curType == GirdType::GT_None)
-                return {x, y};
-        }
-    return {-1, -1};
+    return model_.FirstLooseWithoutIcon().value_or(GirdCell{-1, -1});
 }
 
 void GameCtrl::GenNextPPIcon() {
@@ -59,7 +52,7 @@ void GameCtrl::GenNextPPIcon() {
         return;
     }
     data.ItemReplace(cell.y * Columns() + cell.x);
-    item->curType = GirdType::GT_PP;
+    SetType(cell, GirdType::GT_PP);
     const Vec3 from = PPIcon ? PPIcon->transform().position() : Vec3{};
 
     if (item->itemStatus == GirdStatus::GS_Scroll) {
@@ -121,21 +114,8 @@ void GameCtrl::GenBoxTween() {
     const Vec2 size = GameUtility::UI::GetSize(bar);
     const Vec2 fill{size.x * static_cast<float>(k) / static_cast<float>(total), size.y};
     // Each box opens once: the steps go on from the count the bar showed last.
-    if (key <= 13) {
-        key = k;
-        if (k >= 14 && k <= 27) OpenBox(1);
-        if (k >= 28 && k <= 41) { OpenBox(1); OpenBox(2); }
-        if (k == 42) { OpenBox(1); OpenBox(2); OpenBox(3); }
-    }
-    if (key >= 14 && key <= 27) {
-        key = k;
-        if (k >= 28 && k <= 41) OpenBox(2);
-        if (k == 42) { OpenBox(2); OpenBox(3); }
-    }
-    if (key >= 28 && key <= 41) {
-        key = k;
-        if (k == 42) OpenBox(3);
-    }
+    for (int box : BoardModel::BoxesToOpen(key, k, total)) OpenBox(box);
+    key = BoardModel::ShownAfter(key, k, total);
     if (bar->childCount() > 0) GameUtility::UI::SetSize(bar->GetChild(0), fill);
 }
 
@@ -148,12 +128,7 @@ void GameCtrl::GenBoxKeyFpx(GameObject* box) {
 
 bool GameCtrl::GameWillWin() {
     ShowBoxKeyImage();
-    for (int x = 0; x < Columns(); ++x)
-        for (int y = 0; y < Rows(); ++y) {
-            const GirdItem* item = Item(GirdCell{x, y});
-            if (!item || item->itemStatus != GirdStatus::GS_Over) return false;
-        }
-    return true;
+    return model_.Won();
 }
 
 void GameCtrl::GameWin() {
@@ -166,11 +141,7 @@ void GameCtrl::GameWin() {
 }
 
 bool GameCtrl::WillGenLastFpx(GirdCell cell) {
-    int placed = 0;
-    for (int x = 0; x < Columns(); ++x)
-        for (int y = 0; y < Rows(); ++y)
-            if (const GirdItem* item = Item(GirdCell{x, y}); item && item->itemStatus == GirdStatus::GS_Over) ++placed;
-    if (placed != Columns() * Rows() - 1) return false;
+    if (!model_.LastOneLeft()) return false;
     GameObject* piece = Piece(cell);
     if (piece && !piece->FindChild(board::kLastFxName)) GenLastFpx(piece);
     return true;

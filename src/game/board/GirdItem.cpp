@@ -100,6 +100,11 @@ void GirdItem::OnEndDrag(engine::PointerEventData& /*e*/) {
     ctrl->GirdOnEndDrag(curPos);
 }
 
+void GirdItem::SetStatus(GirdStatus status) {
+    if (GameCtrl* ctrl = Ctrl()) ctrl->SetStatus(curPos, status);
+    else itemStatus = status;
+}
+
 void GirdItem::SetAwakePos(GameObject* controller, GirdCell cell, Vec2 home) {
     GameCtrlObj = controller;
     curPos = cell;

@@ -43,6 +43,8 @@ public:
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
 
+    // Changes the state through the controller, which keeps its model in step.
+    void SetStatus(GirdStatus status);
     void SetAwakePos(engine::GameObject* controller, GirdCell cell, engine::Vec2 home);
     // Pointer position in the local space of the piece's parent.
     engine::Vec2 GetPosInParent(engine::Vec2 screenPoint) const;

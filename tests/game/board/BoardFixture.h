@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/FrameworkSeams.h"
+#include "game/board/BoardProbe.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
@@ -21,6 +22,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gestures.h"
 #include "platform/ui/ScriptedPointer.h"
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
@@ -91,10 +93,8 @@ protected:
         Data().GenNewData(index);
         engine::SceneManager::LoadScene("GameScene");
         eng->Step(1);
-        engine::GameObject* go = engine::GameObject::FindWithTag("GameCtrl");
-        ASSERT_NE(go, nullptr) << eng->log().dump();
-        ctrl = go->GetComponent<GameCtrl>();
-        ASSERT_NE(ctrl, nullptr);
+        ctrl = BoardProbe::FindBoard();
+        ASSERT_NE(ctrl, nullptr) << eng->log().dump();
     }
     bool Playing() { return Data().gameStatu == GameStaus::GS_Play; }
     void Step(int frames = 1) { eng->Step(frames); }
@@ -109,29 +109,14 @@ protected:
     GirdItem* Item(int x, int y) { return ctrl->Item(GirdCell{x, y}); }
     engine::GameObject* Piece(int x, int y) { return ctrl->Piece(GirdCell{x, y}); }
     static engine::Vec2 Screen(const engine::GameObject* go) { return go->transform().position().xy(); }
+    // The live board as read now.
+    BoardProbe Probe() { return BoardProbe(*ctrl); }
     // Where the home of a cell lies on screen.
-    engine::Vec2 HomeOnScreen(GirdCell cell) {
-        return ctrl->ChildParent->transform().TransformPoint(Item(cell.x, cell.y)->localPos).xy();
-    }
-    engine::Vec2 BoardPointOnScreen(engine::Vec2 local) {
-        return ctrl->ChildParent->transform().TransformPoint(engine::Vec3(local)).xy();
-    }
+    engine::Vec2 HomeOnScreen(GirdCell cell) { return Probe().HomeOnScreen(cell); }
+    engine::Vec2 BoardPointOnScreen(engine::Vec2 local) { return Probe().BoardToScreen(local); }
     // Tray pieces from left to right.
-    std::vector<GirdItem*> TrayLeftToRight() {
-        std::vector<GirdItem*> out;
-        engine::Transform& tray = ctrl->ScrollTransform->transform();
-        for (int k = tray.childCount() - 1; k >= 0; --k)
-            if (tray.GetChild(k)->childCount() > 0)
-                out.push_back(tray.GetChild(k)->GetChild(0)->gameObject()->GetComponent<GirdItem>());
-        return out;
-    }
-    std::vector<GirdItem*> WithStatus(GirdStatus s) {
-        std::vector<GirdItem*> out;
-        for (int x = 0; x < 7; ++x)
-            for (int y = 0; y < 6; ++y)
-                if (Item(x, y)->itemStatus == s) out.push_back(Item(x, y));
-        return out;
-    }
+    std::vector<GirdItem*> TrayLeftToRight() { return Probe().TrayLeftToRight(); }
+    std::vector<GirdItem*> WithStatus(GirdStatus s) { return Probe().With(s); }
 
     // Scrolls the tray (as a swipe would) so that the slot of `item` sits 300 units from its left end.
     void BringIntoView(GirdItem* item) {
@@ -150,26 +135,19 @@ protected:
         return item;
     }
     // Canvas units (origin at the screen centre) <-> screen pixels.
-    engine::Vec2 CanvasToScreen(engine::Vec2 c) { return ctrl->gameObject()->parent()->transform().TransformPoint(engine::Vec3(c)).xy(); }
+    engine::Vec2 CanvasToScreen(engine::Vec2 c) { return Probe().CanvasToScreen(c); }
     engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->GetCanvasPos(item->gameObject()); }
     engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
     engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
     // A board-layer point (the picture area's coordinates) on screen.
     engine::Vec2 Board(engine::Vec2 local) { return BoardPointOnScreen(local); }
-    int GroupOf(GirdItem* item) {
-        for (size_t i = 0; i < ctrl->CurConnects.size(); ++i)
-            for (auto& m : ctrl->CurConnects[i])
-                if (m.get() == item->gameObject()) return static_cast<int>(i);
-        return -1;
-    }
+    int GroupOf(GirdItem* item) { return Probe().board().GroupIndex(item->curPos); }
 
     // A drag as the player does it: press, pass the drag threshold, then follow `path` (one move
     // per frame each over `frames`), release, and run until the board takes input again.
     void Drag(engine::Vec2 from, const std::vector<engine::Vec2>& path, int frames = 4, bool waitPlay = true) {
         engine::ScriptedPointer p;
-        p.Press(from).MoveTo(from + engine::Vec2{0, 12}, 1);
-        for (auto& pt : path) p.MoveTo(pt, frames);
-        p.Release();
+        engine::gestures::Drag(p, from, path, {.framesPerSegment = frames});
         ASSERT_TRUE(StepUntil([&] { return p.done(); }, 400));
         if (waitPlay) {
             ASSERT_TRUE(StepUntil([&] { return Playing(); }, 400)) << eng->log().dump();

@@ -1,0 +1,172 @@
+#include "app/AutoplayNavigation.h"
+
+#include <string>
+#include <vector>
+
+#include "game/board/BoardProbe.h"
+#include "game/board/GameCtrl.h"
+#include "game/help/GetSecondTip.h"
+#include "game/help/GivePlayerHelp.h"
+#include "game/help/ShowTipImage.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/LoadPress.h"
+#include "game/screens/MenuPanelCtrl.h"
+#include "game/screens/SetPanelCtrl.h"
+#include "game/screens/StartSceneCtrl.h"
+#include "game/win/PlayWin.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScriptedPointer.h"
+#include "platform/vendor/HouseAdsViewComponents.h"
+#include "services/UIManager.h"
+
+namespace autoplay {
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+template <class T>
+std::vector<T*> InCanvas() {
+    GameObject* canvas = GameObject::Find("Canvas");
+    return canvas ? canvas->GetComponentsInChildren<T>() : std::vector<T*>{};
+}
+
+}  // namespace
+
+bool Navigator::WatchAd() {
+    GameObject* root = GameObject::Find("HouseAdsFullScreen");
+    auto* view = root ? root->GetComponent<engine::vendor::HouseAdsFullScreen>() : nullptr;
+    if (!view || !root->activeInHierarchy()) return false;
+    GameObject* close = nullptr;
+    if (engine::Transform* t = root->transform().Find("Stage/Close"); t) close = t->gameObject();
+    if (view->canClose() && (view->format != engine::vendor::HouseAdFormat::Rewarded || view->rewarded()) && close &&
+        close->activeInHierarchy()) {
+        engine::Log::Info("autoplay: close the ad");
+        hand_.TapAt(engine::ScriptedPointer::ScreenPointOf(close));
+    } else {
+        run_.Wait("the ad");
+    }
+    return true;
+}
+
+void Navigator::StartScene() {
+    if (UIMonoBehaviour* panel = TopPanel()) {
+        Panel(panel);
+        return;
+    }
+    auto ctrls = InCanvas<StartSceneCtrl>();
+    if (ctrls.empty()) return;
+    // Once a run: a look at the settings before playing.
+    if (!sawSettings_ && Usable(ctrls.front()->SetBtn.get())) {
+        sawSettings_ = true;
+        hand_.Tap(ctrls.front()->SetBtn.get(), "settings");
+        return;
+    }
+    engine::Button* play = ctrls.front()->PlayBtn.get();
+    if (Usable(play) && hand_.tapped.get() != play) hand_.Tap(play, "play");
+}
+
+void Navigator::PictureList() {
+    // The overlay fades in once a picture is chosen; nothing more to do then.
+    if (GameObject* overlay = GameObject::FindWithTag(LoadPress::kOverlayTag))
+        if (overlay->transform().childCount() > 0 && overlay->transform().GetChild(0)->gameObject()->activeSelf())
+            return;
+    for (LoadPress* press : InCanvas<LoadPress>()) {
+        GameObject* button = press->gameObject();
+        // Child 1 is the completed mark.
+        if (button->transform().childCount() > 1 && button->transform().GetChild(1)->gameObject()->activeSelf())
+            continue;
+        auto* b = button->GetComponent<engine::Button>();
+        const Vec2 at = engine::ScriptedPointer::ScreenPointOf(button);
+        if (!Usable(b) || hand_.tapped.get() == b) return;
+        if (at.y < 0 || at.y > static_cast<float>(engine::Screen::height())) {
+            run_.Wait("picture " + std::to_string(press->PictureIndex()) + " off screen");
+            return;
+        }
+        hand_.Tap(b, "picture " + std::to_string(press->PictureIndex()));
+        return;
+    }
+}
+
+UIMonoBehaviour* Navigator::TopPanel() {
+    auto& panels = UIManager::Instance().GetAllPanel();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+        if (it->alive()) return it->get();
+    return nullptr;
+}
+
+bool Navigator::Reading(UIMonoBehaviour* panel) {
+    if (lookingAt_.get() != panel) {
+        lookingAt_ = panel;
+        lookUntil_ = engine::Time::frameCount() + 90;
+    }
+    return engine::Time::frameCount() < lookUntil_;
+}
+
+void Navigator::Panel(UIMonoBehaviour* panel) {
+    if (auto* help = dynamic_cast<GivePlayerHelp*>(panel)) {
+        if (help->canClick && Usable(help->CloseBtn.get())) hand_.Tap(help->CloseBtn.get(), "first-help button");
+        else run_.Wait("first-help animation");
+        return;
+    }
+    if (dynamic_cast<ShowTipImage*>(panel)) {
+        // Taps anywhere close it; the gap between the top bar and the picture misses both
+        // (the bottom edge holds the ad banner).
+        engine::Log::Info("autoplay: close the picture panel");
+        hand_.TapAt({static_cast<float>(engine::Screen::width()) * 0.08f,
+                     static_cast<float>(engine::Screen::height()) * 0.88f});
+        return;
+    }
+    if (auto* menu = dynamic_cast<MenuPanelCtrl*>(panel)) {
+        if (Reading(menu)) return run_.Wait("the menu");
+        if (Usable(menu->ContinueBtn.get())) hand_.Tap(menu->ContinueBtn.get(), "continue");
+        return;
+    }
+    if (auto* settings = dynamic_cast<SetPanelCtrl*>(panel)) {
+        if (Reading(settings)) return run_.Wait("the settings");
+        if (Usable(settings->CloseBtn.get())) hand_.Tap(settings->CloseBtn.get(), "close the settings");
+        return;
+    }
+    if (auto* energy = dynamic_cast<AddPowAD*>(panel)) {
+        // Out of energy: watch a video for more; without one ready, try again a little later.
+        engine::Button* video = energy->GetVideoBtn.get();
+        if (Usable(video) && engine::Time::frameCount() >= nextVideoFrame_) {
+            nextVideoFrame_ = engine::Time::frameCount() + 120;
+            hand_.Tap(video, "watch a video for energy");
+        } else {
+            run_.Wait("a video to be ready");
+        }
+        return;
+    }
+    if (auto* offer = dynamic_cast<GetSecondTip*>(panel)) {
+        if (Usable(offer->tipBtn.get()) && hand_.tapped.get() != offer->tipBtn.get())
+            hand_.Tap(offer->tipBtn.get(), "hint offer");
+        return;
+    }
+    if (auto* win = dynamic_cast<PlayWin*>(panel)) {
+        engine::Button* next = win->NextBtn.get();
+        GameCtrl* board = BoardProbe::FindBoard();
+        if (Usable(next) && hand_.tapped.get() != next) {
+            // Pressed again after the energy panel: the same picture, counted once.
+            if (run_.leftBoard.get() != board) {
+                engine::Log::Info("autoplay: picture done in " +
+                                  std::to_string(engine::Time::frameCount() - run_.boardFrame0) + " frames (" +
+                                  std::to_string(static_cast<int>(engine::Time::time() - run_.boardTime0)) + " s), " +
+                                  std::to_string(hand_.drags() - run_.boardDrags0) + " drags, " +
+                                  std::to_string(run_.joinsSeen - run_.boardJoins0) + " joins");
+                ++run_.finished;
+            }
+            hand_.Tap(next, "next");
+            run_.leftBoard = board;
+        } else {
+            run_.Wait("win panel");
+        }
+        return;
+    }
+    run_.Wait("panel " + panel->className());
+}
+
+}  // namespace autoplay

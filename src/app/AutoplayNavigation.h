@@ -1,0 +1,40 @@
+#pragma once
+// The autoplay's way through the screens: the start scene (a look at the settings once), the
+// picture list (the first unfinished picture), full-screen ads (watched to the end) and every
+// panel that can open over a screen or the board.
+#include <cstdint>
+
+#include "app/AutoplayGestures.h"
+#include "app/AutoplayRun.h"
+#include "platform/core/Object.h"
+
+class UIMonoBehaviour;
+
+namespace autoplay {
+
+class Navigator {
+public:
+    Navigator(Run& run, Hand& hand) : run_(run), hand_(hand) {}
+
+    // A full-screen ad is watched to its end and closed with its own button; true while one shows.
+    bool WatchAd();
+    void StartScene();
+    void PictureList();
+    // The open panel on top, if any.
+    static UIMonoBehaviour* TopPanel();
+    void Panel(UIMonoBehaviour* panel);
+    void Forget() { lookingAt_ = nullptr; }
+
+private:
+    // True while `panel` has been open for less than a reading pause.
+    bool Reading(UIMonoBehaviour* panel);
+
+    Run& run_;
+    Hand& hand_;
+    bool sawSettings_ = false;
+    int64_t nextVideoFrame_ = 0;  // the energy panel's video button is not pressed sooner
+    engine::Ref<UIMonoBehaviour> lookingAt_;
+    int64_t lookUntil_ = 0;
+};
+
+}  // namespace autoplay

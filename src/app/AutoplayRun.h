@@ -1,0 +1,30 @@
+#pragma once
+// What the parts of the autoplay share over a run: the finished pictures, the counters of the
+// board being played, and the line saying what the player waits on.
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+
+class GameCtrl;
+
+namespace autoplay {
+
+struct Run {
+    int64_t finished = 0;              // next buttons pressed
+    engine::Ref<GameCtrl> leftBoard;   // the board whose next button was pressed last
+    int64_t joinsSeen = 0;             // joins over the run
+    // Where the board being played started.
+    int64_t boardFrame0 = 0, boardDrags0 = 0, boardJoins0 = 0;
+    double boardTime0 = 0;
+    std::string waitingOn;
+
+    // Logs what the player waits on, once until it changes.
+    void Wait(const std::string& on) {
+        if (on != waitingOn) engine::Log::Info("autoplay: waiting on " + on);
+        waitingOn = on;
+    }
+};
+
+}  // namespace autoplay

@@ -1,0 +1,116 @@
+#include "game/board/BoardProbe.h"
+
+#include <iterator>
+
+#include "game/board/GameCtrl.h"
+#include "game/board/GirdItem.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScriptedPointer.h"
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+BoardProbe::BoardProbe(const GameCtrl& ctrl) : ctrl_(ctrl) {
+    const int cols = ctrl.Columns(), rows = ctrl.Rows();
+    std::vector<Vec3> homes;
+    for (int i = 0; i < cols * rows; ++i) {
+        const GirdItem* item = ctrl.Item(GirdCell{i % cols, i / cols});
+        homes.push_back(item ? item->localPos : Vec3{});
+    }
+    board_ = BoardModel(cols, rows, std::move(homes),
+                        {static_cast<float>(ctrl.maxSizeX), static_cast<float>(ctrl.maxSizeY)});
+    board_.SetJoinDistance(ctrl.distance);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            if (const GirdItem* item = ctrl.Item(GirdCell{x, y})) {
+                board_.SetStatus({x, y}, item->itemStatus);
+                board_.SetKind({x, y}, item->curType);
+                board_.SetPosition({x, y}, item->transform().localPosition());
+            }
+    std::vector<BoardModel::Cells> groups;
+    for (const auto& group : ctrl.CurConnects) {
+        BoardModel::Cells cells;
+        for (const auto& m : group)
+            if (const GirdItem* item = ctrl.Item(m.get())) cells.push_back(item->curPos);
+        groups.push_back(std::move(cells));
+    }
+    board_.SetGroups(std::move(groups));
+}
+
+GameCtrl* BoardProbe::FindBoard() {
+    GameObject* go = GameObject::FindWithTag("GameCtrl");
+    return go ? go->GetComponent<GameCtrl>() : nullptr;
+}
+
+GirdItem* BoardProbe::Item(GirdCell cell) const { return ctrl_.InGrid(cell) ? ctrl_.Item(cell) : nullptr; }
+
+std::vector<GirdItem*> BoardProbe::With(GirdStatus status) const {
+    std::vector<GirdItem*> out;
+    for (int x = 0; x < board_.columns(); ++x)
+        for (int y = 0; y < board_.rows(); ++y)
+            if (GirdItem* item = Item({x, y}); item && item->itemStatus == status) out.push_back(item);
+    return out;
+}
+
+int BoardProbe::Count(GirdStatus status) const { return static_cast<int>(With(status).size()); }
+
+std::vector<GirdItem*> BoardProbe::TrayLeftToRight() const {
+    std::vector<GirdItem*> out;
+    const BoardTray& tray = ctrl_.tray();
+    for (int k = tray.SlotCount() - 1; k >= 0; --k)
+        if (engine::Transform* slot = tray.Slot(k); slot->childCount() > 0)
+            if (auto* item = slot->GetChild(0)->gameObject()->GetComponent<GirdItem>()) out.push_back(item);
+    return out;
+}
+
+int BoardProbe::Links() const {
+    int links = 0;
+    for (const auto& g : board_.groups()) links += std::max(0, static_cast<int>(g.size()) - 1);
+    return links;
+}
+
+Vec2 BoardProbe::At(const GirdItem* item) { return engine::ScriptedPointer::ScreenPointOf(item->gameObject()); }
+
+Vec2 BoardProbe::HomeOnScreen(GirdCell cell) const { return BoardToScreen(board_.home(cell).xy()); }
+
+Vec2 BoardProbe::BoardToScreen(Vec2 local) const {
+    if (!ctrl_.ChildParent) return {};
+    return ctrl_.ChildParent->transform().TransformPoint(Vec3(local)).xy();
+}
+
+Vec2 BoardProbe::CanvasToScreen(Vec2 canvas) const {
+    const GameObject* parent = ctrl_.gameObject()->parent();
+    return parent ? parent->transform().TransformPoint(Vec3(canvas)).xy() : canvas;
+}
+
+float BoardProbe::Scale() const {
+    const GameObject* parent = ctrl_.gameObject()->parent();
+    if (!parent) return 1;
+    const engine::Transform& t = parent->transform();
+    return Vec3::Distance(t.TransformPoint({0, 100, 0}), t.TransformPoint({0, 0, 0})) / 100.0f;
+}
+
+engine::Rect BoardProbe::TrayView() const {
+    const GameObject* content = ctrl_.ScrollTransform.get();
+    const GameObject* view = content ? content->parent() : nullptr;
+    return view ? engine::RectTransformUtility::ScreenBounds(view->transform()) : engine::Rect{};
+}
+
+std::optional<Vec2> BoardProbe::Grip(const GirdItem* item) {
+    const Vec2 centre = At(item);
+    const engine::Rect r = engine::RectTransformUtility::ScreenBounds(item->transform());
+    static constexpr float kFx[] = {0, 0.15f, -0.15f, 0, 0, 0.25f, -0.25f};
+    static constexpr float kFy[] = {0, 0, 0, 0.15f, -0.15f, 0.25f, -0.25f};
+    const auto width = static_cast<float>(engine::Screen::width());
+    const auto height = static_cast<float>(engine::Screen::height());
+    for (size_t i = 0; i < std::size(kFx); ++i) {
+        const Vec2 p{centre.x + kFx[i] * r.width, centre.y + kFy[i] * r.height};
+        if (p.x < 0 || p.y < 0 || p.x >= width || p.y >= height) continue;
+        for (GameObject* g = engine::EventSystem::current().Raycast(p); g; g = g->parent())
+            if (g == item->gameObject()) return p;
+    }
+    return std::nullopt;
+}
