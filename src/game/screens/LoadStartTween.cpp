@@ -25,7 +25,7 @@ void LoadStartTween::GenTween() {
     child->gameObject()->SetActive(true);
     child->SetLocalPosition(SavePos(index));
     engine::Ref<LoadStartTween> self(this);
-    engine::Tweens::LocalMove(*child, curPosList[index], kMoveSeconds)
+    engine::Tweens::LocalMove(*child, curPosList[static_cast<size_t>(index)], kMoveSeconds)
         .SetEase(engine::Ease::Linear)
         .OnComplete([self] {
             if (self) self->GenTween();

@@ -139,7 +139,7 @@ TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
     engine::FrameImage f = Shot("overlay");
     ExpectCleanLog();
     // Covered by the gradient: no picture list shows through.
-    const engine::Color mid = f.At(engine::Vec2{30.0f, f.height / 2.0f});
+    const engine::Color mid = f.At(engine::Vec2{30.0f, static_cast<float>(f.height) / 2.0f});
     EXPECT_GT(mid.b, 0.8f);
     EXPECT_GT(mid.r, 0.6f);
 }

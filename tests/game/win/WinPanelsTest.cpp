@@ -164,8 +164,8 @@ TEST_P(NextButtonTest, WithoutABoardRefusesBeforeSpendingEnergy) {
 INSTANTIATE_TEST_SUITE_P(WinPanels, NextButtonTest,
                          ::testing::Values(NextCase{PlayWin::kPath}, NextCase{WinPanelad::kPath},
                                            NextCase{NomeWinPanel::kPath}),
-                         [](const auto& info) {
-                             std::string name = info.param.path;
+                         [](const auto& test) {
+                             std::string name = test.param.path;
                              return name.substr(name.find('/') + 1);
                          });
 
