@@ -62,8 +62,9 @@ protected:
     }
     static bool MenuLook(engine::Button* b) {
         const engine::Color c = b->GetComponent<engine::Image>()->color;
-        const bool white = c == MenuPanelCtrl::kOnColor;
-        EXPECT_TRUE(white || c == MenuPanelCtrl::kOffColor);
+        // White when on, grey (119/255) when off.
+        const bool white = c == engine::Color{1, 1, 1, 1};
+        EXPECT_TRUE(white || c == (engine::Color{0.46666667f, 0.46666667f, 0.46666667f, 1})) << "colour of a switch";
         EXPECT_EQ(b->gameObject()->FindChild("Off")->activeSelf(), !white) << "the mark agrees with the colour";
         return white;
     }

@@ -232,7 +232,7 @@ TEST_F(PanelsTest, PlainPanelRevealsItsButtonsOnceThePictureHasZoomedIn) {
     Seconds(0.4);
     EXPECT_FALSE(Visible(panel->ReturnBtn.get()));
     Seconds(0.15);
-    EXPECT_FLOAT_EQ(panel->ShowImage->transform().localScale().x, PlayWin::kZoomScale);
+    EXPECT_FLOAT_EQ(panel->ShowImage->transform().localScale().x, 0.8f);
     EXPECT_TRUE(Visible(panel->ReturnBtn.get()));
     EXPECT_TRUE(Visible(panel->NextBtn.get()));
 }
