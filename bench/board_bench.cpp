@@ -36,6 +36,10 @@ struct Board {
     size_t bytes = 0;
 };
 
+size_t RgbaBytes(const engine::Texture& t) {
+    return static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()) * 4;
+}
+
 // False (the benchmark skipped) when the generated content is missing.
 bool Ready(const Board& b, benchmark::State& state) {
     if (b.shapes.size() == 42) return true;
@@ -55,7 +59,7 @@ Board LoadBoard() {
         if (!image || !image->sprite) continue;
         b.shapes.push_back(image->sprite->texture());
         b.centres.push_back(piece->transform().localPosition().xy());
-        b.bytes += static_cast<size_t>(image->sprite->texture()->width()) * image->sprite->texture()->height() * 4;
+        b.bytes += RgbaBytes(*image->sprite->texture());
     }
     return b;
 }
@@ -66,7 +70,7 @@ void BM_CutBoardCold(benchmark::State& state) {
     Board b = LoadBoard();
     if (!Ready(b, state)) return;
     std::vector<std::vector<uint8_t>> out;
-    for (auto& s : b.shapes) out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
+    for (auto& s : b.shapes) out.emplace_back(RgbaBytes(*s));
     for (auto _ : state) {
         PieceCutter::ForgetMasks();
         for (size_t i = 0; i < b.shapes.size(); ++i)
@@ -74,7 +78,7 @@ void BM_CutBoardCold(benchmark::State& state) {
                                  out[i].data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(b.bytes) * state.iterations());
     PieceCutter::ForgetMasks();
     engine::Engine::Shutdown();
 }
@@ -87,7 +91,7 @@ void BM_CutBoardWarm(benchmark::State& state) {
     std::vector<std::vector<uint8_t>> out;
     PieceCutter::ForgetMasks();
     for (auto& s : b.shapes) {
-        out.emplace_back(static_cast<size_t>(s->width()) * s->height() * 4);
+        out.emplace_back(RgbaBytes(*s));
         PieceCutter::CachedMask(s);
     }
     for (auto _ : state) {
@@ -96,7 +100,7 @@ void BM_CutBoardWarm(benchmark::State& state) {
                                  out[i].data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(b.bytes) * state.iterations());
     PieceCutter::ForgetMasks();
     engine::Engine::Shutdown();
 }
@@ -110,7 +114,7 @@ void BM_MakeBoardMasks(benchmark::State& state) {
         for (auto& s : b.shapes) benchmark::DoNotOptimize(PieceCutter::MakeMask(*s));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(b.bytes) * state.iterations());
     engine::Engine::Shutdown();
 }
 BENCHMARK(BM_MakeBoardMasks)->Unit(benchmark::kMillisecond);
@@ -121,7 +125,7 @@ void BM_MemcpyBoardBytes(benchmark::State& state) {
     if (!Ready(b, state)) return;
     std::vector<std::vector<uint8_t>> src, dst;
     for (auto& s : b.shapes) {
-        const size_t n = static_cast<size_t>(s->width()) * s->height() * 4;
+        const size_t n = RgbaBytes(*s);
         src.emplace_back(n, uint8_t(7));
         dst.emplace_back(n);
     }
@@ -129,7 +133,7 @@ void BM_MemcpyBoardBytes(benchmark::State& state) {
         for (size_t i = 0; i < src.size(); ++i) std::memcpy(dst[i].data(), src[i].data(), src[i].size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b.bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(b.bytes) * state.iterations());
     engine::Engine::Shutdown();
 }
 BENCHMARK(BM_MemcpyBoardBytes)->Unit(benchmark::kMillisecond);

@@ -138,7 +138,7 @@ void BM_ServerConfigRequests(benchmark::State& state) {
     curl_easy_cleanup(h);
     state.SetItemsProcessed(state.iterations());
     state.counters["failures"] = static_cast<double>(failures);
-    state.counters["answer_bytes"] = state.iterations() ? static_cast<double>(answerBytes) / state.iterations() : 0;
+    state.counters["answer_bytes"] = state.iterations() ? static_cast<double>(answerBytes) / static_cast<double>(state.iterations()) : 0;
 }
 BENCHMARK(BM_ServerConfigRequests)->UseRealTime()->Threads(1)->Threads(4)->MinTime(1.0);
 

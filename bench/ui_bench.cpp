@@ -57,14 +57,14 @@ Scene Build() {
             auto* cell = GameObject::Create("Cell", row);
             cell->transform().SetSizeDelta({110, 170});
             auto* img = cell->AddComponent<Image>();
-            img->color = {0.2f + 0.03f * i, 0.6f, 0.8f, 1};
+            img->color = {0.2f + 0.03f * static_cast<float>(i), 0.6f, 0.8f, 1};
             if (i % 3 == 1) { img->sprite = rounded; img->type = ImageType::Sliced; }
             if (i % 3 == 2) img->sprite = circle;
         }
     }
     for (int i = 0; i < 50; ++i) {
         auto* go = GameObject::Create("Label", s.canvas);
-        go->transform().SetAnchoredPosition({-400.0f + 160 * (i % 6), -700.0f + 30 * (i / 6)});
+        go->transform().SetAnchoredPosition({-400.0f + 160.0f * static_cast<float>(i % 6), -700.0f + 30.0f * static_cast<float>(i / 6)});
         go->transform().SetSizeDelta({300, 60});
         auto* t = go->AddComponent<Text>();
         t->fontSize = 30;
@@ -104,7 +104,7 @@ void BM_LayoutAndEventsFrameWithoutDrawing(benchmark::State& state) {
     Input::PushPointerDown({270, 480});
     Engine::Step(1.0 / 60);
     float x = 270;
-    int dir = -1;
+    float dir = -1;
     for (auto _ : state) {
         // A drag across the scroll view: raycast, drag dispatch, scroll, layout check.
         x += 6.0f * dir;

@@ -27,7 +27,7 @@ int32_t Decode(std::string_view s, size_t i, size_t& len) {
     auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = b(i);
     len = 1;
-    int need;
+    size_t need;
     int32_t cp;
     if (c < 0x80) return c;
     if ((c & 0xE0) == 0xC0) { need = 1; cp = c & 0x1F; }
@@ -35,14 +35,14 @@ int32_t Decode(std::string_view s, size_t i, size_t& len) {
     else if ((c & 0xF8) == 0xF0) { need = 3; cp = c & 0x07; }
     else return -1;
     if (i + need >= s.size()) return -1;
-    for (int k = 1; k <= need; ++k) {
+    for (size_t k = 1; k <= need; ++k) {
         if ((b(i + k) & 0xC0) != 0x80) return -1;
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not characters.
     static const int32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (cp < kMin[need] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    len = static_cast<size_t>(need) + 1;
+    len = need + 1;
     return cp;
 }
 

@@ -115,8 +115,8 @@ std::vector<int> GameUtility::GetRandomNum(int min, int max, int count) {
     for (int v = min; v < max; ++v) pool.push_back(v);
     const int n = std::min(static_cast<int>(pool.size()), count);
     for (int i = 0; i < n; ++i) {
-        int k = RandomRange(0, static_cast<int>(pool.size()));
-        out.push_back(pool[k]);
+        const int k = RandomRange(0, static_cast<int>(pool.size()));
+        out.push_back(pool[static_cast<size_t>(k)]);
         pool.erase(pool.begin() + k);
     }
     return out;
@@ -129,13 +129,13 @@ std::vector<int> GameUtility::GetRandomNum(int min, int max, int count, const st
     }
     std::vector<bool> marked(static_cast<size_t>(std::max(max, 0)), false);
     for (int e : excluded)
-        if (e >= 0 && e < max) marked[e] = true;  // a negative value can never be a candidate
+        if (e >= 0 && e < max) marked[static_cast<size_t>(e)] = true;  // a negative value can never be a candidate
     std::vector<int> candidates;
     for (int v = min; v < max; ++v)
-        if (!marked[v]) candidates.push_back(v);
+        if (!marked[static_cast<size_t>(v)]) candidates.push_back(v);  // min is not negative
     if (count >= static_cast<int>(candidates.size())) return candidates;
     std::vector<int> out;
-    for (int pos : GetRandomNum(0, static_cast<int>(candidates.size()), count)) out.push_back(candidates[pos]);
+    for (int pos : GetRandomNum(0, static_cast<int>(candidates.size()), count)) out.push_back(candidates[static_cast<size_t>(pos)]);
     return out;
 }
 

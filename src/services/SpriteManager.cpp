@@ -95,8 +95,11 @@ std::shared_ptr<engine::Sprite> SpriteManager::GetSourceSprite(const std::string
     for (int row = 0; row < h; ++row) {
         const int srcTop = tex.height() - 1 - (y0 + row);
         const int dstTop = h - 1 - row;
-        std::memcpy(copy->mutableData() + static_cast<size_t>(dstTop) * w * 4,
-                    tex.data() + (static_cast<size_t>(srcTop) * tex.width() + x0) * 4, static_cast<size_t>(w) * 4);
+        // Every index here is clipped to the texture above, so none is negative.
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        const size_t srcOffset =
+            (static_cast<size_t>(srcTop) * static_cast<size_t>(tex.width()) + static_cast<size_t>(x0)) * 4;
+        std::memcpy(copy->mutableData() + static_cast<size_t>(dstTop) * rowBytes, tex.data() + srcOffset, rowBytes);
     }
     copy->wrapMode = tex.wrapMode;
     copy->SetName(tex.name());

@@ -65,11 +65,11 @@ public:
         return r;
     }
     // Answers the oldest held request.
-    void Answer(long code, const std::string& body = "{}") {
+    void Answer(long code, const std::string& answer = "{}") {
         ASSERT_FALSE(held.empty());
         Held h = std::move(held.front());
         held.pop_front();
-        h.done(Response(code, body));
+        h.done(Response(code, answer));
     }
 };
 

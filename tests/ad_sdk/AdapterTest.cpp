@@ -190,7 +190,7 @@ TEST_F(AdapterTest, FailedLoadsRetryAfterGrowingDelaysAndASuccessResetsThem) {
         EXPECT_GE(g, delay - 1e-6) << "retry " << t;
         EXPECT_LT(g, delay + dt) << "retry " << t;
     };
-    for (int i = 0; i < 7; ++i) gap(i + 1, i, want[i]);
+    for (size_t i = 0; i < 7; ++i) gap(i + 1, i, want[i]);
     gap(9, 7, 2);  // back to the first delay
 }
 

@@ -104,7 +104,7 @@ TEST(LogBodyTest, WritesPlainAsciiWithLowercaseEscapes) {
         std::string out;
         LogBody::AppendString(out, c.in, true);
         EXPECT_EQ(out, c.out);
-        for (unsigned char ch : out) EXPECT_TRUE(ch >= 32 && ch <= 126);
+        for (char ch : out) EXPECT_TRUE(ch >= 32 && ch <= 126);
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(SenderTest, BatchesOfAHundredAfterTheStartingCoolDown) {
     }
     EXPECT_EQ(sizes, (std::vector<size_t>{100, 100, 50}));
     ASSERT_EQ(indexes.size(), 250u);
-    for (int i = 0; i < 250; ++i) EXPECT_EQ(indexes[i], i);
+    for (int i = 0; i < 250; ++i) EXPECT_EQ(indexes[static_cast<size_t>(i)], i);
 }
 
 TEST_F(SenderTest, ANonAsciiDeviceTextIsEscapedAndTheRawSizeIsTheByteLength) {
@@ -184,7 +184,7 @@ TEST_F(SenderTest, ANonAsciiDeviceTextIsEscapedAndTheRawSizeIsTheByteLength) {
     Flush();
     ASSERT_EQ(transport.sent.size(), 1u);
     const auto& r = transport.sent[0];
-    for (unsigned char ch : r.body) ASSERT_TRUE(ch >= 32 && ch <= 126) << r.body;
+    for (char ch : r.body) ASSERT_TRUE(ch >= 32 && ch <= 126) << r.body;
     EXPECT_NE(r.body.find("Zo\\u00eb's \\u624b\\u673a \\ud83d\\udcf1"), std::string::npos) << r.body;
     EXPECT_EQ(adtest::Header(r, "x-log-bodyrawsize"), std::to_string(r.body.size()));
     EXPECT_EQ(adtest::Value(adtest::Records(r)[0])["deviceName"], name);  // reads back as sent

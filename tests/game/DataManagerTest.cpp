@@ -81,25 +81,25 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
         dm.curImageIndex = c.picture;
         dm.GenNewData(c.picture);
 
-        const std::string s = dm.imagesProgress[c.picture];
+        const std::string s = dm.imagesProgress[static_cast<size_t>(c.picture)];
         ASSERT_TRUE(DataManager::IsProgressString(s)) << s;
         EXPECT_EQ(Count(s, '1'), c.placed);
         EXPECT_EQ(Count(s, '2'), c.paypal);
         EXPECT_EQ(Count(s, '3'), c.amazon);
         const std::string_view pattern = FirstFillIndex::GetFillStr(c.picture);
-        for (int i = 0; i < 42; ++i) {
+        for (size_t i = 0; i < 42; ++i) {
             // Pre-placed pieces stay; icons only land on free cells.
             EXPECT_EQ(s[i] == '1', pattern[i] == '1') << "cell " << i << " of " << s;
         }
         EXPECT_EQ(Settings::GetString(DataManager::ImageKey(c.picture), "?"), s);
-        EXPECT_EQ(dm.KeyCountList[c.picture], c.placed);
+        EXPECT_EQ(dm.KeyCountList[static_cast<size_t>(c.picture)], c.placed);
         EXPECT_EQ(dm.GetKey(), c.placed);
         EXPECT_EQ(dm.GetMaxProgress(c.picture), c.percent);
         EXPECT_EQ(Settings::GetInt(DataManager::MaxKey(c.picture), -1), c.percent);
 
         std::vector<int32_t> digits = dm.GetImageProgress(c.picture);
         ASSERT_EQ(digits.size(), 42u);
-        for (int i = 0; i < 42; ++i) EXPECT_EQ(digits[i], s[i] - '0');
+        for (size_t i = 0; i < 42; ++i) EXPECT_EQ(digits[i], s[i] - '0');
     }
 }
 
@@ -112,10 +112,10 @@ TEST_F(DataManagerTest, IconCellsAreSpreadOverEveryFreeCell) {
         const std::string s = dm.GetNewStrInImage();
         ASSERT_EQ(Count(s, '2'), 5);
         ASSERT_EQ(Count(s, '3'), 5);
-        for (int i = 0; i < 42; ++i) hits[i] += s[i] == '2' || s[i] == '3';
+        for (size_t i = 0; i < 42; ++i) hits[i] += s[i] == '2' || s[i] == '3';
     }
     const std::string_view pattern = FirstFillIndex::type1;
-    for (int i = 0; i < 42; ++i) {
+    for (size_t i = 0; i < 42; ++i) {
         if (pattern[i] == '1')
             EXPECT_EQ(hits[i], 0) << i;
         else
@@ -306,8 +306,8 @@ TEST_F(DataManagerTest, TamperedProgressCountsAsNeverOpened) {
     DataManager& dm = DataManager::Instance();
     for (int i = 0; i <= 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dm.imagesProgress[i], "");
-        EXPECT_EQ(dm.KeyCountList[i], 0);
+        EXPECT_EQ(dm.imagesProgress[static_cast<size_t>(i)], "");
+        EXPECT_EQ(dm.KeyCountList[static_cast<size_t>(i)], 0);
         EXPECT_TRUE(dm.GetImageProgress(i).empty());
         // Kept as it was until the picture is opened again.
         EXPECT_EQ(Settings::GetString(DataManager::ImageKey(i), "?"), stored.at(i));

@@ -166,7 +166,7 @@ TEST_F(ContentTest, SourceSpritesArePrivateCopies) {
     auto& log = eng->log();
     engine::Texture tex(8, 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) tex.SetPixel(x, y, engine::Color{x / 8.0f, y / 4.0f, 0.5f, 1});
+        for (int x = 0; x < 8; ++x) tex.SetPixel(x, y, engine::Color{static_cast<float>(x) / 8.0f, static_cast<float>(y) / 4.0f, 0.5f, 1});
     ASSERT_TRUE(tex.SavePNG(content / "Resources/Tu/0.png"));
     SpriteManager& sm = *SpriteManager::Instance();
     auto a = sm.GetSourceSprite("Tu/0");

@@ -87,13 +87,14 @@ TEST(Visrator, AVibrationShakesTheFrameBriefly) {
     EXPECT_EQ(ScreenShake::Offset(), (engine::Vec2{}));
     v.PlatformVibrator();  // 100 ms
     ASSERT_TRUE(ScreenShake::active());
-    EXPECT_FLOAT_EQ(ScreenShake::Offset().x, ScreenShake::kAmplitude);
+    constexpr float kStartPixels = 12.0f;  // the shake starts this wide
+    EXPECT_FLOAT_EQ(ScreenShake::Offset().x, kStartPixels);
     float biggestLate = 0;
     for (int frame = 0; frame < 5; ++frame) {
         eng.Step(1);
         if (frame >= 3) biggestLate = std::max(biggestLate, std::abs(ScreenShake::Offset().x));
     }
-    EXPECT_LT(biggestLate, ScreenShake::kAmplitude * 0.5f);  // it dies down
+    EXPECT_LT(biggestLate, kStartPixels * 0.5f);  // it dies down
     eng.Step(2);
     EXPECT_FALSE(ScreenShake::active());
     EXPECT_EQ(ScreenShake::Offset(), (engine::Vec2{}));

@@ -126,18 +126,20 @@ TEST(SoundBundle, MusicIsLongAndLoopsWithoutAClick) {
     ASSERT_GE(c.channels, 1);
     // The jump from the last frame to the first must look like any other step of the waveform.
     std::vector<int> steps;
-    size_t frames = c.samples.size() / size_t(c.channels);
-    for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(c.samples[i * c.channels] - c.samples[(i - 1) * c.channels]));
+    const size_t ch = size_t(c.channels);
+    size_t frames = c.samples.size() / ch;
+    for (size_t i = 1; i < frames; ++i) steps.push_back(std::abs(c.samples[i * ch] - c.samples[(i - 1) * ch]));
     std::sort(steps.begin(), steps.end());
     int p999 = steps[steps.size() * 999 / 1000];
-    int seam = std::abs(c.samples.front() - c.samples[(frames - 1) * c.channels]);
+    int seam = std::abs(c.samples.front() - c.samples[(frames - 1) * ch]);
     EXPECT_LE(seam, p999) << "loop seam jumps by " << seam;
     // And the level does not drop at the end (notes ring across the loop point).
     double rmsHead = 0, rmsTail = 0;
     size_t win = size_t(c.rate) / 2;
     for (size_t i = 0; i < win; ++i) {
-        rmsHead += double(c.samples[i * c.channels]) * c.samples[i * c.channels];
-        rmsTail += double(c.samples[(frames - win + i) * c.channels]) * c.samples[(frames - win + i) * c.channels];
+        const double head = c.samples[i * ch], tail = c.samples[(frames - win + i) * ch];
+        rmsHead += head * head;
+        rmsTail += tail * tail;
     }
     EXPECT_GT(rmsTail, rmsHead * 0.1);
     EXPECT_GT(rmsHead, rmsTail * 0.1);

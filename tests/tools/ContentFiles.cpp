@@ -38,7 +38,7 @@ Png loadPng(const std::string& path) {
     png.w = w;
     png.h = h;
     png.channels = n;
-    png.px.assign(data, data + size_t(w) * h * n);
+    png.px.assign(data, data + gridSize(w, h, n));
     stbi_image_free(data);
     return png;
 }

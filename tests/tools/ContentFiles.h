@@ -9,11 +9,19 @@
 
 namespace content_test {
 
+// Row-major grids of non-negative coordinates.
+inline size_t gridIndex(int x, int y, int w) {
+    return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+}
+inline size_t gridSize(int w, int h, int channels = 1) {
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels);
+}
+
 struct Png {
     int w = 0, h = 0, channels = 0;
     std::vector<uint8_t> px;  // top row first
     bool ok() const { return w > 0; }
-    const uint8_t* at(int x, int y) const { return &px[(size_t(y) * w + x) * channels]; }
+    const uint8_t* at(int x, int y) const { return &px[gridIndex(x, y, w) * static_cast<size_t>(channels)]; }
 };
 
 std::string genDir();

@@ -20,7 +20,7 @@ struct Shape {
     float homeX = 0, homeY = 0;
     int w = 0, h = 0;
     std::vector<float> alpha;  // row 0 = bottom, as the board's textures are
-    float at(int x, int y) const { return alpha[size_t(((y % h) + h) % h) * w + ((x % w) + w) % w]; }
+    float at(int x, int y) const { return alpha[gridIndex(((x % w) + w) % w, ((y % h) + h) % h, w)]; }
 };
 
 // Reads a layer template; fails the test on layout errors.
@@ -57,9 +57,9 @@ std::vector<Shape> loadLayer(const std::string& templatePath, std::vector<std::s
         s.h = png.h;
         if (rect["sizeDelta"][0].get<float>() != float(png.w) || rect["sizeDelta"][1].get<float>() != float(png.h))
             errors.push_back(s.name + ": rect size differs from the texture size");
-        s.alpha.resize(size_t(s.w) * s.h);
+        s.alpha.resize(gridSize(s.w, s.h));
         for (int y = 0; y < s.h; ++y)
-            for (int x = 0; x < s.w; ++x) s.alpha[size_t(s.h - 1 - y) * s.w + x] = png.at(x, y)[3] / 255.0f;
+            for (int x = 0; x < s.w; ++x) s.alpha[gridIndex(x, s.h - 1 - y, s.w)] = png.at(x, y)[3] / 255.0f;
         out.push_back(std::move(s));
     }
     return out;
@@ -77,12 +77,12 @@ float sample(const Shape& s, float u, float v, float offset) {
 // Opaque texels of the piece after the board's cut: alpha kept only where the shape samples to 1,
 // never on the first row, and the writes past the last column/row wrap onto column/row 0.
 std::vector<uint8_t> cut(const Shape& s, float offset) {
-    std::vector<uint8_t> keep(size_t(s.w) * s.h, 0);
+    std::vector<uint8_t> keep(gridSize(s.w, s.h), 0);
     for (int i = 0; i <= s.w; ++i)
         for (int j = 0; j <= s.h; ++j) {
             float a = sample(s, float(i) / float(s.w), float(j) / float(s.h), offset);
             bool opaque = !(a < 1) && j != 0 && i != s.w && j != s.h;
-            keep[size_t(j % s.h) * s.w + (i % s.w)] = opaque;
+            keep[gridIndex(i % s.w, j % s.h, s.w)] = opaque;
         }
     return keep;
 }
@@ -119,8 +119,8 @@ TEST(JigsawTemplate, RootIsTheBoardAreaWithItsOriginAtTheBottomLeft) {
     for (int i = 0; i < kPieces; ++i) {
         EXPECT_EQ(p[size_t(i)].sprite, "Jigsaw/piece_" + std::to_string(i));
         // Texels must land on whole board pixels.
-        EXPECT_EQ(p[size_t(i)].homeX - p[size_t(i)].w * 0.5f, std::floor(p[size_t(i)].homeX - p[size_t(i)].w * 0.5f)) << i;
-        EXPECT_EQ(p[size_t(i)].homeY - p[size_t(i)].h * 0.5f, std::floor(p[size_t(i)].homeY - p[size_t(i)].h * 0.5f)) << i;
+        EXPECT_EQ(p[size_t(i)].homeX - float(p[size_t(i)].w) * 0.5f, std::floor(p[size_t(i)].homeX - float(p[size_t(i)].w) * 0.5f)) << i;
+        EXPECT_EQ(p[size_t(i)].homeY - float(p[size_t(i)].h) * 0.5f, std::floor(p[size_t(i)].homeY - float(p[size_t(i)].h) * 0.5f)) << i;
     }
 }
 
@@ -136,28 +136,28 @@ TEST_P(Assembly, PiecesAtTheirHomesCoverTheBoardOnce) {
     for (int k = 0; k < kPieces; ++k) {
         const Shape& s = p[size_t(k)];
         ASSERT_FALSE(s.alpha.empty()) << k;
-        int left = int(s.homeX - s.w * 0.5f), bottom = int(s.homeY - s.h * 0.5f);
+        int left = int(s.homeX - float(s.w) * 0.5f), bottom = int(s.homeY - float(s.h) * 0.5f);
         int cx = k % kCols, cy = k / kCols;
         // The piece covers its own cell's centre (row 0 is the bottom row).
         int mx = int((cx + 0.5) * kW / kCols) - left, my = int((cy + 0.5) * kH / kRows) - bottom;
         bool inTexture = mx >= 0 && my >= 0 && mx < s.w && my < s.h;
-        EXPECT_TRUE(inTexture && cuts[size_t(k)][size_t(my) * s.w + mx]) << "piece " << k << " does not cover its cell";
+        EXPECT_TRUE(inTexture && cuts[size_t(k)][gridIndex(mx, my, s.w)]) << "piece " << k << " does not cover its cell";
         for (int j = 0; j < s.h; ++j)
             for (int i = 0; i < s.w; ++i) {
-                if (!cuts[size_t(k)][size_t(j) * s.w + i]) continue;
+                if (!cuts[size_t(k)][gridIndex(i, j, s.w)]) continue;
                 int x = left + i, y = bottom + j;
                 if (x < 0 || y < 0 || x >= kW || y >= kH) {
                     spill = std::max({spill, -x, -y, x - kW + 1, y - kH + 1});
                     continue;
                 }
-                ++count[size_t(y) * kW + x];
-                owner[size_t(y) * kW + x] = k;
+                ++count[gridIndex(x, y, kW)];
+                owner[gridIndex(x, y, kW)] = k;
             }
     }
     int holes = 0, doubles = 0, thick = 0, crowded = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            int c = count[size_t(y) * kW + x];
+            int c = count[gridIndex(x, y, kW)];
             holes += c == 0;
             doubles += c >= 2;
             if (c >= 3) {
@@ -169,7 +169,7 @@ TEST_P(Assembly, PiecesAtTheirHomesCoverTheBoardOnce) {
             if (c >= 2 && x + 3 < kW && y + 3 < kH) {
                 bool all = true;
                 for (int j = 0; j < 4 && all; ++j)
-                    for (int i = 0; i < 4 && all; ++i) all = count[size_t(y + j) * kW + x + i] >= 2;
+                    for (int i = 0; i < 4 && all; ++i) all = count[gridIndex(x + i, y + j, kW)] >= 2;
                 thick += all;
             }
         }
@@ -183,7 +183,7 @@ TEST_P(Assembly, PiecesAtTheirHomesCoverTheBoardOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Samplers, Assembly,
                          ::testing::Values(Convention{"texel centres", 0.5f, 0}, Convention{"texel corners", 0.0f, 1}),
-                         [](const auto& info) { return std::string(info.param.offset > 0 ? "TexelCentres" : "TexelCorners"); });
+                         [](const auto& test) { return std::string(test.param.offset > 0 ? "TexelCentres" : "TexelCorners"); });
 
 TEST(JigsawShapes, EveryInnerEdgeHasExactlyOneTab) {
     const auto& p = pieces();
@@ -191,10 +191,10 @@ TEST(JigsawShapes, EveryInnerEdgeHasExactlyOneTab) {
     // Opaque texels of piece k that lie past the given board line, within the given span.
     auto beyond = [&](int k, bool vertical, double line, double sign, double lo, double hi) {
         const Shape& s = p[size_t(k)];
-        int left = int(s.homeX - s.w * 0.5f), bottom = int(s.homeY - s.h * 0.5f), n = 0;
+        int left = int(s.homeX - float(s.w) * 0.5f), bottom = int(s.homeY - float(s.h) * 0.5f), n = 0;
         for (int j = 0; j < s.h; ++j)
             for (int i = 0; i < s.w; ++i) {
-                if (s.alpha[size_t(j) * s.w + i] < 1) continue;
+                if (s.alpha[gridIndex(i, j, s.w)] < 1) continue;
                 double x = left + i + 0.5, y = bottom + j + 0.5;
                 double across = (vertical ? x : y) - line, along = vertical ? y : x;
                 n += across * sign > 12 && along > lo && along < hi;

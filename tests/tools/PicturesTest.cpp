@@ -26,7 +26,7 @@ std::vector<double> blockMeans(const Png& p) {
     for (int x = 0; x < p.w; ++x) column[size_t(x)] = x * bw / p.w;
     const int* col = column.data();
     for (int y = 0; y < p.h; ++y) {
-        const uint8_t* row = p.px.data() + size_t(y) * p.w * 3;
+        const uint8_t* row = p.px.data() + gridIndex(0, y, p.w) * 3;
         uint32_t* s = sum.data() + size_t(y * bh / p.h) * bw * 3;
         uint32_t* c = count.data() + size_t(y * bh / p.h) * bw;
         for (int x = 0; x < p.w; ++x, row += 3) {
@@ -48,8 +48,8 @@ double cellDistance(const std::vector<double>& m, int a, int b) {
     double s = 0;
     for (int j = 0; j < kBlock; ++j)
         for (int i = 0; i < kBlock; ++i)
-            for (int c = 0; c < 3; ++c)
-                s += std::fabs(m[(size_t(ay + j) * bw + ax + i) * 3 + c] - m[(size_t(by + j) * bw + bx + i) * 3 + c]);
+            for (size_t c = 0; c < 3; ++c)
+                s += std::fabs(m[gridIndex(ax + i, ay + j, bw) * 3 + c] - m[gridIndex(bx + i, by + j, bw) * 3 + c]);
     return s / (kBlock * kBlock * 3);
 }
 

@@ -26,9 +26,9 @@ double alphaCoverage(const Png& p) {
 
 // Alpha mask resampled to n x n (nearest), for comparing silhouettes.
 std::vector<bool> mask(const Png& p, int n) {
-    std::vector<bool> m(size_t(n) * n);
+    std::vector<bool> m(gridSize(n, n));
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) m[size_t(y) * n + x] = p.at(x * p.w / n, y * p.h / n)[3] > 127;
+        for (int x = 0; x < n; ++x) m[gridIndex(x, y, n)] = p.at(x * p.w / n, y * p.h / n)[3] > 127;
     return m;
 }
 

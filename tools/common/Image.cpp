@@ -45,8 +45,8 @@ Image Image::resized(int w, int h) const {
     float sx = float(w_) / float(w), sy = float(h_) / float(h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            int x0 = int(x * sx), x1 = std::max(x0 + 1, int((x + 1) * sx));
-            int y0 = int(y * sy), y1 = std::max(y0 + 1, int((y + 1) * sy));
+            int x0 = int(float(x) * sx), x1 = std::max(x0 + 1, int(float(x + 1) * sx));
+            int y0 = int(float(y) * sy), y1 = std::max(y0 + 1, int(float(y + 1) * sy));
             x1 = std::min(x1, w_);
             y1 = std::min(y1, h_);
             Px s;
@@ -77,7 +77,7 @@ void Image::composite(const Image& src, int ox, int oy, float opacity) {
 }
 
 std::vector<uint8_t> toBytes(const Image& img, int channels, bool dither) {
-    std::vector<uint8_t> out(size_t(img.width()) * img.height() * channels);
+    std::vector<uint8_t> out(gridSize(img.width(), img.height(), channels));
     auto q = [](float v, float d) { return uint8_t(std::clamp(std::lround(clamp01(v) * 255.0f + d), 0L, 255L)); };
     size_t o = 0;
     for (int y = 0; y < img.height(); ++y)

@@ -41,6 +41,14 @@ inline RGB saturate(RGB c, float s) {
     return mix({l, l, l}, c, s);
 }
 
+// Row-major grids: coordinates and sizes are never negative, so the index is the plain product.
+inline size_t gridIndex(int x, int y, int w) {
+    return static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+}
+inline size_t gridSize(int w, int h, int channels = 1) {
+    return static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels);
+}
+
 struct Px {
     float r = 0, g = 0, b = 0, a = 0;  // premultiplied
 };
@@ -48,11 +56,11 @@ struct Px {
 class Image {
 public:
     Image() = default;
-    Image(int w, int h, Px fill = {}) : w_(w), h_(h), px_(size_t(w) * h, fill) {}
+    Image(int w, int h, Px fill = {}) : w_(w), h_(h), px_(gridSize(w, h), fill) {}
     int width() const { return w_; }
     int height() const { return h_; }
-    Px& at(int x, int y) { return px_[size_t(y) * w_ + x]; }
-    const Px& at(int x, int y) const { return px_[size_t(y) * w_ + x]; }
+    Px& at(int x, int y) { return px_[gridIndex(x, y, w_)]; }
+    const Px& at(int x, int y) const { return px_[gridIndex(x, y, w_)]; }
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
     std::vector<Px>& pixels() { return px_; }
     const std::vector<Px>& pixels() const { return px_; }

@@ -64,10 +64,11 @@ private:
 };
 
 void literal(BitWriter& w, int v) {
-    if (v < 144) w.huff(0x30 + v, 8);
-    else if (v < 256) w.huff(0x190 + v - 144, 9);
-    else if (v < 280) w.huff(v - 256, 7);
-    else w.huff(0xC0 + v - 280, 8);
+    const auto u = static_cast<uint32_t>(v);  // a literal/length symbol, 0..287
+    if (u < 144) w.huff(0x30 + u, 8);
+    else if (u < 256) w.huff(0x190 + u - 144, 9);
+    else if (u < 280) w.huff(u - 256, 7);
+    else w.huff(0xC0 + u - 280, 8);
 }
 
 void match(BitWriter& w, int length, int distance) {
@@ -148,18 +149,18 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 }  // namespace
 
 std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
-    if (w <= 0 || h <= 0 || (channels != 3 && channels != 4) || pixels.size() != size_t(w) * h * channels)
+    if (w <= 0 || h <= 0 || (channels != 3 && channels != 4) || pixels.size() != gridSize(w, h, channels))
         throw std::runtime_error("bad image for PNG");
-    size_t stride = size_t(w) * channels;
+    size_t stride = gridSize(w, 1, channels);
     std::vector<uint8_t> raw;
-    raw.reserve((stride + 1) * h);
+    raw.reserve((stride + 1) * static_cast<size_t>(h));
     std::vector<uint8_t> sub(stride), up(stride);
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = &pixels[size_t(y) * stride];
         const uint8_t* prev = y ? row - stride : nullptr;
         uint64_t costSub = 0, costUp = 0;
         for (size_t x = 0; x < stride; ++x) {
-            sub[x] = uint8_t(row[x] - (x >= size_t(channels) ? row[x - channels] : 0));
+            sub[x] = uint8_t(row[x] - (x >= size_t(channels) ? row[x - size_t(channels)] : 0));
             up[x] = uint8_t(row[x] - (prev ? prev[x] : 0));
             costSub += uint64_t(std::abs(int(int8_t(sub[x]))));
             costUp += uint64_t(std::abs(int(int8_t(up[x]))));

@@ -115,8 +115,8 @@ std::vector<Piece> cutBoard(uint64_t seed) {
             pc.h = int(std::ceil(y1)) + kPad - pc.bottom;
             // Inside test per texel centre (even-odd scanlines), then the distance to the boundary
             // near it, so the piece reaches kOverlap past every shared edge with a 1 px ramp.
-            std::vector<float> dist(size_t(pc.w) * pc.h, 1e9f);
-            std::vector<uint8_t> inside(size_t(pc.w) * pc.h, 0);
+            std::vector<float> dist(gridSize(pc.w, pc.h), 1e9f);
+            std::vector<uint8_t> inside(gridSize(pc.w, pc.h), 0);
             for (int j = 0; j < pc.h; ++j) {
                 float py = float(pc.bottom + j) + 0.5f;
                 std::vector<float> xs;
@@ -128,7 +128,7 @@ std::vector<Piece> cutBoard(uint64_t seed) {
                 for (size_t q = 0; q + 1 < xs.size(); q += 2) {
                     int i0 = std::max(0, int(std::ceil(xs[q] - 0.5f - float(pc.left))));
                     int i1 = std::min(pc.w - 1, int(std::floor(xs[q + 1] - 0.5f - float(pc.left))));
-                    for (int i = i0; i <= i1; ++i) inside[size_t(j) * pc.w + i] = 1;
+                    for (int i = i0; i <= i1; ++i) inside[gridIndex(i, j, pc.w)] = 1;
                 }
             }
             const float reach = kOverlap + 1.5f;
@@ -142,18 +142,18 @@ std::vector<Piece> cutBoard(uint64_t seed) {
                     for (int ii = bx0; ii <= bx1; ++ii) {
                         V2 p{float(pc.left + ii) + 0.5f, float(pc.bottom + j) + 0.5f};
                         float d = sdSegment(p, a, b);
-                        float& slot = dist[size_t(j) * pc.w + ii];
+                        float& slot = dist[gridIndex(ii, j, pc.w)];
                         if (d < slot) slot = d;
                     }
             }
-            pc.alpha.assign(size_t(pc.w) * pc.h, 0.0f);
+            pc.alpha.assign(gridSize(pc.w, pc.h), 0.0f);
             for (int j = 0; j < pc.h; ++j)
                 for (int i = 0; i < pc.w; ++i) {
                     float bx = float(pc.left + i) + 0.5f, by = float(pc.bottom + j) + 0.5f;
                     // Clip to the board, one texel beyond its left and bottom border: the cutting
                     // routine samples the shape between texels and drops that first row and column.
                     if (bx < -1 || by < -1 || bx > float(kBoardW) || by > float(kBoardH)) continue;
-                    size_t k = size_t(j) * pc.w + i;
+                    size_t k = gridIndex(i, j, pc.w);
                     float sd = inside[k] ? dist[k] : -dist[k];  // > 0 inside
                     pc.alpha[k] = clamp01(1 + (sd + kOverlap));
                 }

@@ -48,7 +48,7 @@ Image shapeImage(const Piece& p, bool marker) {
     Image img(p.w, p.h);
     for (int j = 0; j < p.h; ++j)
         for (int i = 0; i < p.w; ++i) {
-            float a = p.alpha[size_t(j) * p.w + i];
+            float a = p.alpha[gridIndex(i, j, p.w)];
             if (a <= 0) continue;
             RGB c{1, 1, 1};
             if (marker) {
@@ -102,7 +102,7 @@ void writeShapes(const std::string& out, const std::vector<Piece>& pieces) {
 struct Texture {
     int w = 0, h = 0;
     std::vector<Px> px;
-    Px at(int x, int y) const { return px[size_t(((y % h) + h) % h) * w + ((x % w) + w) % w]; }
+    Px at(int x, int y) const { return px[gridIndex(((x % w) + w) % w, ((y % h) + h) % h, w)]; }
     Px bilinear(float u, float v) const {
         float x = u * float(w) - 0.5f, y = v * float(h) - 0.5f;
         int x0 = int(std::floor(x)), y0 = int(std::floor(y));
@@ -116,11 +116,11 @@ Texture loadPicture(const std::string& path) {
     int w, h, n;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
     if (!data) throw std::runtime_error("cannot read " + path);
-    Texture t{w, h, std::vector<Px>(size_t(w) * h)};
+    Texture t{w, h, std::vector<Px>(gridSize(w, h))};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const unsigned char* p = data + (size_t(h - 1 - y) * w + x) * 3;
-            t.px[size_t(y) * w + x] = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+            const unsigned char* p = data + gridIndex(x, h - 1 - y, w) * 3;
+            t.px[gridIndex(x, y, w)] = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
         }
     stbi_image_free(data);
     return t;
@@ -128,18 +128,18 @@ Texture loadPicture(const std::string& path) {
 
 // Cuts one piece out of the picture exactly as the board does.
 Texture cutPiece(const Piece& p, const Texture& picture) {
-    Texture shape{p.w, p.h, std::vector<Px>(size_t(p.w) * p.h)};
+    Texture shape{p.w, p.h, std::vector<Px>(gridSize(p.w, p.h))};
     for (size_t k = 0; k < shape.px.size(); ++k) {
         float a = std::round(p.alpha[k] * 255) / 255;  // as stored in the PNG
         shape.px[k] = {1, 1, 1, a};
     }
-    Texture out{p.w, p.h, std::vector<Px>(size_t(p.w) * p.h)};
+    Texture out{p.w, p.h, std::vector<Px>(gridSize(p.w, p.h))};
     for (int i = 0; i <= p.w; ++i)
         for (int j = 0; j <= p.h; ++j) {
             Px c = picture.bilinear((p.homeX() + float(i) - float(p.w) * 0.5f) / kBoardW, (p.homeY() + float(j) - float(p.h) * 0.5f) / kBoardH);
             float sa = shape.bilinear(float(i) / float(p.w), float(j) / float(p.h)).a;
             c.a = (sa < 1 || j == 0 || i == p.w || j == p.h) ? 0 : c.a;
-            out.px[size_t(j % p.h) * p.w + (i % p.w)] = c;
+            out.px[gridIndex(i % p.w, j % p.h, p.w)] = c;
         }
     return out;
 }
@@ -151,7 +151,7 @@ void writePreview(const std::string& out, const std::vector<Piece>& pieces, cons
     auto draw = [&](Image& img, const Piece& p, const Texture& t, float ox, float oy, bool shadow) {
         for (int j = 0; j < t.h; ++j)
             for (int i = 0; i < t.w; ++i) {
-                const Px& c = t.px[size_t(j) * t.w + i];
+                const Px& c = t.px[gridIndex(i, j, t.w)];
                 if (c.a <= 0) continue;
                 int x = int(std::lround(ox)) + p.left + i, y = img.height() - 1 - (int(std::lround(oy)) + p.bottom + j);
                 if (shadow) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/Image.h"
+
 namespace gen::pic {
 
 std::vector<float> blockMeans(const uint8_t* rgb, int w, int h) {
@@ -12,8 +14,8 @@ std::vector<float> blockMeans(const uint8_t* rgb, int w, int h) {
         int by = int(int64_t(y) * bh / h);
         for (int x = 0; x < w; ++x) {
             int bx = int(int64_t(x) * bw / w);
-            size_t b = size_t(by) * bw + bx;
-            const uint8_t* p = rgb + (size_t(y) * w + x) * 3;
+            size_t b = gridIndex(bx, by, bw);
+            const uint8_t* p = rgb + gridIndex(x, y, w) * 3;
             sum[b * 3] += p[0];
             sum[b * 3 + 1] += p[1];
             sum[b * 3 + 2] += p[2];
@@ -22,7 +24,7 @@ std::vector<float> blockMeans(const uint8_t* rgb, int w, int h) {
     }
     std::vector<float> out(sum.size());
     for (size_t b = 0; b < count.size(); ++b)
-        for (int c = 0; c < 3; ++c) out[b * 3 + c] = count[b] ? float(sum[b * 3 + c] / count[b]) : 0.0f;
+        for (size_t c = 0; c < 3; ++c) out[b * 3 + c] = count[b] ? float(sum[b * 3 + c] / count[b]) : 0.0f;
     return out;
 }
 
@@ -36,8 +38,8 @@ CellPair closestCells(const std::vector<float>& m) {
             double s = 0;
             for (int j = 0; j < kBlock; ++j)
                 for (int i = 0; i < kBlock; ++i)
-                    for (int c = 0; c < 3; ++c)
-                        s += std::fabs(m[(size_t(ay + j) * bw + ax + i) * 3 + c] - m[(size_t(by + j) * bw + bx + i) * 3 + c]);
+                    for (size_t c = 0; c < 3; ++c)
+                        s += std::fabs(m[gridIndex(ax + i, ay + j, bw) * 3 + c] - m[gridIndex(bx + i, by + j, bw) * 3 + c]);
             float d = float(s / (kBlock * kBlock * 3));
             if (d < best.distance) best = {d, a, b};
         }

@@ -73,7 +73,7 @@ std::vector<float> skyline(float base, float amp, float freq, uint32_t seed, int
     std::vector<float> h(W);
     for (int x = 0; x < W; ++x) {
         float n = ridge ? (ridged(float(x) * freq, 3.7f, seed, octaves) * 2 - 1) : fbm(float(x) * freq, 1.3f, seed, octaves);
-        h[x] = base - amp * n;
+        h[size_t(x)] = base - amp * n;
     }
     return h;
 }
@@ -86,11 +86,12 @@ void fillBelow(Image& img, const std::vector<float>& h, RGB top, RGB bottom, flo
         return texture > 0 ? fbm(x * texScale, (y + float(y0all)) * texScale * 1.6f, seed, 4) : 0.0f;
     });
     for (int x = 0; x < img.width(); ++x) {
-        int y0 = std::max(0, int(std::floor(h[x])));
+        const float hx = h[size_t(x)];
+        int y0 = std::max(0, int(std::floor(hx)));
         for (int y = y0; y < img.height(); ++y) {
-            float cov = clamp01(float(y) + 1.0f - h[x]);
+            float cov = clamp01(float(y) + 1.0f - hx);
             if (cov <= 0) continue;
-            float t = clamp01((float(y) - h[x]) / depth);
+            float t = clamp01((float(y) - hx) / depth);
             RGB c = mix(top, bottom, t);
             if (texture > 0) c = c * (1 + texture * tex.at(float(x), float(y - y0all)));
             img.blend(x, y, c, cov);
@@ -185,7 +186,7 @@ void patchwork(Image& img, const std::vector<float>& h, const RGB* colours, int 
         for (int y = std::max(0, int(h[size_t(x)])); y < img.height(); ++y) {
             float cov = clamp01(float(y) + 1 - h[size_t(x)]);
             float d = float(y) - h[size_t(x)];
-            float u = (float(x) - img.width() * 0.5f) / (1 + d * 0.02f) + 40 * gradNoise(float(x) * 0.003f, d * 0.01f, seed);
+            float u = (float(x) - float(img.width()) * 0.5f) / (1 + d * 0.02f) + 40 * gradNoise(float(x) * 0.003f, d * 0.01f, seed);
             int fx = int(std::floor(u / 90)), fy = int(std::floor(std::sqrt(d) * 1.6f));
             float fu = u / 90 - float(fx);
             RGB c = colours[hash3(fx, fy, seed) % uint32_t(count)];
@@ -197,7 +198,7 @@ void patchwork(Image& img, const std::vector<float>& h, const RGB* colours, int 
 }
 
 void vignette(Image& img, float strength) {
-    float cx = img.width() * 0.5f, cy = img.height() * 0.5f;
+    float cx = float(img.width()) * 0.5f, cy = float(img.height()) * 0.5f;
     float norm = 1.0f / (cx * cx + cy * cy);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
@@ -210,10 +211,10 @@ void vignette(Image& img, float strength) {
 
 void lightWash(Image& img, RGB warm, RGB cool, float amount, float angle) {
     V2 d{std::cos(angle), std::sin(angle)};
-    float ext = std::fabs(d.x) * img.width() + std::fabs(d.y) * img.height();
+    float ext = std::fabs(d.x) * float(img.width()) + std::fabs(d.y) * float(img.height());
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
-            float t = clamp01(0.5f + dot({float(x) - img.width() * 0.5f, float(y) - img.height() * 0.5f}, d) / ext);
+            float t = clamp01(0.5f + dot({float(x) - float(img.width()) * 0.5f, float(y) - float(img.height()) * 0.5f}, d) / ext);
             RGB tint = mix(warm, cool, t);
             Px& p = img.at(x, y);
             p.r = lerp(p.r, p.r * tint.r * 2, amount);

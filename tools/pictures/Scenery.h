@@ -18,15 +18,15 @@ constexpr int W = 1042, H = 893;
 class NoiseField {
 public:
     template <class Fn>
-    NoiseField(int w, int h, int step, Fn&& fn) : step_(step), gw_(w / step + 2), gh_(h / step + 2), v_(size_t(gw_) * gh_) {
+    NoiseField(int w, int h, int step, Fn&& fn) : step_(step), gw_(w / step + 2), gh_(h / step + 2), v_(gridSize(gw_, gh_)) {
         for (int j = 0; j < gh_; ++j)
-            for (int i = 0; i < gw_; ++i) v_[size_t(j) * gw_ + i] = fn(float(i * step), float(j * step));
+            for (int i = 0; i < gw_; ++i) v_[gridIndex(i, j, gw_)] = fn(float(i * step), float(j * step));
     }
     float at(float x, float y) const {
-        float fx = std::clamp(x / float(step_), 0.0f, float(gw_ - 1.001f)), fy = std::clamp(y / float(step_), 0.0f, float(gh_ - 1.001f));
+        float fx = std::clamp(x / float(step_), 0.0f, float(gw_) - 1.001f), fy = std::clamp(y / float(step_), 0.0f, float(gh_) - 1.001f);
         int i = int(fx), j = int(fy);
         float u = fx - float(i), t = fy - float(j);
-        const float* r0 = &v_[size_t(j) * gw_ + i];
+        const float* r0 = &v_[gridIndex(i, j, gw_)];
         const float* r1 = r0 + gw_;
         float a = r0[0] + (r0[1] - r0[0]) * u, b = r1[0] + (r1[1] - r1[0]) * u;
         return a + (b - a) * t;

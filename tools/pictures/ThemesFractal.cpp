@@ -55,18 +55,18 @@ void renderAdaptive(Image& img, const std::function<RGB(double, double)>& sample
     auto at = [&](double px, double py) { return sample(cx + (px - W * 0.5) * scale, cy + (py - H * 0.5) * scale); };
     std::vector<RGB> corners(size_t(W + 1) * (H + 1));
     for (int y = 0; y <= H; ++y)
-        for (int x = 0; x <= W; ++x) corners[size_t(y) * (W + 1) + x] = at(x, y);
+        for (int x = 0; x <= W; ++x) corners[gridIndex(x, y, W + 1)] = at(x, y);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            RGB a = corners[size_t(y) * (W + 1) + x], b = corners[size_t(y) * (W + 1) + x + 1];
-            RGB c = corners[size_t(y + 1) * (W + 1) + x], d = corners[size_t(y + 1) * (W + 1) + x + 1];
+            RGB a = corners[gridIndex(x, y, W + 1)], b = corners[gridIndex(x + 1, y, W + 1)];
+            RGB c = corners[gridIndex(x, y + 1, W + 1)], d = corners[gridIndex(x + 1, y + 1, W + 1)];
             RGB m = (a + b + c + d) * 0.25f;
             float spread = std::fabs(luma(a) - luma(d)) + std::fabs(luma(b) - luma(c));
             RGB out = m;
             if (spread > 0.45f) {
                 RGB s = m * 4;
                 static const float off[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
-                for (auto& o : off) s = s + at(x + o[0], y + o[1]) * 2;
+                for (auto& o : off) s = s + at(float(x) + o[0], float(y) + o[1]) * 2;
                 out = s * (1.0f / 12);
             }
             img.at(x, y) = {out.r, out.g, out.b, 1};

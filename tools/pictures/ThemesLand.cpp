@@ -103,7 +103,7 @@ void drawMeadow(Image& img, Rng& rng, int v) {
         std::vector<V2> roof{{lx - w / 2 - 14, ly - hgt}, {lx + w / 2 + 14, ly - hgt}, {lx, ly - hgt - 60}};
         fillSdf(img, boxOf(roof, 2), [&](V2 p) { return sdPolygon(roof, p); }, hex(0x3A6EA5));
         fillSdf(img, {lx - 12, ly - 44, lx + 12, ly}, [&](V2 p) { return sdBox(p, {lx, ly - 22}, {11, 22}, 3); }, hex(0x7A4A2A));
-        for (int s2 = -1; s2 <= 1; s2 += 2) fillSdf(img, circleBox({lx + s2 * 36.0f, ly - 40}, 14), [&](V2 p) { return sdBox(p, {lx + s2 * 36.0f, ly - 40}, {11, 11}, 2); }, hex(0x8FC8F0));
+        for (int s2 = -1; s2 <= 1; s2 += 2) fillSdf(img, circleBox({lx + float(s2) * 36.0f, ly - 40}, 14), [&](V2 p) { return sdBox(p, {lx + float(s2) * 36.0f, ly - 40}, {11, 11}, 2); }, hex(0x8FC8F0));
         for (float fx = 0; fx < W; fx += 26) {
             float fy = ly + 60 + 12 * std::sin(fx * 0.004f);
             fillSdf(img, {fx - 5, fy - 36, fx + 5, fy + 2}, [&](V2 p) { return sdBox(p, {fx, fy - 17}, {3.5f, 17}, 1.5f); }, hex(0xFFF8EE));

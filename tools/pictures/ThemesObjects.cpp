@@ -366,7 +366,7 @@ void drawSweets(Image& img, Rng& rng, int v) {
     // Polka dots on the backdrop.
     float step = rng.uniform(60, 90);
     for (float y = step / 2; y < H + step; y += step)
-        for (float x = step / 2 + (int(y / step) % 2) * step / 2; x < W + step; x += step)
+        for (float x = step / 2 + float(int(y / step) % 2) * step / 2; x < W + step; x += step)
             fillSdf(img, circleBox({x, y}, 12), [&](V2 p) { return sdCircle(p, {x, y}, 9); }, hex(0xFFFFFF), 0.5f);
     static const RGB candy[] = {hex(0xFF4D6D), hex(0xFFB703), hex(0x4CC9F0), hex(0x7B2CBF), hex(0x06D6A0), hex(0xFF7F51), hex(0xF15BB5)};
     auto shadow = [&](V2 c, float rx, float ry) {

@@ -42,7 +42,7 @@ Rendered render(int index, int attempt) {
     ++g_renders;
     const auto& list = themes();
     const Theme& theme = list[size_t(index / kPerGroup) % list.size()];
-    Rng rng(uint64_t(index) * 1000003ull + uint64_t(attempt) * 7919ull + 12345ull);
+    Rng rng(uint64_t(index) * uint64_t{1000003} + uint64_t(attempt) * uint64_t{7919} + uint64_t{12345});
     Image img(W, H, Px{0, 0, 0, 1});
     theme.draw(img, rng, index % kPerGroup);
     // Shared finish: soft light and shade, a faint diagonal light and a vignette.
@@ -78,7 +78,7 @@ void writeContactSheet(const std::string& path, const std::vector<Rendered>& pic
         Image full(W, H);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const uint8_t* p = &pics[size_t(i)].rgb[(size_t(y) * W + x) * 3];
+                const uint8_t* p = &pics[size_t(i)].rgb[gridIndex(x, y, W) * 3];
                 full.at(x, y) = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
             }
         thumbs[size_t(i)] = full.resized(tw, th);

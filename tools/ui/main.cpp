@@ -80,7 +80,7 @@ float sdDollar(V2 p, V2 c, float r, float stroke) {
 
 Image roundedRect(int size, float radius) {
     Art a(size, size);
-    float h = size * 0.5f;
+    float h = float(size) * 0.5f;
     a.fill([&](V2 p) { return sdBox(p, {h, h}, {h - 1, h - 1}, radius); }, {1, 1, 1});
     return a.done();
 }
@@ -308,8 +308,9 @@ Image hand() {
 }
 
 // Cash icon: a wide green banknote card with a "$" medallion.
-Image cashIcon(int w, int h) {
-    Art a(w, h);
+Image cashIcon(int width, int height) {
+    Art a(width, height);
+    const float w = float(width), h = float(height);
     float cx = w * 0.5f, cy = h * 0.5f, hw = w * 0.46f, hh = h * 0.36f;
     a.soft([&](V2 p) { return sdBox(p, {cx + 2, cy + 4}, {hw, hh}, h * 0.1f); }, hex(0x10301C), 0.3f, 4);
     a.fill([&](V2 p) { return sdBox(p, {cx, cy}, {hw, hh}, h * 0.1f); }, hex(0x1A7F3F));
@@ -318,13 +319,14 @@ Image cashIcon(int w, int h) {
     float r = hh * 0.62f;
     a.fill([&](V2 p) { return sdCircle(p, {cx, cy}, r); }, hex(0x16703A));
     a.fill([&](V2 p) { return sdDollar(p, {cx, cy}, r * 0.33f, r * 0.26f); }, {1, 1, 1});
-    for (int s = -1; s <= 1; s += 2) a.fill([&](V2 p) { return sdCircle(p, {cx + s * hw * 0.66f, cy}, h * 0.05f); }, hex(0xBFF2CF));
+    for (int s = -1; s <= 1; s += 2) a.fill([&](V2 p) { return sdCircle(p, {cx + float(s) * hw * 0.66f, cy}, h * 0.05f); }, hex(0xBFF2CF));
     return a.done();
 }
 
 // Gift-card icon: an orange card with a ribbon and a bow rising above it (a different outline).
-Image giftCardIcon(int w, int h) {
-    Art a(w, h);
+Image giftCardIcon(int width, int height) {
+    Art a(width, height);
+    const float w = float(width), h = float(height);
     float cx = w * 0.5f, top = h * 0.36f, bottom = h * 0.86f, hw = w * 0.38f;
     // Tilted, with the bow above: an outline unlike the flat banknote of the cash icon.
     V2 pivot{w * 0.5f, h * 0.6f};

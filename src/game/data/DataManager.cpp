@@ -56,6 +56,9 @@ int32_t ReadInt(const std::string& key, int32_t def) {
     return Settings::GetInt(key, def);
 }
 
+// Picture and cell indices are validated before they index a table.
+size_t Slot(int32_t index) { return static_cast<size_t>(index); }
+
 int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::count(s.begin(), s.end(), '1')); }
 
 }  // namespace
@@ -88,7 +91,7 @@ std::string DataManager::ImageKey(int index) { return "image" + std::to_string(i
 std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
 
 DataManager::DataManager() {
-    imagesProgress.reserve(curImages);
+    imagesProgress.reserve(Slot(curImages));
     for (int i = 0; i < curImages; ++i) {
         const std::string key = ImageKey(i);
         if (!Settings::HasKey(key)) Settings::SetString(key, "");
@@ -101,7 +104,7 @@ DataManager::DataManager() {
         }
         imagesProgress.push_back(std::move(s));
     }
-    maxProgress.reserve(curImages);
+    maxProgress.reserve(Slot(curImages));
     for (int i = 0; i < curImages; ++i) {
         int32_t v = ReadInt(MaxKey(i), 0);
         if (v < 0 || v > 100) {
@@ -111,7 +114,7 @@ DataManager::DataManager() {
         }
         maxProgress.push_back(v);
     }
-    KeyCountList.reserve(curImages);
+    KeyCountList.reserve(Slot(curImages));
     for (int i = 0; i < curImages; ++i) KeyCountList.push_back(GetCurKey(i));
     curLevel = ReadInt(kCurLevel, 0);
     LoadTime();
@@ -150,29 +153,29 @@ bool DataManager::ValidImage(int index, const char* op) const {
 std::vector<int32_t> DataManager::GetImageProgress(int index) const {
     std::vector<int32_t> out;
     if (!ValidImage(index, "GetImageProgress")) return out;
-    for (char c : imagesProgress[index]) out.push_back(c - '0');
+    for (char c : imagesProgress[Slot(index)]) out.push_back(c - '0');
     return out;
 }
 
 int32_t DataManager::GetMaxProgress(int index) const {
-    return ValidImage(index, "GetMaxProgress") ? maxProgress[index] : 0;
+    return ValidImage(index, "GetMaxProgress") ? maxProgress[Slot(index)] : 0;
 }
 
-int32_t DataManager::GetKey() const { return ValidImage(curImageIndex, "GetKey") ? KeyCountList[curImageIndex] : 0; }
+int32_t DataManager::GetKey() const { return ValidImage(curImageIndex, "GetKey") ? KeyCountList[Slot(curImageIndex)] : 0; }
 
 int32_t DataManager::GetCurKey(int index) const {
-    return ValidImage(index, "GetCurKey") ? CountPlaced(imagesProgress[index]) : 0;
+    return ValidImage(index, "GetCurKey") ? CountPlaced(imagesProgress[Slot(index)]) : 0;
 }
 
 bool DataManager::SetCell(int cell, char value, const char* op) {
     if (!ValidImage(curImageIndex, op)) return false;
-    std::string& s = imagesProgress[curImageIndex];
+    std::string& s = imagesProgress[Slot(curImageIndex)];
     if (cell < 0 || cell >= static_cast<int>(s.size())) {
         Log::Error(std::string("DataManager: ") + op + ": no cell " + std::to_string(cell) + " in picture " +
                    std::to_string(curImageIndex));
         return false;
     }
-    s[cell] = value;
+    s[Slot(cell)] = value;
     Settings::SetString(ImageKey(curImageIndex), s);
     return true;
 }
@@ -185,13 +188,13 @@ void DataManager::ItemReplace(int cell) { SetCell(cell, '2', "ItemReplace"); }
 
 void DataManager::UpdateMaxProgress() {
     if (!ValidImage(curImageIndex, "UpdateMaxProgress")) return;
-    const int32_t count = CountPlaced(imagesProgress[curImageIndex]);
-    KeyCountList[curImageIndex] = count;
+    const int32_t count = CountPlaced(imagesProgress[Slot(curImageIndex)]);
+    KeyCountList[Slot(curImageIndex)] = count;
     // Single precision, truncated: 20 pieces show 47, 41 show 97.
     const float share = static_cast<float>(count) * 100.0f / static_cast<float>(maxChild);
     const int32_t p = static_cast<int32_t>(share);
-    if (maxProgress[curImageIndex] < p) {
-        maxProgress[curImageIndex] = p;
+    if (maxProgress[Slot(curImageIndex)] < p) {
+        maxProgress[Slot(curImageIndex)] = p;
         Settings::SetInt(MaxKey(curImageIndex), p);
     }
 }
@@ -203,25 +206,25 @@ std::string DataManager::GetNewStrInImage() const {
         const std::optional<int> rules = source();
         wood = rules.has_value() && *rules > 0;
     }
-    std::vector<int> candidates;
-    for (int i = 0; i < static_cast<int>(s.size()); ++i)
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < s.size(); ++i)
         if (s[i] == '0') candidates.push_back(i);
     const int total = wood ? 12 : 10;
     const int pp = wood ? 7 : 5;
     for (int k = 0; k < total && !candidates.empty(); ++k) {
         const int r = NextRandom(0, static_cast<int>(candidates.size()));
-        s[candidates[r]] = k < pp ? '2' : '3';
+        s[candidates[Slot(r)]] = k < pp ? '2' : '3';
         candidates.erase(candidates.begin() + r);
     }
     return s;
 }
 
 void DataManager::GenNewData(int index) {
-    if (!ValidImage(index, "GenNewData") || !imagesProgress[index].empty()) return;
+    if (!ValidImage(index, "GenNewData") || !imagesProgress[Slot(index)].empty()) return;
     const std::string s = GetNewStrInImage();
-    imagesProgress[index] = s;
+    imagesProgress[Slot(index)] = s;
     if (ValidImage(curImageIndex, "GenNewData")) {
-        KeyCountList[curImageIndex] = GetCurKey(curImageIndex);
+        KeyCountList[Slot(curImageIndex)] = GetCurKey(curImageIndex);
         UpdateMaxProgress();
     }
     Settings::SetString(ImageKey(index), s);
@@ -231,11 +234,11 @@ void DataManager::DelProgress() {
     if (!ValidImage(curImageIndex, "DelProgress")) return;
     const std::string s = GetNewStrInImage();
     Settings::SetString(ImageKey(curImageIndex), s);
-    imagesProgress[curImageIndex] = s;
-    KeyCountList[curImageIndex] = GetCurKey(curImageIndex);
+    imagesProgress[Slot(curImageIndex)] = s;
+    KeyCountList[Slot(curImageIndex)] = GetCurKey(curImageIndex);
     curLevel += 1;
     Settings::SetInt(kCurLevel, curLevel);
-    maxProgress[curImageIndex] = 100;
+    maxProgress[Slot(curImageIndex)] = 100;
     Settings::SetInt(MaxKey(curImageIndex), 100);
 }
 

@@ -14,8 +14,9 @@ engine::Routine LoadDianTween::Hop() {
         if (index >= static_cast<int>(rest_.size()) || index >= transform().childCount()) index = 0;
         engine::Transform* dot = transform().GetChild(index);
         engine::Tweens::KillAll(dot->gameObject());
-        dot->SetLocalPosition(rest_[index]);
-        engine::Tweens::LocalMove(*dot, rest_[index] + engine::Vec3{tweenMax, 0, 0}, waitTime)
+        const engine::Vec3 rest = rest_[static_cast<size_t>(index)];  // index only counts up from 0
+        dot->SetLocalPosition(rest);
+        engine::Tweens::LocalMove(*dot, rest + engine::Vec3{tweenMax, 0, 0}, waitTime)
             .SetLoops(2, engine::LoopType::Yoyo);
         co_await engine::WaitSeconds(kGapSeconds);
         ++index;

@@ -24,7 +24,7 @@ void LoadStartTween::GenTween() {
     engine::Transform* child = transform().GetChild(index);
     child->gameObject()->SetActive(true);
     child->SetLocalPosition(SavePos(index));
-    engine::Tweens::LocalMove(*child, curPosList[index], kMoveSeconds)
+    engine::Tweens::LocalMove(*child, curPosList[static_cast<size_t>(index)], kMoveSeconds)
         .SetEase(engine::Ease::Linear)
         .SetOwner(this)
         .OnComplete([this] { GenTween(); });

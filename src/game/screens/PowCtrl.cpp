@@ -58,12 +58,12 @@ void PowCtrl::SetFlyTarget(engine::GameObject* target, std::function<void()> cal
 
 void PowCtrl::StartFly() {
     const int slot = DataManager::Instance().CurPow;
-    if (slot < 0 || slot >= static_cast<int>(PowImages.size()) || !PowImages[slot]) {
+    if (slot < 0 || slot >= static_cast<int>(PowImages.size()) || !PowImages[static_cast<size_t>(slot)]) {
         engine::Log::Warning("PowCtrl: no energy icon " + std::to_string(slot) + " to fly from");
         RunCallback();
         return;
     }
-    engine::GameObject* icon = engine::Instantiate(kPowImage, PowImages[slot]->gameObject());
+    engine::GameObject* icon = engine::Instantiate(kPowImage, PowImages[static_cast<size_t>(slot)]->gameObject());
     if (!icon) {
         RunCallback();
         return;

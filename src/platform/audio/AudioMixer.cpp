@@ -36,9 +36,12 @@ bool TryOpen(const char* driver) {
     return true;
 }
 
+// Mixer channels index the owner table once they are known to be non-negative.
+size_t Slot(int channel) { return static_cast<size_t>(channel); }
+
 bool Owns(const Voice& v) {
     return g_state == State::Open && v.channel >= 0 && v.channel < static_cast<int>(g_owner.size()) &&
-           g_owner[v.channel] == v.serial;
+           g_owner[Slot(v.channel)] == v.serial;
 }
 
 int Clamp128(float volume) { return static_cast<int>(ClampVolume(volume) * MIX_MAX_VOLUME + 0.5f); }
@@ -82,17 +85,17 @@ Voice AudioMixer::Play(Mix_Chunk* chunk, int loops, float volume) {
         // Every channel is busy: widen the mixer rather than drop the sound.
         int n = std::min(kMaxChannels, static_cast<int>(g_owner.size()) * 2);
         Mix_AllocateChannels(n);
-        g_owner.resize(n, 0);
+        g_owner.resize(Slot(n), 0);
         ch = Mix_PlayChannel(-1, chunk, loops);
     }
     if (ch < 0) {
         Log::Debug(std::string("audio: no free channel: ") + Mix_GetError());
         return {};
     }
-    if (ch >= static_cast<int>(g_owner.size())) g_owner.resize(ch + 1, 0);
+    if (ch >= static_cast<int>(g_owner.size())) g_owner.resize(Slot(ch) + 1, 0);
     Mix_Volume(ch, Clamp128(volume));
     Voice v{ch, g_nextSerial++};
-    g_owner[ch] = v.serial;
+    g_owner[Slot(ch)] = v.serial;
     return v;
 }
 
@@ -102,7 +105,7 @@ bool AudioMixer::IsPaused(const Voice& v) { return IsPlaying(v) && Mix_Paused(v.
 void AudioMixer::Halt(const Voice& v) {
     if (!Owns(v)) return;
     Mix_HaltChannel(v.channel);
-    g_owner[v.channel] = 0;
+    g_owner[Slot(v.channel)] = 0;
 }
 
 void AudioMixer::Pause(const Voice& v) {

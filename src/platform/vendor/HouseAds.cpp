@@ -70,7 +70,7 @@ void Report(HouseAdFormat format, double delay, F call) {
         std::shared_ptr<HouseAdsListener> l;
         {
             std::lock_guard<std::mutex> lock(S().mutex);
-            l = S().listeners[static_cast<int>(format)];
+            l = S().listeners[static_cast<size_t>(format)];
         }
         if (l) call(*l);
     });
@@ -106,7 +106,7 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
             else if (st.settings.loadErrorCode != 0) code = st.settings.loadErrorCode;
             else if (std::uniform_real_distribution<double>(0, 1)(st.rng) >= st.settings.fillRate) code = HouseAds::kErrorNoFill;
             it->second.state = code ? HouseAdLoadState::Failed : HouseAdLoadState::Ready;
-            l = st.listeners[static_cast<int>(format)];
+            l = st.listeners[static_cast<size_t>(format)];
         }
         Verbose(std::string(HouseAdFormatName(format)) + " " + unit + (code ? " failed to load, code " + std::to_string(code) : " loaded"));
         if (!l) return;
@@ -225,8 +225,8 @@ void HouseAds::SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListene
     {
         std::lock_guard<std::mutex> lock(S().mutex);
         InstallShutdownHook(S());
-        old = std::move(S().listeners[static_cast<int>(format)]);
-        S().listeners[static_cast<int>(format)] = std::move(listener);
+        old = std::move(S().listeners[static_cast<size_t>(format)]);
+        S().listeners[static_cast<size_t>(format)] = std::move(listener);
     }
 }
 

@@ -108,11 +108,11 @@ TEST_F(HelpPanelsTest, FirstHelpShrinksThePictureIntoTheButtonThenHandsTheBoardO
     EXPECT_GE(engine::Time::time(), 1.6 - 0.05);
     EXPECT_FALSE(help->curImage->gameObject()->activeSelf());
     EXPECT_EQ(help->curImage->transform().parent(), &help->CloseBtn->transform());
-    EXPECT_EQ(help->curImage->transform().localPosition(), GivePlayerHelp::kIntoButton);
+    EXPECT_EQ(help->curImage->transform().localPosition(), (engine::Vec3{-67, -67, 0}));
     // ... which is the middle of the board's button.
     EXPECT_NEAR(help->curImage->transform().position().x, button.x, 0.5f);
     EXPECT_NEAR(help->curImage->transform().position().y, button.y, 0.5f);
-    EXPECT_EQ(help->MaskImage->color, GivePlayerHelp::kVeil);
+    EXPECT_EQ(help->MaskImage->color, (engine::Color{0, 0, 0, 0.64f}));
     EXPECT_TRUE(highlight->activeSelf());
     EXPECT_EQ(Data().gameStatu, GameStaus::GS_Tween);
 

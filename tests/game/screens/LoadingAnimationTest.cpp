@@ -15,13 +15,14 @@ using screenstest::ScreensTest;
 
 class LoadingAnimationTest : public ScreensTest {
 protected:
+    static float RestX(int i) { return 10.0f * static_cast<float>(i + 1); }
     // A parent with `n` children at (10 (i + 1), 5, 0), each with an image, then `C` added.
     template <class C>
     C* Make(int n) {
         engine::GameObject* root = engine::GameObject::Create("Anim");
         for (int i = 0; i < n; ++i) {
             engine::GameObject* c = engine::GameObject::Create("C" + std::to_string(i), root);
-            c->transform().SetLocalPosition({10.0f * (i + 1), 5, 0});
+            c->transform().SetLocalPosition({RestX(i), 5, 0});
             c->AddComponent<engine::Image>();
         }
         return root->AddComponent<C>();
@@ -48,7 +49,7 @@ TEST_F(LoadingAnimationTest, PiecesFlyInFromTheCornersOneAfterAnother) {
             EXPECT_NEAR(p.y, corners[i].y, 8.0f);
             ASSERT_TRUE(StepUntil([&] { return anim->index != i + 1; }, 60)) << "next one starts after 0.8 s";
             const engine::Vec3 rest = ChildOf(anim, i)->transform().localPosition();
-            EXPECT_NEAR(rest.x, 10.0f * (i + 1), 0.01f);
+            EXPECT_NEAR(rest.x, RestX(i), 0.01f);
             EXPECT_NEAR(rest.y, 5, 0.01f);
             EXPECT_NEAR(ChildOf(anim, i)->GetComponent<engine::Image>()->color.a, 1.0f, 1e-4f);
             if (i == 4) {
@@ -68,19 +69,20 @@ TEST_F(LoadingAnimationTest, DotsHopInTurnAndAlwaysComeBack) {
     for (int dots : {3, 4}) {
         SCOPED_TRACE(std::to_string(dots) + " dots");
         auto* anim = Make<LoadDianTween>(dots);
-        std::vector<float> furthest(dots, 0);
+        std::vector<float> furthest(static_cast<size_t>(dots), 0);
         for (int frame = 0; frame < 600; ++frame) {
             Step(1);
             for (int i = 0; i < dots; ++i) {
                 const engine::Vec3 p = ChildOf(anim, i)->transform().localPosition();
-                const float off = p.x - 10.0f * (i + 1);
+                const float off = p.x - RestX(i);
                 ASSERT_GE(off, -0.01f) << "dot " << i << " at frame " << frame;
                 ASSERT_LE(off, anim->tweenMax + 0.01f) << "dot " << i << " drifts at frame " << frame;
                 EXPECT_NEAR(p.y, 5, 1e-4f);
-                furthest[i] = std::max(furthest[i], off);
+                float& most = furthest[static_cast<size_t>(i)];
+                most = std::max(most, off);
             }
         }
-        for (int i = 0; i < dots; ++i) EXPECT_GT(furthest[i], 0.9f * anim->tweenMax) << "dot " << i << " hopped";
+        for (size_t i = 0; i < furthest.size(); ++i) EXPECT_GT(furthest[i], 0.9f * anim->tweenMax) << "dot " << i << " hopped";
         engine::GameObject::DestroyImmediate(anim->gameObject());
     }
 }

@@ -62,8 +62,9 @@ protected:
     }
     static bool MenuLook(engine::Button* b) {
         const engine::Color c = b->GetComponent<engine::Image>()->color;
-        const bool white = c == MenuPanelCtrl::kOnColor;
-        EXPECT_TRUE(white || c == MenuPanelCtrl::kOffColor);
+        // White when on, grey (119/255) when off.
+        const bool white = c == engine::Color{1, 1, 1, 1};
+        EXPECT_TRUE(white || c == (engine::Color{0.46666667f, 0.46666667f, 0.46666667f, 1})) << "colour of a switch";
         EXPECT_EQ(b->gameObject()->FindChild("Off")->activeSelf(), !white) << "the mark agrees with the colour";
         return white;
     }
@@ -160,12 +161,12 @@ TEST_F(MenusTest, RatingReturnsTheChosenStars) {
         EXPECT_FALSE(panel->AppraiseBtn->interactable);
         Tap(panel->AppraiseBtn->gameObject());
         EXPECT_FALSE(result.has_value()) << "no rating without a star";
-        for (int star : c.taps) Tap(panel->stars[star - 1].get());
+        for (int star : c.taps) Tap(panel->stars[static_cast<size_t>(star - 1)].get());
         if (!c.taps.empty()) {
             EXPECT_TRUE(panel->AppraiseBtn->interactable);
-            for (int i = 0; i < 5; ++i)
+            for (size_t i = 0; i < 5; ++i)
                 EXPECT_EQ(panel->stars[i]->GetComponent<engine::Image>()->sprite,
-                          panel->starSprites[i < c.taps.back() ? 1 : 0]) << "star " << i;
+                          panel->starSprites[static_cast<int>(i) < c.taps.back() ? 1 : 0]) << "star " << i;
         }
         Tap(c.rate ? panel->AppraiseBtn->gameObject() : panel->CloseBtn->gameObject());
         ASSERT_TRUE(result.has_value());

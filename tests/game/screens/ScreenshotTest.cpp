@@ -6,6 +6,9 @@
 #include <string>
 
 #include "ScreensFixture.h"
+#include "game/screens/AddPowAD.h"
+#include "game/screens/Appraise64.h"
+#include "game/screens/LoadStartTween.h"
 #include "game/screens/LoadPress.h"
 #include "game/screens/LoadResourTu.h"
 #include "game/screens/MenuPanelCtrl.h"
@@ -117,13 +120,30 @@ TEST_F(ScreenshotTest, EnergyPanelAndRating) {
     Boot("StartScene");
     GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/AddPowPanel"), std::any(), PanelMaskMode::Block, nullptr);
     Step(3);
-    Shot("energy");
+    engine::FrameImage energy = Shot("energy");
     ExpectCleanLog();
+    ASSERT_NE(dynamic_cast<AddPowAD*>(GI::UIMgr()->GetAllPanel().back().get()), nullptr);
+    // A white card with an orange video button, over a veiled scene.
+    EXPECT_GT(Lum(PixelOf(energy, "AddPowPanel", 0.04f, 0.5f)), 0.95f) << "card";
+    EXPECT_TRUE(IsOrange(PixelOf(energy, "AddPowPanel/Video", 0.08f, 0.5f))) << "video button";
+    EXPECT_FALSE(IsOrange(PixelOf(energy, "Canvas/PlayBtn", 0.85f, 0.5f))) << "the mask dims the play button";
     GI::UIMgr()->GetAllPanel().back()->Close();
+
     GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/Appraise64"), std::any(), PanelMaskMode::Block, nullptr);
     Step(3);
-    Shot("rating");
+    engine::FrameImage rating = Shot("rating");
     ExpectCleanLog();
+    auto* panel = dynamic_cast<Appraise64*>(GI::UIMgr()->GetAllPanel().back().get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->AppraiseBtn->interactable) << "no rating before a star is chosen";
+    ASSERT_EQ(panel->stars.size(), 5u);
+    for (int i = 1; i <= 5; ++i) {
+        // Five empty stars: pale, none of them gold.
+        const engine::Color star = PixelOf(rating, "Appraise64/Stars/Star" + std::to_string(i));
+        EXPECT_GT(Lum(star), 0.8f) << "star " << i;
+        EXPECT_GT(star.b, 0.8f) << "star " << i << " is not filled";
+    }
+    EXPECT_GT(Lum(PixelOf(rating, "Appraise64", 0.04f, 0.5f)), 0.95f) << "card";
 }
 
 TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
@@ -139,7 +159,7 @@ TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
     engine::FrameImage f = Shot("overlay");
     ExpectCleanLog();
     // Covered by the gradient: no picture list shows through.
-    const engine::Color mid = f.At(engine::Vec2{30.0f, f.height / 2.0f});
+    const engine::Color mid = f.At(engine::Vec2{30.0f, static_cast<float>(f.height) / 2.0f});
     EXPECT_GT(mid.b, 0.8f);
     EXPECT_GT(mid.r, 0.6f);
 }
@@ -147,8 +167,19 @@ TEST_F(ScreenshotTest, OverlayWhileAPictureOpens) {
 TEST_F(ScreenshotTest, LoadingOverlay) {
     Boot("PPLoading");
     Step(50);
-    Shot("loading");
+    engine::FrameImage f = Shot("loading");
     ExpectCleanLog();
+    // The first piece has flown in (it starts at once and takes 0.8 s) and is drawn opaque white
+    // on the blue sky, under a white title card.
+    auto* pieces = Get<LoadStartTween>("Canvas/Pieces");
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_GE(pieces->index, 1);
+    EXPECT_TRUE(Find("Canvas/Pieces/Piece7")->activeSelf());
+    EXPECT_GT(Lum(PixelOf(f, "Canvas/Pieces/Piece7")), 0.95f) << "first piece";
+    EXPECT_GT(Lum(PixelOf(f, "Canvas/TitleCard", 0.5f, 0.12f)), 0.9f) << "title card";
+    const engine::Color sky = f.At(engine::Vec2{20.0f, static_cast<float>(f.height - 20)});
+    EXPECT_GT(sky.b, sky.r);
+    EXPECT_LT(Lum(sky), 0.9f) << "the sky is not the white of the card";
 }
 
 }  // namespace

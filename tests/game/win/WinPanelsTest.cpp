@@ -164,8 +164,8 @@ TEST_P(NextButtonTest, WithoutABoardRefusesBeforeSpendingEnergy) {
 INSTANTIATE_TEST_SUITE_P(WinPanels, NextButtonTest,
                          ::testing::Values(NextCase{PlayWin::kPath}, NextCase{WinPanelad::kPath},
                                            NextCase{NomeWinPanel::kPath}),
-                         [](const auto& info) {
-                             std::string name = info.param.path;
+                         [](const auto& test) {
+                             std::string name = test.param.path;
                              return name.substr(name.find('/') + 1);
                          });
 
@@ -232,7 +232,7 @@ TEST_F(PanelsTest, PlainPanelRevealsItsButtonsOnceThePictureHasZoomedIn) {
     Seconds(0.4);
     EXPECT_FALSE(Visible(panel->ReturnBtn.get()));
     Seconds(0.15);
-    EXPECT_FLOAT_EQ(panel->ShowImage->transform().localScale().x, PlayWin::kZoomScale);
+    EXPECT_FLOAT_EQ(panel->ShowImage->transform().localScale().x, 0.8f);
     EXPECT_TRUE(Visible(panel->ReturnBtn.get()));
     EXPECT_TRUE(Visible(panel->NextBtn.get()));
 }

@@ -75,7 +75,7 @@ protected:
     }
     // Screen pixel of a layout point of the 1080 x 1920 reference (origin bottom-left).
     static Vec2 At(float x, float y) {
-        float s = Screen::width() / 1080.0f;
+        float s = static_cast<float>(Screen::width()) / 1080.0f;
         return {x * s, y * s};
     }
 };

@@ -332,7 +332,7 @@ TEST_F(HouseAdsFixture, BannerLoadsOnCreateShowsAtTheBottomAndReportsOneImpressi
     Canvas::UpdateCanvases();
     Rect r = RectTransformUtility::ScreenBounds(strip->transform());
     EXPECT_NEAR(r.y, 0, 0.5);
-    EXPECT_NEAR(r.center().x, Screen::width() / 2.0f, 0.5);
+    EXPECT_NEAR(r.center().x, static_cast<float>(Screen::width()) / 2.0f, 0.5);
     EXPECT_EQ(banner->kinds(), "loaded displayed");
 
     HouseAds::HideBanner("b");
