@@ -1,5 +1,6 @@
 #include "Economy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -219,6 +220,7 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
                         break;
                     if (name != "active_day" && name != "cp_level" && name != "show_ad_number")
                         ck.Warn(cw, "condition " + name + " is always 0 on the device");
+                    item.conditions.push_back({name, param});
                     OJson oc = OJson::object();
                     oc["name"] = name;
                     oc["param"] = std::to_string(param);
@@ -232,6 +234,14 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
         }
         if (!ck.error.empty()) break;
         if (ec.items.empty()) ck.Warn(where, "no store items: nothing can be cashed out");
+        for (auto& i : ec.items) ec.reviewLimit = std::max(ec.reviewLimit, 2 * i.value);
+        if (c.contains("review_limit")) {
+            if (!ck.Number(c, "review_limit", where, ec.reviewLimit)) break;
+            if (ec.reviewLimit <= 0) {
+                ck.Fail(where, "\"review_limit\" must be above 0");
+                break;
+            }
+        }
         outCur["item_configs"] = std::move(outItems);
 
         // Cash rule first: the pop rules are checked against its first band.

@@ -2,6 +2,7 @@
 // The reward economy an operator edits (economy.json): currencies with their store items, pop
 // rules and cash rule, and who may open the cash layer. Numbers are JSON numbers there; the
 // configuration document sent to devices carries them as text.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,14 +10,23 @@
 
 namespace server {
 
+struct EconomyCondition {
+    std::string name;  // a device count ("active_day", "cp_level", "show_ad_number"); others count 0
+    int64_t param = 0; // required minimum
+};
+
 struct EconomyItem {
     std::string name;
     double value = 0;
+    std::vector<EconomyCondition> conditions;
 };
 
 struct EconomyCurrency {
     std::string currency;
     std::vector<EconomyItem> items;  // in document order; item 0 is the cash-out target
+    // A cash-out above this amount is marked for the operator ("review_limit"; by default twice
+    // the dearest item).
+    double reviewLimit = 0;
 };
 
 struct DeviceRequest {

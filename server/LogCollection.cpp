@@ -83,7 +83,9 @@ LogStore::~LogStore() {
 
 bool LogStore::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return OpenSqliteStore(path, kSchema, db_, error);
+    // Analytics records may lose their last moments to a power cut: NORMAL keeps the collector
+    // fast. Reviews (money) use FULL.
+    return OpenSqliteStore(path, kSchema, db_, error, SyncMode::Normal);
 }
 
 bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {

@@ -14,19 +14,40 @@ namespace {
 
 using OJson = nlohmann::ordered_json;
 
-// Half a cent: amounts are floats on the device, so compare money with this slack.
-constexpr double kMoneySlack = 0.005;
+// Longest text accepted per field of a submission, in bytes.
+constexpr size_t kIdLimit = 128;       // gameId, packageName, deviceId, idfa
+constexpr size_t kMailLimit = 254;     // email, paypalAccount
+constexpr size_t kNameLimit = 64;      // itemName, itemCurrency, submissionId
+constexpr size_t kAchievementKeys = 256;
+constexpr size_t kAchievementText = 256;
+// Amounts above this are not money any device could hold (and would overflow cents).
+constexpr double kMaxAmount = 1e9;
 
 // The same mail pattern the client checks before it submits.
 bool WellFormedMail(const std::string& mail) {
     // Real addresses are at most 254 characters; longer text would only feed the regex engine.
-    if (mail.empty() || mail.size() > 254) return false;
+    if (mail.empty() || mail.size() > kMailLimit) return false;
     static const std::regex re(
         R"(^([a-zA-Z0-9_\-\.]+)@((\[[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.)|(([a-zA-Z0-9\-]+\.)+))([a-zA-Z]{2,4}|[0-9]{1,3})(\]?)$)");
     return std::regex_match(mail, re);
 }
 
-// Decrypts and reads the body; answers 400 itself when that fails.
+bool SubmissionIdChars(const std::string& id) {
+    for (unsigned char c : id)
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    return !id.empty();
+}
+
+// Whole cents of a device amount, never above it: 12.34 read as 12.339999... is still 1234.
+int64_t Cents(double amount) { return static_cast<int64_t>(std::floor(amount * 100.0 + 1e-6)); }
+std::string CentsText(int64_t cents) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
+                  static_cast<long long>(cents % 100));
+    return buf;
+}
+
+// Decrypts and reads the body; answers 400 itself when that fails. Nothing of the body is quoted.
 bool ReadBody(const httplib::Request& req, httplib::Response& res, ServerContext& ctx, OJson& doc) {
     std::string why;
     auto plain = engine::WireCodec::Decrypt(req.body, ctx.wireKey, &why);
@@ -36,8 +57,8 @@ bool ReadBody(const httplib::Request& req, httplib::Response& res, ServerContext
         res.set_content("cannot decrypt body", "text/plain");
         return false;
     }
-    if (!engine::JsonText::Read(*plain, doc, &why) || !doc.is_object()) {
-        NoteRequest("body is not a JSON object: " + (why.empty() ? std::string("wrong kind") : why));
+    if (!engine::JsonText::Read(*plain, doc) || !doc.is_object()) {
+        NoteRequest("body of " + std::to_string(plain->size()) + " bytes is not a JSON object");
         res.status = 400;
         res.set_content("body is not a JSON object", "text/plain");
         return false;
@@ -58,6 +79,14 @@ void Answer(httplib::Response& res, ServerContext& ctx, const std::string& plain
     res.set_content(*body, "text/plain");
 }
 
+// Not a verdict: the device keeps its request and sends it again later.
+void Unavailable(httplib::Response& res, const std::string& why) {
+    NoteRequest("unavailable: " + why);
+    res.status = 503;
+    res.set_header("Retry-After", "30");
+    res.set_content("service unavailable, try again later", "text/plain");
+}
+
 std::string TextOf(const OJson& obj, const char* key) {
     auto it = obj.find(key);
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -75,13 +104,17 @@ void HandleConfig(const httplib::Request& req, httplib::Response& res, ServerCon
     dr.channel = TextOf(doc, "channel");
     auto eco = ctx.economy;
     if (!eco) {
-        NoteRequest("no economy loaded");
-        res.status = 503;
+        Unavailable(res, "no economy loaded");
         return;
     }
     bool open = eco->Allows(dr);
     NoteRequest(std::string(open ? "open" : "closed") + " for device " + MaskForLog(dr.deviceId) +
-                " channel \"" + dr.channel + "\"");
+                " channel \"" + ClipForLog(dr.channel) + "\"");
+    // The device's history: a cash-out from a device never seen here is marked for the operator.
+    std::string why;
+    if (!dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit &&
+        !ctx.reviews.NoteDevice(dr.deviceId, ctx.NowMillis() / 1000, why))
+        NoteRequest("device not recorded: " + why);
     Answer(res, ctx, eco->DocumentFor(dr));
 }
 
@@ -93,133 +126,192 @@ void Refuse(httplib::Response& res, ServerContext& ctx, const std::string& msg) 
     Answer(res, ctx, engine::JsonText::Write(a));
 }
 
+// The answer names the submission, amount and currency it belongs to.
 void Accept(httplib::Response& res, ServerContext& ctx, const ReviewRecord& r, bool repeat) {
-    NoteRequest(std::string(repeat ? "repeat of review " : "accepted review ") + r.reviewId);
+    NoteRequest(std::string(repeat ? "repeat of review " : "accepted review ") + r.reviewId +
+                (r.flag.empty() ? std::string() : " (marked: " + r.flag + ")"));
     OJson a = OJson::object();
     a["isSuccess"] = true;
     a["data"] = OJson::object();
     a["data"]["reviewId"] = r.reviewId;
     a["data"]["timestamp"] = r.timestamp;
+    if (!r.submissionId.empty()) a["data"]["submissionId"] = r.submissionId;
+    a["data"]["amount"] = static_cast<double>(r.itemValueCents) / 100.0;
+    a["data"]["currency"] = r.itemCurrency;
     Answer(res, ctx, engine::JsonText::Write(a));
+}
+
+// A device count the way the device reads it: its stored integer, 0 when absent or another name.
+int64_t DeviceCount(const OJson& achievement, const std::string& name) {
+    if (name != "active_day" && name != "cp_level" && name != "show_ad_number") return 0;
+    auto it = achievement.find("KOV_" + name);
+    if (it == achievement.end() || !it->is_string()) return 0;
+    return engine::ParseIntText(it->get<std::string>()).value_or(0);
+}
+
+// Reads and bounds the fields of a submission into `r`; "" when it is well-formed, otherwise
+// the refusal.
+std::string ReadSubmission(const OJson& doc, ReviewRecord& r, double& amount, double& itemValue) {
+    auto ci = doc.find("cashInfo");
+    if (ci == doc.end() || !ci->is_object()) return "malformed submission: no cashInfo";
+    const OJson& cash = *ci;
+    for (const char* k : {"paypalAccount", "email", "itemName", "itemCurrency"}) {
+        auto it = cash.find(k);
+        if (it == cash.end() || !it->is_string()) return std::string("malformed submission: cashInfo.") + k + " must be text";
+    }
+    for (const char* k : {"amount", "itemValue"}) {
+        auto it = cash.find(k);
+        if (it == cash.end() || !it->is_number() || !std::isfinite(it->get<double>()))
+            return std::string("malformed submission: cashInfo.") + k + " must be a number";
+    }
+    auto ach = doc.find("achievement");
+    if (ach == doc.end() || !ach->is_object()) return "malformed submission: no achievement";
+    for (const char* k : {"gameId", "packageName", "deviceId", "idfa", "submissionId"}) {
+        auto it = doc.find(k);
+        if (it != doc.end() && !it->is_string()) return std::string("malformed submission: ") + k + " must be text";
+    }
+    r.gameId = TextOf(doc, "gameId");
+    r.packageName = TextOf(doc, "packageName");
+    r.deviceId = TextOf(doc, "deviceId");
+    r.idfa = TextOf(doc, "idfa");
+    r.submissionId = TextOf(doc, "submissionId");
+    r.email = cash.at("email").get<std::string>();
+    r.paypalAccount = cash.at("paypalAccount").get<std::string>();
+    r.itemName = cash.at("itemName").get<std::string>();
+    r.itemCurrency = cash.at("itemCurrency").get<std::string>();
+    amount = cash.at("amount").get<double>();
+    itemValue = cash.at("itemValue").get<double>();
+
+    const std::pair<const char*, const std::string*> ids[] = {
+        {"gameId", &r.gameId}, {"packageName", &r.packageName}, {"deviceId", &r.deviceId}, {"idfa", &r.idfa}};
+    for (auto& [name, v] : ids)
+        if (v->size() > kIdLimit) return std::string("field ") + name + " is too long";
+    if (r.email.size() > kMailLimit) return "field email is too long";
+    if (r.paypalAccount.size() > kMailLimit) return "field paypalAccount is too long";
+    if (r.itemName.size() > kNameLimit) return "field itemName is too long";
+    if (r.itemCurrency.size() > kNameLimit) return "field itemCurrency is too long";
+    if (r.submissionId.size() > kNameLimit) return "field submissionId is too long";
+    if (doc.contains("submissionId") && !SubmissionIdChars(r.submissionId))
+        return "submissionId must be letters, digits, '-' or '_'";
+    if (ach->size() > kAchievementKeys) return "field achievement has too many entries";
+    for (auto& [k, v] : ach->items()) {
+        if (k.size() > kAchievementText) return "field achievement has a key that is too long";
+        if (!v.is_string()) return "malformed submission: achievement values must be text";
+        if (v.get_ref<const std::string&>().size() > kAchievementText)
+            return "field achievement has a value that is too long";
+    }
+    if (std::fabs(amount) > kMaxAmount || std::fabs(itemValue) > kMaxAmount) return "amount is out of range";
+    r.amountCents = Cents(amount);
+    r.itemValueCents = Cents(itemValue);
+    r.achievement = engine::JsonText::Write(*ach);
+    return "";
+}
+
+// The refusal for a well-formed submission the economy does not allow; "" when allowed.
+std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewRecord& r) {
+    const EconomyCurrency* cur = eco.Find(r.itemCurrency);
+    if (!cur) return "unknown currency " + ClipForLog(r.itemCurrency);
+    if (!WellFormedMail(r.email)) return "mail address is not valid";
+    if (!WellFormedMail(r.paypalAccount)) return "payout account is not a valid mail address";
+    if (r.amountCents <= 0) return "amount must be above 0";
+    // The amount is the device's cash total at submission; it must agree with the total it sent.
+    auto tk = achievement.find("KOV_cash_amount_" + r.itemCurrency);
+    std::optional<double> total;
+    if (tk != achievement.end() && tk->is_string()) total = engine::ParseDoubleText(tk->get<std::string>());
+    if (!total || !std::isfinite(*total) || std::fabs(*total) > kMaxAmount)
+        return "achievement holds no cash total for " + ClipForLog(r.itemCurrency);
+    if (Cents(*total) != r.amountCents) return "amount does not match the cash total";
+    int64_t price = 0;
+    const EconomyItem* named = nullptr;
+    if (r.itemName == "AllAmount") {
+        // The whole balance; the device attaches no conditions to it.
+        if (cur->items.empty()) return "currency " + ClipForLog(r.itemCurrency) + " has no cash-out item";
+        price = Cents(cur->items.front().value);
+        if (r.itemValueCents != r.amountCents) return "item value does not match the amount";
+    } else {
+        const EconomyItem* item = nullptr;
+        for (auto& i : cur->items)
+            if (i.name == r.itemName) item = &i;
+        if (!item) return "unknown item " + ClipForLog(r.itemName);
+        price = Cents(item->value);
+        if (r.itemValueCents != price) return "item value does not match the price";
+        named = item;
+    }
+    if (r.amountCents < price || r.itemValueCents < price) return "price not reached";
+    if (named)
+        for (const EconomyCondition& c : named->conditions) {
+            int64_t now = DeviceCount(achievement, c.name);
+            if (now < c.param)
+                return "condition " + ClipForLog(c.name) + " not met (" + std::to_string(now) + " of " +
+                       std::to_string(c.param) + ")";
+        }
+    return "";
 }
 
 void HandleSubmit(const httplib::Request& req, httplib::Response& res, ServerContext& ctx) {
     OJson doc;
     if (!ReadBody(req, res, ctx, doc)) return;
-    std::string canonical = engine::JsonText::Write(doc);
-    std::string hash = Sha256Hex(canonical);
-    if (auto earlier = ctx.reviews.FindByHash(hash)) {
-        Accept(res, ctx, *earlier, true);
+    ReviewRecord r;
+    double amount = 0, itemValue = 0;
+    if (std::string bad = ReadSubmission(doc, r, amount, itemValue); !bad.empty()) {
+        Refuse(res, ctx, bad);
+        return;
+    }
+    r.requestHash = Sha256Hex(engine::JsonText::Write(doc));
+    r.submissionKey = r.submissionId.empty() ? "sha256:" + r.requestHash : r.submissionId;
+
+    // A resend gets the review of its first sending, whatever has changed since.
+    std::string why;
+    if (auto earlier = ctx.reviews.FindByKey(r.submissionKey, why)) {
+        if (earlier->requestHash == r.requestHash) {
+            Accept(res, ctx, *earlier, true);
+        } else {
+            Refuse(res, ctx, "submission id was already used for another request");
+        }
+        return;
+    }
+    if (!why.empty()) {
+        Unavailable(res, "database: " + why);
         return;
     }
     auto eco = ctx.economy;
     if (!eco) {
-        Refuse(res, ctx, "server has no economy");
+        Unavailable(res, "no economy loaded");
         return;
     }
-    auto ci = doc.find("cashInfo");
-    if (ci == doc.end() || !ci->is_object()) {
-        Refuse(res, ctx, "malformed submission: no cashInfo");
+    const OJson& achievement = doc.at("achievement");
+    if (std::string refusal = Evaluate(*eco, achievement, r); !refusal.empty()) {
+        Refuse(res, ctx, refusal);
         return;
     }
-    const OJson& cash = *ci;
-    for (const char* k : {"paypalAccount", "email", "itemName", "itemCurrency"}) {
-        auto it = cash.find(k);
-        if (it == cash.end() || !it->is_string()) {
-            Refuse(res, ctx, std::string("malformed submission: cashInfo.") + k + " must be text");
-            return;
-        }
-    }
-    for (const char* k : {"amount", "itemValue"}) {
-        auto it = cash.find(k);
-        if (it == cash.end() || !it->is_number() || !std::isfinite(it->get<double>())) {
-            Refuse(res, ctx, std::string("malformed submission: cashInfo.") + k + " must be a number");
-            return;
-        }
-    }
-    auto ach = doc.find("achievement");
-    if (ach == doc.end() || !ach->is_object()) {
-        Refuse(res, ctx, "malformed submission: no achievement");
-        return;
-    }
-    ReviewRecord r;
-    r.gameId = TextOf(doc, "gameId");
-    r.packageName = TextOf(doc, "packageName");
-    r.deviceId = TextOf(doc, "deviceId");
-    r.idfa = TextOf(doc, "idfa");
-    r.email = cash.at("email").get<std::string>();
-    r.paypalAccount = cash.at("paypalAccount").get<std::string>();
-    r.itemName = cash.at("itemName").get<std::string>();
-    r.itemCurrency = cash.at("itemCurrency").get<std::string>();
-    r.amount = cash.at("amount").get<double>();
-    r.itemValue = cash.at("itemValue").get<double>();
-    r.achievement = engine::JsonText::Write(*ach);
 
+    // Stored either way; the operator looks at what stands out.
+    std::vector<std::string> marks;
+    auto known = ctx.reviews.KnownDevice(r.deviceId, why);
+    if (!known) {
+        Unavailable(res, "database: " + why);
+        return;
+    }
+    if (!*known) marks.push_back("device has no history");
     const EconomyCurrency* cur = eco->Find(r.itemCurrency);
-    if (!cur) {
-        Refuse(res, ctx, "unknown currency " + r.itemCurrency);
-        return;
-    }
-    if (!WellFormedMail(r.email)) {
-        Refuse(res, ctx, "mail address is not valid");
-        return;
-    }
-    if (r.amount <= 0) {
-        Refuse(res, ctx, "amount must be above 0");
-        return;
-    }
-    // The amount is the device's cash total at submission; it must agree with the total it sent.
-    std::string totalKey = "KOV_cash_amount_" + r.itemCurrency;
-    auto tk = ach->find(totalKey);
-    std::optional<double> total;
-    if (tk != ach->end() && tk->is_string()) total = engine::ParseDoubleText(tk->get<std::string>());
-    if (!total) {
-        Refuse(res, ctx, "achievement holds no cash total for " + r.itemCurrency);
-        return;
-    }
-    if (std::fabs(*total - r.amount) >= kMoneySlack) {
-        Refuse(res, ctx, "amount does not match the cash total");
-        return;
-    }
-    double price = 0;
-    if (r.itemName == "AllAmount") {
-        if (cur->items.empty()) {
-            Refuse(res, ctx, "currency " + r.itemCurrency + " has no cash-out item");
-            return;
-        }
-        price = cur->items.front().value;
-        if (std::fabs(r.itemValue - r.amount) >= kMoneySlack) {
-            Refuse(res, ctx, "item value does not match the amount");
-            return;
-        }
-    } else {
-        const EconomyItem* item = nullptr;
-        for (auto& i : cur->items)
-            if (i.name == r.itemName) item = &i;
-        if (!item) {
-            Refuse(res, ctx, "unknown item " + r.itemName);
-            return;
-        }
-        if (std::fabs(item->value - r.itemValue) >= kMoneySlack) {
-            Refuse(res, ctx, "item value does not match the price");
-            return;
-        }
-        price = item->value;
-    }
-    if (r.amount + kMoneySlack < price || r.itemValue + kMoneySlack < price) {
-        Refuse(res, ctx, "price not reached");
-        return;
-    }
-    r.requestHash = hash;
+    if (cur && r.amountCents > Cents(cur->reviewLimit))
+        marks.push_back("amount " + CentsText(r.amountCents) + " above the plausible " + CentsText(Cents(cur->reviewLimit)));
+    for (auto& m : marks) r.flag += (r.flag.empty() ? "" : "; ") + m;
+
     r.timestamp = ctx.NowMillis() / 1000;
-    std::string why;
-    auto stored = ctx.reviews.Insert(std::move(r), why);
-    if (!stored) {
-        Refuse(res, ctx, "review could not be stored");
-        NoteRequest("database: " + why);
-        return;
+    auto result = ctx.reviews.Insert(std::move(r));
+    switch (result.outcome) {
+        case ReviewStore::Outcome::Stored: Accept(res, ctx, result.record, false); return;
+        case ReviewStore::Outcome::Repeat: Accept(res, ctx, result.record, true); return;
+        case ReviewStore::Outcome::KeyReused:
+            Refuse(res, ctx, "submission id was already used for another request");
+            return;
+        case ReviewStore::Outcome::OpenExists:
+            NoteRequest("open review " + result.record.reviewId);
+            Refuse(res, ctx, "a cash-out of this currency is already under review");
+            return;
+        case ReviewStore::Outcome::Error: Unavailable(res, "database: " + result.error); return;
     }
-    Accept(res, ctx, *stored, false);
 }
 
 }  // namespace

@@ -7,7 +7,29 @@ namespace server {
 
 namespace {
 thread_local std::string t_note;
+constexpr size_t kNoteLimit = 600;
+
+// `backslash`: escape it too (device text); notes keep the escapes already in them.
+std::string Escape(const std::string& text, size_t max, bool backslash) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (out.size() >= max) {
+            out += "...";
+            break;
+        }
+        if (c == '\\' && backslash) {
+            out += "\\\\";
+        } else if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
 }
+}  // namespace
 
 int64_t ServerContext::NowMillis() const {
     if (nowMillis) return nowMillis();
@@ -27,7 +49,7 @@ void ServerContext::Log(const std::string& line) {
 
 void NoteRequest(const std::string& text) {
     if (!t_note.empty()) t_note += "; ";
-    t_note += text;
+    t_note += Escape(text, kNoteLimit, false);
 }
 
 std::string TakeRequestNote() {
@@ -35,6 +57,8 @@ std::string TakeRequestNote() {
     t_note.clear();
     return n;
 }
+
+std::string ClipForLog(const std::string& text, size_t max) { return Escape(text, max, true); }
 
 std::string MaskForLog(const std::string& value) {
     if (value.empty()) return "";

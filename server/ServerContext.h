@@ -1,6 +1,7 @@
 #pragma once
 // What every route of the reference server shares: the wire key, the economy, the review store,
 // the clock and the request log.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,8 +30,12 @@ private:
     std::mutex logMutex_;
 };
 
-// Adds a short remark to the log line of the request being handled (same thread).
+// Adds a short remark to the log line of the request being handled (same thread). Control and
+// non-ASCII bytes are escaped, so a remark never breaks the line; a remark is clipped.
 void NoteRequest(const std::string& text);
+// Device text for a log line or a refusal: escaped as NoteRequest does and clipped to `max`
+// characters (then "...").
+std::string ClipForLog(const std::string& text, size_t max = 64);
 // Takes the remark of the current request ("" when none) and clears it.
 std::string TakeRequestNote();
 

@@ -25,24 +25,32 @@ struct SqlStatement {
     }
     void Real(int i, double v) { sqlite3_bind_double(s, i, v); }
     void Int(int i, int64_t v) { sqlite3_bind_int64(s, i, v); }
+    void Null(int i) { sqlite3_bind_null(s, i); }
     std::string ColText(int i) {
         const unsigned char* t = sqlite3_column_text(s, i);
         return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(s, i))) : "";
     }
 };
 
-// Opens (creating) the database at `path` in WAL mode and runs `schema`. On failure `db` is null
-// and `error` says why.
-inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3*& db, std::string& error) {
+enum class SyncMode { Normal, Full };
+
+// Opens (creating) the database at `path` in WAL mode and runs `schema`. `sync` Full syncs every
+// commit before it returns; Normal syncs the log only at checkpoints (a commit survives a crash of
+// the process, not of the machine). On failure `db` is null and `error` says why.
+inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3*& db, std::string& error,
+                            SyncMode sync) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         if (db) sqlite3_close(db);
         db = nullptr;
         return false;
     }
-    sqlite3_busy_timeout(db, 2000);
+    // Other server processes may hold the write lock on a shared file for a moment.
+    sqlite3_busy_timeout(db, 5000);
     char* msg = nullptr;
-    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &msg) != SQLITE_OK ||
+    const char* pragmas = sync == SyncMode::Full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                                 : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    if (sqlite3_exec(db, pragmas, nullptr, nullptr, &msg) != SQLITE_OK ||
         sqlite3_exec(db, schema, nullptr, nullptr, &msg) != SQLITE_OK) {
         error = "cannot set up " + path + ": " + (msg ? msg : "unknown error");
         sqlite3_free(msg);
@@ -51,6 +59,15 @@ inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3
         return false;
     }
     return true;
+}
+
+// Runs `sql` (no values); false with `error` on failure.
+inline bool ExecSql(sqlite3* db, const char* sql, std::string& error) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) == SQLITE_OK) return true;
+    error = msg ? msg : sqlite3_errmsg(db);
+    sqlite3_free(msg);
+    return false;
 }
 
 }  // namespace server

@@ -1,24 +1,84 @@
 #include "redeem_sdk/KovCallbackManager.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Time.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
+#include "platform/net/WireCodec.h"
 #include "redeem_sdk/KovAchievementManager.h"
 #include "redeem_sdk/KovBase.h"
 #include "redeem_sdk/KovSdk.h"
+#include "redeem_sdk/KovStore.h"
 
 namespace KovNS {
+
+double KovCallbackManager::resendSeconds = 60;
 
 namespace {
 
 using OJson = nlohmann::ordered_json;
 
 constexpr size_t kLogLimit = 2000;
+constexpr const char* kPendingPrefix = "KOVP_pending_";
+// An answer's amount may differ from the request's by the server's rounding to whole cents.
+constexpr double kAmountSlack = 0.011;
+// Float totals and exact totals differ by rounding only.
+constexpr double kCoverSlack = 1e-9;
 
 std::string Clip(const std::string& s) { return s.size() <= kLogLimit ? s : s.substr(0, kLogLimit) + "..."; }
+
+std::string RecordText(const PendingCashOut& p) {
+    OJson j = OJson::object();
+    j["submissionId"] = p.submissionId;
+    j["currency"] = p.currency;
+    j["itemName"] = p.itemName;
+    j["value"] = engine::FloatAsJsonNumber(p.value);
+    j["exactValue"] = engine::DoubleToText(p.exactValue);
+    j["createdAt"] = p.createdAt;
+    j["body"] = p.body;
+    return engine::JsonText::Write(j);
+}
+
+std::optional<PendingCashOut> ParseRecord(const std::string& text) {
+    OJson j;
+    if (!engine::JsonText::Read(text, j) || !j.is_object()) return std::nullopt;
+    auto str = [&](const char* k, std::string& out) {
+        auto it = j.find(k);
+        if (it == j.end() || !it->is_string()) return false;
+        out = it->get<std::string>();
+        return true;
+    };
+    PendingCashOut p;
+    std::string exact;
+    if (!str("submissionId", p.submissionId) || !str("currency", p.currency) || !str("itemName", p.itemName) ||
+        !str("exactValue", exact) || !str("body", p.body) || p.body.empty())
+        return std::nullopt;
+    auto v = j.find("value");
+    auto at = j.find("createdAt");
+    auto e = engine::ParseDoubleText(exact);
+    if (v == j.end() || !v->is_number() || !e || at == j.end() || !at->is_number_integer()) return std::nullopt;
+    p.value = v->get<float>();
+    p.exactValue = *e;
+    p.createdAt = at->get<int64_t>();
+    return p;
+}
+
+bool HasReviewId(const std::string& ids, const std::string& id) {
+    size_t start = 0;
+    while (start <= ids.size()) {
+        size_t comma = ids.find(',', start);
+        if (comma == std::string::npos) comma = ids.size();
+        if (ids.compare(start, comma - start, id) == 0 && comma - start == id.size()) return true;
+        start = comma + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -42,7 +102,7 @@ void KovCallbackManager::SendReviewWithAllAmount(const std::string& email, const
 }
 
 std::string KovCallbackManager::BuildReviewJson(const std::string& email, const std::string& account,
-                                                const KovItem& item) const {
+                                                const KovItem& item, const std::string& submissionId) const {
     KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
     float amountNow = am ? am->GetCash(item.currency) : 0.0f;
     OJson achievement = OJson::object();
@@ -65,6 +125,8 @@ std::string KovCallbackManager::BuildReviewJson(const std::string& email, const 
     cash["itemCurrency"] = item.currency;
     req["cashInfo"] = std::move(cash);
     req["achievement"] = std::move(achievement);
+    // Keys the review on the server: every resend of this request carries the same id.
+    req["submissionId"] = submissionId;
     return engine::JsonText::Write(req);
 }
 
@@ -73,53 +135,166 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
     reviewSuccess = success;
     reviewFail = fail;
     reviewItem = item;
-    auto submission = std::make_shared<Submission>(Submission{item, std::move(success), std::move(fail)});
+    auto refuse = [&](long code, const std::string& why) {
+        engine::Log::Warning("kov: cash-out of " + item.currency + " not sent: " + why);
+        if (fail) fail(code, why);
+    };
+    if (GetPending(item.currency)) return refuse(REVIEW_PENDING, "a cash-out of " + item.currency + " is pending");
+    double exact = item.exactValue ? *item.exactValue : static_cast<double>(item.value);
+    if (!std::isfinite(exact) || exact <= 0 || !std::isfinite(item.value) || item.value <= 0)
+        return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
+    double balance = kovSdk && kovSdk->achievementManager ? kovSdk->achievementManager->GetCashExact(item.currency) : 0;
+    // Balance minus what is still pending: at most one request per currency, so nothing here.
+    if (balance + kCoverSlack < exact) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
+    auto id = engine::WireCodec::RandomHex(16);
+    if (!id) return refuse(REVIEW_NOT_STORED, "no random source for a submission id");
 
-    std::string json = BuildReviewJson(email, account, item);
-    KovBase::Log(KovSdk::CASH_URL() + " : " + KovBase::MaskForLog(json));
-    KovBase::HttpPostJson(
-        kovSdk, KovSdk::CASH_URL(), json, KovSdk::AES_SECRET(),
-        [this, submission](const std::optional<std::string>& text) { SendReviewSuccess(*submission, text); },
-        [this, submission](long code, const std::string& msg) { SendReviewFail(*submission, code, msg); });
+    PendingCashOut p;
+    p.submissionId = *id;
+    p.currency = item.currency;
+    p.itemName = item.name;
+    p.value = item.value;
+    p.exactValue = exact;
+    p.createdAt = engine::Clock::UnixSeconds();
+    p.body = BuildReviewJson(email, account, item, p.submissionId);
+    // Stored before it leaves: an answer lost or a process killed after this still finds it.
+    std::string record = RecordText(p);
+    if (!engine::Settings::Transaction([&] {
+            engine::Settings::SetString(PendingKey(p.currency), record);
+            return true;
+        }))
+        return refuse(REVIEW_NOT_STORED, "the request could not be stored");
+    KovBase::Log(KovSdk::CASH_URL() + " : " + KovBase::MaskForLog(p.body));
+    Send(p, std::make_shared<Callbacks>(Callbacks{std::move(success), std::move(fail)}));
 }
 
-void KovCallbackManager::SendReviewSuccess(const Submission& s, const std::optional<std::string>& text) {
+std::optional<PendingCashOut> KovCallbackManager::GetPending(const std::string& currency) {
+    std::string key = PendingKey(currency);
+    if (!engine::Settings::HasKey(key)) return std::nullopt;
+    std::string text = engine::Settings::GetString(key, "");
+    auto p = ParseRecord(text);
+    if (p && p->currency == currency) return p;
+    // Kept for whoever looks into it, out of the way of new requests.
+    std::string aside = "KOVP_unreadable_" + currency + "_" + std::to_string(engine::Clock::UnixSeconds());
+    engine::Log::Error("kov: pending cash-out of " + currency + " cannot be read; moved to " + aside);
+    engine::Settings::Transaction([&] {
+        engine::Settings::SetString(aside, text);
+        engine::Settings::DeleteKey(key);
+        return true;
+    });
+    return std::nullopt;
+}
+
+std::vector<PendingCashOut> KovCallbackManager::AllPending() {
+    std::vector<PendingCashOut> out;
+    const std::string prefix = kPendingPrefix;
+    for (const auto& e : engine::Settings::All()) {
+        if (e.key.compare(0, prefix.size(), prefix) != 0) continue;
+        if (auto p = GetPending(e.key.substr(prefix.size()))) out.push_back(std::move(*p));
+    }
+    return out;
+}
+
+void KovCallbackManager::ResendPending() {
+    for (const PendingCashOut& p : AllPending()) {
+        if (inFlight_.count(p.currency)) continue;
+        engine::Log::Info("kov: sending the unanswered cash-out " + p.submissionId + " of " + p.currency + " again");
+        Send(p, std::make_shared<Callbacks>());
+    }
+}
+
+void KovCallbackManager::Tick(double seconds) {
+    sinceResend_ += seconds;
+    if (sinceResend_ < resendSeconds) return;
+    sinceResend_ = 0;
+    ResendPending();
+}
+
+void KovCallbackManager::Send(const PendingCashOut& p, std::shared_ptr<Callbacks> cb) {
+    inFlight_.insert(p.currency);
+    // Owned by the SDK object: once it is gone the answer is dropped and the record stays.
+    KovBase::HttpPostJson(
+        kovSdk, KovSdk::CASH_URL(), p.body, KovSdk::AES_SECRET(),
+        [this, p, cb](const std::optional<std::string>& text) {
+            inFlight_.erase(p.currency);
+            ApplyAnswer(p, text, *cb);
+        },
+        [this, p, cb](long code, const std::string& msg) {
+            inFlight_.erase(p.currency);
+            Unknown(p, "HTTP " + std::to_string(code) + " " + msg, *cb);
+        });
+}
+
+void KovCallbackManager::Unknown(const PendingCashOut& p, const std::string& why, const Callbacks& cb) {
+    engine::Log::Warning("kov: cash-out " + p.submissionId + " of " + p.currency + " has no definite answer (" + why +
+                         "); it stays pending and is sent again");
+    if (cb.fail) cb.fail(REVIEW_UNKNOWN, "cash-out outcome unknown, it will be sent again: " + why);
+}
+
+bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& reviewId) {
+    KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
+    return engine::Settings::Transaction([&] {
+        std::string ids = KovStore::GetString(KovAchievementManager::REVIEW_ID, "");
+        if (HasReviewId(ids, reviewId)) {
+            engine::Log::Warning("kov: review " + reviewId + " was booked before; not taken again");
+        } else if (am) {
+            double balance = am->GetCashExact(p.currency);
+            if (balance + kCoverSlack < p.exactValue) {
+                engine::Log::Error("kov: review " + reviewId + " of " + KovBase::FloatToStirng(p.value) + " " +
+                                   p.currency + " exceeds the balance " + engine::DoubleToText(balance) +
+                                   "; nothing taken");
+            } else {
+                am->SubCash(p.currency, p.value, p.exactValue);
+            }
+            am->SaveReviewID(reviewId);
+        }
+        engine::Settings::DeleteKey(PendingKey(p.currency));
+        return true;
+    });
+}
+
+void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text,
+                                     const Callbacks& cb) {
     engine::Log::Info("kov: review answer " + (text ? Clip(*text) : std::string("<undecryptable>")));
-    auto unreadable = [&](const std::string& why) {
-        engine::Log::Warning("kov: review answer rejected: " + why);
-        if (s.fail) s.fail(-1, "review answer is not readable: " + why);
-    };
-    if (!text) return unreadable("cannot decrypt");
+    if (!text) return Unknown(p, "answer cannot be decrypted", cb);
     OJson doc;
-    std::string why;
-    if (!engine::JsonText::Read(*text, doc, &why) || !doc.is_object()) return unreadable("not a JSON object");
+    if (!engine::JsonText::Read(*text, doc) || !doc.is_object()) return Unknown(p, "answer is not a JSON object", cb);
     auto ok = doc.find("isSuccess");
-    if (ok == doc.end() || !ok->is_boolean()) return unreadable("no boolean isSuccess");
+    if (ok == doc.end() || !ok->is_boolean()) return Unknown(p, "answer has no boolean isSuccess", cb);
     if (ok->get<bool>()) {
         auto data = doc.find("data");
-        if (data == doc.end() || !data->is_object()) return unreadable("no data");
+        if (data == doc.end() || !data->is_object()) return Unknown(p, "answer has no data", cb);
         auto id = data->find("reviewId");
         auto ts = data->find("timestamp");
-        if (id == data->end() || !id->is_string()) return unreadable("no reviewId");
-        if (ts == data->end() || !ts->is_number_integer()) return unreadable("no integer timestamp");
+        if (id == data->end() || !id->is_string() || id->get_ref<const std::string&>().empty())
+            return Unknown(p, "answer has no reviewId", cb);
+        if (ts == data->end() || !ts->is_number_integer()) return Unknown(p, "answer has no integer timestamp", cb);
+        // An answer that names another request is not ours to book.
+        auto sid = data->find("submissionId");
+        if (sid != data->end() && (!sid->is_string() || sid->get_ref<const std::string&>() != p.submissionId))
+            return Unknown(p, "answer is for another submission", cb);
+        auto cur = data->find("currency");
+        if (cur != data->end() && (!cur->is_string() || cur->get_ref<const std::string&>() != p.currency))
+            return Unknown(p, "answer is for another currency", cb);
+        auto amount = data->find("amount");
+        if (amount != data->end() &&
+            (!amount->is_number() || !(std::fabs(amount->get<double>() - p.exactValue) < kAmountSlack)))
+            return Unknown(p, "answer is for another amount", cb);
         std::string reviewId = id->get<std::string>();
         int64_t timestamp = ts->get<int64_t>();
-        if (kovSdk && kovSdk->achievementManager) {
-            kovSdk->achievementManager->SubCash(s.item.currency, s.item.value, s.item.exactValue)
-                .SaveReviewID(reviewId)
-                .Save();
-        }
-        if (s.success) s.success(reviewId, timestamp);
+        if (!Book(p, reviewId)) return Unknown(p, "the acceptance could not be stored", cb);
+        if (cb.success) cb.success(reviewId, timestamp);
         return;
     }
     auto m = doc.find("msg");
     std::string msg = m != doc.end() && m->is_string() ? m->get<std::string>() : std::string();
     KovBase::Log("review is not pass right now. reason:" + msg);
-    if (s.fail) s.fail(-1, "review is not pass right now." + msg);
-}
-
-void KovCallbackManager::SendReviewFail(const Submission& s, long code, const std::string& message) {
-    if (s.fail) s.fail(code, message);
+    if (!engine::Settings::Transaction([&] {
+            engine::Settings::DeleteKey(PendingKey(p.currency));
+            return true;
+        }))
+        return Unknown(p, "the refusal could not be stored", cb);
+    if (cb.fail) cb.fail(REVIEW_REFUSED, "review is not pass right now." + msg);
 }
 
 std::string KovCallbackManager::ToString() const {

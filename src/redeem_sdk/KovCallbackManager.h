@@ -1,12 +1,24 @@
 #pragma once
-// Booking collected rewards and submitting cash-out requests for review. Every submission keeps
-// its own item and callbacks, so an answer is applied to the item it was sent for and reaches
-// the caller that sent it, even when a second submission went out before the first answer.
+// Booking collected rewards and submitting cash-out requests for review.
+//
+// A cash-out request gets a random submission id and is stored, with the exact body that will be
+// sent, before it is sent (the pending record of its currency). Its outcome is one of three:
+// - accepted (a well-formed success answer for this submission): the amount leaves the balance,
+//   the review id is recorded and the pending record removed, all in one synced transaction;
+// - refused (a well-formed isSuccess:false): the pending record is removed, nothing leaves;
+// - unknown (no answer, time-out, HTTP error, an unreadable answer or one for another request,
+//   the process ended): the pending record stays, no other cash-out of that currency starts, and
+//   the stored body is sent again at the next start and every `resendSeconds` until a definite
+//   answer comes. The caller hears REVIEW_UNKNOWN.
+// Each call answers its caller exactly once; what a later resend settles is read from the
+// pending state (GetPending).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "redeem_sdk/CanShowResult.h"
 #include "redeem_sdk/KovItem.h"
@@ -18,8 +30,29 @@ class KovSdk;
 using ReviewSuccessDelegate = std::function<void(const std::string& result, int64_t timestamp)>;
 using ReviewFailDelegate = std::function<void(long code, const std::string& errorMsg)>;
 
+// A cash-out request sent (or about to be sent) whose answer has not been applied yet.
+struct PendingCashOut {
+    std::string submissionId;
+    std::string currency;
+    std::string itemName;
+    float value = 0;          // as sent
+    double exactValue = 0;    // what an acceptance takes off the balance
+    int64_t createdAt = 0;    // Unix seconds
+    std::string body;         // the JSON text sent, unchanged on every resend
+};
+
 class KovCallbackManager {
 public:
+    // Failure codes besides the HTTP-free ones of the server's refusal.
+    static constexpr long REVIEW_REFUSED = -1;     // the server refused: nothing taken, may submit again
+    static constexpr long REVIEW_UNKNOWN = -2;     // no definite answer yet: kept and sent again
+    static constexpr long REVIEW_PENDING = -3;     // a cash-out of this currency awaits its answer: not sent
+    static constexpr long REVIEW_NOT_ENOUGH = -4;  // the balance does not cover the item: not sent
+    static constexpr long REVIEW_NOT_STORED = -5;  // the request could not be stored: not sent
+
+    // Pause between resends of unanswered requests (seconds of real time); tests shorten it.
+    static double resendSeconds;
+
     KovSdk* kovSdk = nullptr;
     // The latest submission (for inspection); answers use their own.
     ReviewSuccessDelegate reviewSuccess;
@@ -35,17 +68,32 @@ public:
                           ReviewSuccessDelegate success, ReviewFailDelegate fail);
 
     // The request body of a submission (exposed for tests and logs).
-    std::string BuildReviewJson(const std::string& email, const std::string& account, const KovItem& item) const;
+    std::string BuildReviewJson(const std::string& email, const std::string& account, const KovItem& item,
+                                const std::string& submissionId) const;
     std::string ToString() const;
 
-    struct Submission {
-        KovItem item;
+    // The unanswered cash-out of `currency`, if any.
+    std::optional<PendingCashOut> GetPending(const std::string& currency);
+    std::vector<PendingCashOut> AllPending();
+    // Sends every pending request that is not already on its way (at start and from Tick).
+    void ResendPending();
+    // Advances the resend timer by `seconds`.
+    void Tick(double seconds);
+
+    static std::string PendingKey(const std::string& currency) { return "KOVP_pending_" + currency; }
+
+private:
+    struct Callbacks {
         ReviewSuccessDelegate success;
         ReviewFailDelegate fail;
     };
-    // Applies a decrypted answer (none: undecryptable) to `submission`.
-    void SendReviewSuccess(const Submission& submission, const std::optional<std::string>& text);
-    void SendReviewFail(const Submission& submission, long code, const std::string& message);
+    void Send(const PendingCashOut& p, std::shared_ptr<Callbacks> cb);
+    void ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text, const Callbacks& cb);
+    void Unknown(const PendingCashOut& p, const std::string& why, const Callbacks& cb);
+    bool Book(const PendingCashOut& p, const std::string& reviewId);
+
+    std::set<std::string> inFlight_;  // currencies whose request is on its way
+    double sinceResend_ = 0;
 };
 
 }  // namespace KovNS

@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
 #include "redeem_sdk/KovApi.h"
@@ -53,6 +54,12 @@ void KovSdk::Awake() {
     Instance() = engine::Ref<KovSdk>(this);
     kovCallbackManager = std::make_unique<KovCallbackManager>(this);
     achievementManager = std::make_unique<KovAchievementManager>(this);
+    // A cash-out left unanswered by an earlier run goes out again now.
+    kovCallbackManager->ResendPending();
+}
+
+void KovSdk::Update() {
+    if (kovCallbackManager) kovCallbackManager->Tick(engine::Time::unscaledDeltaTime());
 }
 
 void KovSdk::OnDestroy() {

@@ -44,6 +44,8 @@ public:
     OpenKovFail openKovFail;
 
     void Awake() override;
+    // Drives the resend of unanswered cash-out requests.
+    void Update() override;
     void OnDestroy() override;
 
     // Replaces the callbacks; only the first call starts loading.

@@ -93,12 +93,9 @@ TEST_F(Faults, ACashOutAnswerThatNeverArrivesWellSubtractsNothing) {
         ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return ok + failed > 0; }));
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(failed, 1);
-        if (c.fault == Fault::Http500) {
-            EXPECT_EQ(code, 500);
-        }
-        if (c.fault == Fault::EmptyBody) {
-            EXPECT_EQ(code, -1);
-        }
+        // None of these is a verdict: the request is kept for a resend.
+        EXPECT_EQ(code, KovCallbackManager::REVIEW_UNKNOWN);
+        EXPECT_TRUE(KovSdk::GetInstance()->kovCallbackManager->GetPending("coin"));
         EXPECT_EQ(KovApi::GetCash("coin"), 150.0f);
         EXPECT_EQ(Achievements().GetRandCash("coin"), 150.0f);
         EXPECT_EQ(KovStore::GetString("review_ids"), "");

@@ -95,8 +95,10 @@ TEST_F(Review, ARefusedCashOutSubtractsNothing) {
     EXPECT_EQ(KovStore::GetString("review_ids"), "");
 }
 
-TEST_F(Review, EachSubmissionKeepsItsOwnItemAndCaller) {
+TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
     Open();
+    KovStore::SetInt("active_day", 7);
+    KovApi::SetLevel(60);
     Book(400, CoinRuleType::Fixed);
     auto small = KovApi::GetKovItemByIndex("coin", 0);
     auto large = KovApi::GetKovItemByIndex("coin", 1);
@@ -106,13 +108,22 @@ TEST_F(Review, EachSubmissionKeepsItsOwnItemAndCaller) {
     Outcome a, b;
     KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
     KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // before the first answer
-    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return a.done() && b.done(); }));
+    EXPECT_EQ(b.failures, 1) << "answered at once, never sent";
+    EXPECT_EQ(b.code, KovCallbackManager::REVIEW_PENDING);
+    ASSERT_TRUE(Wait(a));
     EXPECT_EQ(a.successes, 1) << a.message;
-    EXPECT_EQ(b.successes, 1) << b.message;
-    EXPECT_NE(a.reviewId, b.reviewId);
-    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f) << "400 - 100 - 300";
-    std::string ids = KovStore::GetString("review_ids");
-    EXPECT_TRUE(ids == "," + a.reviewId + "," + b.reviewId || ids == "," + b.reviewId + "," + a.reviewId) << ids;
+    EXPECT_EQ(KovApi::GetCash("coin"), 300.0f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + a.reviewId);
+    EXPECT_EQ(server->CountSoon("POST /submitV2", 1), 1) << server->Output();
+
+    // The server keeps one open review per device and currency: the next one is refused there.
+    Outcome c;
+    KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
+    ASSERT_TRUE(Wait(c));
+    EXPECT_EQ(c.code, KovCallbackManager::REVIEW_REFUSED);
+    EXPECT_NE(c.message.find("already under review"), std::string::npos) << c.message;
+    EXPECT_EQ(KovApi::GetCash("coin"), 300.0f);
+    EXPECT_FALSE(KovSdk::GetInstance()->kovCallbackManager->GetPending("coin"));
 }
 
 TEST_F(Review, SubmissionsWhileNotOpenAreIgnored) {

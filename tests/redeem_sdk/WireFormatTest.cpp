@@ -16,12 +16,12 @@ TEST_F(WireFormat, RequestBodiesKeepTheirKeyOrderAndShortestNumbers) {
 
     KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Rand, 0.1f));
     KovItem all{"coin", "AllAmount", KovApi::GetCash("coin"), {}, std::nullopt};
-    std::string body = sdk->kovCallbackManager->BuildReviewJson("p@example.com", "acct@example.com", all);
+    std::string body = sdk->kovCallbackManager->BuildReviewJson("p@example.com", "acct@example.com", all, "4f1c");
     EXPECT_EQ(body,
               R"({"gameId":"puzzle","packageName":"com.vorelle.picturepuzzle","system":"android",)"
               R"("deviceId":"device-42","idfa":"adv-777","cashInfo":{"amount":0.1,"paypalAccount":"acct@example.com",)"
               R"("email":"p@example.com","itemName":"AllAmount","itemValue":0.1,"itemCurrency":"coin"},)"
-              R"("achievement":{"KOV_open_times":"1","KOV_cash_amount_coin":"0.1","KOV_rand_cash_amount_coin":"0.1"}})");
+              R"("achievement":{"KOV_open_times":"1","KOV_cash_amount_coin":"0.1","KOV_rand_cash_amount_coin":"0.1"},"submissionId":"4f1c"})");
     EXPECT_EQ(KovBase::MaskForLog(body).find("acct@"), std::string::npos);
     EXPECT_NE(KovBase::MaskForLog(body).find(R"("paypalAccount":"a***","email":"p***")"), std::string::npos);
 }

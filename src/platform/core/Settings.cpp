@@ -32,6 +32,8 @@ struct Store {
     std::string path;
     std::map<std::string, Settings::Entry> values;
     std::set<std::string> setWhileClosed;
+    int txDepth = 0;
+    bool txFailed = false;  // a write inside the open transaction did not reach the database
 };
 Store& S() {
     static Store* s = new Store;
@@ -182,8 +184,10 @@ void Write(Store& s, const Settings::Entry& e) {
             sqlite3_bind_text(st, 3, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
             break;
     }
-    if (sqlite3_step(st) != SQLITE_DONE)
+    if (sqlite3_step(st) != SQLITE_DONE) {
         Log::Error("Settings: cannot store \"" + e.key + "\": " + DbError(s.db));
+        if (s.txDepth > 0) s.txFailed = true;
+    }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
 }
@@ -313,7 +317,10 @@ void Settings::DeleteKey(const std::string& key) {
     s.setWhileClosed.erase(key);
     if (!s.db) return;
     sqlite3_bind_text(s.del, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(s.del) != SQLITE_DONE) Log::Error("Settings: cannot delete \"" + key + "\": " + DbError(s.db));
+    if (sqlite3_step(s.del) != SQLITE_DONE) {
+        Log::Error("Settings: cannot delete \"" + key + "\": " + DbError(s.db));
+        if (s.txDepth > 0) s.txFailed = true;
+    }
     sqlite3_reset(s.del);
     sqlite3_clear_bindings(s.del);
 }
@@ -334,6 +341,68 @@ void Settings::Save() {
     if (!s.db) return;
     // Every Set is already committed; this only folds the log into the main file.
     sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool Settings::Transaction(const std::function<bool()>& writes) {
+    auto& s = S();
+    std::lock_guard<std::recursive_mutex> lock(s.m);
+    if (s.txDepth > 0) {
+        // Joins the outer transaction: a refusal here undoes the whole of it.
+        bool ok = writes();
+        if (!ok) s.txFailed = true;
+        return ok;
+    }
+    std::string err;
+    const auto before = s.values;
+    const auto beforeClosed = s.setWhileClosed;
+    auto restore = [&] {
+        s.values = before;
+        s.setWhileClosed = beforeClosed;
+    };
+    if (!s.db) {
+        bool ok = false;
+        try {
+            ok = writes();
+        } catch (...) {
+            restore();
+            throw;
+        }
+        if (!ok) restore();
+        return ok;
+    }
+    // FULL for this commit only: the values it carries must survive a power cut once we return.
+    if (!Exec(s.db, "PRAGMA synchronous=FULL", err) || !Exec(s.db, "BEGIN IMMEDIATE", err)) {
+        Log::Error("Settings: cannot start a transaction: " + err);
+        Exec(s.db, "PRAGMA synchronous=NORMAL", err);
+        return false;
+    }
+    s.txDepth = 1;
+    s.txFailed = false;
+    bool ok = false;
+    try {
+        ok = writes();
+    } catch (...) {
+        s.txDepth = 0;
+        Exec(s.db, "ROLLBACK", err);
+        Exec(s.db, "PRAGMA synchronous=NORMAL", err);
+        restore();
+        throw;
+    }
+    s.txDepth = 0;
+    if (ok && !s.txFailed && !Exec(s.db, "COMMIT", err)) {
+        Log::Error("Settings: cannot commit a transaction: " + err);
+        ok = false;
+    } else if (s.txFailed) {
+        ok = false;
+    }
+    if (!ok) {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK", ignored);
+        restore();
+    }
+    s.txFailed = false;
+    Exec(s.db, "PRAGMA synchronous=NORMAL", err);
+    return ok;
 }
 
 std::vector<Settings::Entry> Settings::All() {

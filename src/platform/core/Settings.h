@@ -10,6 +10,7 @@
 // AllAsJson prints floats in their shortest form that reads back as the same float (with ".0"
 // when integral); non-finite floats print as null.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static void Save();
+
+    // Runs `writes` (Set/Delete calls) as one transaction: all of them are stored or none. The
+    // commit is synced to disk before this returns. `writes` returning false (or throwing) rolls
+    // everything back, in memory too. False when rolled back or when the store could not commit.
+    // Nested calls join the outer transaction. Without an open store the writes stay in memory.
+    static bool Transaction(const std::function<bool()>& writes);
 
     enum class Kind { Int, Float, String };
     struct Entry {

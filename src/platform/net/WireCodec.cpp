@@ -1,6 +1,7 @@
 #include "platform/net/WireCodec.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <memory>
 #include <vector>
@@ -117,6 +118,20 @@ std::optional<std::string> WireCodec::Decrypt(std::string_view base64, std::stri
         return std::nullopt;
     }
     return Crypt(*raw, key, false, error);
+}
+
+std::optional<std::string> WireCodec::RandomHex(size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (bytes > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+        return std::nullopt;
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes * 2);
+    for (unsigned char b : raw) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xf]);
+    }
+    return out;
 }
 
 }  // namespace engine

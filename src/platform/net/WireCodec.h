@@ -23,6 +23,10 @@ public:
     static std::string Base64Encode(std::string_view bytes);
     // Strict: only the standard alphabet, blanks ignored, length a multiple of 4 after that.
     static std::optional<std::string> Base64Decode(std::string_view text);
+
+    // `bytes` bytes from the system's cryptographic random source as lower-case hex; none when
+    // the source fails.
+    static std::optional<std::string> RandomHex(size_t bytes);
 };
 
 }  // namespace engine

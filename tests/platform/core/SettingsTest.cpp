@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "support/SyncCountingVfs.h"
 #include "support/TestEngine.h"
 #include "platform/core/Application.h"
 #include "platform/core/Settings.h"
@@ -240,6 +243,114 @@ TEST_F(SettingsTest, AValueSetReturnsDurableWhenTheProcessIsKilled) {
     ::close(fromReader[0]);
     ASSERT_EQ(waitpid(reader, &status, 0), reader);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+
+// Reads one int straight from the file, past the store's own memory.
+std::optional<int64_t> IntOnDisk(const std::string& db, const std::string& key) {
+    sqlite3* c = nullptr;
+    std::optional<int64_t> out;
+    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c, "SELECT value FROM settings WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(c);
+    return out;
+}
+
+TEST_F(SettingsTest, ATransactionStoresAllOfItsWritesOrNone) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("balance", 100);
+    Settings::SetString("pending", "p1");
+
+    // Committed: every write is in the file when the call returns.
+    EXPECT_TRUE(Settings::Transaction([] {
+        Settings::SetInt("balance", 40);
+        Settings::DeleteKey("pending");
+        Settings::SetString("ids", ",r1");
+        return true;
+    }));
+    EXPECT_EQ(IntOnDisk(db, "balance"), 40);
+    EXPECT_FALSE(Settings::HasKey("pending"));
+
+    struct Case {
+        const char* name;
+        std::function<bool()> writes;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"refused", [] {
+             Settings::SetInt("balance", 1);
+             Settings::SetString("ids", ",r1,r2");
+             Settings::SetString("fresh", "x");
+             return false;
+         }, false},
+        {"thrown", []() -> bool {
+             Settings::SetInt("balance", 2);
+             Settings::DeleteKey("ids");
+             throw std::runtime_error("stop");
+         }, true},
+        {"inner refusal", [] {
+             Settings::SetInt("balance", 3);
+             Settings::Transaction([] {
+                 Settings::SetString("fresh", "y");
+                 return false;
+             });
+             return true;
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.throws) {
+            EXPECT_THROW(Settings::Transaction(c.writes), std::runtime_error);
+        } else {
+            EXPECT_FALSE(Settings::Transaction(c.writes));
+        }
+        EXPECT_EQ(Settings::GetInt("balance"), 40);
+        EXPECT_EQ(Settings::GetString("ids"), ",r1");
+        EXPECT_FALSE(Settings::HasKey("fresh"));
+        EXPECT_EQ(IntOnDisk(db, "balance"), 40);
+    }
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("balance"), 40);
+    EXPECT_EQ(Settings::GetString("ids"), ",r1");
+    EXPECT_FALSE(Settings::HasKey("pending"));
+    EXPECT_FALSE(Settings::HasKey("fresh"));
+    // The store goes on taking single writes after the rollbacks.
+    Settings::SetInt("after", 5);
+    EXPECT_EQ(IntOnDisk(db, "after"), 5);
+}
+
+TEST_F(SettingsTest, ATransactionIsSyncedToDiskBeforeItReturns) {
+    testsupport::SyncCountingVfs vfs;
+    ASSERT_TRUE(Settings::Open(dir));
+    for (int i = 0; i < 3; ++i) Settings::SetInt("warm", i);
+    int before = vfs.walSyncs();
+    ASSERT_TRUE(Settings::Transaction([] {
+        Settings::SetInt("balance", 7);
+        return true;
+    }));
+    EXPECT_GT(vfs.walSyncs(), before);
+    Settings::Close();
+}
+
+TEST_F(SettingsTest, WithoutAStoreATransactionStillRollsBackInMemory) {
+    Settings::SetInt("balance", 9);  // not opened: memory only
+    EXPECT_FALSE(Settings::Transaction([] {
+        Settings::SetInt("balance", 1);
+        return false;
+    }));
+    EXPECT_EQ(Settings::GetInt("balance"), 9);
+    EXPECT_TRUE(Settings::Transaction([] {
+        Settings::SetInt("balance", 2);
+        return true;
+    }));
+    EXPECT_EQ(Settings::GetInt("balance"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,310 @@
+// Cash-out requests whose answer is lost, spoiled, doubled or cut off by a killed process, against
+// the real reference server behind a gate that injects the faults: every request ends booked once
+// or not at all.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "redeem_sdk/CashOutGate.h"
+#include "redeem_sdk/SdkTestUtil.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Settings.h"
+#include "server/ServerProcess.h"
+
+using namespace KovNS;
+using sdktest::SubmitFault;
+
+namespace {
+
+struct Heard {
+    int successes = 0, failures = 0;
+    std::string reviewId;
+    long code = 0;
+    std::string message;
+    ReviewSuccessDelegate Success() {
+        return [this](const std::string& id, int64_t) {
+            ++successes;
+            reviewId = id;
+        };
+    }
+    ReviewFailDelegate Fail() {
+        return [this](long c, const std::string& m) {
+            ++failures;
+            code = c;
+            message = m;
+        };
+    }
+    bool done() const { return successes + failures > 0; }
+};
+
+class CashOut : public sdktest::SdkFixture {
+protected:
+    testsupport::TempDir serverDir;
+    std::unique_ptr<testsupport::ServerProcess> server;
+    std::unique_ptr<sdktest::CashOutGate> gate;
+    const std::string mail = "player@example.com";
+    int servers = 0;
+
+    void SetUp() override {
+        SdkFixture::SetUp();
+        KovCallbackManager::resendSeconds = 1e9;  // resends only where a case asks for them
+        KovBase::postTimeoutMs = 1500;
+        StartServer();
+    }
+    void TearDown() override {
+        eng.reset();
+        gate.reset();
+        server.reset();
+        KovCallbackManager::resendSeconds = 60;
+        SdkFixture::TearDown();
+    }
+    // A server with a database of its own, behind a fresh gate.
+    void StartServer() {
+        gate.reset();
+        server.reset();
+        server = std::make_unique<testsupport::ServerProcess>(
+            std::vector<std::string>{"--db", serverDir / ("r" + std::to_string(++servers) + ".sqlite3")});
+        gate = std::make_unique<sdktest::CashOutGate>(server->port(), engine::NetConfig::WireKey());
+        ASSERT_TRUE(engine::NetConfig::ApplyOption("--server", gate->url()));
+    }
+    void Open() {
+        if (!KovSdk::GetInstance()) {
+            ASSERT_TRUE(Create());
+        }
+        Init();
+        ASSERT_TRUE(WaitOutcome());
+        ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+    }
+    // The game ends and starts again: memory is gone, the data folder stays.
+    void Restart() {
+        engine::Engine::Shutdown();
+        ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
+    }
+    static void Book(float v) {
+        KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Fixed, v));
+    }
+    static KovCallbackManager& Manager() { return *KovSdk::GetInstance()->kovCallbackManager; }
+    bool Wait(const Heard& o) { return testsupport::PumpUntil(*eng, [&] { return o.done(); }); }
+    bool WaitSettled() {
+        return testsupport::PumpUntil(*eng, [] { return !Manager().GetPending("coin").has_value(); }, 20);
+    }
+    // The review id the server stored (from its log), "" when it stored none or several.
+    std::string StoredReviewId() {
+        std::string id;
+        int n = 0;
+        const std::string tag = "accepted review ";
+        for (auto& l : server->Lines()) {
+            auto at = l.find(tag);
+            if (at == std::string::npos) continue;
+            ++n;
+            id = l.substr(at + tag.size(), l.find_first_of(" ;", at + tag.size()) - at - tag.size());
+        }
+        return n == 1 ? id : "";
+    }
+};
+
+}  // namespace
+
+TEST_F(CashOut, WithoutADefiniteAnswerTheRequestStaysAndItsResendIsBookedOnce) {
+    struct Case {
+        const char* name;
+        SubmitFault fault;
+        bool storedFirst;  // the server stored the review before the answer went wrong
+    };
+    const Case cases[] = {
+        {"answer lost after storing (time-out)", SubmitFault::StoredThenLost, true},
+        {"503 after storing", SubmitFault::StoredThen503, true},
+        {"success for another submission id", SubmitFault::StoredThenOtherId, true},
+        {"HTTP 500", SubmitFault::Http500, false},
+        {"HTTP 503", SubmitFault::Http503, false},
+        {"HTTP 429", SubmitFault::Http429, false},
+        {"no answer (time-out)", SubmitFault::Silent, false},
+        {"garbage answer", SubmitFault::Garbage, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng.reset();
+        eng = std::make_unique<testsupport::TestEngine>();
+        KovCallbackManager::resendSeconds = 1e9;
+        StartServer();
+        Open();
+        Book(150);
+        gate->Queue(c.fault);
+        Heard o;
+        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        ASSERT_TRUE(Wait(o));
+        EXPECT_EQ(o.failures, 1);
+        EXPECT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN) << o.message;
+        auto pending = Manager().GetPending("coin");
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->exactValue, 150.0);
+        EXPECT_NE(pending->body.find("\"submissionId\":\"" + pending->submissionId + "\""), std::string::npos);
+        EXPECT_EQ(KovApi::GetCash("coin"), 150.0f);
+        EXPECT_EQ(KovStore::GetString("review_ids"), "");
+        EXPECT_EQ(server->CountSoon("accepted review ", c.storedFirst ? 1 : 0), c.storedFirst ? 1 : 0);
+
+        // No second request for the currency while the first is open.
+        Heard again;
+        KovApi::SendReviewWithAllAmount(mail, mail, "coin", again.Success(), again.Fail());
+        EXPECT_EQ(again.code, KovCallbackManager::REVIEW_PENDING);
+        EXPECT_EQ(gate->submits(), 1);
+
+        KovCallbackManager::resendSeconds = 0.05;
+        ASSERT_TRUE(WaitSettled()) << eng->log().dump();
+        EXPECT_GE(gate->submits(), 2);
+        EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+        std::string id = StoredReviewId();
+        ASSERT_FALSE(id.empty()) << server->Output();
+        EXPECT_EQ(KovStore::GetString("review_ids"), "," + id);
+        EXPECT_EQ(server->Count("refused"), 0) << server->Output();
+        EXPECT_EQ(o.successes, 0) << "each call is answered once";
+    }
+}
+
+TEST_F(CashOut, AnAnswerLostBeforeARestartAndAnotherRewardIsBookedOnceOnTheResend) {
+    Open();
+    Book(150);
+    gate->Queue(SubmitFault::StoredThenLost);
+    Heard o;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    ASSERT_TRUE(Wait(o));
+    ASSERT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN);
+    std::string sentBody = Manager().GetPending("coin")->body;
+
+    Restart();
+    ASSERT_TRUE(Create());  // sends the stored request again at once
+    Book(10);               // the achievement map now differs from the stored body
+    Open();
+    ASSERT_TRUE(WaitSettled()) << eng->log().dump();
+    EXPECT_EQ(gate->submits(), 2);
+    EXPECT_EQ(KovApi::GetCash("coin"), 10.0f);
+    std::string id = StoredReviewId();
+    ASSERT_FALSE(id.empty()) << server->Output();
+    EXPECT_EQ(server->CountSoon("repeat of review " + id, 1), 1) << server->Output();
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + id);
+    EXPECT_TRUE(eng->log().contains("sending the unanswered cash-out")) << eng->log().dump();
+    EXPECT_NE(sentBody.find("\"KOV_cash_amount_coin\":\"150\""), std::string::npos) << sentBody;
+}
+
+TEST_F(CashOut, AGameKilledBetweenSendAndAnswerResendsOnRestartAndBooksOnce) {
+    Open();
+    Book(150);
+    gate->Queue(SubmitFault::StoredThenLost);
+    // The game process is the child; the engine here is stopped so only it uses the store.
+    engine::Engine::Shutdown();
+    pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        if (!engine::Settings::Open(eng->dataDir())) _exit(3);
+        engine::GameObject* go = engine::Instantiate("Load/KovSdk");
+        if (!go) _exit(4);
+        KovApi::Init(sdktest::Info(), nullptr, nullptr);
+        if (!testsupport::PumpUntil(*eng, [] { return KovApi::GetKovStatus() == KovStatus::KOV_OPEN; })) _exit(5);
+        KovApi::SendReviewWithAllAmount(mail, mail, "coin", nullptr, nullptr);
+        for (;;) eng->Step(1);  // killed while the answer is on its way
+    }
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gate->forwarded() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(kill(game, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "game exited with " << status;
+    ASSERT_EQ(gate->forwarded(), 1) << "the server had the request when the game died";
+
+    ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
+    ASSERT_TRUE(Create());
+    Open();
+    ASSERT_TRUE(WaitSettled()) << eng->log().dump();
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+    std::string id = StoredReviewId();
+    ASSERT_FALSE(id.empty()) << server->Output();
+    EXPECT_EQ(server->CountSoon("repeat of review " + id, 1), 1) << server->Output();
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + id);
+}
+
+TEST_F(CashOut, ADoubleTapSendsOneRequestAndTakesTheMoneyOnce) {
+    Open();
+    Book(150);
+    Heard first, second;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", first.Success(), first.Fail());
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", second.Success(), second.Fail());
+    EXPECT_EQ(second.failures, 1) << "answered at once";
+    EXPECT_EQ(second.code, KovCallbackManager::REVIEW_PENDING);
+    ASSERT_TRUE(Wait(first));
+    EXPECT_EQ(first.successes, 1) << first.message;
+    eng->Step(10);
+    EXPECT_EQ(gate->submits(), 1);
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + first.reviewId);
+    EXPECT_EQ(second.successes, 0);
+}
+
+TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
+    Open();
+    KovStore::SetInt("active_day", 7);
+    KovApi::SetLevel(60);
+    Book(350);
+    auto small = KovApi::GetKovItemByIndex("coin", 0);
+    auto large = KovApi::GetKovItemByIndex("coin", 1);
+    auto top = KovApi::GetKovItemByIndex("coin", 2);
+    ASSERT_TRUE(small && large && top);
+    ASSERT_EQ(small->value, 100.0f);
+    ASSERT_EQ(large->value, 300.0f);
+
+    Heard tooDear;
+    KovApi::SendReviewByItem(mail, mail, *top, tooDear.Success(), tooDear.Fail());  // 500 against 350
+    EXPECT_EQ(tooDear.code, KovCallbackManager::REVIEW_NOT_ENOUGH);
+    Heard a, b;
+    KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
+    KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // 100 + 300 against 350
+    EXPECT_EQ(b.code, KovCallbackManager::REVIEW_PENDING);
+    ASSERT_TRUE(Wait(a));
+    EXPECT_EQ(a.successes, 1) << a.message;
+    EXPECT_EQ(gate->submits(), 1);
+    EXPECT_EQ(KovApi::GetCash("coin"), 250.0f);
+
+    // Taken off the balance, the next item is no longer covered either.
+    Heard c;
+    KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
+    EXPECT_EQ(c.code, KovCallbackManager::REVIEW_NOT_ENOUGH);
+    EXPECT_EQ(gate->submits(), 1);
+    EXPECT_FALSE(Manager().GetPending("coin"));
+}
+
+TEST_F(CashOut, ADefiniteRefusalClearsTheRequestAndANewOneMayFollow) {
+    Open();
+    Book(50);
+    Heard refused;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", refused.Success(), refused.Fail());
+    ASSERT_TRUE(Wait(refused));
+    EXPECT_EQ(refused.code, KovCallbackManager::REVIEW_REFUSED);
+    EXPECT_EQ(refused.message, "review is not pass right now.price not reached");
+    EXPECT_FALSE(Manager().GetPending("coin"));
+    EXPECT_EQ(KovApi::GetCash("coin"), 50.0f);
+
+    Book(100);
+    Heard accepted;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", accepted.Success(), accepted.Fail());
+    ASSERT_TRUE(Wait(accepted));
+    EXPECT_EQ(accepted.successes, 1) << accepted.message;
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+    EXPECT_EQ(gate->submits(), 2);
+}
+
+TEST_F(CashOut, AnUnreadablePendingRecordIsSetAsideNotLost) {
+    Open();
+    Book(150);
+    engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), "{half a record");
+    EXPECT_FALSE(Manager().GetPending("coin"));
+    bool kept = false;
+    for (auto& e : engine::Settings::All())
+        if (e.key.rfind("KOVP_unreadable_coin_", 0) == 0 && e.s == "{half a record") kept = true;
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(eng->log().contains("cannot be read")) << eng->log().dump();
+    Heard o;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    ASSERT_TRUE(Wait(o));
+    EXPECT_EQ(o.successes, 1) << o.message;
+}
