@@ -1,10 +1,12 @@
 #pragma once
 // The cash facade's face and the screens that send reward events to it.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "redeem_sdk/CanShowResult.h"
 #include "redeem_sdk/KovItem.h"
 #include "redeem_sdk/KovTypes.h"
@@ -19,6 +21,35 @@ public:
     virtual void OnNoThanks() = 0;
     // The reward is shown without a pop-up; calling animEndCallback books the cash.
     virtual void ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) = 0;
+};
+
+// The screen a reward belongs to, held so that a destroyed screen is never called: a player that
+// is an engine object (every screen is a component) reads null once that object is destroyed.
+// Any other player must outlive the reward it asked for.
+class PlayerRef {
+public:
+    PlayerRef() = default;
+    PlayerRef(IKovPPAdsPlayer* player) : player_(player) {  // NOLINT: made from the sender itself
+        if (auto* object = dynamic_cast<engine::Object*>(player)) {
+            object_ = object;
+            owner_ = object->weak_from_this();
+        }
+    }
+    IKovPPAdsPlayer* get() const {
+        if (object_ && (owner_.expired() || object_->destroyed())) return nullptr;
+        return player_;
+    }
+    IKovPPAdsPlayer* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    // The player's component, when it is one and alive (hosts its delayed calls).
+    engine::Component* component() const {
+        return get() ? dynamic_cast<engine::Component*>(object_) : nullptr;
+    }
+
+private:
+    IKovPPAdsPlayer* player_ = nullptr;
+    engine::Object* object_ = nullptr;
+    std::weak_ptr<engine::Object> owner_;
 };
 
 class IKovPPAds {

@@ -1,5 +1,6 @@
 #include "PPSDK/PPSDKHub.h"
 
+#include "PPSDK/KovPPAds.h"
 #include "ad_sdk/LumenSDK.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -53,6 +54,9 @@ void PPSDKHub::Init() {
     rewordAds = std::make_unique<OroLumenRewardAds>(this);
     intersAds = std::make_unique<OroLumenIntersAds>(this);
     bannerAds = std::make_unique<OroLumenBannerAds>(this);
+    auto facade = std::make_shared<KovPPAds>(this);
+    facade->Init();
+    PPAds = std::move(facade);
 }
 
 KovNS::KovStatus PPSDKHub::CurStatus() const {

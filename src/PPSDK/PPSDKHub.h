@@ -27,8 +27,11 @@ public:
     std::unique_ptr<OroLumenRewardAds> rewordAds;
     std::unique_ptr<OroLumenIntersAds> intersAds;
     std::unique_ptr<OroLumenBannerAds> bannerAds;
-    // The cash facade; none until the cash layer installs it (status then reads the redeem SDK).
+    // The cash facade (a KovPPAds; tests may put their own in). Status reads the redeem SDK when
+    // the slot is empty.
     std::shared_ptr<IKovPPAds> PPAds;
+    // Raised once, by the facade, when the redeem SDK opens / fails to open. Set by the loading
+    // screen; whoever sets one must clear it before it goes away.
     std::function<void()> InitPPComplated;
     std::function<void()> InitFailed;
 

@@ -77,7 +77,11 @@ void PlayADs::PlayNewAD(PPType type, std::function<void()> action) {
         return;
     }
     const KovNS::CanShowResult result = hub.PPAds->SendEvent(this, currency, eventName);
-    if (!result.canShow) RunAction();
+    // Only a collect panel ends the flow later. "double" opens nothing and this controller does not
+    // animate "nopop" answers, so no callback would ever come: play goes on at once.
+    const bool panel = result.pickCondition == KovNS::PickCondition::ad ||
+                       result.pickCondition == KovNS::PickCondition::direct;
+    if (!result.canShow || !panel) RunAction();
 }
 
 void PlayADs::PlayRewarded(std::function<void()> action) {

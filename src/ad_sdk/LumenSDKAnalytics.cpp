@@ -29,7 +29,16 @@ size_t LumenSDKAnalytics::QueueSize() {
 
 bool LumenSDKAnalytics::CanSend() { return QueueSize() > 0 && LumenSDKBase::IsNetworkOk(); }
 
-void LumenSDKAnalytics::SetChn() { postUrl = chnPostUrl; }
+void LumenSDKAnalytics::SetChn() { useChn = true; }
+
+std::string LumenSDKAnalytics::CurrentUrl() const {
+    if (!useChn) return postUrl.empty() ? engine::NetConfig::LogUrl() + kTrackPath : postUrl;
+    if (!chnPostUrl.empty()) return chnPostUrl;
+    const std::string chn = engine::NetConfig::ChnLogUrl();
+    if (!chn.empty()) return chn + kTrackPath;
+    // No alternate endpoint is set: the records still go somewhere that keeps them.
+    return postUrl.empty() ? engine::NetConfig::LogUrl() + kTrackPath : postUrl;
+}
 
 void LumenSDKAnalytics::SetPostUrls(const std::string& post, const std::string& chn) {
     postUrl = post;
@@ -64,7 +73,7 @@ void LumenSDKAnalytics::SendBatch(engine::Component* component) {
     records.reserve(batch.size());
     for (auto& item : batch) records.push_back(item.ToMap());
     std::string body = LogBody::Encode(records);
-    std::string url = postUrl.empty() ? engine::NetConfig::LogUrl() + kTrackPath : postUrl;
+    std::string url = CurrentUrl();
     // The device identifiers stay out of the log; the body sent is unchanged.
     if (LumenSDKBase::debug)
         LumenSDKBase::Log(url + " " + LogBody::Encode(records, true) + " " + std::to_string(body.size()));
@@ -96,6 +105,7 @@ void LumenSDKAnalytics::Reset() {
     sendCoolDown = 3.0f;
     postUrl.clear();
     chnPostUrl.clear();
+    useChn = false;
 }
 
 }  // namespace LumenSDKNS

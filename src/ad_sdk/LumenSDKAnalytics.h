@@ -27,8 +27,11 @@ public:
     size_t maxQueueSize = 1000;
     static constexpr float COOL_DOWN = 5.0f;
     float sendCoolDown = 3.0f;
+    // Full addresses; empty: the net settings' log-collection address (alternate: its alternate
+    // endpoint, falling back to the main one when that is unset) plus kTrackPath.
     std::string postUrl;
     std::string chnPostUrl;
+    bool useChn = false;
 
     static constexpr const char* kTrackPath = "/logstores/sdklog/track";
 
@@ -36,14 +39,15 @@ public:
     bool AddLog(LumenSDKLogItem record);
     // The per-frame step.
     void UpdateSend(engine::Component* component);
+    // Sends to the alternate endpoint from now on.
     void SetChn();
+    std::string CurrentUrl() const;
     bool CanSend();
     size_t QueueSize();
     // Takes up to maxBatchSize records from the front of the queue.
     std::vector<LumenSDKLogItem> TakeBatch();
 
-    // Both endpoints (full addresses); by default the log-collection base address of the net
-    // settings plus kTrackPath.
+    // Both endpoints (full addresses).
     void SetPostUrls(const std::string& post, const std::string& chn);
     // Empties the queue and restores the starting values (engine shutdown, tests).
     void Reset();

@@ -109,7 +109,7 @@ const std::vector<Option>& Options() {
          [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
         {"--headless", "", "run without a window (also when no window can be opened)",
          [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
-        {"--scene", "NAME", "start in scene NAME instead of PPLoading",
+        {"--scene", "NAME", "start in scene NAME instead of the loading screen PPLoading",
          [](RunOptions& o, const std::string& v) {
              if (v.empty()) return std::string("expects a scene name");
              o.scene = v;
@@ -177,6 +177,10 @@ const std::vector<Option>& Options() {
          [](RunOptions&, const std::string& v) { return NetOption("--time-url", v); }},
         {"--log-url", "URL", "base address of the log-collection service",
          [](RunOptions&, const std::string& v) { return NetOption("--log-url", v); }},
+        {"--chn-log-url", "URL", "base address of the log service's alternate endpoint",
+         [](RunOptions&, const std::string& v) { return NetOption("--chn-log-url", v); }},
+        {"--cash-wait", "S", "seconds the loading screen waits for a cash layer that never started (default 10)",
+         [](RunOptions&, const std::string& v) { return NetOption("--cash-wait", v); }},
         {"--wire-key-file", "FILE", "file holding the 16-character redeem wire key",
          [](RunOptions&, const std::string& v) { return NetOption("--wire-key-file", v); }},
         {"--attribution", "ANSWER", "install attribution answer: organic, or media_source=X,campaign=Y,site_id=Z",

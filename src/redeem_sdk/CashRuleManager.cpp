@@ -2,17 +2,29 @@
 
 #include <limits>
 
+#include "platform/core/Log.h"
+
 #include "redeem_sdk/KovAchievementManager.h"
 #include "redeem_sdk/KovBase.h"
 #include "redeem_sdk/KovSdk.h"
 
 namespace KovNS {
 
+namespace {
+
+// Always written: a skipped band changes the amounts the player is offered.
+void SkipBand(const std::string& currency, const std::string& why) {
+    engine::Log::Warning("kov:parse the cash rule with exception: " + why + " (currency " + currency +
+                         "; the band is skipped)");
+}
+
+}  // namespace
+
 BaseCostTotalCashRule::BaseCostTotalCashRule(std::string cur, const CashRule& cashRule) : currency(std::move(cur)) {
     for (const std::string& band : cashRule.rules) {
         size_t a = band.find(','), b = a == std::string::npos ? a : band.find(',', a + 1);
         if (b == std::string::npos) {
-            KovBase::Log("parse the cash rule with exception: band needs three numbers: " + band);
+            SkipBand(currency, "band needs three numbers: " + band);
             continue;
         }
         size_t c = band.find(',', b + 1);
@@ -20,7 +32,7 @@ BaseCostTotalCashRule::BaseCostTotalCashRule(std::string cur, const CashRule& ca
         auto lo = KovBase::ParseFloat(band.substr(a + 1, b - a - 1));
         auto hi = KovBase::ParseFloat(band.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1));
         if (!mn || !lo || !hi) {
-            KovBase::Log("parse the cash rule with exception: not a number: " + band);
+            SkipBand(currency, "not a number: " + band);
             continue;
         }
         param.push_back({*mn, *lo, *hi});

@@ -22,6 +22,7 @@ long KovBase::postTimeoutMs = 15000;
 namespace {
 
 bool g_debug = false;
+std::function<bool()> g_debugSource;
 
 engine::HttpOwner OwnerOf(engine::Component* mono) {
     if (!mono) return {};
@@ -110,15 +111,16 @@ std::optional<std::string> KovBase::LoadFile(const std::string& name) {
 }
 
 void KovBase::Log(const std::string& s) {
-    if (g_debug) engine::Log::Info("kov:" + s);
+    if (IsDebug()) engine::Log::Info("kov:" + s);
 }
 
 void KovBase::LogException(const std::string& s, const std::exception& e) {
-    if (g_debug) engine::Log::Info("kov:" + s + " " + e.what());
+    if (IsDebug()) engine::Log::Info("kov:" + s + " " + e.what());
 }
 
 void KovBase::SetDebug(bool on) { g_debug = on; }
-bool KovBase::IsDebug() { return g_debug; }
+void KovBase::SetDebugSource(std::function<bool()> source) { g_debugSource = std::move(source); }
+bool KovBase::IsDebug() { return g_debugSource ? g_debugSource() : g_debug; }
 
 int64_t KovBase::ToTimestamp(std::chrono::system_clock::time_point utc) {
     return std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch()).count();

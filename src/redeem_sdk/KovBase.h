@@ -41,8 +41,10 @@ public:
     // Debug lines ("kov:" + s), written only while the debug flag is on.
     static void Log(const std::string& s);
     static void LogException(const std::string& s, const std::exception& e);
-    // The ad SDK's debug flag reaches the redeem SDK through this seam.
+    // The debug flag is the ad SDK's: the layer that knows both installs it as the source, read
+    // at every line. Without a source the flag set here holds.
     static void SetDebug(bool on);
+    static void SetDebugSource(std::function<bool()> source);
     static bool IsDebug();
 
     // Unix seconds of a UTC time point, and back.

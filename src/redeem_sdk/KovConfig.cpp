@@ -121,14 +121,8 @@ bool ReadCurrency(Reader& rd, const OJson& entry, const std::string& where, Curr
         std::string bw = cw + ".cash_rule.params[" + std::to_string(i) + "]";
         std::string band;
         if (!rd.Text((*bands)[i], "param", bw, band)) return false;
-        // Three numbers "minAmount,randMin,randMax"; a band that does not read is a broken document.
-        size_t a = band.find(','), b = a == std::string::npos ? a : band.find(',', a + 1);
-        if (b == std::string::npos) return rd.Fail(bw, "band needs three numbers: " + band);
-        size_t c = band.find(',', b + 1);
-        std::string parts[3] = {band.substr(0, a), band.substr(a + 1, b - a - 1),
-                                band.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1)};
-        for (auto& p : parts)
-            if (!KovBase::ParseFloat(p)) return rd.Fail(bw, "band number is not a number: " + band);
+        // The band's three numbers are read when the cash rule is built: one that does not read
+        // is skipped there, the others still count.
         cc.cashRule.rules.push_back(band);
     }
     return true;

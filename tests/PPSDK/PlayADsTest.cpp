@@ -201,13 +201,32 @@ TEST_F(PlayADsTest, AShownRewardKeepsTheActionUntilItsFlowEndsAndRunsItOnce) {
         ads->IsTimeToAction();
         EXPECT_EQ(actions, 1);
     }
-    // A pop-up-less reward gets no callback from the controller: the action stays pending.
+    // The controller does not animate pop-up-less rewards: ShowNopop books nothing and runs nothing.
     bool booked = false;
     ads->PlayNewAD(PPType::PP_Am, Count());
     ads->ShowNopop("Amazon", 1.0f, [&] { booked = true; });
     EXPECT_FALSE(booked);
     EXPECT_EQ(actions, 1);
     EXPECT_TRUE(eng->log().contains("----ShowNopop----"));
+}
+
+TEST_F(PlayADsTest, AnAnswerThatOpensNoPanelLetsPlayGoOnAtOnce) {
+    facade->canShow = true;
+    const std::pair<KovNS::PickCondition, int> cases[] = {
+        {KovNS::PickCondition::doubleRule, 1},  // opens nothing
+        {KovNS::PickCondition::nopop, 1},       // this controller has no animation to end
+        {KovNS::PickCondition::ad, 0},          // a panel ends the flow later
+        {KovNS::PickCondition::direct, 0},
+    };
+    for (auto [pick, runsAtOnce] : cases) {
+        SCOPED_TRACE(KovNS::PickConditionName(pick));
+        actions = 0;
+        facade->pick = pick;
+        ads->PlayNewAD(PPType::PP_PP, Count());
+        EXPECT_EQ(actions, runsAtOnce);
+        ads->OnCollectAdFinish(true);  // whatever ends later runs it at most once in all
+        EXPECT_EQ(actions, 1);
+    }
 }
 
 TEST_F(PlayADsTest, RewardedVideoRunsTheActionOnlyWhenWatchedToItsReward) {

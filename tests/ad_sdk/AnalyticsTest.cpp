@@ -8,6 +8,7 @@
 #include "ad_sdk/LogBody.h"
 #include "ad_sdk/LumenSDKLogItem.h"
 #include "ad_sdk/StaticInfo.h"
+#include "platform/net/NetConfig.h"
 
 using namespace LumenSDKNS;
 using adtest::AdSdkFixture;
@@ -305,6 +306,45 @@ TEST_F(AdSdkFixture, ChnSendsToTheAlternateEndpoint) {
     Flush();
     ASSERT_FALSE(transport.sent.empty());
     EXPECT_EQ(transport.sent[0].url, "http://chn.test/track");
+}
+
+// Without full addresses both endpoints come from the net settings, each from its own entry.
+TEST(LumenSDKAnalyticsEndpoints, EachEndpointIsItsOwnSetting) {
+    struct Case {
+        const char* name;
+        const char* file;       // the shipped NetConfig.json
+        const char* chnOption;  // nullptr: no command-line value
+        bool chn;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"main endpoint", R"({"logUrl":"http://main.test","chnLogUrl":"http://alt.test"})", nullptr, false,
+         "http://main.test/logstores/sdklog/track"},
+        {"alternate from the file", R"({"logUrl":"http://main.test","chnLogUrl":"http://alt.test"})", nullptr, true,
+         "http://alt.test/logstores/sdklog/track"},
+        {"alternate from the option", R"({"logUrl":"http://main.test","chnLogUrl":"http://alt.test"})",
+         "http://other.test", true, "http://other.test/logstores/sdklog/track"},
+        {"alternate unset falls back to main", R"({"logUrl":"http://main.test"})", nullptr, true,
+         "http://main.test/logstores/sdklog/track"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir content;
+        content.Write("StreamingAssets/NetConfig.json", c.file);
+        testsupport::TestEngine::Options o;
+        o.assetRoots = {content.path()};
+        testsupport::TestEngine eng(o);
+        engine::NetConfig::Reset();
+        LumenSDKAnalytics& a = LumenSDKAnalytics::instance();
+        a.Reset();
+        if (c.chnOption) {
+            ASSERT_TRUE(engine::NetConfig::ApplyOption("--chn-log-url", c.chnOption));
+        }
+        if (c.chn) a.SetChn();
+        EXPECT_EQ(a.CurrentUrl(), c.url);
+        a.Reset();
+        engine::NetConfig::Reset();
+    }
 }
 
 }  // namespace

@@ -84,9 +84,7 @@ TEST(KovConfigParse, RejectsTheWholeDocumentForAMissingOrMistypedRequiredMember)
         {{"data", "mulit_currency", "0", "cash_rule"}, "cost_total"},
         {{"data", "mulit_currency", "0", "cash_rule", "name"}, kRemove},
         {{"data", "mulit_currency", "0", "cash_rule", "params"}, kRemove},
-        {{"data", "mulit_currency", "0", "cash_rule", "params", "0", "param"}, "0,1"},
-        {{"data", "mulit_currency", "0", "cash_rule", "params", "0", "param"}, "0,x,2"},
-        {{"data", "mulit_currency", "0", "cash_rule", "params", "0", "param"}, "0,1,inf"},
+        {{"data", "mulit_currency", "0", "cash_rule", "params", "0", "param"}, 5},
         {{"data", "mulit_currency", "0", "cash_rule", "params", "0"}, "0,1,2"},
     };
     for (const auto& c : cases) {
@@ -111,6 +109,28 @@ TEST(KovConfigParse, OptionalMembersReadAsEmptyTextAndExtraBandPartsAreIgnored) 
     CostTotalCashRule rule("coin", extra->Find("coin")->cashRule);
     ASSERT_EQ(rule.param.size(), 1u);
     EXPECT_EQ(rule.param[0].randMax, 2.0f);
+}
+
+// A band whose numbers do not read costs only that band: the document, its currency and the
+// other bands stay, and one line says which band went.
+TEST(KovConfigParse, ABandThatDoesNotReadIsSkippedAndTheOtherBandsAreKept) {
+    const char* bad[] = {"0,1", "0,x,2", "0,1,inf", "", "five,1,2"};
+    for (const char* band : bad) {
+        SCOPED_TRACE(band);
+        testsupport::TestEngine eng;
+        sdktest::CurrencySpec c;
+        c.bands = {"0,1,2", band, "10,0.5,0.75"};
+        auto config = KovConfig::Parse(sdktest::ConfigText({c}));
+        ASSERT_TRUE(config) << eng.log().dump();
+        ASSERT_NE(config->Find("coin"), nullptr);
+        CostTotalCashRule rule("coin", config->Find("coin")->cashRule);
+        ASSERT_EQ(rule.param.size(), 2u);
+        EXPECT_EQ(rule.param[0].randMax, 2.0f);
+        EXPECT_EQ(rule.param[1].minAmount, 10.0f);
+        EXPECT_EQ(rule.param[1].randMax, 0.75f);
+        EXPECT_EQ(eng.log().count("parse the cash rule with exception:", engine::LogLevel::Warning), 1)
+            << eng.log().dump();
+    }
 }
 
 TEST(KovConfigParse, IsSuccessFalseGivesAConfigurationWithoutCurrencies) {

@@ -209,3 +209,13 @@ TEST_F(PopRules, GateCountersStartAgainWithEveryRun) {
     OpenWith(config);
     EXPECT_TRUE(Ask("I").canShow);
 }
+
+// One band that does not read no longer keeps the SDK closed: the rewards come from the others.
+TEST_F(PopRules, ABrokenBandLeavesTheSdkOpenAndTheOtherBandsDecide) {
+    OpenWith(sdktest::ConfigText({Coin({{"event_with_rate", "direct", "100", "FreePP"}}, {"0,1,2", "5,x,9"})}));
+    auto r = Ask("FreePP");
+    ASSERT_TRUE(r.canShow) << r.reason;
+    EXPECT_GE(r.value, 1.0f);
+    EXPECT_LE(r.value, 2.0f);
+    EXPECT_TRUE(eng->log().contains("parse the cash rule with exception: not a number: 5,x,9"));
+}

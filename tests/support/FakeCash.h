@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the cash facade and the ad network behind the hub (header only; the test links
-// PPSDK): the facade records reward events and answers with `canShow`; the adapter reports
+// PPSDK): the facade records reward events and answers with `canShow` and `pick`; the adapter reports
 // videos and interstitials as ready when told and records what was shown.
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@ class FakeCashFacade : public PPSDK::IKovPPAds {
 public:
     KovNS::KovStatus status = KovNS::KovStatus::KOV_OPEN;
     bool canShow = false;
+    KovNS::PickCondition pick = KovNS::PickCondition::direct;  // of a shown answer
     std::vector<std::pair<std::string, std::string>> events;  // currency, event name
     PPSDK::IKovPPAdsPlayer* lastPlayer = nullptr;
 
@@ -35,6 +36,7 @@ public:
         KovNS::CanShowResult r;
         r.currency = currency;
         r.canShow = canShow;
+        r.pickCondition = pick;
         if (!canShow) r.reason = "declined";
         return r;
     }

@@ -5,6 +5,7 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPUtility.h"
 #include "PPSDK/PlayADs.h"
 #include "framework/GI.h"
 #include "platform/core/Log.h"
@@ -63,13 +64,6 @@ std::string ScreenSeams::UserId() {
     return ShortUserId(engine::vendor::DeviceBridge::DeviceUniqueId());
 }
 
-std::string ScreenSeams::ShortUserId(const std::string& deviceId) {
-    std::string s = deviceId;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::replace(s.begin(), s.end(), 'o', 'a');
-    std::replace(s.begin(), s.end(), 'l', 'd');
-    if (s.size() >= 9) return s.substr(0, 4) + s.substr(s.size() - 4);
-    return s;
-}
+std::string ScreenSeams::ShortUserId(const std::string& deviceId) { return PPSDK::PPUtility::ShortUserId(deviceId); }
 
 void ScreenSeams::Reset() { Seams() = Installed{}; }

@@ -1,5 +1,7 @@
 #include "game/win/WinCashLayer.h"
 
+#include "PPSDK/PPSDKHub.h"
+
 namespace {
 std::function<bool()>& OpenCheck() {
     static std::function<bool()> check;
@@ -9,4 +11,4 @@ std::function<bool()>& OpenCheck() {
 
 void WinCashLayer::InstallOpen(std::function<bool()> isOpen) { OpenCheck() = std::move(isOpen); }
 
-bool WinCashLayer::IsOpen() { return OpenCheck() && OpenCheck()(); }
+bool WinCashLayer::IsOpen() { return OpenCheck() ? OpenCheck()() : PPSDK::PPSDKHub::CashOpen(); }

@@ -1,8 +1,7 @@
 #pragma once
 // Where the level-win panels meet the cash layer. While it is open, a finished picture goes on to
-// the reward boxes instead of the win panel's own buttons. The reward-box screens come with the
-// cash layer, which installs its status check here; until then the layer reads closed and the
-// panels take the plain path.
+// the reward boxes instead of the win panel's own buttons. The status is the cash facade's
+// (KOV_OPEN); a test may install its own.
 #include <functional>
 
 class WinCashLayer {
@@ -10,7 +9,7 @@ public:
     static constexpr const char* kBoxRewardPath = "PPPrefabs/PPBoxReward";
     static constexpr int kBoxKeyCount = 3;
 
-    // True while the cash layer is open (the redeem SDK's KOV_OPEN); empty = closed.
+    // Replaces the status check; empty = the cash facade's.
     static void InstallOpen(std::function<bool()> isOpen);
     static bool IsOpen();
 };

@@ -1,5 +1,7 @@
 #include "platform/net/NetConfig.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,8 +18,10 @@ namespace {
 
 struct State {
     bool loaded = false;
-    std::string redeemUrl, timeUrl, logUrl, keyFile;  // from the shipped file
-    std::optional<std::string> oRedeem, oTime, oLog, oKeyFile;  // overrides
+    std::string redeemUrl, timeUrl, logUrl, chnLogUrl, keyFile;  // from the shipped file
+    double cashWait = NetConfig::kDefaultCashWaitSeconds;
+    std::optional<std::string> oRedeem, oTime, oLog, oChnLog, oKeyFile;  // overrides
+    std::optional<double> oCashWait;
     bool keyLoaded = false;
     std::string key;
 };
@@ -33,6 +37,10 @@ bool UsableUrl(const std::string& url) {
     for (char c : url)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
     return true;
+}
+
+bool UsableWait(double seconds) {
+    return std::isfinite(seconds) && seconds > 0 && seconds <= NetConfig::kMaxCashWaitSeconds;
 }
 
 std::string TrimSlash(std::string url) {
@@ -69,6 +77,14 @@ void LoadFile() {
     url("redeemUrl", s.redeemUrl);
     url("timeUrl", s.timeUrl);
     url("logUrl", s.logUrl);
+    url("chnLogUrl", s.chnLogUrl);
+    if (auto w = doc.find("cashWaitSeconds"); w != doc.end()) {
+        if (w->is_number() && UsableWait(w->get<double>()))
+            s.cashWait = w->get<double>();
+        else
+            Log::Error("net: " + path + ": \"cashWaitSeconds\" must be seconds in (0, 3600]; the default " +
+                       std::to_string(static_cast<int>(NetConfig::kDefaultCashWaitSeconds)) + " s stays");
+    }
     auto kf = doc.find("wireKeyFile");
     if (kf != doc.end() && kf->is_string() && !kf->get<std::string>().empty()) {
         std::filesystem::path p(kf->get<std::string>());
@@ -91,6 +107,16 @@ std::string NetConfig::TimeUrl() {
 std::string NetConfig::LogUrl() {
     LoadFile();
     return S().oLog ? *S().oLog : S().logUrl;
+}
+
+std::string NetConfig::ChnLogUrl() {
+    LoadFile();
+    return S().oChnLog ? *S().oChnLog : S().chnLogUrl;
+}
+
+double NetConfig::CashWaitSeconds() {
+    LoadFile();
+    return S().oCashWait ? *S().oCashWait : S().cashWait;
 }
 
 std::string NetConfig::WireKeyFile() {
@@ -142,17 +168,30 @@ bool NetConfig::ApplyOption(const std::string& rawName, const std::string& value
         s.keyLoaded = false;
         return true;
     }
-    std::optional<std::string>* targets[3] = {nullptr, nullptr, nullptr};
+    if (name == "cash-wait") {
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size() || !UsableWait(seconds)) {
+            Log::Error("net: --cash-wait needs seconds in (0, 3600], got \"" + value + "\"");
+            return false;
+        }
+        s.oCashWait = seconds;
+        return true;
+    }
+    std::optional<std::string>* targets[4] = {nullptr, nullptr, nullptr, nullptr};
     if (name == "server") {
         targets[0] = &s.oRedeem;
         targets[1] = &s.oTime;
         targets[2] = &s.oLog;
+        targets[3] = &s.oChnLog;
     } else if (name == "redeem-url") {
         targets[0] = &s.oRedeem;
     } else if (name == "time-url") {
         targets[0] = &s.oTime;
     } else if (name == "log-url") {
         targets[0] = &s.oLog;
+    } else if (name == "chn-log-url") {
+        targets[0] = &s.oChnLog;
     } else {
         return false;
     }
@@ -170,6 +209,8 @@ std::string NetConfig::OptionsHelp() {
            "  --redeem-url URL       base address of the redeem server\n"
            "  --time-url URL         base address of the time server\n"
            "  --log-url URL          base address of the log-collection service\n"
+           "  --chn-log-url URL      base address of the log-collection service's alternate endpoint\n"
+           "  --cash-wait SECONDS    how long the loading screen waits for the cash layer to start\n"
            "  --wire-key-file FILE   file holding the 16-character redeem wire key\n";
 }
 
@@ -180,6 +221,8 @@ void NetConfig::Reload() {
     s.redeemUrl.clear();
     s.timeUrl.clear();
     s.logUrl.clear();
+    s.chnLogUrl.clear();
+    s.cashWait = kDefaultCashWaitSeconds;
     s.keyFile.clear();
 }
 

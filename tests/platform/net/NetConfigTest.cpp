@@ -89,3 +89,31 @@ TEST_F(NetConfigTest, ABrokenFileLeavesTheServicesWithoutAddress) {
         EXPECT_FALSE(eng->log().errors().empty()) << f;
     }
 }
+
+TEST_F(NetConfigTest, TheCashWaitAndTheAlternateLogEndpointAreSettingsWithOptions) {
+    Start(R"({"logUrl":"http://logs.example","chnLogUrl":"http://chn.example/","cashWaitSeconds":2.5})", "");
+    EXPECT_EQ(NetConfig::ChnLogUrl(), "http://chn.example");
+    EXPECT_EQ(NetConfig::LogUrl(), "http://logs.example") << "the alternate endpoint is its own entry";
+    EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), 2.5);
+    EXPECT_TRUE(NetConfig::ApplyOption("--cash-wait", "0.25"));
+    EXPECT_TRUE(NetConfig::ApplyOption("--chn-log-url", "http://other.example"));
+    EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), 0.25);
+    EXPECT_EQ(NetConfig::ChnLogUrl(), "http://other.example");
+    EXPECT_EQ(NetConfig::LogUrl(), "http://logs.example");
+    for (const char* bad : {"", "0", "-1", "ten", "1e9", "nan", "3s"})
+        EXPECT_FALSE(NetConfig::ApplyOption("--cash-wait", bad)) << bad;
+    EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), 0.25) << "a refused value changes nothing";
+    std::string help = NetConfig::OptionsHelp();
+    EXPECT_NE(help.find("--cash-wait"), std::string::npos);
+    EXPECT_NE(help.find("--chn-log-url"), std::string::npos);
+
+    // A file value that is not usable keeps the default, with a line saying so.
+    for (const char* file : {R"({"cashWaitSeconds":"10"})", R"({"cashWaitSeconds":0})", R"({"cashWaitSeconds":-3})"}) {
+        Start(file, "");
+        EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), NetConfig::kDefaultCashWaitSeconds) << file;
+        EXPECT_TRUE(eng->log().contains("cashWaitSeconds")) << file;
+    }
+    Start(R"({"redeemUrl":"http://127.0.0.1:1"})", "");
+    EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), NetConfig::kDefaultCashWaitSeconds);
+    EXPECT_EQ(NetConfig::ChnLogUrl(), "");
+}

@@ -1,0 +1,196 @@
+#include "PPSDK/KovPPAds.h"
+
+#include <any>
+
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPUtility.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "ad_sdk/LumenSDK.h"
+#include "ad_sdk/LumenSDKConfig.h"
+#include "framework/GI.h"
+#include "platform/core/Log.h"
+#include "redeem_sdk/KovApi.h"
+#include "redeem_sdk/KovBase.h"
+#include "services/IUIManager.h"
+
+namespace PPSDK {
+namespace {
+
+std::string WrongCurrency(const std::string& currency) { return "你传的货币类型有误 _currency:" + currency; }
+
+// One frame later, as a panel would answer; the task belongs to the player's own component.
+engine::Routine DeclineNextFrame(PlayerRef player) {
+    co_await engine::NextFrame();
+    if (IKovPPAdsPlayer* p = player.get()) p->OnNoThanks();
+}
+
+}  // namespace
+
+KovPPAds::KovPPAds(PPSDKHub* owner) : hub(owner) {}
+
+void KovPPAds::Init() {
+    // The ad SDK keeps the listener for the run; a facade replaced or dropped meanwhile is not called.
+    std::weak_ptr<KovPPAds> self = weak_from_this();
+    LumenSDKNS::LumenSDK::SetAttributionInfoListener([self](const LumenSDKNS::AttributionInfo& info) {
+        if (auto facade = self.lock()) facade->GetAttribution(info);
+    });
+    LumenSDKNS::LumenSDKConfig::SetLumenSDKConfigLoader(&KovPPAds::loader);
+}
+
+LumenSDKNS::LumenSDKConfigPtr KovPPAds::loader(LumenSDKNS::LumenSDKConfigPtr fileConfig) {
+    engine::Log::Info("run into the loader");
+    return fileConfig;
+}
+
+KovNS::InitInfo KovPPAds::BuildInitInfo(const LumenSDKNS::AttributionInfo& info) {
+    KovNS::InitInfo init;
+    std::shared_ptr<const LumenSDKNS::StaticInfo> device = LumenSDKNS::LumenSDK::GetStaticInfo();
+    if (device) {
+        init.gameId = device->gameName;
+        init.idfa = device->idfa;
+        init.gameVersion = device->appVersion;
+        init.deviceId = device->deviceid;
+        init.packageName = device->pn;
+    } else {
+        engine::Log::Warning("KovPPAds: the ad SDK has no device information yet; the redeem SDK starts without it");
+    }
+    init.system = "android";
+    init.channel = info.network.value_or("");
+    return init;
+}
+
+void KovPPAds::GetAttribution(const LumenSDKNS::AttributionInfo& info) {
+    if (started_) return;  // attribution arrives once; a second answer starts nothing
+    started_ = true;
+    std::weak_ptr<KovPPAds> self = weak_from_this();
+    KovNS::KovApi::Init(
+        BuildInitInfo(info),
+        [self](const KovNS::KovConfig& config) {
+            if (auto facade = self.lock()) facade->KovInitSuccess(config);
+        },
+        [self](const std::string& msg) {
+            if (auto facade = self.lock()) facade->KovInitFail(msg);
+        });
+}
+
+void KovPPAds::KovInitSuccess(const KovNS::KovConfig&) {
+    if (reported_) return;
+    reported_ = true;
+    if (hub && hub->InitPPComplated) hub->InitPPComplated();
+}
+
+void KovPPAds::KovInitFail(const std::string&) {
+    if (reported_) return;
+    reported_ = true;
+    if (hub && hub->InitFailed) hub->InitFailed();
+}
+
+KovNS::KovStatus KovPPAds::CurStatus() const { return KovNS::KovApi::GetKovStatus(); }
+
+std::function<void()> KovPPAds::MakeCollect(const KovNS::CanShowResult& result, const std::string& currency) {
+    auto booked = std::make_shared<bool>(false);
+    return [result, currency, booked] {
+        if (*booked) {
+            engine::Log::Warning("KovPPAds: " + currency + " " + KovNS::KovBase::FloatToStirng(result.value) +
+                                 " was booked already; not again");
+            return;
+        }
+        *booked = true;
+        KovNS::KovApi::CollectCash(result);
+        if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+            scene->PostEvent(std::make_shared<PPDLREvent::RefreshCashProgress>(currency));
+    };
+}
+
+KovNS::CanShowResult KovPPAds::SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
+                                         const std::string& eventName) {
+    curPlayer = PlayerRef(player);
+    KovNS::CanShowResult result = KovNS::KovApi::ShowCollectWithEvent(currency, eventName);
+    if (!result.canShow) {
+        engine::Log::Warning("show pp faild _eventName:" + eventName + " reason:" + result.reason);
+        return result;
+    }
+    switch (result.pickCondition) {
+        case KovNS::PickCondition::ad:
+        case KovNS::PickCondition::direct:
+            if (currency == PPCurrencyCofig::coin)
+                OpenCollectPanel(PPWidgetConfig::PPConllectPanel, result, eventName);
+            else if (currency == PPCurrencyCofig::amazon)
+                OpenCollectPanel(PPWidgetConfig::PPCollectAmazon, result, eventName);
+            else
+                engine::Log::Warning("show ppAd _eventName:" + eventName +
+                                     " pickCondition:" + KovNS::PickConditionName(result.pickCondition));
+            break;
+        case KovNS::PickCondition::nopop:
+            if (IKovPPAdsPlayer* p = curPlayer.get()) p->ShowNopop(currency, result.value, MakeCollect(result, currency));
+            break;
+        case KovNS::PickCondition::doubleRule:
+            engine::Log::Warning(std::string("pick condition ") + KovNS::PickConditionName(result.pickCondition));
+            break;
+    }
+    return result;
+}
+
+void KovPPAds::OpenCollectPanel(const std::string& path, const KovNS::CanShowResult& result,
+                                const std::string& eventName) {
+    CollectPanelParam param{result, curPlayer, MakeCollect(result, result.currency)};
+    IUIManager* ui = GI::UIMgr();
+    if (!PPUtility::HasPrefab(path)) {
+        engine::Log::Warning("KovPPAds: no collect panel \"" + path + "\" for \"" + eventName +
+                             "\"; the reward counts as declined");
+        Decline(param.player);
+        return;
+    }
+    auto prefab = PPUtility::LoadPrefab(path);
+    UIMonoBehaviour* panel =
+        prefab && ui ? ui->Create(prefab, std::any(param), PanelMaskMode::Block, nullptr) : nullptr;
+    if (!panel) {
+        engine::Log::Warning("KovPPAds: the collect panel \"" + path + "\" did not open for \"" + eventName +
+                             "\"; the reward counts as declined");
+        Decline(param.player);
+    }
+}
+
+void KovPPAds::Decline(const PlayerRef& player) {
+    engine::Component* host = player.component();
+    if (host && host->gameObject()->activeInHierarchy() && host->enabled()) {
+        host->StartCoroutine(DeclineNextFrame(player));
+        return;
+    }
+    if (IKovPPAdsPlayer* p = player.get()) p->OnNoThanks();
+}
+
+float KovPPAds::GetCash(const std::string& currency) { return KovNS::KovApi::GetCash(currency); }
+
+std::optional<std::vector<KovNS::KovItem>> KovPPAds::GetAllItems(const std::string& currency) {
+    return KovNS::KovApi::GetAllItems(currency);
+}
+
+std::optional<KovNS::KovItem> KovPPAds::GetKovItemByIndex(const std::string& currency, int index) {
+    return KovNS::KovApi::GetKovItemByIndex(currency, index);
+}
+
+std::optional<std::vector<std::string>> KovPPAds::GetAllCurrency() { return KovNS::KovApi::GetAllCurrency(); }
+
+float KovPPAds::GetTargetValue(const std::string& currency) {
+    std::optional<KovNS::KovItem> item = GetKovItemByIndex(currency, 0);
+    if (!item) {
+        engine::Log::Warning(WrongCurrency(currency));
+        return 0;
+    }
+    return item->value;
+}
+
+void KovPPAds::SetLevel(int level) { KovNS::KovApi::SetLevel(level); }
+
+KovNS::KovItem KovPPAds::GetTargetItem(const std::string& currency) {
+    if (auto items = GetAllItems(currency))
+        for (const KovNS::KovItem& item : *items)
+            if (item.currency == currency) return item;
+    engine::Log::Warning(WrongCurrency(currency));
+    return KovNS::KovItem{};
+}
+
+bool KovPPAds::CheckEmail(const std::string& mail) { return KovNS::KovBase::CheckEmail(mail); }
+
+}  // namespace PPSDK

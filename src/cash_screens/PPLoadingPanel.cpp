@@ -1,0 +1,96 @@
+#include "cash_screens/PPLoadingPanel.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/PPSDKHub.h"
+#include "framework/GI.h"
+#include "framework/SceneController.h"
+#include "framework/StartScene.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/net/NetConfig.h"
+#include "services/IAudioManager.h"
+
+void PPLoadingPanel::Awake() {
+    PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();
+    // The hub outlives this screen: its callbacks hold the screen weakly and are cleared on leaving.
+    engine::Ref<PPLoadingPanel> self(this);
+    hub.InitPPComplated = [self] {
+        if (self) self->OnInitPPComplated();
+    };
+    hub.InitFailed = [self] {
+        if (self) self->OnInitFailed();
+    };
+}
+
+void PPLoadingPanel::Start() {
+    if (IAudioManager* audio = GI::AudioMgr()) audio->PlayBGM(kBgm, true);
+    // An outcome that came before this screen (a second visit) is not raised again.
+    switch (PPSDK::PPSDKHub::Instance().CurStatus()) {
+        case KovNS::KovStatus::KOV_OPEN:
+            OnInitPPComplated();
+            return;
+        case KovNS::KovStatus::KOV_CLOSE:
+            OnInitFailed();
+            return;
+        default:
+            break;
+    }
+    StartCoroutine(WaitForStart(engine::NetConfig::CashWaitSeconds()));
+}
+
+void PPLoadingPanel::OnDestroy() {
+    if (!PPSDK::PPSDKHub::Exists()) return;
+    PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();
+    hub.InitPPComplated = nullptr;
+    hub.InitFailed = nullptr;
+}
+
+engine::Routine PPLoadingPanel::WaitForStart(double seconds) {
+    co_await engine::WaitSeconds(static_cast<float>(seconds));
+    // Once the redeem SDK is loading, its own passes decide; only one never started is given up.
+    if (decided_ || PPSDK::PPSDKHub::Instance().CurStatus() != KovNS::KovStatus::NOT_INIT) co_return;
+    engine::Log::Warning("PPLoadingPanel: the cash layer did not start within " +
+                         std::to_string(static_cast<int>(std::lround(seconds))) + " s; going on without it");
+    OnInitFailed();
+}
+
+bool PPLoadingPanel::Decide() {
+    if (decided_) return false;
+    decided_ = true;
+    return true;
+}
+
+void PPLoadingPanel::OnInitPPComplated() {
+    if (!Decide()) return;
+    engine::Log::Info("PPLoadingPanel: the cash layer is open");
+    if (!PPSDK::PPSDKHub::IsHide()) {
+        PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();
+        std::optional<KovNS::KovItem> item =
+            hub.PPAds ? hub.PPAds->GetKovItemByIndex(PPSDK::PPCurrencyCofig::iPhone12Pro, 0) : std::nullopt;
+        if (item) {
+            bool reached = true;  // an item without conditions counts as reached
+            for (const KovNS::KovItemCondition& condition : item->conditions)
+                reached = reached && condition.GetNowValue() >= condition.value;
+            if (reached) {
+                PPSDK::PPSDKHub::SetHide();
+                if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+                    scene->PostEvent(std::make_shared<PPSDK::ADEventBase>());
+            }
+        }
+    }
+    LoadSuccess();
+}
+
+void PPLoadingPanel::OnInitFailed() {
+    if (!Decide()) return;
+    engine::Log::Warning("++++OnInitFailed+++");
+    LoadSuccess();
+}
+
+void PPLoadingPanel::LoadSuccess() { GI::SceneCtrl().LoadScene<StartScene>(); }
+
+REGISTER_COMPONENT(PPLoadingPanel);
