@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"Sixty", {60, 0}, GirdStatus::GS_Move, false},
                       JoinCase{"InTray", {0, 0}, GirdStatus::GS_Scroll, false},
                       JoinCase{"Fixed", {0, 0}, GirdStatus::GS_Over, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BoardModel, CandidatesInDirectionOrderAndOneJoinPerDrop) {
     BoardModel m = Board();
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"AtTheRightEdge", {700, 250, 0}, std::nullopt},
                       SnapCase{"AtTheTopEdge", {250, 600, 0}, std::nullopt},
                       SnapCase{"JustInside", {699, 599, 0}, Vec2{49, 49}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BoardModel, NearestHomeWithinARange) {
     const BoardModel m = Board();
