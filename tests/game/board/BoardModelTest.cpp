@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/board/BoardModel.h"
+#include "game/board/BoardTray.h"
 
 namespace {
 
@@ -364,6 +365,21 @@ TEST(BoardModel, KeyBarStepsFollowTheGridSize) {
         EXPECT_EQ(BoardModel::BoxesToOpen(k.shown, k.now, k.total), k.open) << k.shown << " -> " << k.now << " of " << k.total;
     EXPECT_EQ(BoardModel::ShownAfter(13, 20, 42), 20);
     EXPECT_EQ(BoardModel::ShownAfter(42, 10, 42), 42) << "a full bar stays full";
+}
+
+TEST(BoardTray, InsertionRankRoundsHalvesUpWithinTheSlots) {
+    struct Case {
+        float x;
+        int count, rank;
+    };
+    const Case cases[] = {
+        {300, 5, 1},   // 300 + 115 >= 230 once; 70 + 115 < 230
+        {0, 5, 0},     {114.9f, 5, 0}, {115, 5, 1},  {344.9f, 5, 1}, {345, 5, 2},
+        {-50, 5, 0},   // never below the first
+        {10000, 5, 4}, // never past the last
+        {500, 1, 0},
+    };
+    for (const Case& k : cases) EXPECT_EQ(BoardTray::InsertionRank(k.x, 230, k.count), k.rank) << k.x << " of " << k.count;
 }
 
 }  // namespace
