@@ -254,11 +254,13 @@ engine::Routine GameCtrl::DistributeItem() {
     const size_t cellCount = static_cast<size_t>(std::max(cols * rows, 0));
     {
         DataManager& data = DataManager::Instance();
-        if (data.GetImageProgress(data.curImageIndex).size() != cellCount) {
+        std::string stored;
+        for (int32_t v : data.GetImageProgress(data.curImageIndex)) stored += static_cast<char>('0' + v);
+        if (const ProgressRead read = BoardModel::CheckProgress(stored, cols * rows); !read) {
             // The picture list opens a picture before loading the board; a board reached another
             // way (or over a string the store refused) opens it here, as the list would.
-            engine::Log::Warning("GameCtrl: picture " + std::to_string(data.curImageIndex) +
-                                 " has no progress yet; opening it");
+            engine::Log::Warning("GameCtrl: picture " + std::to_string(data.curImageIndex) + " has no progress yet (" +
+                                 read.message + "); opening it");
             data.GenNewData(data.curImageIndex);
         }
     }

@@ -261,7 +261,7 @@ struct Scratch {
 // Fills cache line `slot` with picture row `dataRow` blended along x: sample i of the line
 // blends texels x0 + i and x0 + i + 1 (clamped to the picture) with weight wx.
 void FillLine(const uint8_t* pic, int pw, int w, int x0, uint32_t wx, int dataRow, int slot, Scratch& s) {
-    const uint8_t* src = pic + static_cast<size_t>(dataRow) * pw * 4;
+    const uint8_t* src = pic + static_cast<size_t>(dataRow) * static_cast<size_t>(pw) * 4;
     uint8_t* line = s.lines[slot].data();
     const int samples = w + 1;
     // Past the picture's edge both texels clamp to the same border pixel, which is then the
@@ -302,9 +302,9 @@ void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
         }
         const uint8_t* below = s.lines[ia].data();
         const uint8_t* above = s.lines[ib].data();
-        uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * w * 4;
+        uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
         // Column x takes sample x, except column 0, which takes sample w (and is transparent).
-        BlendRowMasked(below, above, dst, w, ty.w, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes);
+        BlendRowMasked(below, above, dst, w, ty.w, mask.bits.data() + static_cast<size_t>(y) * static_cast<size_t>(mask.rowBytes));
         BlendBytes(below + static_cast<size_t>(w) * 4, above + static_cast<size_t>(w) * 4, dst, 3, ty.w);
     }
 }
@@ -315,9 +315,9 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
     const Tap* cols = s.cols.data();
     for (int y = 0; y < h; ++y) {
         const Tap& ty = s.rows[static_cast<size_t>(y)];
-        const uint8_t* r0 = pic + static_cast<size_t>(ty.a) * pw * 4;
-        const uint8_t* r1 = pic + static_cast<size_t>(ty.b) * pw * 4;
-        uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * w * 4;
+        const uint8_t* r0 = pic + static_cast<size_t>(ty.a) * static_cast<size_t>(pw) * 4;
+        const uint8_t* r1 = pic + static_cast<size_t>(ty.b) * static_cast<size_t>(pw) * 4;
+        uint8_t* dst = out + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4;
         for (int x = 0; x < w; ++x) {
             const Tap& tx = cols[x];
             const uint32_t lo = BlendPixel(Load(r0 + tx.a * 4), Load(r0 + tx.b * 4), tx.w);
@@ -325,7 +325,7 @@ void CutGeneral(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
             const uint32_t c = BlendPixel(lo, hi, ty.w);
             std::memcpy(dst + static_cast<size_t>(x) * 4, &c, 4);
         }
-        ApplyMask(dst, mask.bits.data() + static_cast<size_t>(y) * mask.rowBytes, w);
+        ApplyMask(dst, mask.bits.data() + static_cast<size_t>(y) * static_cast<size_t>(mask.rowBytes), w);
     }
 }
 
@@ -380,7 +380,7 @@ PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     m.width = shape.width();
     m.height = shape.height();
     m.rowBytes = (m.width + 7) / 8;
-    m.bits.assign(static_cast<size_t>(m.rowBytes) * m.height, 0);
+    m.bits.assign(static_cast<size_t>(m.rowBytes) * static_cast<size_t>(m.height), 0);
     const int w = m.width, h = m.height;
     if (w <= 0 || h <= 0) return m;
     const uint8_t* shp = shape.data();
@@ -396,14 +396,14 @@ PieceCutter::ShapeMask PieceCutter::MakeMask(const engine::Texture& shape) {
     for (int r = 1; r < h; ++r) {
         const uint64_t* upper = rows[(r - 1) & 1];
         uint64_t* lower = rows[r & 1];
-        OpaqueBits(shp + static_cast<size_t>(r) * w * 4, w, lower);
+        OpaqueBits(shp + static_cast<size_t>(r) * static_cast<size_t>(w) * 4, w, lower);
         uint64_t carry = 0;  // bit 63 of the previous word: texel x-1 of the word's bit 0
         for (size_t k = 0; k < words; ++k) {
             const uint64_t both = upper[k] & lower[k];
             out[k] = both & ((both << 1) | carry);
             carry = both >> 63;
         }
-        uint8_t* bits = &m.bits[static_cast<size_t>(h - r) * m.rowBytes];
+        uint8_t* bits = &m.bits[static_cast<size_t>(h - r) * static_cast<size_t>(m.rowBytes)];
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(bits, out, static_cast<size_t>(m.rowBytes));
         } else {

@@ -26,7 +26,7 @@ public:
     struct ShapeMask {
         int width = 0, height = 0, rowBytes = 0;
         std::vector<uint8_t> bits;
-        bool opaque(int x, int y) const { return (bits[static_cast<size_t>(y) * rowBytes + x / 8] >> (x % 8)) & 1; }
+        bool opaque(int x, int y) const { return (bits[static_cast<size_t>(y) * static_cast<size_t>(rowBytes) + static_cast<size_t>(x / 8)] >> (x % 8)) & 1; }
     };
     static ShapeMask MakeMask(const engine::Texture& shape);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/board/BoardModel.h"
+#include "game/board/BoardTray.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"Sixty", {60, 0}, GirdStatus::GS_Move, false},
                       JoinCase{"InTray", {0, 0}, GirdStatus::GS_Scroll, false},
                       JoinCase{"Fixed", {0, 0}, GirdStatus::GS_Over, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BoardModel, CandidatesInDirectionOrderAndOneJoinPerDrop) {
     BoardModel m = Board();
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SnapCase{"AtTheRightEdge", {700, 250, 0}, std::nullopt},
                       SnapCase{"AtTheTopEdge", {250, 600, 0}, std::nullopt},
                       SnapCase{"JustInside", {699, 599, 0}, Vec2{49, 49}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BoardModel, NearestHomeWithinARange) {
     const BoardModel m = Board();
@@ -364,6 +365,21 @@ TEST(BoardModel, KeyBarStepsFollowTheGridSize) {
         EXPECT_EQ(BoardModel::BoxesToOpen(k.shown, k.now, k.total), k.open) << k.shown << " -> " << k.now << " of " << k.total;
     EXPECT_EQ(BoardModel::ShownAfter(13, 20, 42), 20);
     EXPECT_EQ(BoardModel::ShownAfter(42, 10, 42), 42) << "a full bar stays full";
+}
+
+TEST(BoardTray, InsertionRankRoundsHalvesUpWithinTheSlots) {
+    struct Case {
+        float x;
+        int count, rank;
+    };
+    const Case cases[] = {
+        {300, 5, 1},   // 300 + 115 >= 230 once; 70 + 115 < 230
+        {0, 5, 0},     {114.9f, 5, 0}, {115, 5, 1},  {344.9f, 5, 1}, {345, 5, 2},
+        {-50, 5, 0},   // never below the first
+        {10000, 5, 4}, // never past the last
+        {500, 1, 0},
+    };
+    for (const Case& k : cases) EXPECT_EQ(BoardTray::InsertionRank(k.x, 230, k.count), k.rank) << k.x << " of " << k.count;
 }
 
 }  // namespace
