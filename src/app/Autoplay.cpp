@@ -19,6 +19,7 @@
 #include "game/screens/SetPanelCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "game/win/PlayWin.h"
+#include "game/win/WinPanelad.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -256,8 +257,11 @@ private:
             if (Usable(offer->tipBtn.get()) && tapped_.get() != offer->tipBtn.get()) Tap(offer->tipBtn.get(), "hint offer");
             return;
         }
-        if (auto* win = dynamic_cast<PlayWin*>(panel)) {
-            engine::Button* next = win->NextBtn.get();
+        // The picture's win panel, or the level-complete panel that follows it on the cash path.
+        auto* win = dynamic_cast<PlayWin*>(panel);
+        auto* cashWin = dynamic_cast<WinPanelad*>(panel);
+        if (win || cashWin) {
+            engine::Button* next = win ? win->NextBtn.get() : cashWin->NextBtn.get();
             if (Usable(next) && tapped_.get() != next) {
                 // Pressed again after the energy panel: the same picture, counted once.
                 if (leftBoard_.get() != Ctrl()) {
