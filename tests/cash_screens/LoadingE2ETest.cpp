@@ -41,7 +41,9 @@ protected:
 TEST_F(E2ELoading, WithTheServerTheCashLayerOpensAndTheStartSceneFollows) {
     testsupport::TempDir data, db;
     testsupport::ServerProcess server({"--db", db / "server.sqlite3"});
-    std::vector<std::string> args = Args(data.path(), 600);
+    // Fixed steps run far faster than real time and the server answers in real time: the run is
+    // long enough in frames for its answers to arrive on a loaded machine too.
+    std::vector<std::string> args = Args(data.path(), 6000);
     args.insert(args.end(), {"--server", server.url()});
     const GameRun run = RunGame(args);
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
