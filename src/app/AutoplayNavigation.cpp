@@ -14,6 +14,7 @@
 #include "game/screens/SetPanelCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "game/win/PlayWin.h"
+#include "game/win/WinPanelad.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
@@ -146,8 +147,11 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
             hand_.Tap(offer->tipBtn.get(), "hint offer");
         return;
     }
-    if (auto* win = dynamic_cast<PlayWin*>(panel)) {
-        engine::Button* next = win->NextBtn.get();
+    // The picture's win panel, or the level-complete panel that follows it on the cash path.
+    auto* win = dynamic_cast<PlayWin*>(panel);
+    auto* cashWin = dynamic_cast<WinPanelad*>(panel);
+    if (win || cashWin) {
+        engine::Button* next = win ? win->NextBtn.get() : cashWin->NextBtn.get();
         GameCtrl* board = BoardProbe::FindBoard();
         if (Usable(next) && hand_.tapped.get() != next) {
             // Pressed again after the energy panel: the same picture, counted once.

@@ -93,4 +93,4 @@ void PPLoadingPanel::OnInitFailed() {
 
 void PPLoadingPanel::LoadSuccess() { GI::SceneCtrl().LoadScene<StartScene>(); }
 
-REGISTER_COMPONENT(PPLoadingPanel);
+REGISTER_COMPONENT(PPLoadingPanel)

@@ -2,6 +2,7 @@
 // Stand-ins for the cash facade and the ad network behind the hub (header only; the test links
 // PPSDK): the facade records reward events and answers with `canShow` and `pick`; the adapter reports
 // videos and interstitials as ready when told and records what was shown.
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ public:
     bool canShow = false;
     KovNS::PickCondition pick = KovNS::PickCondition::direct;  // of a shown answer
     std::vector<std::pair<std::string, std::string>> events;  // currency, event name
+    std::map<std::string, std::vector<KovNS::KovItem>> items;  // store items by currency
     PPSDK::IKovPPAdsPlayer* lastPlayer = nullptr;
 
     std::vector<std::string> eventNames() const {
@@ -41,8 +43,16 @@ public:
         return r;
     }
     float GetCash(const std::string&) override { return 0; }
-    std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string&) override { return std::nullopt; }
-    std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string&, int) override { return std::nullopt; }
+    std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) override {
+        auto it = items.find(currency);
+        if (it == items.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) override {
+        auto it = items.find(currency);
+        if (it == items.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return std::nullopt;
+        return it->second[static_cast<size_t>(index)];
+    }
     float GetTargetValue(const std::string&) override { return 0; }
     void SetLevel(int) override {}
     KovNS::KovItem GetTargetItem(const std::string&) override { return {}; }

@@ -31,17 +31,19 @@
 namespace wintest {
 namespace {
 
-// The board fixture, with the screens' and win panels' links to the cash layer reset.
+// The board fixture, with the screens' links to the cash layer reset. The win panels take their
+// plain way on here (their cash path has its own tests), whatever a stand-in facade reports.
 class PanelsOnBoardTest : public boardtest::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
         ScreenSeams::Reset();
-        WinCashLayer::InstallOpen({});
+        WinCashLayer::InstallOpen([] { return false; });
     }
     void TearDown() override {
         BoardTest::TearDown();
         ScreenSeams::Reset();
+        WinCashLayer::InstallOpen({});
     }
 
     template <class P>

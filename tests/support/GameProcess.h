@@ -1,0 +1,60 @@
+#pragma once
+// Runs build/bin/puzzle as a child process and collects what it writes (stdout and stderr).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TestEngine.h"
+
+namespace testsupport {
+
+struct GameRun {
+    int status = -1;  // raw wait status
+    std::string output;
+    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+    bool has(const std::string& text) const { return output.find(text) != std::string::npos; }
+    // Position of the first occurrence, npos when absent.
+    size_t at(const std::string& text) const { return output.find(text); }
+};
+
+inline GameRun RunGame(const std::vector<std::string>& args) {
+    GameRun r;
+    const std::string bin = BinDir() + "/puzzle";
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(bin.c_str()));
+        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, &r.status, 0);
+    return r;
+}
+
+// The raw value of a top-level key of the object printed by --print-settings.
+inline std::optional<std::string> SettingOf(const std::string& json, const std::string& key) {
+    const std::string k = "\"" + key + "\":";
+    const size_t at = json.find(k);
+    if (at == std::string::npos) return std::nullopt;
+    size_t from = at + k.size(), to = from;
+    if (json[from] == '"') to = json.find('"', from + 1) + 1;
+    else to = json.find_first_of(",}", from);
+    return json.substr(from, to - from);
+}
+
+}  // namespace testsupport
