@@ -24,11 +24,7 @@ void ResumeMusic() {
 void CheckVideoGoal() {
     if (PPSDKHub::IsHide()) return;
     engine::Log::Info("Check Video Sum");
-    const auto item = KovNS::KovApi::GetKovItemByIndex(PPCurrencyCofig::iPhone12Pro, 0);
-    if (!item) return;
-    for (const auto& condition : item->conditions)
-        if (condition.GetNowValue() < condition.value) return;
-    PPSDKHub::SetHide();
+    if (PPSDKHub::PhonePrizeReached()) PPSDKHub::SetHide();
 }
 
 }  // namespace

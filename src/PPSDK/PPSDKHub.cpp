@@ -70,6 +70,17 @@ bool PPSDKHub::CashOpen() {
 
 void PPSDKHub::InstallGameHooks(GameHooks hooks) { Hooks() = std::move(hooks); }
 
+bool PPSDKHub::PhonePrizeReached() {
+    // Through the installed facade when there is one (what the screens see), else the SDK.
+    const auto item = Exists() && Instance().PPAds
+                          ? Instance().PPAds->GetKovItemByIndex(PPCurrencyCofig::iPhone12Pro, 0)
+                          : KovNS::KovApi::GetKovItemByIndex(PPCurrencyCofig::iPhone12Pro, 0);
+    if (!item) return false;
+    for (const auto& condition : item->conditions)
+        if (condition.GetNowValue() < condition.value) return false;
+    return true;
+}
+
 bool PPSDKHub::IsHide() { return Hooks().isHide && Hooks().isHide(); }
 
 void PPSDKHub::SetHide() {

@@ -53,6 +53,9 @@ public:
     static void InstallGameHooks(GameHooks hooks);
     static bool IsHide();
     static void SetHide();
+    // True when every condition of the phone prize's first item is reached (an item without
+    // conditions counts as reached); false when the redeem SDK has no such item.
+    static bool PhonePrizeReached();
 
 private:
     PPSDKHub();

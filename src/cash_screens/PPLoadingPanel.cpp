@@ -10,20 +10,17 @@
 #include "framework/SceneController.h"
 #include "framework/StartScene.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/net/NetConfig.h"
 #include "services/IAudioManager.h"
 
 void PPLoadingPanel::Awake() {
     PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();
-    // The hub outlives this screen: its callbacks hold the screen weakly and are cleared on leaving.
-    engine::Ref<PPLoadingPanel> self(this);
-    hub.InitPPComplated = [self] {
-        if (self) self->OnInitPPComplated();
-    };
-    hub.InitFailed = [self] {
-        if (self) self->OnInitFailed();
-    };
+    // The hub outlives this screen: its callbacks run only while the screen lives and are
+    // cleared on leaving.
+    hub.InitPPComplated = engine::Owned(this, [this] { OnInitPPComplated(); });
+    hub.InitFailed = engine::Owned(this, [this] { OnInitFailed(); });
 }
 
 void PPLoadingPanel::Start() {
@@ -67,20 +64,9 @@ bool PPLoadingPanel::Decide() {
 void PPLoadingPanel::OnInitPPComplated() {
     if (!Decide()) return;
     engine::Log::Info("PPLoadingPanel: the cash layer is open");
-    if (!PPSDK::PPSDKHub::IsHide()) {
-        PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();
-        std::optional<KovNS::KovItem> item =
-            hub.PPAds ? hub.PPAds->GetKovItemByIndex(PPSDK::PPCurrencyCofig::iPhone12Pro, 0) : std::nullopt;
-        if (item) {
-            bool reached = true;  // an item without conditions counts as reached
-            for (const KovNS::KovItemCondition& condition : item->conditions)
-                reached = reached && condition.GetNowValue() >= condition.value;
-            if (reached) {
-                PPSDK::PPSDKHub::SetHide();
-                if (Vorelle::IEventOperation* scene = GI::EventCtrl())
-                    scene->PostEvent(std::make_shared<PPSDK::ADEventBase>());
-            }
-        }
+    if (!PPSDK::PPSDKHub::IsHide() && PPSDK::PPSDKHub::PhonePrizeReached()) {
+        PPSDK::PPSDKHub::SetHide();
+        if (Vorelle::IEventOperation* scene = GI::EventCtrl()) scene->PostEvent(std::make_shared<PPSDK::ADEventBase>());
     }
     LoadSuccess();
 }

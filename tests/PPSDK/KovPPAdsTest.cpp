@@ -54,7 +54,7 @@ public:
 
 }  // namespace facadetest
 
-REGISTER_COMPONENT_NAMED(facadetest::CollectProbe, "CollectProbe");
+REGISTER_COMPONENT_AS(CollectProbe, facadetest::CollectProbe, "CollectProbe")
 
 namespace facadetest {
 namespace {
@@ -89,6 +89,7 @@ std::string Economy() {
 class Facade : public sdktest::SdkFixture {
 protected:
     void Begin(bool withPanels = true) {
+        RegisterComponent_CollectProbe();
         if (withPanels) {
             for (const char* path : {"PPCollectPanel", "PPCollectAmazon"})
                 content.Write(std::string("Resources/PPPrefabs/") + path + ".json",
