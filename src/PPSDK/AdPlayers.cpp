@@ -67,8 +67,8 @@ void OroLumenRewardedAdListener::onRewardedVideoAdPlayClicked(const std::string&
     if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClicked(Unit(unitId), info);
 }
 
-OroLumenRewardAds::OroLumenRewardAds(PPSDKHub* hub)
-    : hub(hub), rewordedAdsListener(std::make_shared<OroLumenRewardedAdListener>(this)) {
+OroLumenRewardAds::OroLumenRewardAds(PPSDKHub* owner)
+    : hub(owner), rewordedAdsListener(std::make_shared<OroLumenRewardedAdListener>(this)) {
     Adapter()->SetLumenSDKRewardedVideoListener(rewordedAdsListener);
 }
 
@@ -98,8 +98,8 @@ void OroLumenIntersAdListener::onInterstitialAdClick(const std::string& unitId,
     if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClick(unitId, info);
 }
 
-OroLumenIntersAds::OroLumenIntersAds(PPSDKHub* hub)
-    : hub(hub), intersAdsListener(std::make_shared<OroLumenIntersAdListener>(this)) {
+OroLumenIntersAds::OroLumenIntersAds(PPSDKHub* owner)
+    : hub(owner), intersAdsListener(std::make_shared<OroLumenIntersAdListener>(this)) {
     Adapter()->SetLumenSDKInterstitialAdListener(intersAdsListener);
 }
 
@@ -121,8 +121,8 @@ void OroLumenBannerAdListener::onAdClick(const std::string& unitId, const LumenS
     if (ads->curAdsPlayer) ads->curAdsPlayer->onAdClick(unitId, info);
 }
 
-OroLumenBannerAds::OroLumenBannerAds(PPSDKHub* hub)
-    : hub(hub), adsListener(std::make_shared<OroLumenBannerAdListener>(this)) {
+OroLumenBannerAds::OroLumenBannerAds(PPSDKHub* owner)
+    : hub(owner), adsListener(std::make_shared<OroLumenBannerAdListener>(this)) {
     Adapter()->SetLumenSDKBannerAdListener(adsListener);
 }
 

@@ -54,7 +54,7 @@ class OroLumenBannerAds;
 
 class OroLumenRewardedAdListener : public LumenSDKNS::LumenSDKRewardedVideoListener {
 public:
-    explicit OroLumenRewardedAdListener(OroLumenRewardAds* ads) : ads(ads) {}
+    explicit OroLumenRewardedAdListener(OroLumenRewardAds* owner) : ads(owner) {}
     void onRewardedVideoAdPlayStart(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
     void onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
@@ -70,7 +70,7 @@ private:
 
 class OroLumenIntersAdListener : public LumenSDKNS::LumenSDKInterstitialAdListener {
 public:
-    explicit OroLumenIntersAdListener(OroLumenIntersAds* ads) : ads(ads) {}
+    explicit OroLumenIntersAdListener(OroLumenIntersAds* owner) : ads(owner) {}
     void onInterstitialAdShow(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
     void onInterstitialAdClose(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
     void onInterstitialAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
@@ -80,7 +80,7 @@ public:
 
 class OroLumenBannerAdListener : public LumenSDKNS::LumenSDKBannerAdListener {
 public:
-    explicit OroLumenBannerAdListener(OroLumenBannerAds* ads) : ads(ads) {}
+    explicit OroLumenBannerAdListener(OroLumenBannerAds* owner) : ads(owner) {}
     void onAdImpress(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
     void onAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
 
@@ -91,7 +91,7 @@ public:
 // call Forget (PlayADs does on destruction) so a late callback goes nowhere.
 class OroLumenRewardAds : public IOroLumenRewardAds {
 public:
-    explicit OroLumenRewardAds(PPSDKHub* hub);
+    explicit OroLumenRewardAds(PPSDKHub* owner);
     bool HasReward() override;
     void ShowReward(IRewardedAdsPlayer* player, const std::string& adEntry) override;
     std::string GetAdEntry() override { return curAdEntry; }
@@ -107,7 +107,7 @@ public:
 
 class OroLumenIntersAds : public IOroLumenIntersAds {
 public:
-    explicit OroLumenIntersAds(PPSDKHub* hub);
+    explicit OroLumenIntersAds(PPSDKHub* owner);
     bool HasInterstitial() override;
     void ShowInterstitial(IIntersAdsPlayer* player, const std::string& adEntry) override;
     void Forget(const IIntersAdsPlayer* player) {
@@ -121,7 +121,7 @@ public:
 
 class OroLumenBannerAds : public IOroLumenBannerAds {
 public:
-    explicit OroLumenBannerAds(PPSDKHub* hub);
+    explicit OroLumenBannerAds(PPSDKHub* owner);
     void ShowBanner(IBannerAdsPlayer* player, LumenSDKNS::BannerPos pos) override;
     void HideBanner() override;
     void RemoveBanner() override;

@@ -98,7 +98,8 @@ void Display::SetFrameOffsetProvider(std::function<Vec2()> provider) { TheDispla
 
 Color FrameImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();
-    const uint8_t* p = &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+    const size_t at = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    const uint8_t* p = &rgba[at];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
