@@ -91,7 +91,7 @@ public:
 // call Forget (PlayADs does on destruction) so a late callback goes nowhere.
 class OroLumenRewardAds : public IOroLumenRewardAds {
 public:
-    explicit OroLumenRewardAds(PPSDKHub* hub);
+    explicit OroLumenRewardAds(PPSDKHub* owner);
     bool HasReward() override;
     void ShowReward(IRewardedAdsPlayer* player, const std::string& adEntry) override;
     std::string GetAdEntry() override { return curAdEntry; }
@@ -107,7 +107,7 @@ public:
 
 class OroLumenIntersAds : public IOroLumenIntersAds {
 public:
-    explicit OroLumenIntersAds(PPSDKHub* hub);
+    explicit OroLumenIntersAds(PPSDKHub* owner);
     bool HasInterstitial() override;
     void ShowInterstitial(IIntersAdsPlayer* player, const std::string& adEntry) override;
     void Forget(const IIntersAdsPlayer* player) {
@@ -121,7 +121,7 @@ public:
 
 class OroLumenBannerAds : public IOroLumenBannerAds {
 public:
-    explicit OroLumenBannerAds(PPSDKHub* hub);
+    explicit OroLumenBannerAds(PPSDKHub* owner);
     void ShowBanner(IBannerAdsPlayer* player, LumenSDKNS::BannerPos pos) override;
     void HideBanner() override;
     void RemoveBanner() override;

@@ -1,6 +1,7 @@
 #pragma once
-// The host's display: an SDL2 window, or a headless offscreen frame drawn by SDL's software
-// renderer (dummy video driver), both drawing the same frame.
+// The host's display: one of two backends behind one interface (platform/ui/detail/DisplayBackend.h),
+// an SDL2 window (WindowDisplay) or a headless offscreen frame drawn by SDL's software renderer
+// under the dummy video driver (OffscreenDisplay), both drawing the same frame.
 //
 //   int main(int argc, char** argv) {
 //       engine::DisplayOptions o;

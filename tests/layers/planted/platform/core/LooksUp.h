@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/ui/Image.h"
+#include "platform/core/Log.h"

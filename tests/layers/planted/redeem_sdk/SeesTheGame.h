@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/net/Http.h"
+#include "game/data/DataManager.h"
+// #include "services/UIManager.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "framework/GI.h"
+#include "platform/ui/Button.h"
