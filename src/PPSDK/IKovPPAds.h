@@ -29,7 +29,7 @@ public:
 class PlayerRef {
 public:
     PlayerRef() = default;
-    PlayerRef(IKovPPAdsPlayer* player) : player_(player) {  // NOLINT: made from the sender itself
+    PlayerRef(IKovPPAdsPlayer* player) : player_(player) {  // implicit: a sender passes itself
         if (auto* object = dynamic_cast<engine::Object*>(player)) {
             object_ = object;
             owner_ = object->weak_from_this();

@@ -227,3 +227,47 @@ TEST(PPUtilityFiles, ShippedFilesAreReadWholeAndAMissingOneGivesEmptyText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PPUtilityTemplates, TemplatesAreFoundByPathAndTheProgressViewNeedsAnId) {
+    testsupport::TempDir content;
+    content.Write("Resources/PPPrefabs/PPTruthProgress.json", R"({ "name": "Progress", "rect": { "sizeDelta": [600, 300] } })");
+    testsupport::TestEngine::Options o;
+    o.extraAssetRoots = {content.path()};
+    testsupport::TestEngine eng(o);
+
+    EXPECT_TRUE(PPUtility::HasPrefab("PPPrefabs/PPTruthProgress"));
+    EXPECT_FALSE(PPUtility::HasPrefab("PPPrefabs/Nowhere"));
+    EXPECT_TRUE(eng.log().texts().empty()) << "asking is silent";
+    EXPECT_NE(PPUtility::LoadPrefab("PPPrefabs/PPTruthProgress"), nullptr);
+    EXPECT_EQ(PPUtility::LoadPrefab("PPPrefabs/Nowhere"), nullptr);
+    EXPECT_TRUE(eng.log().contains("没找到对应的预制体 _path:PPPrefabs/Nowhere"));
+
+    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+    std::map<std::string, std::string> seen;
+    int binds = 0, closes = 0;
+    PPUtility::InstallProgressViewBinder(
+        [&](engine::Transform* view, const std::map<std::string, std::string>& map, std::function<void()> done) {
+            ++binds;
+            EXPECT_EQ(view->parent(), &canvas->transform());
+            seen = map;
+            done();
+        });
+    PPUtility::ShowProgressView({{"name", "Watch"}}, [&] { ++closes; });
+    EXPECT_EQ(binds, 0) << "no \"id\", no view";
+    EXPECT_EQ(canvas->transform().childCount(), 0);
+    PPUtility::ShowProgressView({{"id", "7"}, {"name", "Watch"}}, [&] { ++closes; });
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(seen.at("id"), "7");
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(canvas->transform().childCount(), 1);
+    PPUtility::InstallProgressViewBinder(nullptr);
+
+    engine::Transform& rect = canvas->transform().GetChild(0)->gameObject()->transform();
+    PPUtility::SetHeight(&rect, 420);
+    EXPECT_EQ(rect.sizeDelta().x, 600.0f);
+    EXPECT_EQ(rect.sizeDelta().y, 420.0f);
+}
+
+}  // namespace
