@@ -235,8 +235,10 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* target = GameObject::Create("Moved");
+        Ref<GameObject> targetRef(target);
         auto* image = target->AddComponent<Image>();
         auto* ownerObj = GameObject::Create("Owner");
+        Ref<GameObject> ownerRef(ownerObj);
         auto* owner = ownerObj->AddComponent<Owner>();
         int hits = 0, completes = 0, kills = 0;
         owner->hits = &hits;
@@ -254,7 +256,7 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
         for (Object* o : doomed) c.immediate ? GameObject::DestroyImmediate(o) : GameObject::Destroy(o);
         if (!c.immediate) eng.Step();  // the destruction takes effect at the end of this frame
         EXPECT_EQ(kills, c.kills) << "killed as the destruction takes effect";
-        const float xAtDeath = target->transform().localPosition().x;
+        const float xAtDeath = targetRef ? target->transform().localPosition().x : 0;
         eng.Step(60);
         EXPECT_EQ(completes, c.completes);
         EXPECT_EQ(kills, c.kills);
@@ -264,8 +266,8 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
         if (c.dies == Owning) {
             EXPECT_FLOAT_EQ(target->transform().localPosition().x, xAtDeath) << "stopped";
         }
-        for (Object* o : std::initializer_list<Object*>{target, ownerObj})
-            if (!o->destroyed() && !o->destroyPending()) GameObject::DestroyImmediate(o);
+        for (const Ref<GameObject>& o : {targetRef, ownerRef})
+            if (o && !o->destroyPending()) GameObject::DestroyImmediate(o.get());
         eng.Step();
     }
     // The owner alive and the target alive: the completion runs, the kill action does not.
