@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -279,6 +280,12 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(kills, 0);
     EXPECT_TRUE(eng.log().errors().empty()) << eng.log().dump();
+    // Engine shutdown drops every tween unrun: no kill action reaches into torn-down state.
+    Tweens::LocalMoveX(go->transform(), 100, 0.5f).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    eng.Step(2);
+    Engine::Shutdown();
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(kills, 0);
 }
 
 TEST_F(Tweening, PauseHoldsAndUnscaledTimeIgnoresTheTimeScale) {
