@@ -113,7 +113,7 @@ public:
 
 class AlphaClown : public Clown {
 public:
-    AlphaClown(engine::Component* image, float duration, float alpha) : Clown(duration), image(image), alpha(alpha) {}
+    AlphaClown(engine::Component* image_, float duration, float alpha_) : Clown(duration), image(image_), alpha(alpha_) {}
     const std::shared_ptr<IClownTween>& Tween() const { return tween; }
 
 protected:
@@ -128,8 +128,8 @@ private:
 
 class ScaleClown : public Clown {
 public:
-    ScaleClown(engine::Transform* trans, float duration, float scale)
-        : Clown(duration), trans(trans ? trans->gameObject() : nullptr), scale(scale) {}
+    ScaleClown(engine::Transform* trans_, float duration, float scale_)
+        : Clown(duration), trans(trans_ ? trans_->gameObject() : nullptr), scale(scale_) {}
     const std::shared_ptr<IClownTween>& Tween() const { return tween; }
 
 protected:

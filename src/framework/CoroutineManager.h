@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide entry point for resumable tasks: every operation acts on the current scene's
-// task host, so a scene change (LoadScene destroys the old scene) cancels pending tasks and delays.
-// Without a current scene, starting logs an error and returns an empty handle.
+// The process-wide entry point for resumable tasks: the operations without an owner act on the
+// current scene's task host, so a scene change (LoadScene destroys the old scene) cancels pending
+// tasks and delays; without a current scene, starting logs an error and returns an empty handle.
+// The overloads taking an owner run on that component's own host (see ICoroutineManager.h).
 #include "framework/ICoroutineManager.h"
 
 namespace Vorelle {

@@ -28,7 +28,7 @@ const Mapping* Lookup(char32_t c) {
 // Decodes one UTF-8 sequence at `i`; returns false (and the length to skip) when it is malformed.
 bool Decode(std::string_view s, size_t i, char32_t& out, size_t& len) {
     const unsigned char b0 = static_cast<unsigned char>(s[i]);
-    int need;
+    size_t need;
     char32_t c;
     if (b0 < 0x80) { out = b0; len = 1; return true; }
     if ((b0 & 0xE0) == 0xC0) { need = 1; c = b0 & 0x1F; }
@@ -36,12 +36,12 @@ bool Decode(std::string_view s, size_t i, char32_t& out, size_t& len) {
     else if ((b0 & 0xF8) == 0xF0) { need = 3; c = b0 & 0x07; }
     else { len = 1; return false; }
     len = 1;
-    for (int k = 1; k <= need; ++k) {
+    for (size_t k = 1; k <= need; ++k) {
         if (i + k >= s.size()) return false;
         const unsigned char b = static_cast<unsigned char>(s[i + k]);
         if ((b & 0xC0) != 0x80) return false;
         c = (c << 6) | (b & 0x3F);
-        len = static_cast<size_t>(k) + 1;
+        len = k + 1;
     }
     static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
     if (c < kMin[need] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;

@@ -20,9 +20,9 @@ struct SceneObjectDetail {
 
 class MemoryDetector {
 public:
-    MemoryDetector(const std::vector<std::shared_ptr<SceneObject>>& preContainer,
-                   const IIndexContainer<SceneObject>& updateContainer, const IEventLoop& loop)
-        : preContainer(preContainer), updateContainer(updateContainer), loop(loop) {}
+    MemoryDetector(const std::vector<std::shared_ptr<SceneObject>>& preContainer_,
+                   const IIndexContainer<SceneObject>& updateContainer_, const IEventLoop& loop_)
+        : preContainer(preContainer_), updateContainer(updateContainer_), loop(loop_) {}
 
     // The report's lines as UTF-8, without line ends.
     std::vector<std::string> Lines() const;

@@ -75,7 +75,7 @@ std::string Padded(I v, int digits) {
     } else {
         body = std::to_string(v);
     }
-    if (static_cast<int>(body.size()) < digits) body.insert(0, digits - body.size(), '0');
+    if (static_cast<int>(body.size()) < digits) body.insert(0, static_cast<size_t>(digits) - body.size(), '0');
     return neg ? "-" + body : body;
 }
 

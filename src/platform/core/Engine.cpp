@@ -32,7 +32,7 @@ struct HookEntry {
 struct EngineState {
     int nextId = 0;
     std::vector<std::shared_ptr<HookEntry>> hooks;
-    std::vector<std::pair<int, Engine::GoneHook>> goneHooks;
+    std::vector<std::pair<int, std::shared_ptr<Engine::GoneHook>>> goneHooks;
     bool shuttingDown = false;  // Shutdown drops everything unrun: no gone hooks then
     std::shared_ptr<Engine::Hook> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
     double fixedAccumulator = 0;
@@ -129,16 +129,18 @@ void Engine::RemoveHook(int id) {
 int Engine::AddObjectGoneHook(GoneHook h) {
     auto& e = E();
     int id = 1000000 + ++e.nextId;
-    e.goneHooks.emplace_back(id, std::move(h));
+    e.goneHooks.emplace_back(id, std::make_shared<GoneHook>(std::move(h)));
     return id;
 }
 
 void EngineInternals::NotifyGone(const Object& gone) {
     auto& hooks = E().goneHooks;
     if (hooks.empty() || E().shuttingDown) return;
-    auto copy = hooks;
-    for (auto& [id, fn] : copy)
-        if (fn) Guard("object gone hook", [&] { fn(gone); });
+    // Runs once per destroyed object: no copy of the list; a hook may add or remove hooks.
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        std::shared_ptr<Engine::GoneHook> fn = hooks[i].second;
+        if (fn && *fn) Guard("object gone hook", [&] { (*fn)(gone); });
+    }
 }
 
 bool Engine::inFrame() { return TheWorld().inFrame; }

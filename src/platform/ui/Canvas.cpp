@@ -72,7 +72,7 @@ float Canvas::scaleFactor() const {
 
 Vec2 Canvas::size() const {
     float s = scaleFactor();
-    return {Screen::width() / s, Screen::height() / s};
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
 }
 
 void Canvas::ApplyToTransform() {
@@ -83,12 +83,12 @@ void Canvas::ApplyToTransform() {
     t.SetAnchorMin({0.5f, 0.5f});
     t.SetAnchorMax({0.5f, 0.5f});
     t.SetPivot({0.5f, 0.5f});
-    t.SetSizeDelta({Screen::width() / s, Screen::height() / s});
+    t.SetSizeDelta({static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s});
     t.SetLocalRotationZ(0);
     // The parent (if any) is a plain object at the origin; the canvas owns the screen mapping.
     Vec3 ps = gameObject()->parent() ? gameObject()->parent()->transform().lossyScale() : Vec3{1, 1, 1};
     t.SetLocalScale({s / (ps.x == 0 ? 1 : ps.x), s / (ps.y == 0 ? 1 : ps.y), 1});
-    t.SetPosition({Screen::width() * 0.5f, Screen::height() * 0.5f, 0});
+    t.SetPosition({static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f, 0});
 }
 
 std::vector<Canvas*> Canvas::RootCanvases() {

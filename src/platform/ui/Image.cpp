@@ -5,6 +5,7 @@
 
 #include "platform/ui/RectTransformUtility.h"
 #include "platform/ui/detail/Draw.h"
+#include "platform/ui/detail/PixelIndex.h"
 
 namespace engine {
 
@@ -27,11 +28,11 @@ std::vector<float> RegionAlpha(const Sprite& s, int& w, int& h) {
     w = std::max(1, r.w);
     h = std::max(1, r.h);
     const Texture& t = *s.texture();
-    std::vector<float> a(static_cast<size_t>(w) * h);
+    std::vector<float> a(detail::Cells(w, h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int tx = std::clamp(r.x + x, 0, t.width() - 1), ty = std::clamp(r.y + y, 0, t.height() - 1);
-            a[static_cast<size_t>(y) * w + x] = t.data()[(static_cast<size_t>(ty) * t.width() + tx) * 4 + 3] / 255.0f;
+            a[detail::CellAt(y, w, x)] = t.data()[detail::CellAt(ty, t.width(), tx) * 4 + 3] / 255.0f;
         }
     return a;
 }
@@ -92,14 +93,14 @@ std::shared_ptr<Texture> Image::EffectTexture() {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 uint8_t m = 0;
-                for (int k = x - rad; k <= x + rad && !m; ++k) m = (k < 0 || k >= w) ? 1 : outside[static_cast<size_t>(y) * w + k];
-                rowMax[static_cast<size_t>(y) * w + x] = m;
+                for (int k = x - rad; k <= x + rad && !m; ++k) m = (k < 0 || k >= w) ? 1 : outside[detail::CellAt(y, w, k)];
+                rowMax[detail::CellAt(y, w, x)] = m;
             }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                size_t i = static_cast<size_t>(y) * w + x;
+                size_t i = detail::CellAt(y, w, x);
                 uint8_t m = 0;
-                for (int k = y - rad; k <= y + rad && !m; ++k) m = (k < 0 || k >= h) ? 1 : rowMax[static_cast<size_t>(k) * w + x];
+                for (int k = y - rad; k <= y + rad && !m; ++k) m = (k < 0 || k >= h) ? 1 : rowMax[detail::CellAt(k, w, x)];
                 uint8_t on = (!outside[i] && m) ? 255 : 0;
                 px[i * 4 + 0] = px[i * 4 + 1] = px[i * 4 + 2] = 255;
                 px[i * 4 + 3] = on;
@@ -110,9 +111,9 @@ std::shared_ptr<Texture> Image::EffectTexture() {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 int tx = std::clamp(r.x + x, 0, t.width() - 1), ty = std::clamp(r.y + y, 0, t.height() - 1);
-                const uint8_t* s = t.data() + (static_cast<size_t>(ty) * t.width() + tx) * 4;
+                const uint8_t* s = t.data() + detail::CellAt(ty, t.width(), tx) * 4;
                 uint8_t l = static_cast<uint8_t>(std::lround(0.299f * s[0] + 0.587f * s[1] + 0.114f * s[2]));
-                uint8_t* d = px + (static_cast<size_t>(y) * w + x) * 4;
+                uint8_t* d = px + detail::CellAt(y, w, x) * 4;
                 d[0] = d[1] = d[2] = l;
                 d[3] = s[3];
             }
@@ -175,11 +176,11 @@ void Image::Draw(detail::DrawContext& ctx) {
             SDL_Rect s = src;
             if (fillMethod == FillMethod::Horizontal) {
                 part.width = r.width * amount;
-                s.w = static_cast<int>(std::lround(src.w * amount));
+                s.w = static_cast<int>(std::lround(static_cast<float>(src.w) * amount));
                 if (fillOrigin == 1) { part.x = r.x + r.width - part.width; s.x = src.x + src.w - s.w; }
             } else {
                 part.height = r.height * amount;
-                s.h = static_cast<int>(std::lround(src.h * amount));
+                s.h = static_cast<int>(std::lround(static_cast<float>(src.h) * amount));
                 if (fillOrigin == 1) part.y = r.y + r.height - part.height;
                 else s.y = src.y + src.h - s.h;
             }
@@ -204,7 +205,9 @@ void Image::Draw(detail::DrawContext& ctx) {
         const Texture& t = *sprite->texture();
         auto vertex = [&](Vec2 p) {
             float u = (p.x - r.x) / r.width, v = (p.y - r.y) / r.height;
-            float tu = (src.x + u * src.w) / t.width(), tv = (src.y + (1 - v) * src.h) / t.height();
+            const float sx = static_cast<float>(src.x), sy = static_cast<float>(src.y);
+            const float sw = static_cast<float>(src.w), sh = static_cast<float>(src.h);
+            float tu = (sx + u * sw) / static_cast<float>(t.width()), tv = (sy + (1 - v) * sh) / static_cast<float>(t.height());
             return detail::DrawContext::Vertex{p, c, {tu, tv}};
         };
         auto edge = [&](float off) {

@@ -107,15 +107,16 @@ void HorizontalOrVerticalLayoutGroup::SetLayout() {
     float grow = 0;
     if (expandMain && extra > 0 && !items.empty()) {
         if (ctrlMain) {
-            for (auto& it : items) it.main += extra / items.size();
+            for (auto& it : items) it.main += extra / static_cast<float>(items.size());
         } else {
-            grow = extra / items.size();
+            grow = extra / static_cast<float>(items.size());
         }
         extra = 0;
     }
     int col = static_cast<int>(childAlignment) % 3, row = static_cast<int>(childAlignment) / 3;
-    float alignMain = vertical_ ? row * 0.5f : col * 0.5f;
-    float alignCross = vertical_ ? col * 0.5f : row * 0.5f;
+    const float rowF = static_cast<float>(row), colF = static_cast<float>(col);
+    float alignMain = vertical_ ? rowF * 0.5f : colF * 0.5f;
+    float alignCross = vertical_ ? colF * 0.5f : rowF * 0.5f;
     float pos = std::max(0.0f, extra) * alignMain;
     for (auto& it : items) {
         Transform& t = it.go->transform();

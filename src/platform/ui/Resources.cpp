@@ -44,9 +44,11 @@ std::shared_ptr<Texture> MakeRoundedRect(int radius, float softness, float alpha
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             // Distance outside the rounded square of the inner corner centres.
-            float cx = std::clamp(x + 0.5f, float(radius), float(size - radius));
-            float cy = std::clamp(y + 0.5f, float(radius), float(size - radius));
-            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - (radius - softness);
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float lo = static_cast<float>(radius), hi = static_cast<float>(size - radius);
+            float cx = std::clamp(px, lo, hi);
+            float cy = std::clamp(py, lo, hi);
+            float d = std::hypot(px - cx, py - cy) - (lo - softness);
             float a = softness <= 1 ? std::clamp(0.5f - (d - softness + 1), 0.0f, 1.0f)
                                     : std::clamp(1.0f - d / softness, 0.0f, 1.0f);
             if (softness > 1) a = a * a * (3 - 2 * a);  // smooth falloff of the shadow

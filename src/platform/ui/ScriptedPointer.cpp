@@ -84,7 +84,7 @@ ScriptedPointer& ScriptedPointer::MoveTo(Vec2 p, int frames) {
     frames = std::max(1, frames);
     Vec2 from = state_->position;
     for (int i = 1; i <= frames; ++i)
-        state_->steps.push_back({State::Step::Move, Vec2::Lerp(from, p, static_cast<float>(i) / frames), state_->button});
+        state_->steps.push_back({State::Step::Move, Vec2::Lerp(from, p, static_cast<float>(i) / static_cast<float>(frames)), state_->button});
     state_->position = p;
     return *this;
 }

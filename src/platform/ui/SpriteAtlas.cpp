@@ -22,7 +22,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Build(const std::string& name, std::sh
     auto atlas = std::make_shared<SpriteAtlas>();
     atlas->name_ = name;
     atlas->texture_ = texture;
-    const float th = static_cast<float>(texture->height());
+    const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
     for (const auto& e : doc["sprites"]) {
         float r[4];
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("rect") ||
@@ -30,7 +30,7 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::Build(const std::string& name, std::sh
             Log::Error("SpriteAtlas \"" + name + "\": skipping a sprite without a name and a positive rect");
             continue;
         }
-        if (r[0] < 0 || r[1] < 0 || r[0] + r[2] > texture->width() || r[1] + r[3] > th) {
+        if (r[0] < 0 || r[1] < 0 || r[0] + r[2] > tw || r[1] + r[3] > th) {
             Log::Error("SpriteAtlas \"" + name + "\": sprite \"" + e["name"].get<std::string>() +
                        "\" lies outside the texture; skipped");
             continue;

@@ -103,7 +103,7 @@ const Text::Layout& Text::GetLayout(float wrapWidth) {
     layout_ = Layout{};
     TTF_Font* regular = detail::GetFont(font, fontSize, boldBase);
     if (!regular) return layout_;
-    layout_.lineHeight = TTF_FontLineSkip(regular) * lineSpacing;
+    layout_.lineHeight = static_cast<float>(TTF_FontLineSkip(regular)) * lineSpacing;
     layout_.ascent = static_cast<float>(TTF_FontAscent(regular));
     std::vector<Span> spans = ParseRich(text, supportRichText, boldBase);
     layout_.lines.emplace_back();
@@ -227,7 +227,7 @@ static Placement Place(const Text& t, const Text::Layout& l, Rect r) {
         int fit = static_cast<int>(std::floor(r.height / l.lineHeight + 1e-3f));
         n = std::clamp(fit, 1, n);
     }
-    float blockH = l.lineHeight * n;
+    float blockH = l.lineHeight * static_cast<float>(n);
     int row = static_cast<int>(t.alignment) / 3;  // 0 upper, 1 middle, 2 lower
     float top = row == 0 ? r.y + r.height : row == 1 ? r.y + r.height / 2 + blockH / 2 : r.y + blockH;
     return {top, n};
@@ -244,7 +244,7 @@ Vec2 Text::EndOfTextLocal() {
     Placement p = Place(*this, l, r);
     if (l.lines.empty()) return {r.x, r.y};
     const Line& last = l.lines[static_cast<size_t>(p.lines - 1)];
-    return {LineX(*this, last, r) + last.width, p.top - l.lineHeight * (p.lines - 1) - l.lineHeight / 2};
+    return {LineX(*this, last, r) + last.width, p.top - l.lineHeight * static_cast<float>(p.lines - 1) - l.lineHeight / 2};
 }
 
 void Text::Draw(detail::DrawContext& ctx) {
@@ -255,7 +255,7 @@ void Text::Draw(detail::DrawContext& ctx) {
     const Affine2 m = transform().localToWorld();
     Color base = drawColor();
     float scale = pixelScale();
-    int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+    int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
     std::string rkey = layoutKey_ + '\x1e' + std::to_string(px);
     if (rkey != renderKey_ || renderDevice_ != detail::RenderDevice::id()) {
         FreeTextures();
@@ -284,7 +284,7 @@ void Text::Draw(detail::DrawContext& ctx) {
     }
     for (int i = 0; i < p.lines; ++i) {
         const Line& line = l.lines[static_cast<size_t>(i)];
-        float lineTop = p.top - l.lineHeight * i;
+        float lineTop = p.top - l.lineHeight * static_cast<float>(i);
         float x0 = LineX(*this, line, r);
         for (size_t k = 0; k < line.runs.size() && k < textures_[static_cast<size_t>(i)].size(); ++k) {
             const RunTexture& rt = textures_[static_cast<size_t>(i)][k];
@@ -292,17 +292,17 @@ void Text::Draw(detail::DrawContext& ctx) {
             const Run& run = line.runs[k];
             Color c = run.colored ? Color{1, 1, 1, base.a * run.color.a} : base;
             // Runs keep their measured layout width so spans line up at every pixel scale.
-            float w = run.width > 0 ? run.width : rt.w / scale, h = rt.h / scale;
+            float w = run.width > 0 ? run.width : static_cast<float>(rt.w) / scale, h = static_cast<float>(rt.h) / scale;
             ctx.Quad(rt.tex, nullptr, Rect{x0 + run.x, lineTop - h, w, h}, m, c);
         }
     }
     if (caretVisible_) {
         const Line& last = l.lines[static_cast<size_t>(p.lines - 1)];
-        float lineTop = p.top - l.lineHeight * (p.lines - 1);
+        float lineTop = p.top - l.lineHeight * static_cast<float>(p.lines - 1);
         float x = LineX(*this, last, r) + last.width + 2;
         Color cc = caretColor_;
         cc.a *= tint().a;
-        ctx.Fill(Rect{x, lineTop - l.lineHeight * 0.9f, std::max(2.0f, fontSize / 16.0f), l.lineHeight * 0.8f}, m, cc);
+        ctx.Fill(Rect{x, lineTop - l.lineHeight * 0.9f, std::max(2.0f, static_cast<float>(fontSize) / 16.0f), l.lineHeight * 0.8f}, m, cc);
     }
 }
 

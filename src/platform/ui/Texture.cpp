@@ -9,6 +9,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/ui/detail/PixelIndex.h"
 #include "platform/ui/detail/RenderDevice.h"
 
 namespace engine {
@@ -34,9 +35,9 @@ constexpr float kInv255 = 1.0f / 255.0f;
 
 Texture::Texture(int width, int height, Color fill)
     : width_(std::max(1, width)), height_(std::max(1, height)),
-      pixels_(static_cast<size_t>(width_) * height_ * 4) {
+      pixels_(detail::Cells(width_, height_) * 4) {
     const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + i);
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 Texture::~Texture() {
@@ -53,7 +54,7 @@ std::shared_ptr<Texture> Texture::LoadFromBytes(const std::string& bytes, const 
         return nullptr;
     }
     auto t = std::make_shared<Texture>(w, h);
-    std::copy(img, img + static_cast<size_t>(w) * h * 4, t->pixels_.begin());
+    std::copy(img, img + detail::Cells(w, h) * 4, t->pixels_.begin());
     stbi_image_free(img);
     t->name_ = name;
     return t;
@@ -79,7 +80,7 @@ int Texture::Wrap(int v, int n) const {
 
 size_t Texture::Index(int x, int y) const {
     int xx = Wrap(x, width_), yy = Wrap(y, height_);
-    return (static_cast<size_t>(height_ - 1 - yy) * width_ + xx) * 4;
+    return detail::CellAt(height_ - 1 - yy, width_, xx) * 4;
 }
 
 Color Texture::GetPixel(int x, int y) const {
@@ -91,7 +92,7 @@ float Texture::GetAlpha(int x, int y) const { return pixels_[Index(x, y) + 3] * 
 
 Color Texture::GetPixelBilinear(float u, float v) const {
     if (!std::isfinite(u) || !std::isfinite(v)) return Color::clear();
-    float fx = u * width_ - 0.5f, fy = v * height_ - 0.5f;
+    float fx = u * static_cast<float>(width_) - 0.5f, fy = v * static_cast<float>(height_) - 0.5f;
     float x0f = std::floor(fx), y0f = std::floor(fy);
     float tx = fx - x0f, ty = fy - y0f;
     // Keep the integer conversion in range for huge inputs; wrapping makes the rest equivalent.
@@ -104,7 +105,7 @@ Color Texture::GetPixelBilinear(float u, float v) const {
 
 std::vector<Color> Texture::GetPixels() const {
     std::vector<Color> out;
-    out.reserve(static_cast<size_t>(width_) * height_);
+    out.reserve(detail::Cells(width_, height_));
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) out.push_back(GetPixel(x, y));
     return out;
@@ -118,13 +119,13 @@ void Texture::SetPixel(int x, int y, Color c) {
 void Texture::SetPixels(const std::vector<Color>& colors) { SetPixels(0, 0, width_, height_, colors); }
 
 void Texture::SetPixels(int x, int y, int bw, int bh, const std::vector<Color>& colors) {
-    if (bw <= 0 || bh <= 0 || colors.size() < static_cast<size_t>(bw) * bh) {
+    if (bw <= 0 || bh <= 0 || colors.size() < detail::Cells(bw, bh)) {
         Log::Error("Texture::SetPixels: " + std::to_string(colors.size()) + " colours for a block of " +
                    std::to_string(bw) + " x " + std::to_string(bh) + "; nothing written");
         return;
     }
     for (int j = 0; j < bh; ++j)
-        for (int i = 0; i < bw; ++i) SetPixel(x + i, y + j, colors[static_cast<size_t>(j) * bw + i]);
+        for (int i = 0; i < bw; ++i) SetPixel(x + i, y + j, colors[detail::CellAt(j, bw, i)]);
 }
 
 void Texture::Apply() { ++version_; }

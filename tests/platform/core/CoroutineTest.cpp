@@ -20,6 +20,21 @@ struct Tracked {
     ~Tracked() { ++*dtors; }
 };
 
+// Counts every copy made of a capture and every destruction: a task that ended or was stopped
+// leaves made == gone. A capture destroyed twice (g++ 12 does that to a capturing temporary
+// awaited in the co_await expression when the task is stopped) shows as gone > made.
+struct Census {
+    int made = 0, gone = 0;
+};
+struct Counted {
+    Census* census;
+    explicit Counted(Census* c) : census(c) { ++census->made; }
+    Counted(const Counted& o) : census(o.census) { ++census->made; }
+    Counted(Counted&& o) noexcept : census(o.census) { ++census->made; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { ++census->gone; }
+};
+
 class Host : public Component {
 public:
     std::vector<std::string>* journal = nullptr;
@@ -116,17 +131,21 @@ TEST_F(CoroutineTest, RoutineEndingDuringStartGivesAnEmptyHandle) {
     EXPECT_FALSE(h.running());
 }
 
-Routine Conditions(bool* busy, bool* ready, std::vector<std::string>* j) {
-    co_await WaitWhile([busy] { return *busy; });
+// The awaiters are named locals, as the rule beside the awaiters asks.
+Routine Conditions(bool* busy, bool* ready, std::vector<std::string>* j, Census* census) {
+    WaitWhile whileBusy([busy, k = Counted(census)] { return *busy; });
+    co_await whileBusy;
     j->push_back("not busy");
-    co_await WaitUntil([ready] { return *ready; });
+    WaitUntil untilReady([ready, k = Counted(census)] { return *ready; });
+    co_await untilReady;
     j->push_back("ready");
 }
 
 TEST_F(CoroutineTest, WaitWhileAndWaitUntilPollOncePerFrame) {
     bool busy = true, ready = false;
     std::vector<std::string> j;
-    host->StartCoroutine(Conditions(&busy, &ready, &j));
+    Census census;
+    host->StartCoroutine(Conditions(&busy, &ready, &j, &census));
     eng.Step(3);
     EXPECT_TRUE(j.empty());
     busy = false;
@@ -136,9 +155,49 @@ TEST_F(CoroutineTest, WaitWhileAndWaitUntilPollOncePerFrame) {
     ready = true;
     eng.Step();
     EXPECT_EQ(j, (std::vector<std::string>{"not busy", "ready"}));
+    EXPECT_GT(census.made, 0);
+    EXPECT_EQ(census.gone, census.made) << "every capture destroyed once";
 }
 
-Routine Child(bool* go) { co_await WaitUntil([go] { return *go; }); }
+TEST_F(CoroutineTest, StoppingATaskWhileItWaitsOnAConditionDestroysEachCaptureOnce) {
+    enum How { ByHandle, HostDestroyed, HostDeactivated, Shutdown };
+    for (How how : {ByHandle, HostDestroyed, HostDeactivated, Shutdown}) {
+        for (bool second : {false, true}) {  // waiting in WaitWhile, or in WaitUntil
+            SCOPED_TRACE(testing::Message() << "how " << how << (second ? ", in WaitUntil" : ", in WaitWhile"));
+            auto* obj = GameObject::Create("Waiter");
+            auto* h = obj->AddComponent<Host>();
+            bool busy = true, ready = false;
+            std::vector<std::string> j;
+            Census census;
+            CoroutineHandle handle = h->StartCoroutine(Conditions(&busy, &ready, &j, &census));
+            eng.Step(2);
+            if (second) {
+                busy = false;
+                eng.Step(2);
+                ASSERT_EQ(j, std::vector<std::string>{"not busy"});
+            }
+            switch (how) {
+                case ByHandle: h->StopCoroutine(handle); break;
+                case HostDestroyed: GameObject::DestroyImmediate(obj); break;
+                case HostDeactivated: obj->SetActive(false); break;
+                case Shutdown: engine::Engine::Shutdown(); break;
+            }
+            EXPECT_FALSE(handle.running());
+            EXPECT_GT(census.made, 0);
+            EXPECT_EQ(census.gone, census.made) << "a capture destroyed twice (or never)";
+            ready = true;
+            eng.Step(2);
+            EXPECT_EQ(j.size(), second ? 1u : 0u) << "a stopped task never resumes";
+            if (how == Shutdown) eng.Step();  // a normal frame again
+            else if (how != HostDestroyed) GameObject::DestroyImmediate(obj);
+        }
+    }
+}
+
+Routine Child(bool* go) {
+    WaitUntil untilGo([go] { return *go; });
+    co_await untilGo;
+}
 
 Routine Parent(CoroutineHandle child, int* after) {
     co_await child;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -206,6 +207,85 @@ TEST_F(Tweening, ADestroyedTargetStopsItsTweensSafely) {
     EXPECT_EQ(done, 0);
     EXPECT_EQ(Tweens::ActiveCount(), 0);
     EXPECT_TRUE(eng.log().errors().empty()) << eng.log().dump();
+}
+
+// What runs when the target or the owner of a tween dies first, for every way it can die.
+TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNothing) {
+    struct Owner : Component {
+        int* hits = nullptr;
+    };
+    enum Who { Target, TargetComponent, Owning, OwnerThenTarget, TargetThenOwner };
+    struct Case {
+        const char* name;
+        Who dies;
+        bool immediate;  // DestroyImmediate, else the end-of-frame Destroy
+        bool withOwner;
+        int completes, kills;
+    };
+    const Case cases[] = {
+        {"target, no owner", Target, false, false, 0, 1},
+        {"target at once, no owner", Target, true, false, 0, 1},
+        {"target, owner alive", Target, false, true, 0, 1},
+        {"moved component", TargetComponent, false, true, 0, 1},
+        {"owner", Owning, false, true, 0, 0},
+        {"owner at once", Owning, true, true, 0, 0},
+        {"owner, then target in the same frame", OwnerThenTarget, false, true, 0, 0},
+        // The owner still lives when the target's destruction takes effect.
+        {"target, then owner in the same frame", TargetThenOwner, false, true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* target = GameObject::Create("Moved");
+        Ref<GameObject> targetRef(target);
+        auto* image = target->AddComponent<Image>();
+        auto* ownerObj = GameObject::Create("Owner");
+        Ref<GameObject> ownerRef(ownerObj);
+        auto* owner = ownerObj->AddComponent<Owner>();
+        int hits = 0, completes = 0, kills = 0;
+        owner->hits = &hits;
+        // The callbacks use the owner, as a component's own callbacks do.
+        Tween t = (c.dies == TargetComponent ? Tweens::Fade(*image, 0, 0.5f) : Tweens::LocalMoveX(target->transform(), 100, 0.5f))
+                      .OnComplete([&completes, owner] { ++completes, ++*owner->hits; })
+                      .OnKill([&kills, owner] { ++kills, ++*owner->hits; });
+        if (c.withOwner) t.SetOwner(owner);
+        eng.Step(5);
+        std::vector<Object*> doomed;
+        if (c.dies == OwnerThenTarget || c.dies == Owning) doomed.push_back(ownerObj);
+        if (c.dies == Target || c.dies == OwnerThenTarget || c.dies == TargetThenOwner) doomed.push_back(target);
+        if (c.dies == TargetComponent) doomed.push_back(image);
+        if (c.dies == TargetThenOwner) doomed.push_back(ownerObj);
+        for (Object* o : doomed) c.immediate ? GameObject::DestroyImmediate(o) : GameObject::Destroy(o);
+        if (!c.immediate) eng.Step();  // the destruction takes effect at the end of this frame
+        EXPECT_EQ(kills, c.kills) << "killed as the destruction takes effect";
+        const float xAtDeath = targetRef ? target->transform().localPosition().x : 0;
+        eng.Step(60);
+        EXPECT_EQ(completes, c.completes);
+        EXPECT_EQ(kills, c.kills);
+        EXPECT_FALSE(t.IsActive());
+        t.Kill(true);  // over: nothing more runs
+        EXPECT_EQ(completes + kills, c.completes + c.kills);
+        if (c.dies == Owning) {
+            EXPECT_FLOAT_EQ(target->transform().localPosition().x, xAtDeath) << "stopped";
+        }
+        for (const Ref<GameObject>& o : {targetRef, ownerRef})
+            if (o && !o->destroyPending()) GameObject::DestroyImmediate(o.get());
+        eng.Step();
+    }
+    // The owner alive and the target alive: the completion runs, the kill action does not.
+    auto* ownerObj = GameObject::Create("Owner");
+    auto* owner = ownerObj->AddComponent<Owner>();
+    int completes = 0, kills = 0;
+    Tweens::LocalMoveX(go->transform(), 100, 0.5f).SetOwner(owner).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    eng.Step(60);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(kills, 0);
+    EXPECT_TRUE(eng.log().errors().empty()) << eng.log().dump();
+    // Engine shutdown drops every tween unrun: no kill action reaches into torn-down state.
+    Tweens::LocalMoveX(go->transform(), 100, 0.5f).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    eng.Step(2);
+    Engine::Shutdown();
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(kills, 0);
 }
 
 TEST_F(Tweening, PauseHoldsAndUnscaledTimeIgnoresTheTimeScale) {

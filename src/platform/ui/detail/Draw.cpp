@@ -44,7 +44,7 @@ void DrawContext::Quad(SDL_Texture* tex, const SDL_Rect* src, Rect local, const 
     if (det < 0) flip |= SDL_FLIP_VERTICAL;
     if (local.width < 0) flip ^= SDL_FLIP_HORIZONTAL;
     if (local.height < 0) flip ^= SDL_FLIP_VERTICAL;
-    SDL_FRect dst{centre.x - w / 2, (h_ - centre.y) - h / 2, w, h};
+    SDL_FRect dst{centre.x - w / 2, (static_cast<float>(h_) - centre.y) - h / 2, w, h};
     SDL_SetTextureColorMod(tex, B(c.r), B(c.g), B(c.b));
     SDL_SetTextureAlphaMod(tex, B(c.a));
     if (std::abs(angle) < 0.01f && flip == SDL_FLIP_NONE)
@@ -59,7 +59,7 @@ void DrawContext::Triangles(SDL_Texture* tex, const std::vector<Vertex>& v, cons
     out.reserve(v.size());
     for (const auto& p : v) {
         Vec2 s = m.Apply(p.local);
-        out.push_back({SDL_FPoint{s.x, h_ - s.y}, SDL_Color{B(p.color.r), B(p.color.g), B(p.color.b), B(p.color.a)},
+        out.push_back({SDL_FPoint{s.x, static_cast<float>(h_) - s.y}, SDL_Color{B(p.color.r), B(p.color.g), B(p.color.b), B(p.color.a)},
                        SDL_FPoint{p.uv.x, p.uv.y}});
     }
     if (tex) {
@@ -72,7 +72,7 @@ void DrawContext::Triangles(SDL_Texture* tex, const std::vector<Vertex>& v, cons
 bool DrawContext::PushClip(Rect s) {
     // Screen y-up rect -> SDL y-down pixels, rounded outwards to whole pixels.
     int x0 = static_cast<int>(std::floor(s.x)), x1 = static_cast<int>(std::ceil(s.x + s.width));
-    int y0 = static_cast<int>(std::floor(h_ - (s.y + s.height))), y1 = static_cast<int>(std::ceil(h_ - s.y));
+    int y0 = static_cast<int>(std::floor(static_cast<float>(h_) - (s.y + s.height))), y1 = static_cast<int>(std::ceil(static_cast<float>(h_) - s.y));
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     if (!clips_.empty()) {
         SDL_Rect out;
