@@ -119,7 +119,8 @@ engine::Routine PPUtility::GetSeverTime(TimeCallback callback) {
             if (!r->done) engine::Http::Cancel(id);
         }
     } release{id, r};
-    co_await engine::WaitWhile([r] { return !r->done; });
+    engine::WaitWhile answered([r] { return !r->done; });
+    co_await answered;
 
     const engine::HttpResponse& response = r->response;
     if (!response.ok()) {
