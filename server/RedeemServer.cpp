@@ -90,10 +90,17 @@ bool RedeemServer::Bind(int port, std::string& error) {
 bool RedeemServer::Listen() { return http_.listen_after_bind(); }
 
 void RedeemServer::StartThread() {
-    thread_ = std::thread([this] { http_.listen_after_bind(); });
+    listenEnded_ = false;
+    thread_ = std::thread([this] {
+        http_.listen_after_bind();
+        listenEnded_ = true;
+    });
 }
 
 void RedeemServer::Stop() {
+    // A stop that comes before the thread is listening would be missed and the join would hang.
+    while (thread_.joinable() && !http_.is_running() && !listenEnded_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     http_.stop();
     if (thread_.joinable()) thread_.join();
 }
