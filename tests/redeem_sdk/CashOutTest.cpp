@@ -91,6 +91,7 @@ protected:
     }
     // The review id the server stored (from its log), "" when it stored none or several.
     std::string StoredReviewId() {
+        server->CountSoon("accepted review ", 1);  // the server logs a request after answering it
         std::string id;
         int n = 0;
         const std::string tag = "accepted review ";

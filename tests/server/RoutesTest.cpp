@@ -362,6 +362,7 @@ TEST_F(Routes, RequestsFromUnknownDevicesOrWithImplausibleAmountsAreStoredButMar
             EXPECT_EQ(flag, "");
         }
     }
+    StopServer();  // lines are written after the answers
     EXPECT_NE(Log().find("marked: device has no history"), std::string::npos) << Log();
 }
 
@@ -374,6 +375,7 @@ TEST_F(Routes, StorageErrorsAreRetryableNotARefusal) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503);
     EXPECT_FALSE(engine::WireCodec::Decrypt(res->body, kKey)) << "no encrypted verdict";
+    StopServer();  // the line is written after the answer
     EXPECT_NE(Log().find("POST /submitV2 503"), std::string::npos) << Log();
 }
 
