@@ -33,8 +33,10 @@ bool WellFormedMail(const std::string& mail) {
 }
 
 bool SubmissionIdChars(const std::string& id) {
-    for (unsigned char c : id)
+    for (char ch : id) {
+        const auto c = static_cast<unsigned char>(ch);
         if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    }
     return !id.empty();
 }
 

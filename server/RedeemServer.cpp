@@ -59,7 +59,7 @@ RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_start).count();
         std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " in=" +
                            std::to_string(req.body.size()) + "B out=" + std::to_string(res.body.size()) + "B " +
-                           std::to_string(us / 1000.0).substr(0, 6) + "ms from " + req.remote_addr;
+                           std::to_string(static_cast<double>(us) / 1000.0).substr(0, 6) + "ms from " + req.remote_addr;
         std::string note = TakeRequestNote();
         if (!note.empty()) line += " | " + note;
         ctx_.Log(line);
@@ -90,10 +90,17 @@ bool RedeemServer::Bind(int port, std::string& error) {
 bool RedeemServer::Listen() { return http_.listen_after_bind(); }
 
 void RedeemServer::StartThread() {
-    thread_ = std::thread([this] { http_.listen_after_bind(); });
+    listenEnded_ = false;
+    thread_ = std::thread([this] {
+        http_.listen_after_bind();
+        listenEnded_ = true;
+    });
 }
 
 void RedeemServer::Stop() {
+    // A stop that comes before the thread is listening would be missed and the join would hang.
+    while (thread_.joinable() && !http_.is_running() && !listenEnded_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     http_.stop();
     if (thread_.joinable()) thread_.join();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The reference server: redeem configuration and cash-out review, server time, and whatever the
 // other route files register (Routes.h). Listens on 127.0.0.1 only.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +46,7 @@ private:
     httplib::Server http_;
     int port_ = 0;
     std::thread thread_;
+    std::atomic<bool> listenEnded_{false};
 };
 
 }  // namespace server

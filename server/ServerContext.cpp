@@ -12,7 +12,8 @@ constexpr size_t kNoteLimit = 600;
 // `backslash`: escape it too (device text); notes keep the escapes already in them.
 std::string Escape(const std::string& text, size_t max, bool backslash) {
     std::string out;
-    for (unsigned char c : text) {
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (out.size() >= max) {
             out += "...";
             break;

@@ -3,8 +3,10 @@
 // file in WAL mode with its schema. Values always go in through bindings, never into SQL text.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace server {
 
@@ -45,8 +47,17 @@ inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3
         db = nullptr;
         return false;
     }
-    // Other server processes may hold the write lock on a shared file for a moment.
-    sqlite3_busy_timeout(db, 5000);
+    // Other server processes may hold the write lock on a shared file for a moment: retry every
+    // millisecond for up to 5 s (SQLite's own back-off sleeps up to 100 ms at a time, which
+    // turns every contended request into tens of milliseconds).
+    sqlite3_busy_handler(
+        db,
+        [](void*, int attempts) {
+            if (attempts >= 5000) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        nullptr);
     char* msg = nullptr;
     const char* pragmas = sync == SyncMode::Full ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                                                  : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";

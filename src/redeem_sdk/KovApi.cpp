@@ -112,6 +112,12 @@ void KovApi::SendReviewWithAllAmount(const std::string& email, const std::string
                                                                         std::move(fail));
 }
 
+std::optional<PendingCashOut> KovApi::GetPendingCashOut(const std::string& currency) {
+    KovSdk* sdk = KovSdk::GetInstance();
+    if (!sdk || !sdk->kovCallbackManager) return std::nullopt;
+    return sdk->kovCallbackManager->GetPending(currency);
+}
+
 void KovApi::ResetCallbacks() {
     g_gts = nullptr;
     g_gtf = nullptr;

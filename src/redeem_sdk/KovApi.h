@@ -49,6 +49,10 @@ public:
                                         const std::string& currency, ReviewSuccessDelegate success,
                                         ReviewFailDelegate fail);
 
+    // The cash-out of `currency` still waiting for a definite answer (none without the SDK
+    // object or when nothing is pending). No status check: a request outlives a closed start.
+    static std::optional<PendingCashOut> GetPendingCashOut(const std::string& currency);
+
     static void ResetCallbacks();
 };
 

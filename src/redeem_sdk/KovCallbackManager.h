@@ -43,7 +43,7 @@ struct PendingCashOut {
 
 class KovCallbackManager {
 public:
-    // Failure codes besides the HTTP-free ones of the server's refusal.
+    // Failure codes a caller can tell apart.
     static constexpr long REVIEW_REFUSED = -1;     // the server refused: nothing taken, may submit again
     static constexpr long REVIEW_UNKNOWN = -2;     // no definite answer yet: kept and sent again
     static constexpr long REVIEW_PENDING = -3;     // a cash-out of this currency awaits its answer: not sent

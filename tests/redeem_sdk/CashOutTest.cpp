@@ -91,6 +91,7 @@ protected:
     }
     // The review id the server stored (from its log), "" when it stored none or several.
     std::string StoredReviewId() {
+        server->CountSoon("accepted review ", 1);  // the server logs a request after answering it
         std::string id;
         int n = 0;
         const std::string tag = "accepted review ";
@@ -307,4 +308,45 @@ TEST_F(CashOut, AnUnreadablePendingRecordIsSetAsideNotLost) {
     KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
     ASSERT_TRUE(Wait(o));
     EXPECT_EQ(o.successes, 1) << o.message;
+}
+
+TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
+    Open();
+    Book(150);
+    Heard first;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", first.Success(), first.Fail());
+    const std::string record = engine::Settings::GetString(KovCallbackManager::PendingKey("coin"));
+    ASSERT_FALSE(record.empty());
+    ASSERT_TRUE(Wait(first));
+    ASSERT_EQ(first.successes, 1) << first.message;
+    EXPECT_FALSE(KovApi::GetPendingCashOut("coin"));
+
+    // The same request once more (a replayed record): the server answers its review again, and a
+    // review id already booked takes nothing.
+    Book(150);
+    engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), record);
+    ASSERT_TRUE(KovApi::GetPendingCashOut("coin"));
+    Manager().ResendPending();
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_EQ(KovApi::GetCash("coin"), 150.0f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + first.reviewId);
+    EXPECT_TRUE(eng->log().contains("was booked before")) << eng->log().dump();
+
+    // An acceptance larger than what is left is logged and takes nothing.
+    eng.reset();
+    eng = std::make_unique<testsupport::TestEngine>();
+    StartServer();
+    Open();
+    Book(150);
+    gate->Queue(SubmitFault::StoredThenLost);
+    Heard lost;
+    KovApi::SendReviewWithAllAmount(mail, mail, "coin", lost.Success(), lost.Fail());
+    ASSERT_TRUE(Wait(lost));
+    ASSERT_EQ(lost.code, KovCallbackManager::REVIEW_UNKNOWN);
+    KovStore::SetFloat("cash_amount_coin", 100);  // the balance fell meanwhile (written from outside)
+    Manager().ResendPending();
+    ASSERT_TRUE(WaitSettled());
+    EXPECT_EQ(KovApi::GetCash("coin"), 100.0f);
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + StoredReviewId());
+    EXPECT_EQ(eng->log().count("exceeds the balance", engine::LogLevel::Error), 1) << eng->log().dump();
 }

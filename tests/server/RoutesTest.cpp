@@ -12,6 +12,7 @@
 #include "RedeemServer.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/WireCodec.h"
+#include "support/SyncCountingVfs.h"
 #include "support/TestEngine.h"
 
 using OJson = nlohmann::ordered_json;
@@ -70,6 +71,25 @@ protected:
         EXPECT_TRUE(plain && engine::JsonText::Read(*plain, j)) << plain.value_or("");
         return j;
     }
+    // One text column of the review `reviewId`, read from the file itself.
+    std::string Column(const std::string& reviewId, const char* column) {
+        sqlite3* db = nullptr;
+        std::string out = "<no row>";
+        if (sqlite3_open_v2((dir / "reviews.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            std::string sql = std::string("SELECT ") + column + " FROM reviews WHERE review_id = ?1";
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, reviewId.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(st) == SQLITE_ROW) {
+                    const unsigned char* t = sqlite3_column_text(st, 0);
+                    out = t ? reinterpret_cast<const char*>(t) : "";
+                }
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return out;
+    }
     std::string Log() {
         std::lock_guard<std::mutex> lock(logMutex);
         std::string s;
@@ -91,6 +111,19 @@ OJson Submission(double amount, const std::string& total, const std::string& ite
     OJson ach{{"KOV_open_times", "3"}, {"KOV_cash_amount_" + currency, total}};
     return OJson{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
                  {"deviceId", "dev-42"}, {"idfa", "ad-7"}, {"cashInfo", cash}, {"achievement", ach}};
+}
+
+OJson With(OJson body, const std::string& key, const OJson& value) {
+    body[key] = value;
+    return body;
+}
+
+// The device counts an item's conditions look at.
+OJson Reached(OJson body, int activeDays, int level, int videos = 0) {
+    body["achievement"]["KOV_active_day"] = std::to_string(activeDays);
+    body["achievement"]["KOV_cp_level"] = std::to_string(level);
+    body["achievement"]["KOV_show_ad_number"] = std::to_string(videos);
+    return body;
 }
 
 }  // namespace
@@ -152,7 +185,7 @@ TEST_F(Routes, AcceptedSubmissionIsStoredAndARepeatGetsTheSameReview) {
     OJson again = Call("/submitV2", Submission(120.5, "120.5"));
     EXPECT_EQ(again["data"]["reviewId"], id);
     EXPECT_EQ(ctx->reviews.Count(), 1);
-    OJson other = Call("/submitV2", Submission(130, "130"));
+    OJson other = Call("/submitV2", With(Submission(130, "130"), "deviceId", "dev-43"));
     EXPECT_NE(other["data"]["reviewId"], id);
     EXPECT_EQ(ctx->reviews.Count(), 2);
 
@@ -196,13 +229,13 @@ TEST_F(Routes, RefusesSubmissionsThatDoNotAddUp) {
         EXPECT_NE(a["msg"].get<std::string>().find(c.msgPart), std::string::npos) << a["msg"] << " wanted " << c.msgPart;
     }
     EXPECT_EQ(ctx->reviews.Count(), 0);
-    EXPECT_TRUE(Call("/submitV2", Submission(400, "400", "PayPal300", 300))["isSuccess"].get<bool>());
+    EXPECT_TRUE(Call("/submitV2", Reached(Submission(400, "400", "PayPal300", 300), 7, 60))["isSuccess"].get<bool>());
 }
 
 TEST_F(Routes, DeviceTextIsStoredAsDataNeverAsSql) {
     std::string evil = "x'); DROP TABLE reviews; --";
     OJson body = Submission(150, "150");
-    body["cashInfo"]["paypalAccount"] = evil;
+    body["idfa"] = evil;
     body["deviceId"] = evil;
     ASSERT_TRUE(Call("/submitV2", body)["isSuccess"].get<bool>());
     EXPECT_EQ(ctx->reviews.Count(), 1);
@@ -210,7 +243,7 @@ TEST_F(Routes, DeviceTextIsStoredAsDataNeverAsSql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "reviews.sqlite3").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT paypal_account, device_id FROM reviews", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT idfa, device_id FROM reviews", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), evil);
     EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), evil);
@@ -233,5 +266,168 @@ TEST_F(Routes, ParallelIdenticalSubmissionsShareOneReview) {
     for (auto& t : threads) t.join();
     for (auto& id : ids) EXPECT_EQ(id, ids[0]);
     EXPECT_FALSE(ids[0].empty());
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+}
+
+TEST_F(Routes, AReviewIsKeyedOnItsSubmissionIdAndItsAnswerNamesIt) {
+    OJson first = With(Submission(150.5, "150.5"), "submissionId", "a1b2-c3");
+    OJson a = Call("/submitV2", first);
+    ASSERT_TRUE(a["isSuccess"].get<bool>()) << a.dump();
+    EXPECT_EQ(a["data"]["submissionId"], "a1b2-c3");
+    EXPECT_EQ(a["data"]["amount"].get<double>(), 150.5);
+    EXPECT_EQ(a["data"]["currency"], "coin");
+    std::string id = a["data"]["reviewId"].get<std::string>();
+    EXPECT_EQ(Column(id, "amount_cents"), "15050");
+
+    // The same bytes again: the same review, however often.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Call("/submitV2", first)["data"]["reviewId"], id);
+    // The same id on another body is not that review.
+    OJson changed = first;
+    changed["achievement"]["KOV_open_times"] = "4";
+    OJson r = Call("/submitV2", changed);
+    EXPECT_FALSE(r["isSuccess"].get<bool>());
+    EXPECT_EQ(r["msg"], "submission id was already used for another request");
+    EXPECT_EQ(ctx->reviews.Count(), 1);
+}
+
+TEST_F(Routes, RefusesWhatTheItemTheFieldsOrAnOpenReviewDoNotAllow) {
+    struct Case {
+        const char* name;
+        OJson body;
+        const char* msgPart;
+    };
+    OJson buyable = Reached(Submission(400, "400", "PayPal300", 300), 7, 60);
+    OJson longAch = buyable;
+    longAch["achievement"]["KOV_note"] = std::string(300, 'n');
+    const Case cases[] = {
+        {"no counts at all", Submission(400, "400", "PayPal300", 300), "condition active_day not met (0 of 7)"},
+        {"level short", Reached(Submission(400, "400", "PayPal300", 300), 7, 59), "condition cp_level not met (59 of 60)"},
+        {"videos short", Reached(Submission(500, "500", "PayPal500", 500), 15, 100, 79), "show_ad_number not met"},
+        {"payout account", With(buyable, "cashInfo", With(buyable["cashInfo"], "paypalAccount", "not-a-mail")),
+         "payout account"},
+        {"device id", With(buyable, "deviceId", std::string(129, 'd')), "field deviceId is too long"},
+        {"item name", With(buyable, "cashInfo", With(buyable["cashInfo"], "itemName", std::string(65, 'i'))),
+         "field itemName is too long"},
+        {"payout account length",
+         With(buyable, "cashInfo", With(buyable["cashInfo"], "paypalAccount", std::string(250, 'p') + "@example.com")),
+         "field paypalAccount is too long"},
+        {"achievement value", longAch, "achievement has a value that is too long"},
+        {"submission id", With(buyable, "submissionId", std::string(65, 's')), "field submissionId is too long"},
+        {"submission id text", With(buyable, "submissionId", "a b"), "submissionId must be"},
+        {"amount", Submission(2e12, "2e12"), "out of range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OJson a = Call("/submitV2", c.body);
+        ASSERT_TRUE(a.is_object());
+        EXPECT_FALSE(a["isSuccess"].get<bool>());
+        EXPECT_NE(a["msg"].get<std::string>().find(c.msgPart), std::string::npos) << a["msg"];
+    }
+    EXPECT_EQ(ctx->reviews.Count(), 0);
+
+    // One open review per device and currency; another device or currency is not held up.
+    ASSERT_TRUE(Call("/submitV2", buyable)["isSuccess"].get<bool>());
+    OJson second = Call("/submitV2", Reached(Submission(100, "100", "PayPal100", 100), 7, 60));
+    EXPECT_FALSE(second["isSuccess"].get<bool>());
+    EXPECT_EQ(second["msg"], "a cash-out of this currency is already under review");
+    EXPECT_TRUE(Call("/submitV2", With(Reached(Submission(100, "100", "PayPal100", 100), 7, 60), "deviceId", "dev-9"))
+                    ["isSuccess"].get<bool>());
+    OJson amazon = Submission(25, "25", "AllAmount", -1, "player@example.com", "Amazon");
+    EXPECT_TRUE(Call("/submitV2", amazon)["isSuccess"].get<bool>());
+    EXPECT_EQ(ctx->reviews.Count(), 3);
+}
+
+TEST_F(Routes, RequestsFromUnknownDevicesOrWithImplausibleAmountsAreStoredButMarked) {
+    Call("/mulitConfigV2", Device());  // dev-42 has asked for the configuration
+    struct Case {
+        const char* name;
+        OJson body;
+        const char* flagPart;  // "" = not marked
+    };
+    const Case cases[] = {
+        {"known device", Submission(150, "150"), ""},
+        {"unknown device", With(Submission(150, "150"), "deviceId", "never-seen"), "device has no history"},
+        {"implausible amount", With(Submission(1000000, "1000000"), "deviceId", "dev-42-b"),
+         "amount 1000000.00 above the plausible 1000.00"},
+    };
+    Call("/mulitConfigV2", With(Device(), "deviceId", "dev-42-b"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OJson a = Call("/submitV2", c.body);
+        ASSERT_TRUE(a["isSuccess"].get<bool>()) << a.dump();
+        std::string flag = Column(a["data"]["reviewId"].get<std::string>(), "flag");
+        if (*c.flagPart) {
+            EXPECT_NE(flag.find(c.flagPart), std::string::npos) << flag;
+        } else {
+            EXPECT_EQ(flag, "");
+        }
+    }
+    StopServer();  // lines are written after the answers
+    EXPECT_NE(Log().find("marked: device has no history"), std::string::npos) << Log();
+}
+
+TEST_F(Routes, StorageErrorsAreRetryableNotARefusal) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "reviews.sqlite3").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE reviews", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto res = Raw("/submitV2", engine::WireCodec::Encrypt(engine::JsonText::Write(Submission(150, "150")), kKey).value());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    EXPECT_FALSE(engine::WireCodec::Decrypt(res->body, kKey)) << "no encrypted verdict";
+    StopServer();  // the line is written after the answer
+    EXPECT_NE(Log().find("POST /submitV2 503"), std::string::npos) << Log();
+}
+
+TEST_F(Routes, TheReviewIsSyncedToDiskBeforeTheAnswer) {
+    StopServer();
+    testsupport::SyncCountingVfs vfs;
+    Start();
+    Call("/submitV2", Submission(150, "150"));  // the first write sets up the log file
+    int before = vfs.walSyncs();
+    OJson a = Call("/submitV2", With(Submission(150, "150"), "deviceId", "dev-2"));
+    ASSERT_TRUE(a["isSuccess"].get<bool>());
+    EXPECT_GT(vfs.walSyncs(), before) << "answered before the review reached the disk";
+    StopServer();
+}
+
+TEST_F(Routes, LogLinesEscapeAndClipDeviceTextAndNeverQuoteABody) {
+    OJson odd = Submission(400, "400", "bad\nitem\x01" + std::string(55, 'Z'), 400);  // 64 bytes
+    OJson a = Call("/submitV2", odd);
+    EXPECT_FALSE(a["isSuccess"].get<bool>());
+    Raw("/submitV2", engine::WireCodec::Encrypt("{\"secretword\": [1, 2", kKey).value());
+    Raw("/mulitConfigV2", engine::WireCodec::Encrypt("not json secretword", kKey).value());
+    Call("/mulitConfigV2", Device("chan\r\nnel"));
+    StopServer();
+    std::string log = Log();
+    EXPECT_EQ(log.find("secretword"), std::string::npos) << log;
+    EXPECT_EQ(log.find(std::string(55, 'Z')), std::string::npos) << "clipped";
+    EXPECT_NE(log.find("unknown item bad\\x0aitem\\x01ZZ"), std::string::npos) << log;
+    EXPECT_NE(log.find("chan\\x0d\\x0anel"), std::string::npos) << log;
+    for (auto& l : logLines) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+}
+
+TEST_F(Routes, AFileOfTheEarlierHashKeyedFormStillAnswersItsRepeats) {
+    StopServer();
+    std::remove((dir / "reviews.sqlite3").c_str());
+    OJson old = Submission(120.5, "120.5");
+    std::string hash = server::Sha256Hex(engine::JsonText::Write(old));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "reviews.sqlite3").c_str(), &db), SQLITE_OK);
+    const std::string setup =
+        "CREATE TABLE reviews (review_id TEXT PRIMARY KEY, request_hash TEXT NOT NULL UNIQUE,"
+        " created_at INTEGER NOT NULL, game_id TEXT, package_name TEXT, device_id TEXT, idfa TEXT,"
+        " email TEXT, paypal_account TEXT, item_name TEXT, item_currency TEXT,"
+        " amount REAL, item_value REAL, achievement TEXT);"
+        "INSERT INTO reviews VALUES ('rv_old', '" + hash + "', 1700000000, 'puzzle', 'p', 'dev-42', 'ad-7',"
+        " 'player@example.com', 'player@example.com', 'AllAmount', 'coin', 120.5, 120.5, '{}');";
+    ASSERT_EQ(sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Start();
+    OJson a = Call("/submitV2", old);
+    ASSERT_TRUE(a["isSuccess"].get<bool>()) << a.dump();
+    EXPECT_EQ(a["data"]["reviewId"], "rv_old");
+    EXPECT_EQ(a["data"]["amount"].get<double>(), 120.5);
+    EXPECT_EQ(Column("rv_old", "status"), "open");
     EXPECT_EQ(ctx->reviews.Count(), 1);
 }

@@ -92,7 +92,7 @@ std::optional<std::string> WireCodec::Base64Decode(std::string_view text) {
     out.reserve(clean.size() / 4 * 3);
     for (size_t i = 0; i < clean.size(); i += 4) {
         int v[4];
-        for (int j = 0; j < 4; ++j) {
+        for (size_t j = 0; j < 4; ++j) {
             char c = clean[i + j];
             v[j] = c == '=' ? 0 : Base64Value(static_cast<unsigned char>(c));
         }
@@ -127,7 +127,8 @@ std::optional<std::string> WireCodec::RandomHex(size_t bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes * 2);
-    for (unsigned char b : raw) {
+    for (char ch : raw) {
+        const auto b = static_cast<unsigned char>(ch);
         out.push_back(digits[b >> 4]);
         out.push_back(digits[b & 0xf]);
     }
