@@ -10,7 +10,8 @@ public:
     static constexpr const char* kBoxRewardPath = "PPPrefabs/PPBoxReward";
     static constexpr int kBoxKeyCount = 3;
 
-    // True while the cash layer is open (the redeem SDK's KOV_OPEN); empty = closed.
+    // True while the cash layer is open (the redeem SDK's KOV_OPEN); empty = closed. Engine::Shutdown
+    // clears it, so each engine run installs its own.
     static void InstallOpen(std::function<bool()> isOpen);
     static bool IsOpen();
 };

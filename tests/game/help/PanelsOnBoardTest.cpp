@@ -31,18 +31,9 @@
 namespace wintest {
 namespace {
 
-// The board fixture, with the screens' and win panels' links to the cash layer reset.
+// The board fixture (its engine restores the screens' and win panels' links to the cash layer).
 class PanelsOnBoardTest : public boardtest::BoardTest {
 protected:
-    void SetUp() override {
-        BoardTest::SetUp();
-        ScreenSeams::Reset();
-        WinCashLayer::InstallOpen({});
-    }
-    void TearDown() override {
-        BoardTest::TearDown();
-        ScreenSeams::Reset();
-    }
 
     template <class P>
     bool StepUntil(P p, int maxFrames = 900) { return eng->StepUntil(p, maxFrames); }
