@@ -9,6 +9,7 @@
 #include "framework/GI.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 
@@ -25,25 +26,31 @@ const char* const kIsSecond = "IsSecond";
 const char* const kIsHide = "IsHide";
 const char* const kTipCount = "tipCount";
 
-std::unique_ptr<DataManager>& InstanceSlot() {
-    static std::unique_ptr<DataManager> instance;
-    return instance;
+// The instance and the installed seams belong to one engine run: Engine::Shutdown drops them, so
+// the next run loads the store again and uses the built-in defaults.
+struct Globals {
+    std::unique_ptr<DataManager> instance;
+    DataManager::WoodRuleSource woodSource;
+    DataManager::RandomRange random;
+    DataManager::PowChangedSink powSink;
+};
+
+Globals& TheGlobals() {
+    static Globals g;
+    static const int hook = engine::Engine::AddShutdownHook([] {
+        g.instance.reset();
+        g.woodSource = {};
+        g.random = {};
+        g.powSink = {};
+    });
+    (void)hook;
+    return g;
 }
 
-DataManager::WoodRuleSource& WoodSource() {
-    static DataManager::WoodRuleSource source;
-    return source;
-}
-
-DataManager::RandomRange& Random() {
-    static DataManager::RandomRange random;
-    return random;
-}
-
-DataManager::PowChangedSink& PowSink() {
-    static DataManager::PowChangedSink sink;
-    return sink;
-}
+std::unique_ptr<DataManager>& InstanceSlot() { return TheGlobals().instance; }
+DataManager::WoodRuleSource& WoodSource() { return TheGlobals().woodSource; }
+DataManager::RandomRange& Random() { return TheGlobals().random; }
+DataManager::PowChangedSink& PowSink() { return TheGlobals().powSink; }
 
 int NextRandom(int minInclusive, int maxExclusive) {
     if (const auto& r = Random()) return std::clamp(r(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);

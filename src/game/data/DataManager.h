@@ -23,7 +23,7 @@ public:
     // Called after every energy change; the default posts a TimeEvent to the current scene.
     using PowChangedSink = std::function<void()>;
 
-    // Created on first use and kept for the life of the process.
+    // Created on first use and kept until Engine::Shutdown, which also clears the three seams below.
     static DataManager& Instance();
     // Drops the instance so the next Instance() loads the store again (restart in tests).
     static void ResetInstance();
