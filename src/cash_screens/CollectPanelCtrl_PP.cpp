@@ -56,6 +56,12 @@ void CollectPanelCtrl_PP::Start() {
 }
 
 void CollectPanelCtrl_PP::OnDestroy() {
+    // Gone while the icons flew (the scene was left): what the player collected is still booked,
+    // once, but nobody is told.
+    if (flying_ && !ended_) {
+        ended_ = true;
+        if (closeCallback) closeCallback();
+    }
     // A video report after the panel went must not reach it.
     if (PPSDK::PPSDKHub::Exists())
         if (auto& ads = PPSDK::PPSDKHub::Instance().rewordAds) ads->Forget(this);
