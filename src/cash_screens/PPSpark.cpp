@@ -17,6 +17,10 @@ void PPSpark::WaitTime() {
                  .SetLoops(-1, engine::LoopType::Restart);
 }
 
+void PPSpark::Start() {
+    if (!tween_.IsActive()) WaitTime();
+}
+
 void PPSpark::OnMessage(const std::string& method, const std::string&) {
     if (method == "WaitTime") WaitTime();
 }

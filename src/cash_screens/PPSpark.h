@@ -14,6 +14,8 @@ public:
 
     // Starts the sweep; called by the board once the spark sits under its marker.
     void WaitTime();
+    // A spark placed under a hidden marker misses the board's call: it starts once shown.
+    void Start() override;
     void OnMessage(const std::string& method, const std::string& arg) override;
     void OnDestroy() override;
 
