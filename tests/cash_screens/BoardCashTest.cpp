@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -22,10 +23,12 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Text.h"
 #include "redeem_sdk/SdkTestUtil.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
+#include "support/HeadlessDisplay.h"
 
 namespace boardcashtest {
 namespace {
@@ -169,6 +172,36 @@ TEST_F(BoardCash, AnOpenCashLayerDecoratesTheBoardAndItsCountersFollowTheBooking
     EXPECT_EQ(ctrl->curSuccCount, 0);
     EXPECT_EQ(DataManager::Instance().gameStatu, GameStaus::GS_Play);
     EXPECT_FALSE(eng->log().contains("unknown component")) << eng->log().dump();
+}
+
+
+// Drawn headless (build/bin/cash_*.png): the board with its cash and the gift out, then a collect
+// panel that asks for a video. Where the gift flies, it is drawn over the board.
+TEST_F(BoardCash, TheGiftIsDrawnOverTheBoardAndThePanelOverBoth) {
+    testsupport::HeadlessDisplay display("cash_");
+    ASSERT_TRUE(display.up());
+    OpenCashLayer(true);
+    engine::Settings::SetInt(PPSDK::PlayADs::kHadFreePP, 1);  // the next PayPal reward asks for a video
+    OpenBoard();
+    auto* clock = engine::GameObject::Find("FlyGiftRoot")->GetComponent<FlyParentCtrl>();
+    ASSERT_NE(clock, nullptr);
+    ASSERT_TRUE(eng->StepUntil([&] { return clock->Gift()->activeSelf(); }, 1300)) << "out within 20 s";
+    eng->Step(90);
+    engine::GameObject* button = clock->flyBtn->gameObject();
+    const engine::Vec2 at = button->transform().position().xy() * 0.5f;  // screen pixels are half units
+    const engine::FrameImage withGift = display.Shot("board_gift");
+    clock->Gift()->SetActive(false);
+    eng->Step();
+    const engine::FrameImage without = display.Shot("board");
+    const engine::Color a = withGift.At(at), b = without.At(at);
+    EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 0.1f) << "the gift shows at its place";
+
+    ctrl->PPCtrlT->GetComponent<PPSDK::PlayADs>()->PlayNewAD(PPSDK::PPType::PP_PP, [] {});
+    eng->Step(150);
+    auto* panel = dynamic_cast<CollectPanelCtrl_PP*>(UIManager::Instance().GetAllPanel().back().get());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->adImage->activeSelf());
+    display.Shot("collect");
 }
 
 }  // namespace
