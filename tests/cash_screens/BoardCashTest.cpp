@@ -188,7 +188,7 @@ TEST_F(BoardCash, TheGiftIsDrawnOverTheBoardAndThePanelOverBoth) {
     ASSERT_TRUE(eng->StepUntil([&] { return clock->Gift()->activeSelf(); }, 1300)) << "out within 20 s";
     eng->Step(90);
     engine::GameObject* button = clock->flyBtn->gameObject();
-    const engine::Vec2 at = button->transform().position().xy() * 0.5f;  // screen pixels are half units
+    const engine::Vec2 at = button->transform().position().xy();  // canvas world space is screen pixels
     const engine::FrameImage withGift = display.Shot("board_gift");
     clock->Gift()->SetActive(false);
     eng->Step();
