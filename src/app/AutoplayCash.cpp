@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/PPSDKHub.h"
 #include "cash_screens/CollectPanelCtrl_PP.h"
 #include "cash_screens/FlyParentCtrl.h"
 #include "cash_screens/PPTipCash.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 #include "services/UIMonoBehaviour.h"
 
@@ -25,8 +28,16 @@ bool CashPlayer::Panel(UIMonoBehaviour* panel) {
         offer_ = collect;
         ++offers_;
         decline_ = offers_ % 3 == 0;
+        offerFrame_ = engine::Time::frameCount();
         engine::Log::Info("autoplay: reward offered (" + std::to_string(offers_) + "), " +
                           (decline_ ? "declining it" : "collecting it"));
+    }
+    const bool wantsVideo = collect->adImage && collect->adImage->activeSelf();
+    PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
+    if (!decline_ && wantsVideo && ads && !ads->HasReward() &&
+        engine::Time::frameCount() - offerFrame_ < kVideoWaitFrames && Usable(collect->collectBtn.get())) {
+        run_.Wait("a video for the reward");
+        return true;
     }
     engine::Button* button = decline_ ? collect->noTanksBtn.get() : collect->collectBtn.get();
     if (Usable(button) && hand_.tapped.get() != button) {

@@ -15,6 +15,10 @@ namespace autoplay {
 
 class CashPlayer {
 public:
+    // How long a panel that asks for a video waits for one to load before collect is tapped
+    // anyway (the panel then says "no ads").
+    static constexpr int64_t kVideoWaitFrames = 1800;
+
     CashPlayer(Run& run, Hand& hand) : run_(run), hand_(hand) {}
 
     // True when `panel` is a cash panel (it was handled or is waited on).
@@ -33,6 +37,7 @@ private:
     Hand& hand_;
     engine::Ref<UIMonoBehaviour> offer_;  // the collect panel being answered
     bool decline_ = false;                // its answer
+    int64_t offerFrame_ = 0;              // when it opened
     int64_t offers_ = 0;
     engine::Ref<GameCtrl> giftBoard_;     // the board whose gift was tapped
 };

@@ -6,6 +6,7 @@
 #include "framework/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/net/NumberText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Tween.h"
@@ -171,8 +172,13 @@ void CollectPanelCtrl_PP::CollectAndClose(bool isReward) {
     if (ended_) return;
     ended_ = true;
     if (PPSDK::IKovPPAdsPlayer* p = player.get()) p->OnCollectAdFinish(isReward);
-    if (closeCallback) closeCallback();
-    else engine::Log::Warning("CollectPanelCtrl_PP: no booking was handed over; the amount is not booked");
+    if (closeCallback) {
+        engine::Log::Info("CollectPanelCtrl_PP: collected " + engine::FloatToText(result ? result->value : 0) + " " +
+                          (result ? result->currency : std::string("?")));
+        closeCallback();
+    } else {
+        engine::Log::Warning("CollectPanelCtrl_PP: no booking was handed over; the amount is not booked");
+    }
     isClose = true;
     Close();
 }
