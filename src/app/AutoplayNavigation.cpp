@@ -170,6 +170,7 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
         }
         return;
     }
+    if (cash_.Panel(panel)) return;
     run_.Wait("panel " + panel->className());
 }
 

@@ -4,10 +4,12 @@
 // panel that can open over a screen or the board.
 #include <cstdint>
 
+#include "app/AutoplayCash.h"
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayRun.h"
 #include "platform/core/Object.h"
 
+class GameCtrl;
 class UIMonoBehaviour;
 
 namespace autoplay {
@@ -23,7 +25,12 @@ public:
     // The open panel on top, if any.
     static UIMonoBehaviour* TopPanel();
     void Panel(UIMonoBehaviour* panel);
-    void Forget() { lookingAt_ = nullptr; }
+    // The flying gift of the board, once per board; true when it was tapped now.
+    bool Gift(GameCtrl& board) { return cash_.Gift(board); }
+    void Forget() {
+        lookingAt_ = nullptr;
+        cash_.Forget();
+    }
 
 private:
     // True while `panel` has been open for less than a reading pause.
@@ -33,6 +40,7 @@ private:
     Hand& hand_;
     bool sawSettings_ = false;
     int64_t nextVideoFrame_ = 0;  // the energy panel's video button is not pressed sooner
+    CashPlayer cash_{run_, hand_};
     engine::Ref<UIMonoBehaviour> lookingAt_;
     int64_t lookUntil_ = 0;
 };

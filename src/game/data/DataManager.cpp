@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 
+#include "PPSDK/CashLevels.h"
 #include "PPSDK/PPSDKHub.h"
 #include "framework/FrameworkSeams.h"
 #include "framework/GI.h"
@@ -208,11 +209,10 @@ void DataManager::UpdateMaxProgress() {
 
 std::string DataManager::GetNewStrInImage() const {
     std::string s(FirstFillIndex::GetFillStr(curImageIndex));
-    bool wood = false;
-    if (const auto& source = WoodSource()) {
-        const std::optional<int> rules = source();
-        wood = rules.has_value() && *rules > 0;
-    }
+    // Without a source of its own, the loaded redeem configuration is read through the facade.
+    const auto& source = WoodSource();
+    const std::optional<int> rules = source ? source() : PPSDK::CashLevels::WoodRuleCount();
+    const bool wood = rules.has_value() && *rules > 0;
     std::vector<size_t> candidates;
     for (size_t i = 0; i < s.size(); ++i)
         if (s[i] == '0') candidates.push_back(i);

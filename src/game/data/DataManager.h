@@ -15,8 +15,8 @@
 
 class DataManager {
 public:
-    // Number of "WoodPP" pop rules in the loaded redeem configuration; nullopt (or no source
-    // installed) while no configuration is loaded, which counts as no such rule.
+    // Number of "WoodPP" pop rules in the loaded redeem configuration; nullopt while no
+    // configuration is loaded, which counts as no such rule. Empty = ask the cash facade.
     using WoodRuleSource = std::function<std::optional<int>()>;
     // Uniform integer in [minInclusive, maxExclusive).
     using RandomRange = std::function<int(int minInclusive, int maxExclusive)>;
