@@ -8,6 +8,7 @@
 #include "app/AutoplayRun.h"
 #include "platform/core/Object.h"
 
+class BoxReward_P;
 class UIMonoBehaviour;
 
 namespace autoplay {
@@ -28,6 +29,9 @@ public:
 private:
     // True while `panel` has been open for less than a reading pause.
     bool Reading(UIMonoBehaviour* panel);
+    // The reward boxes: every box is opened; out of keys, one video for three more each time
+    // (tried again a little later while none is ready, given up after a few tries).
+    void Boxes(BoxReward_P* boxes);
 
     Run& run_;
     Hand& hand_;
@@ -35,6 +39,8 @@ private:
     int64_t nextVideoFrame_ = 0;  // the energy panel's video button is not pressed sooner
     engine::Ref<UIMonoBehaviour> lookingAt_;
     int64_t lookUntil_ = 0;
+    int64_t nextKeyVideoFrame_ = 0;
+    int keyVideoTries_ = 0;
 };
 
 }  // namespace autoplay
