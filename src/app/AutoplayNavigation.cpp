@@ -180,7 +180,8 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
 }
 
 void Navigator::Boxes(BoxReward_P* boxes) {
-    static constexpr int kKeyVideoTries = 5;
+    // The network loads its next video on its own clock; a headless run's frames are much faster.
+    static constexpr int kKeyVideoTries = 30;
     if (boxes->waitingForVideo() || boxes->finalSent()) return run_.Wait("the reward boxes");
     if (boxes->canClick && boxes->keyCount > 0) {
         for (BoxRewardItem_P* box : boxes->Boxes()) {
