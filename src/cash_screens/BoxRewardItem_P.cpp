@@ -72,8 +72,10 @@ void BoxRewardItem_P::SendEvent() {
     ads->SendEvent(this, data.currency, data.PPEvent);
 }
 
-void BoxRewardItem_P::ShowNopop(const std::string&, float value, std::function<void()> animEndCallback) {
+void BoxRewardItem_P::ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) {
     if (moneyText) moneyText->text = MoneyLabel(value);
+    engine::Log::Info("BoxRewardItem_P: box " + std::to_string(data.index) + " shows " + MoneyLabel(value) + " of " +
+                      currency);
     std::function<void()> collectEnd = collectEndCallback;
     BoxReward_P* panel = itemParent.get();
     engine::GameObject* burst = panel && panel->animObj ? panel->animObj.Instantiate(panel->gameObject()) : nullptr;
