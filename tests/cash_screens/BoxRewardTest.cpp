@@ -22,9 +22,15 @@
 #include "framework/SceneController.h"
 #include "framework/SceneType.h"
 #include "framework/Utility.h"
+#include "game/data/DataManager.h"
+#include "game/win/PlayWin.h"
+#include "game/win/WinCashLayer.h"
+#include "game/win/WinPanelad.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Texture.h"
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
 #include "services/UIManager.h"
@@ -574,6 +580,46 @@ TEST_F(BoxRewardTest, NineBoxesWithVideosForKeysBookEveryBoxOnce) {
     EXPECT_FLOAT_EQ(panel->progressSlider->value(), 1.0f);
     EXPECT_EQ(panel->keyCount, 0);
     EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
+}
+
+}  // namespace
+
+namespace {
+
+// The cash path of a finished picture: the win panel hands over to the real reward boxes with the
+// level, and the level-complete panel follows them with the picture.
+TEST_F(BoxRewardTest, AFinishedPictureGoesThroughTheBoxesToTheLevelCompletePanel) {
+    WinCashLayer::InstallOpen([] { return true; });
+    DataManager::ResetInstance();
+    DataManager::Instance().curLevel = 20;
+    auto texture = std::make_shared<engine::Texture>(104, 89, engine::Color{0.2f, 0.6f, 0.9f, 1});
+    const engine::SpritePtr picture = engine::Sprite::Create(texture);
+    PanelTemplate win = GameUtility::LoadPrefab(PlayWin::kPath);
+    ASSERT_TRUE(win);
+    ASSERT_NE(UIManager::Instance().Create(win, std::any(picture), PanelMaskMode::Block, nullptr), nullptr);
+
+    ASSERT_TRUE(eng->StepUntil([] { return testsupport::TopPanel<BoxReward_P>() != nullptr; }, 600));
+    BoxReward_P* boxes = testsupport::TopPanel<BoxReward_P>();
+    EXPECT_EQ(boxes->moneyText->text, "Open 9 boxes to get $10 paypal");
+    EXPECT_EQ(boxes->keyCount, 3);
+    ASSERT_TRUE(eng->StepUntil([&] { return boxes->canClick; }, 240));
+    int videos = 0;
+    while (!Closed(boxes).empty() && videos <= 2) {
+        if (boxes->keyCount == 0) {
+            Seconds(1.1);
+            WatchVideo(boxes);
+            ++videos;
+        }
+        Closed(boxes).front()->ClickItem();
+    }
+    ASSERT_TRUE(Closed(boxes).empty());
+    // Nothing configured for the final reward: refused, so the boxes close on their own.
+    ASSERT_TRUE(eng->StepUntil([] { return testsupport::TopPanel<WinPanelad>() != nullptr; }, 400));
+    EXPECT_EQ(facade->sent.back(), "OpenPP3");
+    EXPECT_EQ(testsupport::TopPanel<BoxReward_P>(), nullptr);
+    EXPECT_EQ(testsupport::TopPanel<WinPanelad>()->NomoSprite, picture);
+    WinCashLayer::InstallOpen({});
+    DataManager::ResetInstance();
 }
 
 }  // namespace
