@@ -509,10 +509,11 @@ TEST_F(BoxRewardTest, TheHeadlineAndTheFinalEventFollowTheLevelTheOpenerPassed) 
         EXPECT_EQ(panel->useKey, 9);
         EXPECT_FALSE(panel->canClick);
         Seconds(2.4);
-        EXPECT_FALSE(panel->finalSent());
+        const size_t boxEvents = facade->sent.size();
+        EXPECT_EQ(boxEvents, 9u);
         Seconds(0.2);
-        ASSERT_TRUE(panel->finalSent());
-        ASSERT_FALSE(facade->sent.empty());
+        // Refused (nothing configured here), so the panel has closed itself by now.
+        ASSERT_EQ(facade->sent.size(), boxEvents + 1);
         EXPECT_EQ(facade->sent.back(), c.final);
     }
 }

@@ -127,12 +127,14 @@ TEST_F(LoadingScreen, EitherOutcomeOfTheCashLayerLeadsToTheStartSceneOnce) {
 
 TEST_F(LoadingScreen, ACashLayerThatNeverStartedIsWaitedForOnlyTheSetTime) {
     ASSERT_TRUE(engine::NetConfig::ApplyOption("--cash-wait", "2"));
-    PPLoadingPanel* panel = Show();
+    engine::Ref<PPLoadingPanel> panel(Show());
     eng->Step(110);  // just under 2 s
     EXPECT_FALSE(AtStart());
+    ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->decided());
     eng->Step(12);
-    EXPECT_TRUE(panel->decided());
+    // Decided, or already gone with the scene it loaded.
+    EXPECT_TRUE(panel ? panel->decided() : AtStart());
     EXPECT_TRUE(eng->log().contains("did not start within 2 s; going on without it")) << eng->log().dump();
     EXPECT_TRUE(eng->log().contains("++++OnInitFailed+++"));
     // The hub reports late, while the start scene is on its way: ignored.
