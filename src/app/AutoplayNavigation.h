@@ -10,6 +10,7 @@
 #include "platform/core/Object.h"
 
 class GameCtrl;
+class BoxReward_P;
 class UIMonoBehaviour;
 
 namespace autoplay {
@@ -35,6 +36,9 @@ public:
 private:
     // True while `panel` has been open for less than a reading pause.
     bool Reading(UIMonoBehaviour* panel);
+    // The reward boxes: every box is opened; out of keys, one video for three more each time
+    // (tried again a little later while none is ready, given up after a few tries).
+    void Boxes(BoxReward_P* boxes);
 
     Run& run_;
     Hand& hand_;
@@ -43,6 +47,8 @@ private:
     CashPlayer cash_{run_, hand_};
     engine::Ref<UIMonoBehaviour> lookingAt_;
     int64_t lookUntil_ = 0;
+    int64_t nextKeyVideoFrame_ = 0;
+    int keyVideoTries_ = 0;
 };
 
 }  // namespace autoplay

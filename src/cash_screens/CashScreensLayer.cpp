@@ -10,6 +10,9 @@ DECLARE_COMPONENT_REGISTRATION(PPLoadingPanel);
 DECLARE_COMPONENT_REGISTRATION(PPSpark);
 DECLARE_COMPONENT_REGISTRATION(PPTipCash);
 DECLARE_COMPONENT_REGISTRATION(UpdateCoin);
+DECLARE_COMPONENT_REGISTRATION(BoxReward_P);
+DECLARE_COMPONENT_REGISTRATION(BoxRewardItem_P);
+DECLARE_COMPONENT_REGISTRATION(BoxReward_PTween);
 
 namespace cash_screens {
 
@@ -23,6 +26,9 @@ void RegisterCashScreensLayer() {
         RegisterComponent_PPSpark();
         RegisterComponent_PPTipCash();
         RegisterComponent_UpdateCoin();
+        RegisterComponent_BoxReward_P();
+        RegisterComponent_BoxRewardItem_P();
+        RegisterComponent_BoxReward_PTween();
         return true;
     }();
     (void)done;
