@@ -14,6 +14,7 @@
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
+#include "cash_screens/CashScreenKit.h"
 #include "cash_screens/GetCutDownTime.h"
 #include "framework/GI.h"
 #include "game/data/UtcDateTime.h"
@@ -75,15 +76,21 @@ protected:
 
     // withFlowPanels: stand-ins for the panels of the cash-out flow exist.
     void Start(bool withFlowPanels) {
-        flowPanels_ = withFlowPanels;
+        content = std::make_unique<testsupport::TempDir>();
+        // The bare scene, with a screen canvas for the panels.
+        content->Write("Scenes/PPWidget.json", R"({ "name": "PPWidget", "objects": [
+            { "name": "GameLoader", "components": [ { "type": "GameLoader" } ] },
+            { "name": "Canvas", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+              "components": [ { "type": "Canvas" }, { "type": "CanvasScaler", "referenceResolution": [1080, 1920], "match": 0 },
+                              { "type": "GraphicRaycaster" } ] } ] })");
         if (withFlowPanels)
             for (const char* name : kFlowPanels)
-                content.Write(std::string("Resources/PPPrefabs/") + name + ".json",
-                              std::string(R"({ "name": ")") + name +
-                                  R"(", "rect": {"stretch": true}, "components": [{"type": "UIMonoBehaviour"}]})");
+                content->Write(std::string("Resources/PPPrefabs/") + name + ".json",
+                               std::string(R"({ "name": ")") + name +
+                                   R"(", "rect": {"stretch": true}, "components": [{"type": "UIMonoBehaviour"}]})");
         testsupport::TestEngine::Options o;
         o.clockStart = Noon().ToTimePoint();
-        if (withFlowPanels) o.extraAssetRoots = {content.path()};
+        o.extraAssetRoots = {content->path()};
         eng = std::make_unique<testsupport::TestEngine>(o);
         engine::NetConfig::Reset();
         // No time server answers here: the device clock (the fake one) stands in at once.
@@ -97,6 +104,7 @@ protected:
     }
     void Stop() {
         eng.reset();
+        content.reset();
         PPSDK::CashItems::InstallReviewSender({});
         GameUtility::SetRandomSource({});
         engine::NetConfig::Reset();
@@ -124,6 +132,13 @@ protected:
         EXPECT_NE(go, nullptr) << path << "\n" << eng->log().dump();
         eng->Step();
         return go;
+    }
+    // A panel opened through the panel manager, as the game opens it.
+    engine::GameObject* Open(const std::string& path) {
+        UIMonoBehaviour* panel = cash_screens::OpenPanel(path);
+        EXPECT_NE(panel, nullptr) << path << "\n" << eng->log().dump();
+        eng->Step();
+        return panel ? panel->gameObject() : nullptr;
     }
     // Starts the wallet countdown (a fresh one: the first instance is the live one).
     GetCutDownTime* StartCountdown() {
@@ -178,13 +193,10 @@ protected:
     }
     void Tap(engine::GameObject* go) { testsupport::TapOn(*eng, go); }
 
-    testsupport::TempDir content;
+    std::unique_ptr<testsupport::TempDir> content;
     std::unique_ptr<testsupport::TestEngine> eng;
     std::shared_ptr<WalletFacade> facade;
     std::vector<Submission> sent;
-
-private:
-    bool flowPanels_ = true;
 };
 
 }  // namespace wallettest
