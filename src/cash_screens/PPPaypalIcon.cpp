@@ -1,5 +1,7 @@
 #include "cash_screens/PPPaypalIcon.h"
 
+#include <string>
+
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/GetCutDownTime.h"
@@ -17,8 +19,8 @@ void PPPaypalIcon::OnDestroy() { counter_.Stop(); }
 void PPPaypalIcon::OnIconBtnClick() {
     if (cash_screens::TargetReached() || cash_screens::RequestPending()) {
         cash_screens::OpenPanel(PPWidgetConfig::PPWalletPanel);
-    } else if (GetCutDownTime::LeftSeconds() <= 0 && walletObj) {
-        cash_screens::OpenPanel(walletObj.path);
+    } else if (GetCutDownTime::LeftSeconds() <= 0) {
+        cash_screens::OpenPanel(walletObj ? walletObj.path : std::string(PPWidgetConfig::PPWalletPanel));
     } else {
         cash_screens::OpenPanel(PPWidgetConfig::PPTipCash);
     }
