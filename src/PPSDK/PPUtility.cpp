@@ -19,7 +19,7 @@
 #include "platform/net/Http.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/Resources.h"
 #include "platform/vendor/DeviceBridge.h"
 #include "services/ISpriteManager.h"
 

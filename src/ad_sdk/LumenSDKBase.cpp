@@ -10,7 +10,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/net/Http.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/render/Screen.h"
 #include "platform/vendor/DeviceBridge.h"
 
 namespace LumenSDKNS {

@@ -11,9 +11,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/render/Screen.h"
 
 namespace autoplay {
 namespace {

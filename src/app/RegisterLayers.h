@@ -8,7 +8,7 @@
 // itself, and the vendor stand-ins install their resets when first configured.
 #if !defined(PUZZLE_LAYERS_SELECTED)
 #define PUZZLE_LAYER_platform_net 1
-#define PUZZLE_LAYER_platform_ui 1
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #define PUZZLE_LAYER_platform_audio 1
 #define PUZZLE_LAYER_platform_fx 1
 #define PUZZLE_LAYER_framework 1
@@ -22,16 +22,20 @@
 // The umbrella of the platform's parts.
 #if defined(PUZZLE_LAYER_platform)
 #define PUZZLE_LAYER_platform_net 1
-#define PUZZLE_LAYER_platform_ui 1
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #define PUZZLE_LAYER_platform_audio 1
 #define PUZZLE_LAYER_platform_fx 1
+#endif
+// The UI registers from its runtime part, the one that sees every other UI part.
+#if defined(PUZZLE_LAYER_platform_ui)
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #endif
 
 #if defined(PUZZLE_LAYER_platform_net)
 #include "platform/net/NetLayer.h"
 #endif
-#if defined(PUZZLE_LAYER_platform_ui)
-#include "platform/ui/UiLayer.h"
+#if defined(PUZZLE_LAYER_platform_ui_runtime)
+#include "platform/ui/runtime/UiLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_platform_audio)
 #include "platform/audio/AudioLayer.h"
@@ -65,7 +69,7 @@ inline void RegisterLayers() {
 #if defined(PUZZLE_LAYER_platform_net)
     engine::RegisterNetLayer();
 #endif
-#if defined(PUZZLE_LAYER_platform_ui)
+#if defined(PUZZLE_LAYER_platform_ui_runtime)
     engine::RegisterUiLayer();
 #endif
 #if defined(PUZZLE_LAYER_platform_audio)

@@ -1,8 +1,8 @@
 // Actions fade and scale through the engine's tweens unless a test installs its own.
 #include "framework/Clown.h"
 #include "framework/FrameworkLayer.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/render/Graphic.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace Vorelle {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/AssetBundle.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/AssetBundle.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace {
 }  // namespace

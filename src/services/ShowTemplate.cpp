@@ -8,7 +8,7 @@
 #include "framework/SceneType.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 #include "services/GameUtility.h"
 #include "services/UIManager.h"
 

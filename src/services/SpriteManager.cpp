@@ -8,7 +8,7 @@
 #include "framework/FrameworkSeams.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace {
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include "framework/CoroutineManager.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/EventHandlers.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/input/EventHandlers.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/UIManager.h"
 
 namespace {

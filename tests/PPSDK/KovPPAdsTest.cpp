@@ -18,7 +18,7 @@
 #include "framework/SceneController.h"
 #include "framework/SceneType.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "redeem_sdk/KovStore.h"
 #include "redeem_sdk/SdkTestUtil.h"

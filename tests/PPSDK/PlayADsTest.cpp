@@ -19,7 +19,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 #include "redeem_sdk/KovSdk.h"
 #include "services/Alert.h"
 #include "services/AudioManager.h"

@@ -10,9 +10,9 @@
 #include "ad_sdk/MediationAdapter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/render/RectTransformUtility.h"
 
 using namespace LumenSDKNS;
 using adtest::AdSdkFixture;

@@ -4,7 +4,7 @@
 #include "AdSdkFixture.h"
 #include "ad_sdk/LumenSDKAd.h"
 #include "ad_sdk/LumenSDKConfig.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/render/Screen.h"
 
 using namespace LumenSDKNS;
 using adtest::AdSdkFixture;

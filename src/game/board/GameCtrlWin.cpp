@@ -7,7 +7,7 @@
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 #include "services/PrefabConfig.h"

@@ -5,7 +5,7 @@
 #include "framework/StartScene.h"
 #include "game/screens/SoundSwitches.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 void MenuPanelCtrl::Awake() {
     if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ReturnBtnClick(); });

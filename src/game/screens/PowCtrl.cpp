@@ -6,7 +6,7 @@
 #include "game/screens/TimeMove.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 
 void PowCtrl::Awake() {
     if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {

@@ -8,8 +8,8 @@
 #include "framework/SceneController.h"
 #include "framework/StartScene.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 

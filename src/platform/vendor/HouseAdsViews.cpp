@@ -6,9 +6,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/vendor/HouseAdsViewComponents.h"
 
 namespace engine::vendor {
