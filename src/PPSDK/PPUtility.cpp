@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/GI.h"
-#include "framework/Utility.h"
+#include "framework/boot/GI.h"
+#include "framework/util/Utility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"

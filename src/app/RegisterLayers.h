@@ -44,7 +44,7 @@
 #include "platform/fx/FxLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_framework)
-#include "framework/FrameworkLayer.h"
+#include "framework/boot/FrameworkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_services)
 #include "services/ServicesLayer.h"
@@ -53,7 +53,7 @@
 #include "redeem_sdk/RedeemSdkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_ad_sdk)
-#include "ad_sdk/AdSdkLayer.h"
+#include "ad_sdk/front/AdSdkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_PPSDK)
 #include "PPSDK/PPSDKLayer.h"

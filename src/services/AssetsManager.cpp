@@ -1,7 +1,7 @@
 #include "services/AssetsManager.h"
 #include "services/ServicesLayer.h"
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"

@@ -1,6 +1,6 @@
 #include "services/UIMonoBehaviour.h"
 
-#include "framework/CoroutineManager.h"
+#include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/input/EventHandlers.h"
 #include "platform/ui/widgets/Image.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/LumenSDKAd.h"
-#include "ad_sdk/MainThreadDispatcher.h"
-#include "ad_sdk/MediationAdapter.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
+#include "ad_sdk/front/MainThreadDispatcher.h"
+#include "ad_sdk/mediation/MediationAdapter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/render/Canvas.h"

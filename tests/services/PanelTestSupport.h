@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/BaseScene.h"
-#include "framework/GameLoader.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GameLoader.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Button.h"

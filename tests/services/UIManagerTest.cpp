@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
-#include "framework/CoroutineManager.h"
+#include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"

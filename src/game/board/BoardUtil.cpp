@@ -3,7 +3,7 @@
 #include <mutex>
 #include <set>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"

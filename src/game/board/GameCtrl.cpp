@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GirdItem.h"

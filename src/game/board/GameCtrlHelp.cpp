@@ -1,6 +1,6 @@
 // Hints and help on the board: the idle hand, the hint button, the show-picture button and the
 // one-time hint offer after the first drop.
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"

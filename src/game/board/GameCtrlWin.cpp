@@ -1,7 +1,7 @@
 // Cash icons during play, the key bar and the end of a picture.
-#include "framework/GI.h"
-#include "framework/GameScene.h"
-#include "framework/SceneController.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/GameScene.h"
+#include "framework/scenes/SceneController.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"

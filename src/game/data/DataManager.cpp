@@ -5,8 +5,8 @@
 #include <random>
 
 #include "PPSDK/PPSDKHub.h"
-#include "framework/FrameworkSeams.h"
-#include "framework/GI.h"
+#include "framework/boot/FrameworkSeams.h"
+#include "framework/boot/GI.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
 #include "platform/core/Log.h"

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "framework/GI.h"
-#include "framework/GameScene.h"
-#include "framework/SceneController.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/GameScene.h"
+#include "framework/scenes/SceneController.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"

@@ -1,6 +1,6 @@
 #include "game/screens/PowCtrl.h"
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/data/DataManager.h"
 #include "game/data/TimeEvent.h"
 #include "game/screens/TimeMove.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Owner.h"
 #include "platform/ui/widgets/Image.h"

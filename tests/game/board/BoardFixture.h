@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/data/DataManager.h"
 #include "game/data/UtcDateTime.h"
 #include "game/screens/ScreenSeams.h"

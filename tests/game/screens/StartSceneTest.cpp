@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "game/data/TimeEvent.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "framework/BaseScene.h"
-#include "framework/GI.h"
-#include "framework/GameLoader.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GI.h"
+#include "framework/boot/GameLoader.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "game/data/DataManager.h"
 #include "game/screens/ScreenSeams.h"
 #include "game/win/PanelBoard.h"
