@@ -25,7 +25,7 @@ struct Hooks {
     LumenSDKBase::Transport transport;
 };
 
-Hooks& H() {
+Hooks& BaseHooks() {
     static Hooks h;
     return h;
 }
@@ -51,8 +51,8 @@ engine::Routine SendTask(engine::HttpRequest request, LumenSDKBase::SuccessFn su
     };
     LumenSDKBase::Transport transport;
     {
-        std::lock_guard<std::mutex> lock(H().mutex);
-        transport = H().transport;
+        std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+        transport = BaseHooks().transport;
     }
     if (transport) transport(request, done);
     else engine::Http::Send(std::move(request), done, engine::HttpOwner(weak));
@@ -149,14 +149,14 @@ void LumenSDKBase::HttpSendWithRetry(engine::Component* component, const HttpBea
 }
 
 void LumenSDKBase::SetHttpTransport(Transport transport) {
-    std::lock_guard<std::mutex> lock(H().mutex);
-    H().transport = std::move(transport);
+    std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+    BaseHooks().transport = std::move(transport);
 }
 
 void LumenSDKBase::Reset() {
     debug = false;
-    std::lock_guard<std::mutex> lock(H().mutex);
-    H().transport = nullptr;
+    std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+    BaseHooks().transport = nullptr;
 }
 
 }  // namespace LumenSDKNS

@@ -20,7 +20,7 @@ struct Queue {
     std::atomic<std::thread::id> mainThread{};
 };
 
-Queue& Q() {
+Queue& MainQueue() {
     // Never destroyed: a worker thread may still post while the process exits.
     static Queue* q = new Queue();
     return *q;
@@ -34,12 +34,12 @@ engine::Routine NextFrameTask(std::function<void()> action) {
 }  // namespace
 
 MainThreadDispatcher* MainThreadDispatcher::Instance() {
-    return IsMainThread() ? Q().live : nullptr;
+    return IsMainThread() ? MainQueue().live : nullptr;
 }
 
 void MainThreadDispatcher::Post(std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(Q().mutex);
-    Q().items.push_back(std::move(action));
+    std::lock_guard<std::mutex> lock(MainQueue().mutex);
+    MainQueue().items.push_back(std::move(action));
 }
 
 void MainThreadDispatcher::Enqueue(std::function<engine::Routine()> make) {
@@ -56,41 +56,41 @@ void MainThreadDispatcher::RunNextFrame(std::function<void()> action) {
     Enqueue([action = std::move(action)] { return NextFrameTask(action); });
 }
 
-bool MainThreadDispatcher::IsMainThread() { return Q().mainThread.load() == std::this_thread::get_id(); }
+bool MainThreadDispatcher::IsMainThread() { return MainQueue().mainThread.load() == std::this_thread::get_id(); }
 
 size_t MainThreadDispatcher::PendingCount() {
-    std::lock_guard<std::mutex> lock(Q().mutex);
-    return Q().items.size();
+    std::lock_guard<std::mutex> lock(MainQueue().mutex);
+    return MainQueue().items.size();
 }
 
 void MainThreadDispatcher::Reset() {
     std::deque<std::function<void()>> dropped;
-    std::lock_guard<std::mutex> lock(Q().mutex);
-    std::swap(dropped, Q().items);
+    std::lock_guard<std::mutex> lock(MainQueue().mutex);
+    std::swap(dropped, MainQueue().items);
 }
 
 void MainThreadDispatcher::Awake() {
-    if (Q().live && Q().live != this) {
+    if (MainQueue().live && MainQueue().live != this) {
         engine::Log::Warning("MainThreadDispatcher: a second dispatcher is idle; the first one runs the queue");
         return;
     }
-    Q().mainThread.store(std::this_thread::get_id());
-    Q().live = this;
+    MainQueue().mainThread.store(std::this_thread::get_id());
+    MainQueue().live = this;
 }
 
 void MainThreadDispatcher::Update() {
-    if (Q().live == this) Drain();
+    if (MainQueue().live == this) Drain();
 }
 
 void MainThreadDispatcher::OnDestroy() {
-    if (Q().live == this) Q().live = nullptr;
+    if (MainQueue().live == this) MainQueue().live = nullptr;
 }
 
 void MainThreadDispatcher::Drain() {
     std::deque<std::function<void()>> items;
     {
-        std::lock_guard<std::mutex> lock(Q().mutex);
-        std::swap(items, Q().items);
+        std::lock_guard<std::mutex> lock(MainQueue().mutex);
+        std::swap(items, MainQueue().items);
     }
     // Work posted while these run waits for the next frame.
     for (auto& item : items) engine::Guard("MainThreadDispatcher", item);

@@ -12,7 +12,7 @@ struct InputState {
     bool up[3] = {false, false, false};
     Vec2 position;
 };
-InputState& S() {
+InputState& TheInput() {
     static InputState s;
     return s;
 }
@@ -21,7 +21,7 @@ bool ValidButton(int b) { return b >= 0 && b < 3; }
 
 void Input::Push(InputEvent e) {
     detail::EnsureInputPhase();
-    S().queue.push_back(std::move(e));
+    TheInput().queue.push_back(std::move(e));
 }
 void Input::PushPointerDown(Vec2 p, int button) {
     InputEvent e;
@@ -63,33 +63,33 @@ void Input::PushKey(KeyCode key) {
     Push(std::move(e));
 }
 
-bool Input::GetMouseButton(int b) { return ValidButton(b) && S().held[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().down[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && S().up[b]; }
-Vec2 Input::mousePosition() { return S().position; }
+bool Input::GetMouseButton(int b) { return ValidButton(b) && TheInput().held[b]; }
+bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && TheInput().down[b]; }
+bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && TheInput().up[b]; }
+Vec2 Input::mousePosition() { return TheInput().position; }
 
 std::vector<InputEvent> Input::TakeQueued() {
     std::vector<InputEvent> out;
-    out.swap(S().queue);
+    out.swap(TheInput().queue);
     return out;
 }
 
 void Input::BeginFrame() {
-    for (int i = 0; i < 3; ++i) S().down[i] = S().up[i] = false;
+    for (int i = 0; i < 3; ++i) TheInput().down[i] = TheInput().up[i] = false;
 }
 void Input::NoteDown(int b, Vec2 p) {
-    S().position = p;
+    TheInput().position = p;
     if (!ValidButton(b)) return;
-    S().held[b] = true;
-    S().down[b] = true;
+    TheInput().held[b] = true;
+    TheInput().down[b] = true;
 }
 void Input::NoteUp(int b, Vec2 p) {
-    S().position = p;
+    TheInput().position = p;
     if (!ValidButton(b)) return;
-    S().held[b] = false;
-    S().up[b] = true;
+    TheInput().held[b] = false;
+    TheInput().up[b] = true;
 }
-void Input::NoteMove(Vec2 p) { S().position = p; }
-void Input::Reset() { S() = InputState{}; }
+void Input::NoteMove(Vec2 p) { TheInput().position = p; }
+void Input::Reset() { TheInput() = InputState{}; }
 
 }  // namespace engine

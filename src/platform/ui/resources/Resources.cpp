@@ -33,7 +33,7 @@ struct Caches {
     Cache<Material> materials;
     Cache<AssetBundle> bundles;
 };
-Caches& C() {
+Caches& ResourceCaches() {
     static Caches c;
     return c;
 }
@@ -96,7 +96,7 @@ std::string Resources::FindResourceFile(const std::string& relative) {
 
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
     std::shared_ptr<Texture> t;
-    if (C().textures.Lookup(path, t)) return t;
+    if (ResourceCaches().textures.Lookup(path, t)) return t;
     std::string file = FindResourceFile(path + ".png");
     if (file.empty()) {
         Log::Error("Resources: no texture \"" + path + "\" (Resources/" + path + ".png)");
@@ -104,13 +104,13 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
         t = Texture::LoadFromFile(file);
         if (t) t->SetName(BaseName(path));
     }
-    C().textures.items[path] = t;
+    ResourceCaches().textures.items[path] = t;
     return t;
 }
 
 std::shared_ptr<SpriteAtlas> Resources::LoadAtlas(const std::string& path) {
     std::shared_ptr<SpriteAtlas> a;
-    if (C().atlases.Lookup(path, a)) return a;
+    if (ResourceCaches().atlases.Lookup(path, a)) return a;
     std::string descFile = FindResourceFile(path + ".atlas.json");
     std::string desc;
     if (descFile.empty() || !ReadFile(descFile, desc)) {
@@ -118,13 +118,13 @@ std::shared_ptr<SpriteAtlas> Resources::LoadAtlas(const std::string& path) {
     } else if (auto tex = LoadTexture(path)) {
         a = SpriteAtlas::Build(BaseName(path), tex, desc);
     }
-    C().atlases.items[path] = a;
+    ResourceCaches().atlases.items[path] = a;
     return a;
 }
 
 SpritePtr Resources::LoadSprite(const std::string& path) {
     SpritePtr s;
-    if (C().sprites.Lookup(path, s)) return s;
+    if (ResourceCaches().sprites.Lookup(path, s)) return s;
     if (path.rfind("Builtin/", 0) == 0) {
         s = Builtin(path);
         if (!s) Log::Error("Resources: no built-in sprite \"" + path + "\"");
@@ -148,13 +148,13 @@ SpritePtr Resources::LoadSprite(const std::string& path) {
                            {border[0], border[1], border[2], border[3]});
         s->SetName(BaseName(path));
     }
-    C().sprites.items[path] = s;
+    ResourceCaches().sprites.items[path] = s;
     return s;
 }
 
 MaterialPtr Resources::LoadMaterial(const std::string& path) {
     MaterialPtr m;
-    if (C().materials.Lookup(path, m)) return m;
+    if (ResourceCaches().materials.Lookup(path, m)) return m;
     std::string file = FindResourceFile(path + ".json"), text;
     if (file.empty() || !ReadFile(file, text)) {
         Log::Error("Resources: no material \"" + path + "\" (Resources/" + path + ".json)");
@@ -176,7 +176,7 @@ MaterialPtr Resources::LoadMaterial(const std::string& path) {
                 m->width = std::clamp(doc["width"].get<float>(), 0.0f, 64.0f);
         }
     }
-    C().materials.items[path] = m;
+    ResourceCaches().materials.items[path] = m;
     return m;
 }
 
@@ -191,11 +191,11 @@ bool Resources::LoadText(const std::string& path, std::string& out) {
 
 std::shared_ptr<AssetBundle> Resources::LoadAssetBundle(const std::string& path) {
     std::shared_ptr<AssetBundle> b;
-    if (C().bundles.Lookup(path, b) && b && b->loaded()) return b;
+    if (ResourceCaches().bundles.Lookup(path, b) && b && b->loaded()) return b;
     std::string file = Application::FindAsset(path);
     if (file.empty()) Log::Error("Resources: no asset bundle \"" + path + "\" under any asset root");
     else b = AssetBundle::LoadFromFile(file);
-    C().bundles.items[path] = b;
+    ResourceCaches().bundles.items[path] = b;
     return b;
 }
 
@@ -212,18 +212,18 @@ std::string Resources::FindFont(const std::string& path) {
 
 void Resources::UnloadUnusedAssets() {
     // Sprites first: they hold their textures.
-    C().sprites.DropUnused();
-    C().atlases.DropUnused();
-    C().materials.DropUnused();
-    C().textures.DropUnused();
+    ResourceCaches().sprites.DropUnused();
+    ResourceCaches().atlases.DropUnused();
+    ResourceCaches().materials.DropUnused();
+    ResourceCaches().textures.DropUnused();
 }
 
 void Resources::ClearCache() {
-    C().sprites.items.clear();
-    C().atlases.items.clear();
-    C().materials.items.clear();
-    C().textures.items.clear();
-    C().bundles.items.clear();
+    ResourceCaches().sprites.items.clear();
+    ResourceCaches().atlases.items.clear();
+    ResourceCaches().materials.items.clear();
+    ResourceCaches().textures.items.clear();
+    ResourceCaches().bundles.items.clear();
 }
 
 bool BindField(std::shared_ptr<Material>& out, const nlohmann::json& v, BindContext& ctx) {

@@ -58,7 +58,7 @@ struct Registry {
     std::vector<std::shared_ptr<TweenCore>> pending;  // created during Update
     bool updating = false;
 };
-Registry& R() {
+Registry& TweenRegistry() {
     static Registry r;
     return r;
 }
@@ -76,7 +76,7 @@ Tween Make(float duration, Object* guard, GameObject* target, std::function<void
     c->targetPtr = target;
     c->capture = std::move(capture);
     c->apply = std::move(apply);
-    (R().updating ? R().pending : R().running).push_back(c);
+    (TweenRegistry().updating ? TweenRegistry().pending : TweenRegistry().running).push_back(c);
     return Tween(c);
 }
 
@@ -448,7 +448,7 @@ namespace {
 template <class Pred>
 int KillWhere(Pred pred, bool complete) {
     std::vector<std::shared_ptr<TweenCore>> hit;
-    for (auto* list : {&R().running, &R().pending})
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
         for (auto& c : *list)
             if (c->active && pred(*c)) hit.push_back(c);
     for (auto& c : hit) Tween(c).Kill(complete);
@@ -471,7 +471,7 @@ int Tweens::KillEverything(bool complete) {
 
 int Tweens::ActiveCount() {
     int n = 0;
-    for (auto* list : {&R().running, &R().pending})
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
         for (auto& c : *list)
             if (c->active && GuardAlive(*c) && c->owner.alive()) ++n;
     return n;
@@ -479,7 +479,7 @@ int Tweens::ActiveCount() {
 
 void Tweens::OnObjectGone(const Object& gone) {
     std::vector<std::shared_ptr<TweenCore>> hit;
-    for (auto* list : {&R().running, &R().pending})
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
         for (auto& c : *list)
             if (c->active && (c->guardPtr == &gone || c->targetPtr == &gone || c->owner.ownedBy(gone)))
                 hit.push_back(c);
@@ -492,14 +492,14 @@ void Tweens::OnObjectGone(const Object& gone) {
 
 int Tweens::CountOf(GameObject* target) {
     int n = 0;
-    for (auto* list : {&R().running, &R().pending})
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
         for (auto& c : *list)
             if (c->active && GuardAlive(*c) && target && c->target.get() == target) ++n;
     return n;
 }
 
 void Tweens::Update(float dt, float unscaledDt) {
-    auto& r = R();
+    auto& r = TweenRegistry();
     if (r.updating) return;
     r.updating = true;
     // Index loop: actions may append to `pending` but never to `running`.
@@ -514,10 +514,10 @@ void Tweens::Update(float dt, float unscaledDt) {
 }
 
 void Tweens::Clear() {
-    for (auto* list : {&R().running, &R().pending})
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
         for (auto& c : *list) c->active = false;
-    R().running.clear();
-    R().pending.clear();
+    TweenRegistry().running.clear();
+    TweenRegistry().pending.clear();
 }
 
 }  // namespace engine

@@ -19,7 +19,7 @@ struct FontState {
     std::set<std::string> reported;
     bool initialised = false;
 };
-FontState& S() {
+FontState& FontStore() {
     static FontState s;
     return s;
 }
@@ -27,9 +27,9 @@ FontState& S() {
 std::string ResolveFile(const std::string& path, bool bold, bool& synthetic) {
     synthetic = false;
     auto key = std::make_pair(path, bold);
-    auto it = S().files.find(key);
+    auto it = FontStore().files.find(key);
     std::string file;
-    if (it != S().files.end()) {
+    if (it != FontStore().files.end()) {
         file = it->second;
     } else {
         if (bold) {
@@ -41,7 +41,7 @@ std::string ResolveFile(const std::string& path, bool bold, bool& synthetic) {
             file = Resources::FindFont(b);
         }
         if (file.empty()) file = Resources::FindFont(path);
-        S().files[key] = file;
+        FontStore().files[key] = file;
     }
     if (bold && !file.empty() && file == Resources::FindFont(path) && path.find("-Bold") == std::string::npos)
         synthetic = true;
@@ -56,7 +56,7 @@ FontState::~FontState() {
 }
 
 TTF_Font* GetFont(const std::string& path, int size, bool bold) {
-    auto& s = S();
+    auto& s = FontStore();
     if (!s.initialised) {
         if (TTF_Init() != 0) {  // reference-counted by SDL_ttf
             Log::Error(std::string("Text: TTF_Init failed: ") + TTF_GetError());
@@ -87,7 +87,7 @@ TTF_Font* GetFont(const std::string& path, int size, bool bold) {
 }
 
 void CloseAllFonts() {
-    auto& s = S();
+    auto& s = FontStore();
     for (auto& [k, f] : s.open)
         if (f) TTF_CloseFont(f);
     s.open.clear();
