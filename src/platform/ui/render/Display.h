@@ -15,9 +15,9 @@
 //       return code;
 //   }
 //
-// Init installs the draw hook; the UI's input hook (already installed with the library) reads
-// the window's events: closing the window or pressing Escape calls Application::Quit(0), mouse
-// events become pointer input mapped through the letter-box to screen pixels, text input and
+// Init installs the draw hook; the UI's input hook (installed by RegisterUiLayer) reads the
+// window's events through Input::PumpWindowEvents: closing the window or pressing Escape calls
+// Application::Quit(0), mouse events become pointer input mapped through the letter-box to screen pixels, text input and
 // editing keys go to the selected input field.
 //
 // The frame keeps the 1080 x 1920 portrait reference layout: windowed, the largest 9:16 area of
