@@ -17,8 +17,8 @@
 //
 // Init installs the draw hook; the UI's input hook (installed by RegisterUiLayer) reads the
 // window's events through Input::PumpWindowEvents: closing the window or pressing Escape calls
-// Application::Quit(0), mouse events become pointer input mapped through the letter-box to screen pixels, text input and
-// editing keys go to the selected input field.
+// Application::Quit(0), mouse events become pointer input mapped through the letter-box to
+// screen pixels, text input and editing keys go to the selected input field.
 //
 // The frame keeps the 1080 x 1920 portrait reference layout: windowed, the largest 9:16 area of
 // the (resizable) window, letter-boxed; headless, 1080 x 1920 times windowScale. Screen::width()
