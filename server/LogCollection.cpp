@@ -22,7 +22,7 @@ using OJson = nlohmann::ordered_json;
 
 
 
-const char* kSchema =
+const char* kLogSchema =
     "CREATE TABLE IF NOT EXISTS sdk_logs ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " event TEXT NOT NULL,"
@@ -85,7 +85,7 @@ bool LogStore::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Analytics records may lose their last moments to a power cut: NORMAL keeps the collector
     // fast. Reviews (money) use FULL.
-    return OpenSqliteStore(path, kSchema, db_, error, SyncMode::Normal);
+    return OpenSqliteStore(path, kLogSchema, db_, error, SyncMode::Normal);
 }
 
 bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {

@@ -13,7 +13,7 @@ namespace server {
 namespace {
 
 // Fresh files get this; files of earlier versions are brought up to it by Migrate.
-const char* kSchema =
+const char* kReviewSchema =
     "CREATE TABLE IF NOT EXISTS reviews ("
     " review_id TEXT PRIMARY KEY,"
     " submission_key TEXT NOT NULL,"
@@ -143,7 +143,7 @@ ReviewStore::~ReviewStore() {
 bool ReviewStore::Open(const std::string& path, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex_);
     // FULL: an accepted review is on disk before the device hears "accepted".
-    if (!OpenSqliteStore(path, kSchema, db_, error, SyncMode::Full)) return false;
+    if (!OpenSqliteStore(path, kReviewSchema, db_, error, SyncMode::Full)) return false;
     if (!Migrate(db_, error)) {
         error = "cannot bring " + path + " up to date: " + error;
         sqlite3_close(db_);

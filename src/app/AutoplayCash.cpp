@@ -10,7 +10,7 @@
 #include "game/board/GameCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 namespace autoplay {

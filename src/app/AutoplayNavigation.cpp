@@ -19,9 +19,9 @@
 #include "game/win/WinPanelad.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "platform/vendor/HouseAdsViewComponents.h"
 #include "services/UIManager.h"
 

@@ -5,7 +5,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/GetCutDownTime.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 

@@ -8,8 +8,8 @@
 #include "PPSDK/IKovPPAds.h"
 #include "cash_screens/RedeemSubmit.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 
 class AmazonItem : public engine::Component {
 public:

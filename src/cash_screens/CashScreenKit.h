@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PPSDK/IKovPPAds.h"
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "services/UIMonoBehaviour.h"
 
 namespace cash_screens {

@@ -2,7 +2,7 @@
 
 #include "PPSDK/CashItems.h"
 #include "cash_screens/CashScreenKit.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Registry.h"
 
 void Cond_p::SetItemData(int index, const KovNS::KovItemCondition& condition) {

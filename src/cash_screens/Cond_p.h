@@ -5,8 +5,8 @@
 
 #include "PPSDK/IKovPPAds.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/Text.h"
 
 class Cond_p : public engine::Component {
 public:

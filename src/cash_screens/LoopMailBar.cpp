@@ -5,12 +5,12 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "cash_screens/CashScreenKit.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/GameUtility.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "cash_screens/WalletType.h"
 #include "platform/core/Object.h"
-#include "platform/ui/TemplateRef.h"
+#include "platform/ui/resources/TemplateRef.h"
 
 class LoopMailBar : public engine::Component {
 public:

@@ -6,7 +6,7 @@
 #include "game/data/UtcDateTime.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 using PPSDK::PPWidgetConfig;
 

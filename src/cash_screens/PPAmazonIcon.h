@@ -4,7 +4,7 @@
 // gift-card wallet.
 #include "cash_screens/WalletCounter.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 class PPAmazonIcon : public engine::Component {
 public:

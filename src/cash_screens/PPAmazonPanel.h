@@ -2,8 +2,8 @@
 // A wallet panel: its pages and items are laid out in its template; the close button closes it,
 // the balance label (optional) shows the wallet's balance.
 #include "cash_screens/WalletCounter.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class PPAmazonPanel : public UIMonoBehaviour {

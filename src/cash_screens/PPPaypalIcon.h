@@ -4,9 +4,9 @@
 // a request is on its way, `walletObj` once the wallet countdown is over, else the tip panel.
 #include "cash_screens/WalletCounter.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TemplateRef.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/TemplateRef.h"
+#include "platform/ui/widgets/Text.h"
 
 class PPPaypalIcon : public engine::Component {
 public:

@@ -3,13 +3,13 @@
 #include "cash_screens/GetCutDownTime.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/IUIManager.h"
 
 namespace {

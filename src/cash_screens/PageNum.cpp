@@ -4,7 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 void PageNum::Awake() {
     if (pageView) listener_ = pageView->OnPageChanged.AddListener(this, [this](int index) { ChangePage(index); });

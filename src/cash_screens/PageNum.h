@@ -6,8 +6,8 @@
 
 #include "cash_screens/PageViewCtrl.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Toggle.h"
-#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/widgets/Toggle.h"
+#include "platform/ui/widgets/ToggleGroup.h"
 
 class PageNum : public engine::Component {
 public:

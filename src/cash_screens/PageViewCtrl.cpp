@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 
 void PageViewCtrl::Awake() {
     rect = GetComponent<engine::ScrollRect>();

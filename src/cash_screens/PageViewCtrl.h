@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/ui/EventHandlers.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/UIEvent.h"
+#include "platform/ui/input/EventHandlers.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/widgets/UIEvent.h"
 
 class PageViewCtrl : public engine::Component, public engine::IBeginDragHandler, public engine::IEndDragHandler {
 public:

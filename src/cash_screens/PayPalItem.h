@@ -7,9 +7,9 @@
 #include "PPSDK/IKovPPAds.h"
 #include "cash_screens/RedeemSubmit.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
 
 class PayPalItem : public engine::Component {
 public:

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 
 class RulePanel : public engine::Component {
 public:

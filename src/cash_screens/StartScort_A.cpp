@@ -4,7 +4,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/GetCutDownTime.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Registry.h"
 
 void StartScort_A::Awake() {

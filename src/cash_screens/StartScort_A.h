@@ -1,8 +1,8 @@
 #pragma once
 // The start scene's gift-card tile: the first card's price and the wallet countdown.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 
 class StartScort_A : public engine::Component {
 public:

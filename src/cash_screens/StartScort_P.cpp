@@ -6,7 +6,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/GetCutDownTime.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 

@@ -2,8 +2,8 @@
 // The start scene's PayPal tile: the cash-out target and the wallet countdown. Once the target is
 // reached or a request is on its way the countdown line is hidden for good.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 
 class StartScort_P : public engine::Component {
 public:

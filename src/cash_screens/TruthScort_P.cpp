@@ -4,7 +4,7 @@
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Registry.h"
 
 void TruthScort_P::Awake() {

@@ -3,9 +3,9 @@
 // refreshed after every rewarded video.
 #include "cash_screens/CashScreenKit.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/Text.h"
 
 namespace PPSDK {
 class ADEventBase;

@@ -5,7 +5,7 @@
 
 #include "cash_screens/CashScreenKit.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 namespace cash_screens {
 

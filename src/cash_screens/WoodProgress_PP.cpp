@@ -2,7 +2,7 @@
 
 #include "PPSDK/PPUtility.h"
 #include "cash_screens/CashScreenKit.h"
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 

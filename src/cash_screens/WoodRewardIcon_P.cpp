@@ -3,7 +3,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 void WoodRewardIcon_P::Awake() {
     if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener(this, [this] { ClickIcon(); });

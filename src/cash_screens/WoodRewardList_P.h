@@ -2,8 +2,8 @@
 // The phone prize's reward list: one condition row per condition of the prize's first item. The
 // prize cannot be redeemed from here.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TemplateRef.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/TemplateRef.h"
 #include "services/UIMonoBehaviour.h"
 
 class WoodRewardList_P : public UIMonoBehaviour {

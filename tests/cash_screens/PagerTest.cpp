@@ -8,9 +8,9 @@
 #include "WalletFixture.h"
 #include "cash_screens/PageNum.h"
 #include "cash_screens/PageViewCtrl.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/ScriptedPointer.h"
-#include "platform/ui/Toggle.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/ScriptedPointer.h"
+#include "platform/ui/widgets/Toggle.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "cash_screens/StartScort_P.h"
 #include "cash_screens/TruthScort_P.h"
 #include "cash_screens/WoodProgress_PP.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/widgets/Slider.h"
 
 namespace {
 

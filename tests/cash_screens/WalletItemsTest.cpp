@@ -9,8 +9,8 @@
 #include "cash_screens/PPAmazonIcon.h"
 #include "cash_screens/PPPaypalIcon.h"
 #include "cash_screens/PayPalItem.h"
-#include "framework/EventLoop.h"
-#include "platform/ui/Button.h"
+#include "framework/scenes/EventLoop.h"
+#include "platform/ui/widgets/Button.h"
 
 namespace {
 
