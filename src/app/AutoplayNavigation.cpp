@@ -1,5 +1,11 @@
 #include "app/AutoplayNavigation.h"
 
+#include <chrono>
+
+#include "PPSDK/PPSDKHub.h"
+
+#include "PPSDK/AdPlayers.h"
+
 #include <string>
 #include <vector>
 
@@ -194,9 +200,17 @@ void Navigator::Boxes(BoxReward_P* boxes) {
     }
     engine::Button* video = boxes->getKeyBtn.get();
     if (Usable(video) && keyVideoTries_ < kKeyVideoTries) {
+        // The network loads its videos in real time: wait (on the wall clock) for one to be ready
+        // rather than pressing into "no ads".
+        PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
+        const auto now = std::chrono::steady_clock::now();
+        if (keyVideoWaitFrom_ == std::chrono::steady_clock::time_point{}) keyVideoWaitFrom_ = now;
+        if (ads && !ads->HasReward() && now - keyVideoWaitFrom_ < std::chrono::seconds(20))
+            return run_.Wait("a video for keys to be ready");
         if (engine::Time::frameCount() < nextKeyVideoFrame_) return run_.Wait("a video for keys to be ready");
         nextKeyVideoFrame_ = engine::Time::frameCount() + 120;
         ++keyVideoTries_;
+        keyVideoWaitFrom_ = {};
         hand_.Tap(video, "watch a video for keys");
         return;
     }
