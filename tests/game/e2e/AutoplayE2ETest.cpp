@@ -14,17 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/GameProcess.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 const std::string kBin = std::string(PUZZLE_TEST_BIN_DIR) + "/puzzle";
 
-struct GameRun {
-    int status = -1;  // raw wait status
-    std::string output;
-    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
+using testsupport::GameRun;
 
 // Occurrences of `what` in `text`.
 size_t Count(const std::string& text, const std::string& what) {
