@@ -151,7 +151,7 @@ TEST_F(EventLoopInScene, HundredPostsWarnFromTheHundredthAndAllArriveInOrderNext
     EXPECT_TRUE(got.empty()) << "posting never delivers at once";
     Step();
     ASSERT_EQ(got.size(), 101u);
-    for (int i = 0; i < 101; ++i) EXPECT_EQ(got[i], i);
+    for (size_t i = 0; i < 101; ++i) EXPECT_EQ(got[i], static_cast<int>(i));
 }
 
 TEST_F(EventLoopInScene, EventsPostedByHandlersArriveInTheSamePassAfterQueuedOnes) {

@@ -79,10 +79,11 @@ public:
         static void RandomList(std::vector<T>& list) {
             const int32_t count = static_cast<int32_t>(list.size());
             for (int32_t i = 0; i < count; ++i) {
-                int32_t a = GetRandom(0, count);
-                int32_t b = GetRandom(0, count);
+                // A scripted draw may fall outside the list; at() turns that into an exception.
+                const auto a = static_cast<size_t>(GetRandom(0, count));
+                const auto b = static_cast<size_t>(GetRandom(0, count));
                 using std::swap;
-                swap(list[a], list[b]);
+                swap(list.at(a), list.at(b));
             }
         }
         // Replaces the generator's draws (tests script them); an empty function restores it.

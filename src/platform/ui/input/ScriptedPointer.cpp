@@ -45,7 +45,7 @@ void Emit(ScriptedPointer::State& s, const ScriptedPointer::State::Step& st) {
             e.type = SDL_MOUSEMOTION;
             e.motion.x = x;
             e.motion.y = y;
-            e.motion.state = s.pressed ? SDL_BUTTON(b) : 0;
+            e.motion.state = s.pressed ? static_cast<Uint32>(SDL_BUTTON(b)) : 0u;  // b is 1..3
         } else {
             e.type = st.kind == Step::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
             e.button.button = b;
