@@ -2,13 +2,11 @@
 
 #include <chrono>
 
-#include "PPSDK/PPSDKHub.h"
-
-#include "PPSDK/AdPlayers.h"
-
 #include <string>
 #include <vector>
 
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/PPSDKHub.h"
 #include "cash_screens/BoxRewardItem_P.h"
 #include "cash_screens/BoxReward_P.h"
 #include "game/board/BoardProbe.h"

@@ -102,7 +102,9 @@ TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
     const std::string s = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
     const double storedCoin = Number(testsupport::SettingOf(s, "KOV_cash_amount_coin"));
     EXPECT_NEAR(storedCoin, booked.coin, 0.005) << "the stored total is the sum of the bookings, to the cent";
-    if (booked.amazon > 0) EXPECT_NEAR(Number(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
+    if (booked.amazon > 0) {
+        EXPECT_NEAR(Number(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
+    }
 
     // The next start reports the stored achievements to the log service.
     const GameRun again = RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server",
