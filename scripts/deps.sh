@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when one is missing. Sourced by play and test.
 PUZZLE_PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev
-  libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev libsqlite3-dev
+  libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev
   libstb-dev libzip-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 openssl)
 
 puzzle_install_deps() {

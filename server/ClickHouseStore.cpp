@@ -1,0 +1,197 @@
+// The ClickHouse engine of the log store (Store.h): batches go over ClickHouse's HTTP interface as
+// JSON rows (one object per line, FORMAT JSONEachRow) into a MergeTree table ordered by event and
+// time. Values travel as JSON data, never as SQL text. Money never goes here.
+#include <atomic>
+#include <cctype>
+#include <sstream>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "Store.h"
+#include "platform/net/JsonText.h"
+
+namespace server {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// clickhouse://HOST:PORT[/DATABASE]
+bool ParseTarget(const std::string& target, std::string& host, int& port, std::string& database, std::string& error) {
+    const std::string scheme = "clickhouse://";
+    std::string rest = target.substr(scheme.size());
+    auto slash = rest.find('/');
+    std::string hostPort = rest.substr(0, slash);
+    database = slash == std::string::npos ? "default" : rest.substr(slash + 1);
+    if (database.empty()) database = "default";
+    auto colon = hostPort.rfind(':');
+    host = hostPort.substr(0, colon);
+    port = 8123;
+    if (colon != std::string::npos) {
+        const std::string p = hostPort.substr(colon + 1);
+        char* end = nullptr;
+        long v = std::strtol(p.c_str(), &end, 10);
+        if (p.empty() || *end || v <= 0 || v > 65535) {
+            error = "bad ClickHouse port in " + target;
+            return false;
+        }
+        port = static_cast<int>(v);
+    }
+    if (host.empty()) {
+        error = "no ClickHouse host in " + target;
+        return false;
+    }
+    // The database name becomes part of statements: letters, digits and '_' only.
+    for (char ch : database)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') {
+            error = "ClickHouse database name must be letters, digits or '_': " + target;
+            return false;
+        }
+    return true;
+}
+
+int64_t IntOf(const Json& v) {
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_string()) return std::stoll(v.get<std::string>());
+    return 0;
+}
+
+class ClickHouseLogs final : public LogStorage {
+public:
+    bool Open(const std::string& target, bool readOnly, std::string& error) {
+        if (!ParseTarget(target, host_, port_, database_, error)) return false;
+        table_ = database_ + ".sdk_logs";
+        std::string out;
+        if (readOnly) {
+            if (!Query("EXISTS TABLE " + table_, "", out, error)) return false;
+            if (out.rfind("1", 0) != 0) {
+                error = "no analytics records table in ClickHouse database " + database_;
+                return false;
+            }
+            return true;
+        }
+        return Query("CREATE DATABASE IF NOT EXISTS " + database_, "", out, error) &&
+               Query("CREATE TABLE IF NOT EXISTS " + table_ +
+                         " (id UInt64, event String, client_ts String, log_index String, device_id String,"
+                         " session_id String, value String, record String, received_ms Int64)"
+                         " ENGINE = MergeTree ORDER BY (event, received_ms, id)",
+                     "", out, error);
+    }
+    Engine engine() const override { return Engine::ClickHouse; }
+    int SchemaVersion() override { return 1; }
+
+    bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) override {
+        std::string body;
+        for (size_t i = 0; i < records.size(); ++i) {
+            LogRow row;
+            if (!SplitLogRecord(records[i], row)) {
+                error = "record " + std::to_string(i) + " is not an object";
+                return false;
+            }
+            // Arrival order: the time of the batch, then a running number.
+            const uint64_t id = static_cast<uint64_t>(receivedMs) * 1000000u + (next_++ % 1000000u);
+            Json j = {{"id", id},
+                      {"event", row.event},
+                      {"client_ts", row.clientTs},
+                      {"log_index", row.logIndex},
+                      {"device_id", row.deviceId},
+                      {"session_id", row.sessionId},
+                      {"value", row.value},
+                      {"record", row.record},
+                      {"received_ms", receivedMs}};
+            body += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+            body += '\n';
+        }
+        if (body.empty()) return true;
+        std::string out;
+        // One INSERT is one block: the batch is stored whole or not at all.
+        return Query("INSERT INTO " + table_ + " FORMAT JSONEachRow", body, out, error);
+    }
+
+    bool Read(const std::string& event, const std::function<void(LogRow&&)>& visit, std::string& error) override {
+        std::string out;
+        // The event is matched here, not in the statement: nothing given to us becomes SQL text.
+        if (!Query("SELECT id, event, client_ts, log_index, device_id, session_id, value, record, received_ms FROM " +
+                       table_ + " ORDER BY id FORMAT JSONEachRow",
+                   "", out, error))
+            return false;
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            Json j = Json::parse(line, nullptr, false);
+            if (!j.is_object()) {
+                error = "unreadable row from ClickHouse";
+                return false;
+            }
+            LogRow r;
+            r.event = j.value("event", "");
+            if (!event.empty() && r.event != event) continue;
+            r.id = static_cast<int64_t>(IntOf(j["id"]));
+            r.clientTs = j.value("client_ts", "");
+            r.logIndex = j.value("log_index", "");
+            r.deviceId = j.value("device_id", "");
+            r.sessionId = j.value("session_id", "");
+            r.value = j.value("value", "");
+            r.record = j.value("record", "");
+            r.receivedMs = IntOf(j["received_ms"]);
+            visit(std::move(r));
+        }
+        return true;
+    }
+
+    int64_t Count() override {
+        std::string out, error;
+        if (!Query("SELECT count() FROM " + table_ + " FORMAT TabSeparated", "", out, error)) return 0;
+        try {
+            return std::stoll(out);
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    bool Ping(std::string& error) override {
+        std::string out;
+        return Query("SELECT count() FROM " + table_ + " WHERE 0 FORMAT TabSeparated", "", out, error);
+    }
+
+private:
+    // Sends `sql` (then `data`, when any) as the body of one POST; `out` gets the answer.
+    bool Query(const std::string& sql, const std::string& data, std::string& out, std::string& error) {
+        httplib::Client c(host_, port_);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(30, 0);
+        c.set_write_timeout(30, 0);
+        std::string body = sql;
+        if (!data.empty()) body += "\n" + data;
+        auto res = c.Post("/", body, "text/plain; charset=utf-8");
+        if (!res) {
+            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
+                    httplib::to_string(res.error()) + ")";
+            return false;
+        }
+        if (res->status != 200) {
+            std::string msg = res->body.substr(0, 300);
+            while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + msg;
+            return false;
+        }
+        out = std::move(res->body);
+        return true;
+    }
+
+    std::string host_, database_, table_;
+    int port_ = 8123;
+    std::atomic<uint64_t> next_{0};
+};
+
+}  // namespace
+
+std::unique_ptr<LogStorage> OpenClickHouseLogs(const std::string& target, std::string& error, bool readOnly) {
+    auto s = std::make_unique<ClickHouseLogs>();
+    if (!s->Open(target, readOnly, error)) return nullptr;
+    return s;
+}
+
+}  // namespace server
