@@ -40,6 +40,8 @@ PGconn* Pool::Connect(std::string& error) {
         PQfinish(c);
         return nullptr;
     }
+    // Server notices ("already exists, skipping") are not problems.
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
     // A commit returns once it is on disk: an answer never runs ahead of the data.
     std::string why;
     if (!Run(c, "SET synchronous_commit TO on", why)) {
