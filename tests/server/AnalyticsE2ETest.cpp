@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Run(const std::string& cmd, int& status) {
+std::string RunCommand(const std::string& cmd, int& status) {
     std::string out;
     FILE* f = popen(cmd.c_str(), "r");
     if (!f) return out;
@@ -32,7 +32,7 @@ TEST(E2EAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
 
     testsupport::ServerProcess srv({"--db", dir / "reviews.sqlite3", "--log-db", logs.target()});
     int status = -1;
-    std::string played = Run(game + " --data-dir '" + (dir / "data") +
+    std::string played = RunCommand(game + " --data-dir '" + (dir / "data") +
                                  "' --headless --fixed-dt 0.0166667 --scene StartScene --autoplay --autoplay-levels 1"
                                  " --frames 30000 --server " + srv.url() + " 2>&1",
                              status);
@@ -42,7 +42,7 @@ TEST(E2EAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
     EXPECT_EQ(srv.Stop(), 0);
     EXPECT_EQ(srv.Count("POST /logstores/sdklog/track 5"), 0) << srv.Output();
 
-    std::string dumped = Run(testsupport::BinDir() + "/puzzle-server --log-db '" + logs.target() + "' --dump-logs", status);
+    std::string dumped = RunCommand(testsupport::BinDir() + "/puzzle-server --log-db '" + logs.target() + "' --dump-logs", status);
     ASSERT_EQ(status, 0) << dumped;
     std::set<std::string> events, devices;
     size_t lines = 0;
@@ -59,7 +59,7 @@ TEST(E2EAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
     EXPECT_EQ(devices.size(), 1u) << "one game, one device";
     EXPECT_FALSE(devices.count("")) << dumped;
 
-    std::string starts = Run(testsupport::BinDir() + "/puzzle-server --log-db '" + logs.target() +
+    std::string starts = RunCommand(testsupport::BinDir() + "/puzzle-server --log-db '" + logs.target() +
                                  "' --dump-logs --event game_start",
                              status);
     EXPECT_EQ(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
