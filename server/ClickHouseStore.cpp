@@ -2,7 +2,10 @@
 // JSON rows (one object per line, FORMAT JSONEachRow) into a MergeTree table ordered by event and
 // time. Values travel as JSON data, never as SQL text. Money never goes here.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 
 #include <httplib.h>
@@ -51,6 +54,27 @@ bool ParseTarget(const std::string& target, std::string& host, int& port, std::s
     return true;
 }
 
+// ,"name":"value" with the value as a JSON string (the texts are valid UTF-8: they were parsed).
+void AppendField(std::string& out, const char* name, const std::string& value) {
+    out += ",\"";
+    out += name;
+    out += "\":\"";
+    for (char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
 int64_t IntOf(const Json& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
     if (v.is_string()) return std::stoll(v.get<std::string>());
@@ -81,32 +105,25 @@ public:
     Engine engine() const override { return Engine::ClickHouse; }
     int SchemaVersion() override { return 1; }
 
-    bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) override {
+    bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) override {
         std::string body;
-        for (size_t i = 0; i < records.size(); ++i) {
-            LogRow row;
-            if (!SplitLogRecord(records[i], row)) {
-                error = "record " + std::to_string(i) + " is not an object";
-                return false;
-            }
+        body.reserve(rows.size() * 512);
+        const std::string received = std::to_string(receivedMs);
+        for (const LogRow& row : rows) {
             // Arrival order: the time of the batch, then a running number.
             const uint64_t id = static_cast<uint64_t>(receivedMs) * 1000000u + (next_++ % 1000000u);
-            Json j = {{"id", id},
-                      {"event", row.event},
-                      {"client_ts", row.clientTs},
-                      {"log_index", row.logIndex},
-                      {"device_id", row.deviceId},
-                      {"session_id", row.sessionId},
-                      {"value", row.value},
-                      {"record", row.record},
-                      {"received_ms", receivedMs}};
-            body += j.dump(-1, ' ', false, Json::error_handler_t::replace);
-            body += '\n';
+            body += "{\"id\":" + std::to_string(id);
+            AppendField(body, "event", row.event);
+            AppendField(body, "client_ts", row.clientTs);
+            AppendField(body, "log_index", row.logIndex);
+            AppendField(body, "device_id", row.deviceId);
+            AppendField(body, "session_id", row.sessionId);
+            AppendField(body, "value", row.value);
+            AppendField(body, "record", row.record);
+            body += ",\"received_ms\":" + received + "}\n";
         }
         if (body.empty()) return true;
-        std::string out;
-        // One INSERT is one block: the batch is stored whole or not at all.
-        return Query("INSERT INTO " + table_ + " FORMAT JSONEachRow", body, out, error);
+        return GroupInsert(std::move(body), error);
     }
 
     bool Read(const std::string& event, const std::function<void(LogRow&&)>& visit, std::string& error) override {
@@ -157,9 +174,53 @@ public:
     }
 
 private:
+    // A column store wants few large inserts: batches that arrive while inserts are under way wait
+    // and go together in the next one, led by one of their own request threads; a few inserts run
+    // at once (ClickHouse parses each on one core). One INSERT is one block, so every batch in it
+    // is stored whole or not at all, and each request waits for its insert's answer.
+    static constexpr int kInsertsAtOnce = 4;
+    struct Waiting {
+        std::string rows;
+        bool done = false, ok = false;
+        std::string error;
+    };
+    bool GroupInsert(std::string rows, std::string& error) {
+        Waiting me;
+        me.rows = std::move(rows);
+        std::unique_lock<std::mutex> lock(groupMutex_);
+        waiting_.push_back(&me);
+        while (!me.done) {
+            if (inserting_ >= kInsertsAtOnce || waiting_.empty()) {
+                groupDone_.wait(lock);
+                continue;
+            }
+            ++inserting_;
+            std::vector<Waiting*> group;
+            group.swap(waiting_);
+            lock.unlock();
+            std::string body;
+            for (Waiting* w : group) body += w->rows;
+            std::string out, why;
+            bool ok = Query("INSERT INTO " + table_ + " FORMAT JSONEachRow", body, out, why);
+            lock.lock();
+            for (Waiting* w : group) {
+                w->ok = ok;
+                w->error = why;
+                w->done = true;
+            }
+            --inserting_;
+            groupDone_.notify_all();
+        }
+        if (!me.ok) error = me.error;
+        return me.ok;
+    }
+
     // Sends `sql` (then `data`, when any) as the body of one POST; `out` gets the answer.
     bool Query(const std::string& sql, const std::string& data, std::string& out, std::string& error) {
         httplib::Client c(host_, port_);
+        // The request goes out as header and body writes: without this, Nagle and delayed ACKs stall
+        // every insert for tens of milliseconds.
+        c.set_tcp_nodelay(true);
         c.set_connection_timeout(5, 0);
         c.set_read_timeout(30, 0);
         c.set_write_timeout(30, 0);
@@ -184,6 +245,10 @@ private:
     std::string host_, database_, table_;
     int port_ = 8123;
     std::atomic<uint64_t> next_{0};
+    std::mutex groupMutex_;
+    std::condition_variable groupDone_;
+    std::vector<Waiting*> waiting_;
+    int inserting_ = 0;
 };
 
 }  // namespace

@@ -46,8 +46,10 @@ bool LogStore::Open(const std::string& target, std::string& error) {
     return storage_ != nullptr;
 }
 
-bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {
-    records.clear();
+namespace {
+
+// Checks a batch body and hands each record (object, its JSON text) to `take`.
+bool ReadBatch(const std::string& body, std::string& error, const std::function<void(const OJson&, std::string&&)>& take) {
     OJson doc;
     std::string why;
     if (!engine::JsonText::Read(body, doc, &why)) {
@@ -74,17 +76,49 @@ bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& rec
             error = "record " + std::to_string(i) + " has no \"ev\"";
             return false;
         }
-        records.push_back(engine::JsonText::Write(rec));
+        take(rec, engine::JsonText::Write(rec));
     }
     return true;
 }
 
+}  // namespace
+
+bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {
+    records.clear();
+    return ReadBatch(body, error, [&](const OJson&, std::string&& text) { records.push_back(std::move(text)); });
+}
+
+bool LogStore::ParseBatch(const std::string& body, std::vector<LogRow>& rows, std::string& error) {
+    rows.clear();
+    return ReadBatch(body, error, [&](const OJson& rec, std::string&& text) {
+        LogRow r;
+        r.event = Member(rec, "ev");
+        r.clientTs = Member(rec, "clientTs");
+        r.logIndex = Member(rec, "logIndex");
+        r.deviceId = Member(rec, "deviceId");
+        r.sessionId = Member(rec, "sessionId");
+        r.value = Member(rec, "value");
+        r.record = std::move(text);
+        rows.push_back(std::move(r));
+    });
+}
+
 bool LogStore::Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) {
+    std::vector<LogRow> rows(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!SplitLogRecord(records[i], rows[i])) {
+            error = "record " + std::to_string(i) + " is not an object";
+            return false;
+        }
+    return Insert(rows, receivedMs, error);
+}
+
+bool LogStore::Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) {
     if (!storage_) {
         error = "log store is not open";
         return false;
     }
-    return storage_->Insert(records, receivedMs, error);
+    return storage_->Insert(rows, receivedMs, error);
 }
 
 std::vector<LogRow> LogStore::Rows(const std::string& event) {
@@ -132,7 +166,7 @@ void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void
         if (n != req.body.size())
             return reject(400, "x-log-bodyrawsize " + raw + " does not match the body's " +
                                    std::to_string(req.body.size()) + " bytes");
-        std::vector<std::string> records;
+        std::vector<LogRow> records;
         std::string why;
         if (!LogStore::ParseBatch(req.body, records, why)) return reject(400, why);
         std::shared_ptr<LogStore> store = source(why);

@@ -30,8 +30,12 @@ public:
     bool Open(const std::string& target, std::string& error);
     // Parses and checks a batch body; the records' JSON texts in order, or false with the reason.
     static bool ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error);
-    // Stores the records of one batch in one transaction; false (nothing stored) on a storage error.
+    // The same check, giving the rows to store (one parse of the body, nothing parsed again).
+    static bool ParseBatch(const std::string& body, std::vector<LogRow>& rows, std::string& error);
+    // Stores the records of one batch in one transaction; false (nothing stored) on a storage error
+    // or a record that is not an object.
     bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error);
+    bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error);
     // Rows in arrival order; only those of `event` unless it is empty.
     std::vector<LogRow> Rows(const std::string& event = "");
     int64_t Count();

@@ -211,13 +211,7 @@ public:
     Engine engine() const override { return Engine::Postgres; }
     int SchemaVersion() override { return version_; }
 
-    bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) override {
-        std::vector<LogRow> rows(records.size());
-        for (size_t i = 0; i < records.size(); ++i)
-            if (!SplitLogRecord(records[i], rows[i])) {
-                error = "record " + std::to_string(i) + " is not an object";
-                return false;
-            }
+    bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) override {
         if (rows.empty()) return true;
         auto c = pool_.Take(error);
         if (!c) return false;

@@ -16,6 +16,7 @@ namespace server {
 
 namespace {
 thread_local std::chrono::steady_clock::time_point t_start;
+constexpr size_t kRequestThreads = 64;
 }
 
 std::string ServerOptions::DefaultEconomyPath() { return PUZZLE_SERVER_DEFAULT_ECONOMY; }
@@ -35,6 +36,9 @@ bool RedeemServer::Prepare(const ServerOptions& o, ServerContext& ctx, std::stri
 
 RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
     http_.set_payload_max_length(1u << 20);
+    // Request threads mostly wait on a store (a synced commit, a ClickHouse insert): more of them
+    // than cores keep the core busy and let concurrent log batches share one insert.
+    http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
     // Answers go out as header + body writes; without this, Nagle and delayed ACKs stall each
     // kept-alive request for tens of milliseconds.
     http_.set_tcp_nodelay(true);

@@ -46,7 +46,18 @@ bool ReviewStore::NoteDevice(const std::string& deviceId, int64_t nowSeconds, st
         error = "review store is not open";
         return false;
     }
-    return storage_->NoteDevice(deviceId, nowSeconds, error);
+    constexpr int64_t kRewriteAfter = 3600;
+    constexpr size_t kRemembered = 1 << 20;  // then forget them all and start over
+    {
+        std::lock_guard<std::mutex> lock(seenMutex_);
+        auto it = seen_.find(deviceId);
+        if (it != seen_.end() && nowSeconds - it->second < kRewriteAfter && nowSeconds >= it->second) return true;
+    }
+    if (!storage_->NoteDevice(deviceId, nowSeconds, error)) return false;
+    std::lock_guard<std::mutex> lock(seenMutex_);
+    if (seen_.size() >= kRemembered) seen_.clear();
+    seen_[deviceId] = nowSeconds;
+    return true;
 }
 
 std::optional<bool> ReviewStore::KnownDevice(const std::string& deviceId, std::string& error) {

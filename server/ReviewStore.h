@@ -6,6 +6,8 @@
 // SQLite file path or a postgresql:// URI, see Store.h). Thread-safe.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <string>
 
@@ -32,7 +34,9 @@ public:
     Result Insert(ReviewRecord record);
     int64_t Count();
 
-    // Devices that asked for the configuration: a cash-out from any other device is marked.
+    // Devices that asked for the configuration: a cash-out from any other device is marked. A device
+    // this process wrote within the last hour is not written again (the configuration route stays
+    // off the disk for the devices it already knows).
     bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error);
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
 
@@ -43,6 +47,8 @@ public:
 
 private:
     std::unique_ptr<ReviewStorage> storage_;
+    std::mutex seenMutex_;
+    std::unordered_map<std::string, int64_t> seen_;  // device -> when this process last wrote it
 };
 
 // Lower-case hex SHA-256 of `text`.

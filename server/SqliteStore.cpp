@@ -345,7 +345,7 @@ public:
     Engine engine() const override { return Engine::Sqlite; }
     int SchemaVersion() override { return version_; }
 
-    bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) override {
+    bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) override {
         std::lock_guard<std::mutex> lock(mutex_);
         WriteTransaction tx{db_};
         if (!tx.Begin(error)) {
@@ -359,12 +359,7 @@ public:
             error = std::string("cannot store: ") + sqlite3_errmsg(db_);
             return false;
         }
-        for (size_t i = 0; i < records.size(); ++i) {
-            LogRow row;
-            if (!SplitLogRecord(records[i], row)) {
-                error = "record " + std::to_string(i) + " is not an object";
-                return false;
-            }
+        for (const LogRow& row : rows) {
             sqlite3_reset(st.s);
             st.TextOrNull(1, row.event);
             st.TextOrNull(2, row.clientTs);

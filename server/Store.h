@@ -78,12 +78,13 @@ struct LogRow {
     int64_t receivedMs = 0;
 };
 
-// Analytics records. Insert stores one batch all or nothing; true means it is stored.
+// Analytics records. Insert stores one batch (rows already split by SplitLogRecord; `id` and
+// `receivedMs` are the store's) all or nothing; true means it is stored.
 class LogStorage {
 public:
     virtual ~LogStorage() = default;
     virtual Engine engine() const = 0;
-    virtual bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) = 0;
+    virtual bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) = 0;
     // Visits the rows of `event` (all when empty) in arrival order; false on a storage error.
     virtual bool Read(const std::string& event, const std::function<void(LogRow&&)>& visit, std::string& error) = 0;
     virtual int64_t Count() = 0;

@@ -202,7 +202,7 @@ TEST_P(LogEngines, BatchesAreStoredWholeInArrivalOrderAndReadBackByEvent) {
     ASSERT_TRUE(s.Insert(first, 1000, error)) << error;
     ASSERT_TRUE(s.Insert(second, 2000, error)) << error;
     // A batch with a broken record stores nothing.
-    EXPECT_FALSE(s.Insert({R"({"ev":"lost"})", "[1,2]"}, 3000, error));
+    EXPECT_FALSE(s.Insert(std::vector<std::string>{R"({"ev":"lost"})", "[1,2]"}, 3000, error));
     EXPECT_EQ(s.Count(), 102);
 
     auto rows = s.Rows();
