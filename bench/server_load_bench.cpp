@@ -163,8 +163,9 @@ std::vector<std::string> LogStoreArgs(int64_t engine) {
 
 const char* EngineName(int64_t e) { return e == 0 ? "sqlite" : e == 1 ? "postgresql" : "clickhouse"; }
 
-void Finish(benchmark::State& state, int64_t items, long failures) {
-    state.SetItemsProcessed(items);
+// Items count only requests answered 200: a refused batch is not ingested.
+void Finish(benchmark::State& state, int64_t itemsPerRequest, long failures) {
+    state.SetItemsProcessed((static_cast<int64_t>(state.iterations()) - failures) * itemsPerRequest);
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["server_cores"] = benchmark::Counter(1, benchmark::Counter::kAvgThreads);
 }
@@ -173,7 +174,7 @@ void BM_Timestamp(benchmark::State& state) {
     Client c(Server::For("plain", {"--db", "@"})->port(), "/timestamp");
     long failures = 0;
     for (auto _ : state) failures += !c.Get();
-    Finish(state, state.iterations(), failures);
+    Finish(state, 1, failures);
 }
 
 void BM_Config(benchmark::State& state) {
@@ -184,7 +185,7 @@ void BM_Config(benchmark::State& state) {
     Client c(Server::For("plain", {"--db", "@"})->port(), "/mulitConfigV2", {"Content-Type: text/plain"});
     long failures = 0;
     for (auto _ : state) failures += !c.Post(body);
-    Finish(state, state.iterations(), failures);
+    Finish(state, 1, failures);
 }
 
 void BM_LogIngest(benchmark::State& state) {
@@ -206,7 +207,7 @@ void BM_LogIngest(benchmark::State& state) {
               "x-log-bodyrawsize: " + std::to_string(body.size())});
     long failures = 0;
     for (auto _ : state) failures += !c.Post(body);
-    Finish(state, state.iterations() * kRecords, failures);
+    Finish(state, kRecords, failures);
     state.counters["records_per_batch"] = benchmark::Counter(kRecords, benchmark::Counter::kAvgThreads);
 }
 
@@ -237,7 +238,7 @@ void BM_Submissions(benchmark::State& state) {
         state.ResumeTiming();
         failures += !c.Post(body);
     }
-    Finish(state, state.iterations(), failures);
+    Finish(state, 1, failures);
 }
 
 // Enough connections in flight to keep the one server core busy while stores answer.

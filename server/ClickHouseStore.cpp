@@ -18,10 +18,10 @@ namespace server {
 
 namespace {
 
-using Json = nlohmann::json;
+using ChJson = nlohmann::json;
 
 // clickhouse://HOST:PORT[/DATABASE]
-bool ParseTarget(const std::string& target, std::string& host, int& port, std::string& database, std::string& error) {
+bool ParseClickHouseTarget(const std::string& target, std::string& host, int& port, std::string& database, std::string& error) {
     const std::string scheme = "clickhouse://";
     std::string rest = target.substr(scheme.size());
     auto slash = rest.find('/');
@@ -55,7 +55,7 @@ bool ParseTarget(const std::string& target, std::string& host, int& port, std::s
 }
 
 // ,"name":"value" with the value as a JSON string (the texts are valid UTF-8: they were parsed).
-void AppendField(std::string& out, const char* name, const std::string& value) {
+void AppendChField(std::string& out, const char* name, const std::string& value) {
     out += ",\"";
     out += name;
     out += "\":\"";
@@ -75,7 +75,7 @@ void AppendField(std::string& out, const char* name, const std::string& value) {
     out += '"';
 }
 
-int64_t IntOf(const Json& v) {
+int64_t ChInt(const ChJson& v) {
     if (v.is_number_integer()) return v.get<int64_t>();
     if (v.is_string()) return std::stoll(v.get<std::string>());
     return 0;
@@ -84,7 +84,7 @@ int64_t IntOf(const Json& v) {
 class ClickHouseLogs final : public LogStorage {
 public:
     bool Open(const std::string& target, bool readOnly, std::string& error) {
-        if (!ParseTarget(target, host_, port_, database_, error)) return false;
+        if (!ParseClickHouseTarget(target, host_, port_, database_, error)) return false;
         table_ = database_ + ".sdk_logs";
         std::string out;
         if (readOnly) {
@@ -113,13 +113,13 @@ public:
             // Arrival order: the time of the batch, then a running number.
             const uint64_t id = static_cast<uint64_t>(receivedMs) * 1000000u + (next_++ % 1000000u);
             body += "{\"id\":" + std::to_string(id);
-            AppendField(body, "event", row.event);
-            AppendField(body, "client_ts", row.clientTs);
-            AppendField(body, "log_index", row.logIndex);
-            AppendField(body, "device_id", row.deviceId);
-            AppendField(body, "session_id", row.sessionId);
-            AppendField(body, "value", row.value);
-            AppendField(body, "record", row.record);
+            AppendChField(body, "event", row.event);
+            AppendChField(body, "client_ts", row.clientTs);
+            AppendChField(body, "log_index", row.logIndex);
+            AppendChField(body, "device_id", row.deviceId);
+            AppendChField(body, "session_id", row.sessionId);
+            AppendChField(body, "value", row.value);
+            AppendChField(body, "record", row.record);
             body += ",\"received_ms\":" + received + "}\n";
         }
         if (body.empty()) return true;
@@ -137,7 +137,7 @@ public:
         std::string line;
         while (std::getline(lines, line)) {
             if (line.empty()) continue;
-            Json j = Json::parse(line, nullptr, false);
+            ChJson j = ChJson::parse(line, nullptr, false);
             if (!j.is_object()) {
                 error = "unreadable row from ClickHouse";
                 return false;
@@ -145,14 +145,14 @@ public:
             LogRow r;
             r.event = j.value("event", "");
             if (!event.empty() && r.event != event) continue;
-            r.id = static_cast<int64_t>(IntOf(j["id"]));
+            r.id = static_cast<int64_t>(ChInt(j["id"]));
             r.clientTs = j.value("client_ts", "");
             r.logIndex = j.value("log_index", "");
             r.deviceId = j.value("device_id", "");
             r.sessionId = j.value("session_id", "");
             r.value = j.value("value", "");
             r.record = j.value("record", "");
-            r.receivedMs = IntOf(j["received_ms"]);
+            r.receivedMs = ChInt(j["received_ms"]);
             visit(std::move(r));
         }
         return true;

@@ -13,7 +13,7 @@ constexpr size_t kPoolSize = 8;
 // Rows per INSERT statement of a log batch (8 values each, well under the 65535 parameters).
 constexpr size_t kRowsPerStatement = 100;
 
-const char* kReviewColumns =
+const char* kPgReviewColumns =
     "review_id, submission_key, submission_id, request_hash, created_at, game_id, package_name, device_id, idfa,"
     " email, paypal_account, item_name, item_currency, amount_cents, item_value_cents, achievement, status, flag";
 
@@ -46,7 +46,7 @@ const std::vector<pg::Migration> kLogSteps = {
     {2, "CREATE INDEX IF NOT EXISTS sdk_logs_event ON sdk_logs (event, id)"},
 };
 
-ReviewRecord ReadReview(const pg::Result& res, int row) {
+ReviewRecord ReadPgReview(const pg::Result& res, int row) {
     ReviewRecord r;
     r.reviewId = res.Text(row, 0);
     r.submissionKey = res.Text(row, 1);
@@ -69,7 +69,7 @@ ReviewRecord ReadReview(const pg::Result& res, int row) {
     return r;
 }
 
-pg::Param OrNull(const std::string& v) { return v.empty() ? pg::Param() : pg::Param(v); }
+pg::Param PgOrNull(const std::string& v) { return v.empty() ? pg::Param() : pg::Param(v); }
 
 class PostgresReviews final : public ReviewStorage {
 public:
@@ -115,7 +115,7 @@ public:
         if (!error.empty()) return fail(error);
         {
             pg::Result open = pg::Exec(db,
-                                       std::string("SELECT ") + kReviewColumns +
+                                       std::string("SELECT ") + kPgReviewColumns +
                                            " FROM reviews WHERE device_id = $1 AND item_currency = $2 AND status = 'open'"
                                            " LIMIT 1",
                                        {r.deviceId, r.itemCurrency}, error);
@@ -123,22 +123,22 @@ public:
             if (open.Rows() > 0) {
                 pg::Run(db, "ROLLBACK", error);
                 out.outcome = ReviewOutcome::OpenExists;
-                out.record = ReadReview(open, 0);
+                out.record = ReadPgReview(open, 0);
                 return out;
             }
         }
-        const std::string sql = std::string("INSERT INTO reviews (") + kReviewColumns +
+        const std::string sql = std::string("INSERT INTO reviews (") + kPgReviewColumns +
                                 ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)"
                                 " ON CONFLICT DO NOTHING RETURNING review_id";
         for (int attempt = 0; attempt < 3; ++attempt) {
             r.reviewId = NewReviewId();
             if (r.reviewId.empty()) return fail("no random source for review ids");
             pg::Result ins = pg::Exec(db, sql,
-                                      {r.reviewId, r.submissionKey, OrNull(r.submissionId), r.requestHash,
+                                      {r.reviewId, r.submissionKey, PgOrNull(r.submissionId), r.requestHash,
                                        std::to_string(r.timestamp), r.gameId, r.packageName, r.deviceId, r.idfa,
                                        r.email, r.paypalAccount, r.itemName, r.itemCurrency,
                                        std::to_string(r.amountCents), std::to_string(r.itemValueCents), r.achievement,
-                                       r.status, OrNull(r.flag)},
+                                       r.status, PgOrNull(r.flag)},
                                       error);
             if (!ins.Ok()) return fail(error);
             if (ins.Rows() == 1) {
@@ -186,10 +186,10 @@ public:
 
 private:
     std::optional<ReviewRecord> Find(PGconn* db, const std::string& key, std::string& error) {
-        pg::Result res = pg::Exec(db, std::string("SELECT ") + kReviewColumns + " FROM reviews WHERE submission_key = $1",
+        pg::Result res = pg::Exec(db, std::string("SELECT ") + kPgReviewColumns + " FROM reviews WHERE submission_key = $1",
                                   {key}, error);
         if (!res.Ok() || res.Rows() == 0) return std::nullopt;
-        return ReadReview(res, 0);
+        return ReadPgReview(res, 0);
     }
 
     pg::Pool pool_;
@@ -232,8 +232,8 @@ public:
                 sql += (i == from ? "(" : ", (");
                 for (size_t k = 1; k <= 8; ++k) sql += "$" + std::to_string(n + k) + (k < 8 ? ", " : ")");
                 const LogRow& row = rows[i];
-                params.insert(params.end(), {row.event, OrNull(row.clientTs), OrNull(row.logIndex),
-                                             OrNull(row.deviceId), OrNull(row.sessionId), OrNull(row.value),
+                params.insert(params.end(), {row.event, PgOrNull(row.clientTs), PgOrNull(row.logIndex),
+                                             PgOrNull(row.deviceId), PgOrNull(row.sessionId), PgOrNull(row.value),
                                              row.record, received});
             }
             if (!pg::Exec(db, sql, params, error).Ok()) return false;  // the lease rolls back

@@ -12,7 +12,7 @@ namespace server {
 
 namespace {
 
-const char* kReviewColumns =
+const char* kSqliteReviewColumns =
     "review_id, submission_key, submission_id, request_hash, created_at, game_id, package_name, device_id, idfa,"
     " email, paypal_account, item_name, item_currency, amount_cents, item_value_cents, achievement, status, flag";
 
@@ -100,7 +100,7 @@ const std::vector<SqliteMigration>& LogMigrations() {
     return steps;
 }
 
-ReviewRecord ReadReview(SqlStatement& st) {
+ReviewRecord ReadSqliteReview(SqlStatement& st) {
     ReviewRecord r;
     r.reviewId = st.ColText(0);
     r.submissionKey = st.ColText(1);
@@ -139,7 +139,7 @@ struct WriteTransaction {
     }
 };
 
-int64_t CountOf(sqlite3* db, const char* sql) {
+int64_t SqliteCount(sqlite3* db, const char* sql) {
     SqlStatement st(db, sql);
     return st && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
 }
@@ -192,7 +192,7 @@ public:
         }
         if (!error.empty()) return fail(error);
 
-        std::string sql = std::string("INSERT INTO reviews (") + kReviewColumns +
+        std::string sql = std::string("INSERT INTO reviews (") + kSqliteReviewColumns +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"
                           " ON CONFLICT(submission_key) DO NOTHING";
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -239,7 +239,7 @@ public:
 
     int64_t Count() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return CountOf(db_, "SELECT COUNT(*) FROM reviews");
+        return SqliteCount(db_, "SELECT COUNT(*) FROM reviews");
     }
 
     bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
@@ -285,7 +285,7 @@ public:
 
 private:
     std::optional<ReviewRecord> FindLocked(const std::string& key, std::string& error) {
-        std::string sql = std::string("SELECT ") + kReviewColumns + " FROM reviews WHERE submission_key = ?1";
+        std::string sql = std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews WHERE submission_key = ?1";
         SqlStatement st(db_, sql.c_str());
         if (!st) {
             error = sqlite3_errmsg(db_);
@@ -293,13 +293,13 @@ private:
         }
         st.Text(1, key);
         int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return ReadReview(st);
+        if (rc == SQLITE_ROW) return ReadSqliteReview(st);
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
         return std::nullopt;
     }
     std::optional<ReviewRecord> OpenReviewLocked(const std::string& deviceId, const std::string& currency,
                                                  std::string& error) {
-        std::string sql = std::string("SELECT ") + kReviewColumns +
+        std::string sql = std::string("SELECT ") + kSqliteReviewColumns +
                           " FROM reviews WHERE device_id = ?1 AND item_currency = ?2 AND status = 'open' LIMIT 1";
         SqlStatement st(db_, sql.c_str());
         if (!st) {
@@ -309,7 +309,7 @@ private:
         st.Text(1, deviceId);
         st.Text(2, currency);
         int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return ReadReview(st);
+        if (rc == SQLITE_ROW) return ReadSqliteReview(st);
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
         return std::nullopt;
     }
@@ -413,7 +413,7 @@ public:
 
     int64_t Count() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return CountOf(db_, "SELECT COUNT(*) FROM sdk_logs");
+        return SqliteCount(db_, "SELECT COUNT(*) FROM sdk_logs");
     }
 
     bool Ping(std::string& error) override {

@@ -11,12 +11,12 @@
 namespace server {
 
 namespace {
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool TargetStartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 }  // namespace
 
 Engine EngineOf(const std::string& target) {
-    if (StartsWith(target, "postgresql://") || StartsWith(target, "postgres://")) return Engine::Postgres;
-    if (StartsWith(target, "clickhouse://")) return Engine::ClickHouse;
+    if (TargetStartsWith(target, "postgresql://") || TargetStartsWith(target, "postgres://")) return Engine::Postgres;
+    if (TargetStartsWith(target, "clickhouse://")) return Engine::ClickHouse;
     return Engine::Sqlite;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +13,14 @@
 #include "PPSDK/KovPPAds.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKBase.h"
-#include "framework/BaseScene.h"
-#include "framework/GI.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/front/LumenSDKBase.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "redeem_sdk/KovStore.h"
 #include "redeem_sdk/SdkTestUtil.h"
@@ -98,6 +100,15 @@ protected:
         }
         testsupport::TestEngine::Options o;
         o.extraAssetRoots = {content.path()};
+        if (!withPanels) {
+            // The game ships the collect panels: a content of its own holds only the SDK object
+            // and the service settings.
+            for (const char* file : {"Resources/Load/KovSdk.json", "StreamingAssets/NetConfig.json", "StreamingAssets/wire.key"}) {
+                std::ifstream in(testsupport::SourceDir() + "/assets/" + file);
+                content.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+            }
+            o.assetRoots = {content.path()};
+        }
         eng.reset();
         eng = std::make_unique<testsupport::TestEngine>(o);
         Vorelle::SceneController::Instance().AttachScene(Vorelle::SceneType::Of<FacadeScene>());

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKAnalytics.h"
-#include "ad_sdk/LumenSDKBase.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/analytics/LumenSDKAnalytics.h"
+#include "ad_sdk/front/LumenSDKBase.h"
 #include "platform/core/Time.h"
 #include "platform/net/Http.h"
 #include "platform/vendor/AttributionVendor.h"
@@ -131,11 +131,7 @@ protected:
         transport.Install();
     }
 
-    void TearDown() override {
-        engine::vendor::HouseAds::Reset();
-        eng.reset();
-        engine::vendor::DeviceBridge::ResetOverrides();
-    }
+    void TearDown() override { eng.reset(); }
 
     // Frames of `dt`, each followed by the network's worker finishing what it was given, so
     // every report is queued for the main thread before the next frame.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/EventLoop.h"
-#include "framework/StartScene.h"
-#include "framework/VorelleFrameworkException.h"
-#include "framework/VorelleFrameworkLog.h"
+#include "framework/scenes/EventLoop.h"
+#include "framework/scenes/StartScene.h"
+#include "framework/log/VorelleFrameworkException.h"
+#include "framework/log/VorelleFrameworkLog.h"
 
 namespace {
 

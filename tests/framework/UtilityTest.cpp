@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Utility.h"
-#include "framework/VorelleFrameworkException.h"
+#include "framework/util/Utility.h"
+#include "framework/log/VorelleFrameworkException.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // (after the queue: passed on). Faults that pass the request on first reach the server, which
 // stores the review, and then lose or spoil its answer.
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <deque>
@@ -13,6 +14,8 @@
 #include "platform/net/StandInServer.h"
 #include "platform/net/WireCodec.h"
 #include "platform/net/JsonText.h"
+
+#include <nlohmann/json.hpp>
 
 namespace sdktest {
 

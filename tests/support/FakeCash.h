@@ -10,8 +10,8 @@
 
 #include "PPSDK/IKovPPAds.h"
 #include "PPSDK/PPSDKHub.h"
-#include "ad_sdk/AdapterInterface.h"
-#include "ad_sdk/LumenSDKAd.h"
+#include "ad_sdk/mediation/AdapterInterface.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
 
 namespace testsupport {
 

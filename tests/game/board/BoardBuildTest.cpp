@@ -6,9 +6,9 @@
 
 #include "BoardFixture.h"
 #include "platform/core/Application.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/render/Graphic.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace boardtest {
 namespace {

@@ -12,9 +12,9 @@
 #include "game/board/PieceCutter.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/resources/Texture.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {

@@ -9,22 +9,22 @@
 #include <random>
 #include <string>
 
-#include "framework/BaseScene.h"
-#include "framework/GI.h"
-#include "framework/GameLoader.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GI.h"
+#include "framework/boot/GameLoader.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "game/data/DataManager.h"
 #include "game/screens/ScreenSeams.h"
 #include "game/win/PanelBoard.h"
 #include "game/win/WinCashLayer.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScriptedPointer.h"
-#include "platform/ui/Sprite.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/ScriptedPointer.h"
+#include "platform/ui/resources/Sprite.h"
+#include "platform/ui/resources/Texture.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 #include "services/UIManager.h"
@@ -62,11 +62,6 @@ protected:
         o.assetRoots = std::move(onlyRoots);
         eng = std::make_unique<testsupport::TestEngine>(o);
         DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
-        ScreenSeams::Reset();
-        WinCashLayer::InstallOpen({});
 
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -82,14 +77,7 @@ protected:
         engine::Canvas::UpdateCanvases();
     }
 
-    void TearDown() override {
-        WinCashLayer::InstallOpen({});
-        ScreenSeams::Reset();
-        GameUtility::SetRandomSource({});
-        DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
-        eng.reset();
-    }
+    void TearDown() override { eng.reset(); }
 
     // A small picture made in code (what the board hands over is a sprite of its picture).
     static engine::SpritePtr Picture() {

@@ -13,7 +13,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -293,6 +293,10 @@ TEST_F(PanelsTest, WithTheCashLayerOpenTheBoxesTakeOverAndTheLevelPanelFollowsWi
 }
 
 TEST_F(PanelsTest, WithoutTheBoxPanelTheLevelPanelOpensStraightAway) {
+    // A box template that cannot be read stands for a missing one.
+    testsupport::TempDir content;
+    content.Write("Resources/PPPrefabs/PPBoxReward.json", "{ not a template");
+    Begin({content.path()});
     WinCashLayer::InstallOpen([] { return true; });
     engine::Ref<PlayWin> win(OpenAs<PlayWin>(PlayWin::kPath, std::any(Picture())));
     ASSERT_TRUE(win);

@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "UiTestSupport.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/render/Mask.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/widgets/Toggle.h"
 
 using namespace engine;
 
