@@ -23,7 +23,7 @@ std::string RunCommand(const std::string& cmd, int& status) {
     return out;
 }
 
-TEST(E2EAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
+TEST(GameAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
     testsupport::TempDir dir;
     storetest::ScratchStore logs(server::Engine::ClickHouse, dir);
     if (logs.target().empty()) GTEST_SKIP() << logs.skipReason();
