@@ -217,6 +217,26 @@ TEST_P(MoneyEngines, SigtermMidBurstAnswersWhatItTookAndExitsZero) {
     }
 }
 
+// A store that fails under the server is a retryable 503 with no verdict, never a refusal; the
+// server keeps serving and its health check says so.
+TEST_P(MoneyEngines, StorageErrorsAnswer503AndTheHealthCheckFails) {
+    testsupport::ServerProcess s({"--db", store.target()});
+    httplib::Client c("127.0.0.1", s.port());
+    auto healthy = c.Get("/healthz");
+    ASSERT_TRUE(healthy);
+    EXPECT_EQ(healthy->status, 200);
+    ASSERT_TRUE(store.Exec("DROP TABLE reviews")) << store.error;
+    auto res = c.Post("/submitV2", SubmissionBody("after-drop", key), "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    EXPECT_FALSE(engine::WireCodec::Decrypt(res->body, key)) << "no encrypted verdict";
+    auto sick = c.Get("/healthz");
+    ASSERT_TRUE(sick);
+    EXPECT_EQ(sick->status, 503);
+    EXPECT_EQ(s.Stop(), 0);
+    EXPECT_EQ(s.Count("POST /submitV2 503"), 1) << s.Output();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, MoneyEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          storetest::EngineLabel);
 

@@ -5,6 +5,7 @@
 // the variable a case of that engine is skipped: no test needs a server the script did not start.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +61,18 @@ public:
     ScratchStore& operator=(const ScratchStore&) = delete;
 
     const std::string& target() const { return target_; }
+    // Runs `sql` on the case's store itself, behind the server's back (SQLite and PostgreSQL).
+    bool Exec(const std::string& sql) {
+        if (engine_ == server::Engine::Sqlite) {
+            sqlite3* db = nullptr;
+            bool ok = sqlite3_open(target_.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!ok) error = db ? sqlite3_errmsg(db) : "cannot open";
+            sqlite3_close(db);
+            return ok;
+        }
+        return Pg(sql, target_);
+    }
     std::string skipReason() const {
         return std::string(EnvOf(engine_)) + " is not set: " + server::EngineName(engine_) +
                " cases need the server scripts/test starts";
@@ -67,8 +80,9 @@ public:
     std::string error;
 
 private:
-    bool Pg(const std::string& sql) {
-        PGconn* c = PQconnectdb(base_.c_str());
+    bool Pg(const std::string& sql) { return Pg(sql, base_); }
+    bool Pg(const std::string& sql, const std::string& uri) {
+        PGconn* c = PQconnectdb(uri.c_str());
         bool ok = PQstatus(c) == CONNECTION_OK;
         if (ok) {
             PGresult* r = PQexec(c, sql.c_str());
