@@ -110,5 +110,6 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   puzzle_stores_start
   echo "export PUZZLE_TEST_POSTGRES_URL=$PUZZLE_TEST_POSTGRES_URL"
   echo "export PUZZLE_TEST_CLICKHOUSE_URL=$PUZZLE_TEST_CLICKHOUSE_URL"
-  while true; do sleep 3600; done
+  # wait returns at once on a signal, so the trap stops the servers without delay
+  while true; do sleep 3600 & wait $!; done
 fi
