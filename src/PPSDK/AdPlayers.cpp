@@ -43,6 +43,8 @@ void OroLumenRewardedAdListener::onRewardedVideoAdPlayStart(const std::string& u
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
                                                            const std::string& message) {
     if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayFail(Unit(unitId), code, message);
+    // The music was paused for the video that never showed.
+    ResumeMusic();
 }
 
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,

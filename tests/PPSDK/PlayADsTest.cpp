@@ -290,6 +290,17 @@ TEST_F(PlayADsTest, PlayersForwardToTheLastScreenThatAskedWithTheEntryForAnEmpty
     EXPECT_EQ(actions, 1);
 }
 
+TEST_F(PlayADsTest, AVideoThatFailsToShowGivesTheMusicBack) {
+    adapter->reward = true;
+    RecordingScreen screen;
+    audio.music.clear();
+    PPSDK::PPSDKHub::Instance().rewordAds->ShowReward(&screen, "PPReward");
+    EXPECT_EQ(audio.music, std::vector<std::string>{"pause"});
+    adapter->rewardListener->onRewardedVideoAdPlayFail("unit-7", "3", "");
+    EXPECT_EQ(audio.music, (std::vector<std::string>{"pause", "play BGMPiano01.mp3 loop"}));
+    EXPECT_EQ(screen.calls, std::vector<std::string>{"fail unit-7 3"});
+}
+
 TEST_F(PlayADsTest, ALateCallbackAfterTheControllerWentAwayReachesNobody) {
     adapter->reward = true;
     adapter->inter = true;

@@ -300,6 +300,15 @@ TEST_F(AdapterTest, InterstitialShowAndCloseReachTheGameAndItReloads) {
     EXPECT_TRUE(adapter->HasInterstitial());
 }
 
+TEST_F(AdapterTest, AnInterstitialThatFailsToShowReachesTheGameAsAClose) {
+    Start();
+    Forced(0, 5);
+    adapter->ShowInterstitial("default");
+    Frames(3);
+    EXPECT_EQ(game->kinds(), "interClose");
+    EXPECT_EQ(game->calls[0].frame, FrameOf("[BaseIntersitialListener]Interstitial ad show fail!") + 1);
+}
+
 TEST_F(AdapterTest, TheBannerStaysAtTheBottomWhateverPositionIsAsked) {
     Start();
     adapter->ShowOrReShowBanner(BannerPos::TOP);

@@ -90,6 +90,8 @@ void BaseIntersitialListener::onInterstitialAdShow(const std::string& unitId, co
 
 void BaseIntersitialListener::onInterstitialAdFailedToShow(const std::string& unitId) {
     LumenSDKBase::Log("[BaseIntersitialListener]Interstitial ad show fail!" + unitId);
+    // The game has no show-failure call: it hears a close, so whatever waits on the ad goes on.
+    NextFrame([unitId](LumenSDKInterstitialAdListener& l) { l.onInterstitialAdClose(unitId, nullptr); });
 }
 
 void BaseIntersitialListener::onInterstitialAdClose(const std::string& unitId, const CallbackInfoPtr& info) {
