@@ -3,12 +3,28 @@
 #include "platform/core/Registry.h"
 
 DECLARE_COMPONENT_REGISTRATION(PPLoadingPanel);
+DECLARE_COMPONENT_REGISTRATION(CashOut_P);
+DECLARE_COMPONENT_REGISTRATION(Mail_P);
+DECLARE_COMPONENT_REGISTRATION(ReviewPro_P);
+DECLARE_COMPONENT_REGISTRATION(Cash_P);
+DECLARE_COMPONENT_REGISTRATION(Cond_p);
+DECLARE_COMPONENT_REGISTRATION(CashSuccess_P);
+DECLARE_COMPONENT_REGISTRATION(AddressPanelCtr_P);
+DECLARE_COMPONENT_REGISTRATION(AddressItem_P);
 
 namespace cash_screens {
 
 void RegisterCashScreensLayer() {
     static const bool done = [] {
         RegisterComponent_PPLoadingPanel();
+        RegisterComponent_CashOut_P();
+        RegisterComponent_Mail_P();
+        RegisterComponent_ReviewPro_P();
+        RegisterComponent_Cash_P();
+        RegisterComponent_Cond_p();
+        RegisterComponent_CashSuccess_P();
+        RegisterComponent_AddressPanelCtr_P();
+        RegisterComponent_AddressItem_P();
         return true;
     }();
     (void)done;

@@ -4,6 +4,7 @@
 // (after the queue: passed on). Faults that pass the request on first reach the server, which
 // stores the review, and then lose or spoil its answer.
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <deque>

@@ -1,0 +1,132 @@
+#include "cash_screens/CashOutFlow.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPUtility.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "framework/GI.h"
+#include "framework/ICoroutineManager.h"
+#include "game/data/UtcDateTime.h"
+#include "platform/core/Log.h"
+#include "platform/core/Owner.h"
+#include "platform/core/Settings.h"
+#include "platform/net/NumberText.h"
+#include "services/PanelMaskMode.h"
+#include "services/UIManager.h"
+
+namespace cashout {
+
+using PPSDK::PPWidgetConfig;
+
+PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
+
+bool CashOpen() {
+    auto* f = Facade();
+    return f && f->CurStatus() == KovNS::KovStatus::KOV_OPEN;
+}
+
+namespace {
+std::string MaskPart(const std::string& part) { return part.empty() ? std::string("***") : part.substr(0, 1) + "***"; }
+}  // namespace
+
+std::string MaskMail(const std::string& mail) {
+    const size_t at = mail.find('@');
+    if (at == std::string::npos) return MaskPart(mail);
+    const std::string domain = mail.substr(at + 1);
+    const size_t dot = domain.rfind('.');
+    if (dot == std::string::npos || dot == 0) return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain);
+    // The top-level domain says nothing about the person.
+    return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot);
+}
+
+std::string MoneyF2(double value) {
+    if (!std::isfinite(value)) value = 0;
+    // Rounded in cents first so "%.2f" cannot land on the other side of a half cent.
+    const double cents = std::round(value * 100.0);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", cents / 100.0 + 0.0);
+    return buf;
+}
+
+std::string FloatText(float value) { return engine::FloatToText(value); }
+
+std::string StoredMail() { return engine::Settings::GetString(PPWidgetConfig::mailAccountKey); }
+std::string PendingAmount() { return engine::Settings::GetString(PPWidgetConfig::CashOutMoneyKey); }
+
+bool RequestOnItsWay() {
+    auto* f = Facade();
+    return f && f->GetPendingCashOut("coin").has_value();
+}
+
+UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback, const std::any& param) {
+    auto prefab = PPSDK::PPUtility::LoadPrefab(path);
+    if (!prefab) return nullptr;
+    return UIManager::Instance().Create(prefab, param, PanelMaskMode::Block, std::move(callback));
+}
+
+void Toast(const std::string& message) { UIManager::Instance().Alert(message); }
+
+CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, const std::string& mail,
+                                             bool startsReview, Accepted accepted, Failed failed) {
+    if (*inFlight_) {
+        engine::Log::Info("cash-out: the request is still on its way; tap ignored");
+        return Start::InFlight;
+    }
+    PPSDK::IKovPPAds* facade = Facade();
+    if (!facade || facade->CurStatus() != KovNS::KovStatus::KOV_OPEN) {
+        engine::Log::Warning("cash-out: the redeem SDK is not open; nothing stored, nothing sent");
+        Toast(kNotOpen);
+        return Start::NotOpen;
+    }
+    if (facade->GetPendingCashOut("coin")) {
+        engine::Log::Info("cash-out: an earlier request awaits its answer; nothing sent");
+        return Start::Pending;
+    }
+    facade->GetTargetItem("coin");
+    const std::string amount = MoneyF2(facade->GetCash("coin"));
+    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
+    *inFlight_ = true;
+    engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");
+
+    // The stored request follows the answer even when the screen is gone; the screen's own
+    // part runs only while it lives.
+    if (!accepted) accepted = [](const std::string&, int64_t) {};
+    if (!failed) failed = [](long, const std::string&) {};
+    auto flag = inFlight_;
+    auto onAccepted = engine::Owned(owner, std::move(accepted));
+    auto onFailed = engine::Owned(owner, std::move(failed));
+    facade->SendReviewWithAllAmount(
+        mail, mail, "coin",
+        [flag, amount, startsReview, onAccepted](const std::string& reviewId, int64_t timestamp) mutable {
+            *flag = false;
+            engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
+            if (!startsReview) return onAccepted(reviewId, timestamp);
+            // The review start belongs to the request, not to the screen: the time is asked on
+            // the scene's host and stored even when the screen is closed by then.
+            GI::CoroutineMgr().StartCoroutine(PPSDK::PPUtility::GetSeverTime(
+                [reviewId, timestamp, onAccepted](PPSDK::PPUtility::TimePoint utc) mutable {
+                    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey,
+                                                UtcDateTime::FromTimePoint(utc).ToString());
+                    onAccepted(reviewId, timestamp);
+                }));
+        },
+        [flag, amount, onFailed](long code, const std::string& message) mutable {
+            *flag = false;
+            if (code == KovNS::KovCallbackManager::REVIEW_UNKNOWN || code == KovNS::KovCallbackManager::REVIEW_PENDING) {
+                // The SDK keeps the request and sends it again: it stays pending here too.
+                engine::Log::Warning("cash-out: $" + amount + " has no definite answer yet (" + std::to_string(code) +
+                                     "); kept pending");
+                Toast(kOnItsWay);
+            } else {
+                engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "");
+                engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) + ")");
+                Toast("Submit Fail " + message);
+            }
+            onFailed(code, message);
+        });
+    return Start::Sent;
+}
+
+}  // namespace cashout
