@@ -14,8 +14,6 @@ using PPSDK::PPWidgetConfig;
 void Cash_P::Awake() {
     if (closeBtn) closeBtn->onClick.AddListener(this, [this] { Close(); });
     if (goToRedeemBtn) goToRedeemBtn->onClick.AddListener(this, [this] { OnGoToRedeem(); });
-    // The row template is a pattern, not a row.
-    if (conditonItemObj) conditonItemObj->SetActive(false);
 }
 
 std::string Cash_P::TipText() const {
@@ -33,9 +31,8 @@ void Cash_P::Init(const std::any& param) {
     }
     for (size_t i = 0; i < item.conditions.size(); ++i) {
         if (!conditonItemObj || !conditonNode) break;
-        engine::GameObject* row = engine::Clone(conditonItemObj.get(), conditonNode.get());
-        if (!row) continue;
-        row->SetActive(true);
+        engine::GameObject* row = conditonItemObj.Instantiate(conditonNode.get());
+        if (!row) break;
         if (auto* cond = row->GetComponent<Cond_p>()) cond->SetItemData(static_cast<int>(i), item.conditions[i]);
     }
     if (moneyUnitText) moneyUnitText->text = "$" + cashout::FloatText(item.value);

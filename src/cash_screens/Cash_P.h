@@ -6,6 +6,7 @@
 #include "cash_screens/CashOutFlow.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TemplateRef.h"
 #include "platform/ui/Text.h"
 #include "PPSDK/IKovPPAds.h"
 #include "services/UIMonoBehaviour.h"
@@ -17,7 +18,7 @@ public:
     engine::Ref<engine::Button> goToRedeemBtn;
     engine::Ref<engine::Button> closeBtn;
     engine::Ref<engine::GameObject> conditonNode;
-    engine::Ref<engine::GameObject> conditonItemObj;
+    engine::TemplateRef conditonItemObj;  // the row template
     engine::Ref<engine::Text> withdrawTipText;
     engine::Ref<engine::Text> tipText;
     engine::Ref<engine::Text> moneyUnitText;
