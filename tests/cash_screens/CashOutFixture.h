@@ -72,6 +72,7 @@ protected:
         EXPECT_NE(panel, nullptr) << path << " does not carry the expected class";
         engine::Canvas::UpdateCanvases();
         Step(1);
+        EXPECT_FALSE(eng->log().contains("Load error")) << eng->log().dump();
         return panel;
     }
 
