@@ -1,5 +1,6 @@
 // puzzle-server: the reference redeem, time and log-collection service on 127.0.0.1.
 #include <csignal>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "LogCollection.h"
 #include "RedeemServer.h"
+#include "ReviewOperator.h"
 
 // The server links the platform's network part only.
 #define PUZZLE_LAYERS_SELECTED 1
@@ -18,12 +20,16 @@ namespace {
 void Usage() {
     std::printf(
         "usage: puzzle-server [--port P] [--db FILE] [--economy FILE] [--key-file FILE] [--dump-logs [--event NAME]]\n"
+        "                     [--reviews [--approve ID | --reject ID]]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
         "  --db FILE         review and analytics database (default server.sqlite3 in the current folder)\n"
         "  --economy FILE    economy file (default %s)\n"
         "  --key-file FILE   16-byte wire key file (default %s)\n"
         "  --dump-logs       print the stored analytics records of --db as JSON lines and exit\n"
-        "  --event NAME      with --dump-logs: only records of this event\n",
+        "  --event NAME      with --dump-logs: only records of this event\n"
+        "  --reviews         list the stored cash-out requests of --db with what is known of each device, and exit\n"
+        "  --approve ID      with --reviews: mark the open request ID approved\n"
+        "  --reject ID       with --reviews: mark the open request ID rejected\n",
         server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
 }
 
@@ -34,6 +40,8 @@ int main(int argc, char** argv) {
     server::ServerOptions o;
     bool dumpLogs = false;
     std::string event;
+    bool reviews = false;
+    std::string approveId, rejectId;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -65,6 +73,12 @@ int main(int argc, char** argv) {
             dumpLogs = true;
         } else if (a == "--event") {
             event = value("--event");
+        } else if (a == "--reviews") {
+            reviews = true;
+        } else if (a == "--approve") {
+            approveId = value("--approve");
+        } else if (a == "--reject") {
+            rejectId = value("--reject");
         } else {
             std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
             Usage();
@@ -73,6 +87,14 @@ int main(int argc, char** argv) {
     }
 
     if (dumpLogs) return server::DumpLogs(o.dbPath, event);
+    if ((!approveId.empty() || !rejectId.empty()) && !reviews) {
+        std::fprintf(stderr, "puzzle-server: --approve and --reject go with --reviews\n");
+        return 2;
+    }
+    if (reviews) {
+        const std::string economy = o.economyPath.empty() ? server::ServerOptions::DefaultEconomyPath() : o.economyPath;
+        return server::RunReviews(o.dbPath, economy, approveId, rejectId, std::cout, std::cerr);
+    }
     server::SetLogCollectionDbPath(o.dbPath);
 
     // Signals go to one waiting thread, which stops the server cleanly.
