@@ -88,21 +88,32 @@ function(puzzle_register_linked_layers target)
   target_compile_definitions(${target} PRIVATE ${defs})
 endfunction()
 
+# The end-to-end sources (E2E*.cpp, anything under an e2e/ folder) run the game binary; they build
+# into test_e2e only, never into a folder's unit test executable.
+set(PUZZLE_E2E_SOURCE_REGEX "(/e2e/|E2E[^/]*\\.cpp$)")
+
 # puzzle_test(folder libs...): one GoogleTest executable test_<folder with _> from tests/<folder>.
-# Test suites named E2E... run the game binary; the sanitizer run leaves them out (ctest -E E2E).
 function(puzzle_test folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "${PUZZLE_E2E_SOURCE_REGEX}")
   if(NOT srcs)
     return()
   endif()
   string(REPLACE "/" "_" name ${folder})
-  add_executable(test_${name} ${srcs})
-  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(test_${name} PRIVATE ${ARGN} puzzle_testsupport GTest::gtest GTest::gmock)
+  puzzle_test_executable(test_${name} ${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ${ARGN})
   puzzle_register_linked_layers(test_${name} ${ARGN})
+endfunction()
+
+# puzzle_test_executable(target label sources...): a GoogleTest executable with the test support,
+# its tests discovered into CTest under the given label.
+function(puzzle_test_executable target label)
+  add_executable(${target} ${ARGN})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE puzzle_testsupport GTest::gtest GTest::gmock)
   # gtest and the standard headers dominate test compile time; parse them once per executable.
-  target_precompile_headers(test_${name} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <string> <vector> <memory>
     <functional> <map> <algorithm>)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name} TIMEOUT 300)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()

@@ -18,11 +18,22 @@ puzzle_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# puzzle_build DIR [cmake args...]: configure once, then an incremental build.
+# puzzle_build DIR [cmake args...] [-- targets...]: configures (again, so the given options apply
+# to a folder made before), then an incremental build of everything or of the given targets.
 puzzle_build() {
   local dir="$1"; shift
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  targets=("$@")
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$PUZZLE_ROOT" -B "$dir" -G Ninja "$@"
+    cmake -S "$PUZZLE_ROOT" -B "$dir" -G Ninja "${args[@]}"
+  elif [ ${#args[@]} -gt 0 ]; then
+    cmake -S "$PUZZLE_ROOT" -B "$dir" "${args[@]}" >/dev/null
   fi
-  cmake --build "$dir" -j"$(nproc)"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j"$(nproc)"
+  fi
 }

@@ -19,4 +19,14 @@ std::optional<int> CashLevels::NextPPCount() {
     return std::nullopt;
 }
 
+std::optional<int> CashLevels::WoodRuleCount() {
+    KovNS::KovSdk* sdk = KovNS::KovSdk::GetInstance();
+    if (!sdk || !sdk->kovConfig) return std::nullopt;
+    int count = 0;
+    for (const auto& [currency, config] : sdk->kovConfig->currencyMap)
+        for (const KovNS::PopRule& rule : config.popRules)
+            if (rule.eventName == "WoodPP") ++count;
+    return count;
+}
+
 }  // namespace PPSDK

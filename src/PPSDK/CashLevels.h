@@ -12,6 +12,9 @@ public:
     // level pop rule met over the currencies in order, 3 for "LevelPP1", 5 for "LevelPP2".
     // Nothing without a configuration or without such a rule.
     static std::optional<int> NextPPCount();
+    // How many pop rules of the loaded redeem configuration are for "WoodPP" (over every
+    // currency); none while no configuration is loaded.
+    static std::optional<int> WoodRuleCount();
 };
 
 }  // namespace PPSDK

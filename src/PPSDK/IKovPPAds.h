@@ -53,6 +53,15 @@ private:
     std::weak_ptr<engine::Object> owner_;
 };
 
+// What a collect panel is given in its Init: the answer it shows, the screen that sent the event
+// (its outcome goes there, whatever screen sends the next event) and the booking of the amount.
+struct CollectPanelParam {
+    KovNS::CanShowResult result;
+    PlayerRef player;
+    // Books result.value once; later calls book nothing.
+    std::function<void()> collect;
+};
+
 class IKovPPAds {
 public:
     virtual ~IKovPPAds() = default;

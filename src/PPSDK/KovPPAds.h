@@ -22,15 +22,6 @@ namespace PPSDK {
 
 class PPSDKHub;
 
-// What a collect panel is given in its Init: the answer it shows, the screen that sent the event
-// (its outcome goes there, whatever screen sends the next event) and the booking of the amount.
-struct CollectPanelParam {
-    KovNS::CanShowResult result;
-    PlayerRef player;
-    // Books result.value once; later calls book nothing.
-    std::function<void()> collect;
-};
-
 // Made through std::make_shared: the SDKs' callbacks hold it weakly.
 class KovPPAds : public IKovPPAds, public std::enable_shared_from_this<KovPPAds> {
 public:

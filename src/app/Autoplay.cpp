@@ -8,6 +8,7 @@
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayNavigation.h"
 #include "app/AutoplayRun.h"
+#include "cash_screens/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Application.h"
@@ -63,6 +64,8 @@ private:
         std::string s = engine::SceneManager::ActiveSceneName();
         s += " panels=" + std::to_string(UIManager::Instance().GetPanelCount());
         s += " next=" + std::to_string(run_.finished);
+        if (auto* boxes = dynamic_cast<BoxReward_P*>(Navigator::TopPanel()))
+            s += " boxes=" + std::to_string(boxes->useKey) + " keys=" + std::to_string(boxes->keyCount);
         if (GameCtrl* c = BoardProbe::FindBoard()) {
             const BoardProbe probe(*c);
             s += " over=" + std::to_string(probe.Count(GirdStatus::GS_Over)) +

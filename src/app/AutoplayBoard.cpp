@@ -88,6 +88,7 @@ void BoardPlayer::Frame(GameCtrl& ctrl) {
         return;
     }
     run_.waitingOn.clear();
+    if (nav_.Gift(ctrl)) return;
     // Once a run, a few pieces in: a look at the menu.
     if (!sawMenu_ && hand_.drags() - run_.boardDrags0 >= 4 && Usable(ctrl.MenuBtn.get())) {
         sawMenu_ = true;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cash_screens/BoxRewardItem_P.h"
+#include "cash_screens/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "game/help/GetSecondTip.h"
@@ -147,6 +149,10 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
             hand_.Tap(offer->tipBtn.get(), "hint offer");
         return;
     }
+    if (auto* boxes = dynamic_cast<BoxReward_P*>(panel)) {
+        Boxes(boxes);
+        return;
+    }
     // The picture's win panel, or the level-complete panel that follows it on the cash path.
     auto* win = dynamic_cast<PlayWin*>(panel);
     auto* cashWin = dynamic_cast<WinPanelad*>(panel);
@@ -170,7 +176,36 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
         }
         return;
     }
+    if (cash_.Panel(panel)) return;
     run_.Wait("panel " + panel->className());
+}
+
+void Navigator::Boxes(BoxReward_P* boxes) {
+    // The network loads its next video on its own clock; a headless run's frames are much faster.
+    static constexpr int kKeyVideoTries = 30;
+    if (boxes->waitingForVideo() || boxes->finalSent()) return run_.Wait("the reward boxes");
+    if (boxes->canClick && boxes->keyCount > 0) {
+        for (BoxRewardItem_P* box : boxes->Boxes()) {
+            if (box->opened() || !Usable(box->itemBtn.get())) continue;
+            keyVideoTries_ = 0;
+            hand_.Tap(box->itemBtn.get(), "reward box " + std::to_string(box->transform().GetSiblingIndex()));
+            return;
+        }
+    }
+    engine::Button* video = boxes->getKeyBtn.get();
+    if (Usable(video) && keyVideoTries_ < kKeyVideoTries) {
+        if (engine::Time::frameCount() < nextKeyVideoFrame_) return run_.Wait("a video for keys to be ready");
+        nextKeyVideoFrame_ = engine::Time::frameCount() + 120;
+        ++keyVideoTries_;
+        hand_.Tap(video, "watch a video for keys");
+        return;
+    }
+    engine::Button* leave = boxes->noThanksBtn.get();
+    if (Usable(leave) && keyVideoTries_ >= kKeyVideoTries) {
+        hand_.Tap(leave, "leave the reward boxes");
+        return;
+    }
+    run_.Wait("the reward boxes");
 }
 
 }  // namespace autoplay

@@ -4,10 +4,13 @@
 // panel that can open over a screen or the board.
 #include <cstdint>
 
+#include "app/AutoplayCash.h"
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayRun.h"
 #include "platform/core/Object.h"
 
+class GameCtrl;
+class BoxReward_P;
 class UIMonoBehaviour;
 
 namespace autoplay {
@@ -23,18 +26,29 @@ public:
     // The open panel on top, if any.
     static UIMonoBehaviour* TopPanel();
     void Panel(UIMonoBehaviour* panel);
-    void Forget() { lookingAt_ = nullptr; }
+    // The flying gift of the board, once per board; true when it was tapped now.
+    bool Gift(GameCtrl& board) { return cash_.Gift(board); }
+    void Forget() {
+        lookingAt_ = nullptr;
+        cash_.Forget();
+    }
 
 private:
     // True while `panel` has been open for less than a reading pause.
     bool Reading(UIMonoBehaviour* panel);
+    // The reward boxes: every box is opened; out of keys, one video for three more each time
+    // (tried again a little later while none is ready, given up after a few tries).
+    void Boxes(BoxReward_P* boxes);
 
     Run& run_;
     Hand& hand_;
     bool sawSettings_ = false;
     int64_t nextVideoFrame_ = 0;  // the energy panel's video button is not pressed sooner
+    CashPlayer cash_{run_, hand_};
     engine::Ref<UIMonoBehaviour> lookingAt_;
     int64_t lookUntil_ = 0;
+    int64_t nextKeyVideoFrame_ = 0;
+    int keyVideoTries_ = 0;
 };
 
 }  // namespace autoplay

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -36,6 +37,9 @@ bool ParseIntStrict(const std::string& text, int& out) {
 
 GameUtility::RandomSource& Source() {
     static GameUtility::RandomSource s;
+    // An installed source lasts until the engine shuts down; the next run draws from the default.
+    static const int hook = engine::Engine::AddShutdownHook([] { s = {}; });
+    (void)hook;
     return s;
 }
 

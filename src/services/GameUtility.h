@@ -88,5 +88,5 @@ public:
     // Random integers in [min, maxExclusive); replaceable so tests can pin the draws.
     using RandomSource = std::function<int(int min, int maxExclusive)>;
     static int RandomRange(int min, int maxExclusive);
-    static void SetRandomSource(RandomSource source);  // empty = the default generator
+    static void SetRandomSource(RandomSource source);  // empty = the default generator; cleared by Engine::Shutdown
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +100,15 @@ protected:
         }
         testsupport::TestEngine::Options o;
         o.extraAssetRoots = {content.path()};
+        if (!withPanels) {
+            // The game ships the collect panels: a content of its own holds only the SDK object
+            // and the service settings.
+            for (const char* file : {"Resources/Load/KovSdk.json", "StreamingAssets/NetConfig.json", "StreamingAssets/wire.key"}) {
+                std::ifstream in(testsupport::SourceDir() + "/assets/" + file);
+                content.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+            }
+            o.assetRoots = {content.path()};
+        }
         eng.reset();
         eng = std::make_unique<testsupport::TestEngine>(o);
         Vorelle::SceneController::Instance().AttachScene(Vorelle::SceneType::Of<FacadeScene>());

@@ -131,11 +131,7 @@ protected:
         transport.Install();
     }
 
-    void TearDown() override {
-        engine::vendor::HouseAds::Reset();
-        eng.reset();
-        engine::vendor::DeviceBridge::ResetOverrides();
-    }
+    void TearDown() override { eng.reset(); }
 
     // Frames of `dt`, each followed by the network's worker finishing what it was given, so
     // every report is queued for the main thread before the next frame.

@@ -132,8 +132,8 @@ TEST_F(E2ELoading, AutoplayFromTheLoadingScreenFinishesAPicture) {
         ASSERT_TRUE(run.exitedWith(0)) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
         EXPECT_EQ(run.has("PPLoadingPanel: the cash layer is open"), c.open);
         EXPECT_TRUE(run.has("autoplay: press next"));
-        // Cash cells ask for rewards only while the layer is open.
-        EXPECT_EQ(run.has("KovPPAds:"), c.open);
+        // Cash cells offer rewards (collect panels) only while the layer is open.
+        EXPECT_EQ(run.has("autoplay: reward offered"), c.open);
         EXPECT_EQ(testsupport::SettingOf(Settings(data.path()), "curLevel"), "1");
     }
 }

@@ -29,15 +29,9 @@ protected:
             return std::uniform_int_distribution<int>(lo, hi - 1)(gen_);
         });
         DataManager::SetPowChangedSink([this] { ++powEvents; });
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
     }
 
     void TearDown() override {
-        DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
         engine::Settings::Close();
         eng_.reset();
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 #include <httplib.h>
@@ -90,6 +91,14 @@ protected:
         sqlite3_close(db);
         return out;
     }
+    // The server logs a request after its answer went out: wait a little for the line.
+    bool LogHas(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (Log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
     std::string Log() {
         std::lock_guard<std::mutex> lock(logMutex);
         std::string s;
@@ -134,7 +143,7 @@ TEST_F(Routes, ConfigAnswersTheEncryptedEconomyAndHonoursAccessRules) {
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(doc["isSuccess"].get<bool>());
     EXPECT_EQ(doc["data"]["mulit_currency"][0]["currency"], "coin");
-    EXPECT_NE(Log().find("POST /mulitConfigV2 200"), std::string::npos) << Log();
+    EXPECT_TRUE(LogHas("POST /mulitConfigV2 200")) << Log();
     EXPECT_EQ(Log().find("dev-42"), std::string::npos) << "device ids are masked in the log";
 
     std::string error;

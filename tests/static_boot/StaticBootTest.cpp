@@ -62,9 +62,9 @@ TEST(StaticBoot, EveryComponentTypeTheContentNamesIsRegistered) {
     const auto generated = ComponentTypesUnder(testsupport::GenDir());
     named.insert(generated.begin(), generated.end());
     ASSERT_GT(named.size(), 20u) << "the content was not found";
-    // Named by content already, built by the cash screens layer that is still empty. Each entry
-    // must really be missing, so the list shrinks as that layer grows.
-    const std::set<std::string> cashScreensToCome = {"PPSpark"};
+    // Named by content already, built by a layer still to come. Each entry must really be
+    // missing, so the list shrinks as those layers grow.
+    const std::set<std::string> cashScreensToCome = {};
     for (const auto& [type, file] : named) {
         if (cashScreensToCome.contains(type))
             EXPECT_EQ(engine::ComponentRegistry::Find(type), nullptr) << type << " is registered now: drop it from the list";

@@ -1,6 +1,7 @@
 #pragma once
 // Runs build/bin/puzzle as a child process and collects what it writes (stdout and stderr).
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <optional>
@@ -20,7 +21,16 @@ struct GameRun {
     size_t at(const std::string& text) const { return output.find(text); }
 };
 
-inline GameRun RunGame(const std::vector<std::string>& args) {
+// Occurrences of `what` in `text`.
+inline size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Runs the game; when `killAfter` has occurred `killCount` times in its output, the run is
+// killed with SIGKILL (a crash in the middle of play).
+inline GameRun RunGame(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
     GameRun r;
     const std::string bin = BinDir() + "/puzzle";
     int fds[2];
@@ -40,7 +50,14 @@ inline GameRun RunGame(const std::vector<std::string>& args) {
     }
     close(fds[1]);
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+    bool killed = false;
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        r.output.append(buf, static_cast<size_t>(n));
+        if (!killed && killCount > 0 && CountOf(r.output, killAfter) >= static_cast<size_t>(killCount)) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+    }
     close(fds[0]);
     waitpid(pid, &r.status, 0);
     return r;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <random>
 
+#include "PPSDK/CashLevels.h"
 #include "PPSDK/PPSDKHub.h"
 #include "framework/FrameworkSeams.h"
 #include "framework/GI.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 
@@ -25,25 +27,31 @@ const char* const kIsSecond = "IsSecond";
 const char* const kIsHide = "IsHide";
 const char* const kTipCount = "tipCount";
 
-std::unique_ptr<DataManager>& InstanceSlot() {
-    static std::unique_ptr<DataManager> instance;
-    return instance;
+// The instance and the installed seams belong to one engine run: Engine::Shutdown drops them, so
+// the next run loads the store again and uses the built-in defaults.
+struct Globals {
+    std::unique_ptr<DataManager> instance;
+    DataManager::WoodRuleSource woodSource;
+    DataManager::RandomRange random;
+    DataManager::PowChangedSink powSink;
+};
+
+Globals& TheGlobals() {
+    static Globals g;
+    static const int hook = engine::Engine::AddShutdownHook([] {
+        g.instance.reset();
+        g.woodSource = {};
+        g.random = {};
+        g.powSink = {};
+    });
+    (void)hook;
+    return g;
 }
 
-DataManager::WoodRuleSource& WoodSource() {
-    static DataManager::WoodRuleSource source;
-    return source;
-}
-
-DataManager::RandomRange& Random() {
-    static DataManager::RandomRange random;
-    return random;
-}
-
-DataManager::PowChangedSink& PowSink() {
-    static DataManager::PowChangedSink sink;
-    return sink;
-}
+std::unique_ptr<DataManager>& InstanceSlot() { return TheGlobals().instance; }
+DataManager::WoodRuleSource& WoodSource() { return TheGlobals().woodSource; }
+DataManager::RandomRange& Random() { return TheGlobals().random; }
+DataManager::PowChangedSink& PowSink() { return TheGlobals().powSink; }
 
 int NextRandom(int minInclusive, int maxExclusive) {
     if (const auto& r = Random()) return std::clamp(r(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
@@ -201,11 +209,10 @@ void DataManager::UpdateMaxProgress() {
 
 std::string DataManager::GetNewStrInImage() const {
     std::string s(FirstFillIndex::GetFillStr(curImageIndex));
-    bool wood = false;
-    if (const auto& source = WoodSource()) {
-        const std::optional<int> rules = source();
-        wood = rules.has_value() && *rules > 0;
-    }
+    // Without a source of its own, the loaded redeem configuration is read through the facade.
+    const auto& source = WoodSource();
+    const std::optional<int> rules = source ? source() : PPSDK::CashLevels::WoodRuleCount();
+    const bool wood = rules.has_value() && *rules > 0;
     std::vector<size_t> candidates;
     for (size_t i = 0; i < s.size(); ++i)
         if (s[i] == '0') candidates.push_back(i);

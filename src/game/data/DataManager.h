@@ -15,15 +15,15 @@
 
 class DataManager {
 public:
-    // Number of "WoodPP" pop rules in the loaded redeem configuration; nullopt (or no source
-    // installed) while no configuration is loaded, which counts as no such rule.
+    // Number of "WoodPP" pop rules in the loaded redeem configuration; nullopt while no
+    // configuration is loaded, which counts as no such rule. Empty = ask the cash facade.
     using WoodRuleSource = std::function<std::optional<int>()>;
     // Uniform integer in [minInclusive, maxExclusive).
     using RandomRange = std::function<int(int minInclusive, int maxExclusive)>;
     // Called after every energy change; the default posts a TimeEvent to the current scene.
     using PowChangedSink = std::function<void()>;
 
-    // Created on first use and kept for the life of the process.
+    // Created on first use and kept until Engine::Shutdown, which also clears the three seams below.
     static DataManager& Instance();
     // Drops the instance so the next Instance() loads the store again (restart in tests).
     static void ResetInstance();

@@ -8,6 +8,7 @@
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PlayADs.h"
 #include "framework/GI.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/vendor/DeviceBridge.h"
 #include "services/IUIManager.h"
@@ -23,6 +24,9 @@ struct Installed {
 
 Installed& Seams() {
     static Installed s;
+    // What a run installed ends with the engine; the next run starts from the defaults.
+    static const int hook = engine::Engine::AddShutdownHook([] { s = Installed{}; });
+    (void)hook;
     return s;
 }
 

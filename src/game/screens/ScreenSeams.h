@@ -1,7 +1,7 @@
 #pragma once
 // Where the screens meet the cash and ads layer: the ad controller's rewarded video, the class of
 // the event sent after a video watched to its reward, the cash facade's state and the player's id.
-// Each default asks that layer; a test installs its own.
+// Each default asks that layer; a test installs its own, which Engine::Shutdown removes again.
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +34,6 @@ public:
     // Lower case, 'o' -> 'a', 'l' -> 'd'; 9 or more characters keep their first and last four.
     static std::string ShortUserId(const std::string& deviceId);
 
-    // Back to every default (tests).
+    // Back to every default (also done by Engine::Shutdown).
     static void Reset();
 };

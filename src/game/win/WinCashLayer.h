@@ -9,7 +9,8 @@ public:
     static constexpr const char* kBoxRewardPath = "PPPrefabs/PPBoxReward";
     static constexpr int kBoxKeyCount = 3;
 
-    // Replaces the status check; empty = the cash facade's.
+    // Replaces the status check; empty = the cash facade's. Engine::Shutdown clears it, so each
+    // engine run installs its own.
     static void InstallOpen(std::function<bool()> isOpen);
     static bool IsOpen();
 };

@@ -31,6 +31,9 @@ struct State {
 
 State& S() {
     static State s;
+    // Whatever a run configured (tests: answers, keys) ends with the engine.
+    static const int hook = Engine::AddShutdownHook([] { AttributionVendor::Reset(); });
+    (void)hook;
     return s;
 }
 
@@ -54,8 +57,6 @@ void AttributionVendor::SetCollectAndroidId(bool on) {
 }
 
 void AttributionVendor::Init(const std::string& key, const std::string& appId, Component* listener) {
-    static std::once_flag hook;
-    std::call_once(hook, [] { Engine::AddShutdownHook([] { AttributionVendor::Reset(); }); });
     std::lock_guard<std::mutex> lock(S().mutex);
     S().key = key;
     S().appId = appId;

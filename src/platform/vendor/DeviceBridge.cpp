@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetConfig.h"
@@ -26,6 +27,12 @@ struct State {
 
 State& S() {
     static State s;
+    // Overrides are for one engine run (tests); the shake handler belongs to the display and stays.
+    static const int hook = Engine::AddShutdownHook([] {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.overrides = DeviceBridge::Overrides{};
+    });
+    (void)hook;
     return s;
 }
 

@@ -42,6 +42,7 @@ public:
     static void SetShakeHandler(std::function<void(int milliseconds)> handler);
     static int vibrationCount();
 
+    // Overrides last until Engine::Shutdown.
     static void SetOverrides(Overrides o);
     static void ResetOverrides();
     // Forgets cached identifiers (the file stays); the next lookup reads the data folder again.

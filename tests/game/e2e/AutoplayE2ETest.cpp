@@ -14,69 +14,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/GameProcess.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 const std::string kBin = std::string(PUZZLE_TEST_BIN_DIR) + "/puzzle";
 
-struct GameRun {
-    int status = -1;  // raw wait status
-    std::string output;
-    bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
+using testsupport::GameRun;
 
-// Occurrences of `what` in `text`.
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// Runs the game; when `killAfter` occurs `killCount` times in its output, the run is killed.
 GameRun Launch(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
-    GameRun r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(kBin.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(kBin.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    bool killed = false;
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
-        r.output.append(buf, static_cast<size_t>(n));
-        if (!killed && killCount > 0) {
-            if (Count(r.output, killAfter) >= static_cast<size_t>(killCount)) {
-                kill(pid, SIGKILL);
-                killed = true;
-            }
-        }
-    }
-    close(fds[0]);
-    waitpid(pid, &r.status, 0);
-    return r;
+    return testsupport::RunGame(args, killAfter, killCount);
 }
-
-// The raw value of a top-level key of the printed settings object.
+size_t Count(const std::string& text, const std::string& what) { return testsupport::CountOf(text, what); }
 std::optional<std::string> Setting(const std::string& json, const std::string& key) {
-    const std::string k = "\"" + key + "\":";
-    const size_t at = json.find(k);
-    if (at == std::string::npos) return std::nullopt;
-    size_t from = at + k.size(), to = from;
-    if (json[from] == '"') to = json.find('"', from + 1) + 1;
-    else to = json.find_first_of(",}", from);
-    return json.substr(from, to - from);
+    return testsupport::SettingOf(json, key);
 }
 
 std::string Unquote(const std::string& s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : s; }

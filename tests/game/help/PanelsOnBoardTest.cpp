@@ -31,19 +31,14 @@
 namespace wintest {
 namespace {
 
-// The board fixture, with the screens' links to the cash layer reset. The win panels take their
-// plain way on here (their cash path has its own tests), whatever a stand-in facade reports.
+// The board fixture (its engine restores the screens' and win panels' links to the cash layer).
+// The win panels take their plain way on here (their cash path has its own tests), whatever a
+// stand-in facade reports.
 class PanelsOnBoardTest : public boardtest::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        ScreenSeams::Reset();
         WinCashLayer::InstallOpen([] { return false; });
-    }
-    void TearDown() override {
-        BoardTest::TearDown();
-        ScreenSeams::Reset();
-        WinCashLayer::InstallOpen({});
     }
 
     template <class P>

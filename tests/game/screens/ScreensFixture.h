@@ -34,15 +34,9 @@ protected:
         o.clockStart = Noon().ToTimePoint();
         eng = std::make_unique<testsupport::TestEngine>(o);
         ResetGameData();
-        ScreenSeams::Reset();
     }
 
-    void TearDown() override {
-        DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
-        ScreenSeams::Reset();
-        eng.reset();
-    }
+    void TearDown() override { eng.reset(); }
 
     void ResetGameData() {
         DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });

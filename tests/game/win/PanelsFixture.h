@@ -62,11 +62,6 @@ protected:
         o.assetRoots = std::move(onlyRoots);
         eng = std::make_unique<testsupport::TestEngine>(o);
         DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
-        ScreenSeams::Reset();
-        WinCashLayer::InstallOpen({});
 
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -82,14 +77,7 @@ protected:
         engine::Canvas::UpdateCanvases();
     }
 
-    void TearDown() override {
-        WinCashLayer::InstallOpen({});
-        ScreenSeams::Reset();
-        GameUtility::SetRandomSource({});
-        DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
-        eng.reset();
-    }
+    void TearDown() override { eng.reset(); }
 
     // A small picture made in code (what the board hands over is a sprite of its picture).
     static engine::SpritePtr Picture() {

@@ -293,6 +293,10 @@ TEST_F(PanelsTest, WithTheCashLayerOpenTheBoxesTakeOverAndTheLevelPanelFollowsWi
 }
 
 TEST_F(PanelsTest, WithoutTheBoxPanelTheLevelPanelOpensStraightAway) {
+    // A box template that cannot be read stands for a missing one.
+    testsupport::TempDir content;
+    content.Write("Resources/PPPrefabs/PPBoxReward.json", "{ not a template");
+    Begin({content.path()});
     WinCashLayer::InstallOpen([] { return true; });
     engine::Ref<PlayWin> win(OpenAs<PlayWin>(PlayWin::kPath, std::any(Picture())));
     ASSERT_TRUE(win);

@@ -91,11 +91,7 @@ class AttributionDelivery : public ::testing::Test {
 protected:
     testsupport::TestEngine eng;
     MessageSink* sink = nullptr;
-    void SetUp() override {
-        AttributionVendor::Reset();
-        sink = GameObject::Create("Listener")->AddComponent<MessageSink>();
-    }
-    void TearDown() override { AttributionVendor::Reset(); }
+    void SetUp() override { sink = GameObject::Create("Listener")->AddComponent<MessageSink>(); }
 };
 
 TEST_F(AttributionDelivery, AnswersOnceAfterTheDelayAsAnEngineMessage) {

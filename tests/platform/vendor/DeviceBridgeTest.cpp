@@ -18,14 +18,8 @@ namespace {
 class DeviceBridgeTest : public ::testing::Test {
 protected:
     testsupport::TestEngine eng;
-    void SetUp() override {
-        DeviceBridge::ResetOverrides();
-        DeviceBridge::ReloadIds();
-    }
-    void TearDown() override {
-        DeviceBridge::ResetOverrides();
-        NetConfig::Reset();
-    }
+    void SetUp() override { DeviceBridge::ReloadIds(); }
+    void TearDown() override { NetConfig::Reset(); }
 };
 
 TEST_F(DeviceBridgeTest, IdentifiersAreGeneratedOnceAndReadBackInTheNextRun) {
@@ -85,6 +79,22 @@ TEST_F(DeviceBridgeTest, VibrationIsLoggedAndShownByTheHandler) {
     EXPECT_EQ(shaken, 40);
     EXPECT_EQ(DeviceBridge::vibrationCount(), before + 1);
     EXPECT_TRUE(eng.log().contains("vibrate 40 ms"));
+}
+
+// Overrides belong to the engine run that set them; the next run reads the real values.
+TEST(DeviceBridgeOverrides, EndWithTheEngineRun) {
+    {
+        testsupport::TestEngine eng;
+        DeviceBridge::Overrides o;
+        o.deviceUniqueId = "fixed-device";
+        o.network = NetworkKind::None;
+        DeviceBridge::SetOverrides(o);
+        EXPECT_EQ(DeviceBridge::DeviceUniqueId(), "fixed-device");
+        EXPECT_EQ(DeviceBridge::Network(), NetworkKind::None);
+    }
+    testsupport::TestEngine eng;
+    EXPECT_NE(DeviceBridge::DeviceUniqueId(), "fixed-device");
+    EXPECT_NE(DeviceBridge::Network(), NetworkKind::None);
 }
 
 }  // namespace

@@ -80,7 +80,6 @@ protected:
         HouseAds::WaitIdle();
         ASSERT_TRUE(HouseAds::isInitialized());
     }
-    void TearDown() override { engine::vendor::HouseAds::Reset(); }
 
     // Frames of `dt`, each followed by the worker finishing what it was given.
     void Frames(int n, double dt = 1.0 / 60.0) {

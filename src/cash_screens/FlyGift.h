@@ -1,0 +1,34 @@
+#pragma once
+// The gift's flight: its button follows a closed smooth path through the children of pointsNode,
+// one lap every `speed` seconds, for ever; hidden, it pauses; shown again, it starts from the
+// first point. Tapping it hides the gift.
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/ui/Tween.h"
+#include "services/UIMonoBehaviour.h"
+
+namespace engine {
+class Button;
+}
+
+class FlyGift : public UIMonoBehaviour {
+public:
+    float speed = 8;
+    engine::Ref<engine::GameObject> pointsNode;
+    engine::Ref<engine::Button> target;
+    std::vector<engine::Vec3> points;
+    engine::Tween tween;
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    void OnGiftBtnClick();
+
+private:
+    void Fly();
+    bool started_ = false;
+};
