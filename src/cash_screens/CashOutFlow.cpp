@@ -121,7 +121,9 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
                 Toast(kOnItsWay);
             } else {
                 engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "");
-                engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) + ")");
+                // The reason is the server's own text: clipped, it names no personal data.
+                engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) +
+                                     "): " + message.substr(0, 120));
                 Toast("Submit Fail " + message);
             }
             onFailed(code, message);
