@@ -86,6 +86,8 @@ public:
     virtual int GetNowValue(const KovNS::KovItemCondition& condition) = 0;
     // The cash-out of `currency` still waiting for a definite answer.
     virtual std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) = 0;
+    // How the last cash-out of `currency` ended once it had a definite answer.
+    virtual std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) = 0;
 };
 
 }  // namespace PPSDK

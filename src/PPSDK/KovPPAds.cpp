@@ -202,6 +202,10 @@ void KovPPAds::SendReviewWithAllAmount(const std::string& email, const std::stri
 bool KovPPAds::CanBuy(const KovNS::KovItem& item) { return item.CanBuy(); }
 int KovPPAds::GetNowValue(const KovNS::KovItemCondition& condition) { return condition.GetNowValue(); }
 
+std::optional<KovNS::SettledCashOut> KovPPAds::GetSettledCashOut(const std::string& currency) {
+    return KovNS::KovApi::GetSettledCashOut(currency);
+}
+
 std::optional<KovNS::PendingCashOut> KovPPAds::GetPendingCashOut(const std::string& currency) {
     return KovNS::KovApi::GetPendingCashOut(currency);
 }

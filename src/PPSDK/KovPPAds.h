@@ -51,6 +51,7 @@ public:
     void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
                                  KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override;
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override;
+    std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override;
     bool CanBuy(const KovNS::KovItem& item) override;
     int GetNowValue(const KovNS::KovItemCondition& condition) override;
     std::optional<std::vector<std::string>> GetAllCurrency();

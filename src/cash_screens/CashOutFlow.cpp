@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
@@ -60,6 +61,31 @@ bool RequestOnItsWay() {
     return f && f->GetPendingCashOut("coin").has_value();
 }
 
+void SettleRequestOnItsWay() {
+    const std::string id = engine::Settings::GetString(kOnItsWayKey);
+    if (id.empty()) return;
+    PPSDK::IKovPPAds* facade = Facade();
+    if (!facade || facade->GetPendingCashOut("coin")) return;
+    auto settled = facade->GetSettledCashOut("coin");
+    if (!settled || settled->submissionId != id) {
+        // Gone without an answer this screen can read: the stored request stays for the player.
+        engine::Log::Warning("cash-out: the request on its way is no longer pending and its answer is unknown");
+        return;
+    }
+    engine::Settings::DeleteKey(kOnItsWayKey);
+    if (settled->accepted) {
+        engine::Log::Info("cash-out: the request on its way was accepted as review " + settled->reviewId);
+        engine::Settings::SetString(PPWidgetConfig::startReviewDateKey,
+                                    UtcDateTime::FromUnixMillis(settled->timestamp * 1000).ToString());
+        if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+            scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
+    } else {
+        engine::Log::Warning("cash-out: the request on its way was refused: " + settled->message.substr(0, 120));
+        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "");
+        Toast("Submit Fail " + settled->message);
+    }
+}
+
 UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback, const std::any& param) {
     auto prefab = PPSDK::PPUtility::LoadPrefab(path);
     if (!prefab) return nullptr;
@@ -115,6 +141,10 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         [flag, amount, onFailed](long code, const std::string& message) mutable {
             *flag = false;
             if (code == KovNS::KovCallbackManager::REVIEW_UNKNOWN || code == KovNS::KovCallbackManager::REVIEW_PENDING) {
+                // Remembered so the later answer of the resend can be matched to this request.
+                if (PPSDK::IKovPPAds* f = Facade())
+                    if (auto p = f->GetPendingCashOut("coin"))
+                        engine::Settings::SetString(kOnItsWayKey, p->submissionId);
                 // The SDK keeps the request and sends it again: it stays pending here too.
                 engine::Log::Warning("cash-out: $" + amount + " has no definite answer yet (" + std::to_string(code) +
                                      "); kept pending");

@@ -29,6 +29,12 @@ std::string StoredMail();
 std::string PendingAmount();
 // True while the redeem SDK still holds an unanswered "coin" cash-out (its resend goes on).
 bool RequestOnItsWay();
+// A request left on its way (no definite answer when it was sent) is settled once the SDK's
+// resend got one: an acceptance starts the review from the server's acceptance time, a refusal
+// frees the stored request and tells the player. Nothing happens while it is still on its way.
+void SettleRequestOnItsWay();
+// Where the submission id of a request left on its way is kept.
+constexpr const char* kOnItsWayKey = "CashOutOnItsWayKey";
 
 // Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
 UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},

@@ -19,6 +19,7 @@ void CashOut_P::Awake() {
 }
 
 void CashOut_P::Start() {
+    cashout::SettleRequestOnItsWay();
     PPSDK::IKovPPAds* facade = cashout::Facade();
     const float cash = facade ? facade->GetCash("coin") : 0.0f;
     if (TipText)

@@ -20,11 +20,12 @@ void ReviewPro_P::Awake() {
 void ReviewPro_P::Start() {
     if (progressNode) progressNode->SetActive(false);
     if (progressImage) progressImage->fillAmount = 0;
-    if (MoneyUnitText) MoneyUnitText->text = "$" + cashout::PendingAmount();
     Begin();
 }
 
 void ReviewPro_P::Begin() {
+    cashout::SettleRequestOnItsWay();
+    if (MoneyUnitText) MoneyUnitText->text = "$" + cashout::PendingAmount();
     onItsWay_ = cashout::RequestOnItsWay();
     if (onItsWay_) {
         // No acceptance time yet: the SDK keeps sending the request until it is answered.
@@ -57,10 +58,7 @@ void ReviewPro_P::Update() {
         pendingCheck_ += dt;
         if (pendingCheck_ >= 1) {
             pendingCheck_ = 0;
-            if (!cashout::RequestOnItsWay()) {
-                if (MoneyUnitText) MoneyUnitText->text = "$" + cashout::PendingAmount();
-                Begin();
-            }
+            if (!cashout::RequestOnItsWay()) Begin();
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include "cash_screens/Cash_P.h"
 #include "cash_screens/Cond_p.h"
 #include "cash_screens/Mail_P.h"
+#include "cash_screens/PPTipCash.h"
 #include "cash_screens/ReviewPro_P.h"
 #include "game/data/UtcDateTime.h"
 #include "platform/core/Registry.h"
@@ -582,5 +583,81 @@ TEST_F(CashScreens, SuccessPanelClosesFromEitherButton) {
         Tap(which == 0 ? ok->okBtn.get() : ok->closeBtn.get());
         EXPECT_FALSE(ok->IsRunning());
         Step(1);
+    }
+}
+
+TEST_F(CashOutPanel, ARequestLeftOnItsWaySettlesWithTheAnswerOfItsResend) {
+    struct Case {
+        const char* name;
+        bool settledForIt, accepted;
+        std::string pendingAfter, toast;
+        bool reviewStarts;
+    } cases[] = {
+        {"accepted on the resend", true, true, "12.50", "", true},
+        {"refused on the resend", true, false, "", "Submit Fail review is not pass right now.price not reached", false},
+        {"an answer of another request", false, true, "12.50", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
+        engine::Settings::DeleteKey(cashout::kOnItsWayKey);
+        facade->reviews.clear();
+        facade->pending.clear();
+        facade->settled.clear();
+        auto* panel = OpenReady();
+        Tap(panel->cashoutBtn.get());
+        KovNS::PendingCashOut sent;
+        sent.submissionId = "sub-1";
+        facade->pending["coin"] = sent;
+        facade->reviews.at(0).fail(KovCallbackManager::REVIEW_UNKNOWN, "no answer");
+        Step(2);
+        EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
+        auto* review = Top<ReviewPro_P>();
+        ASSERT_NE(review, nullptr);
+        EXPECT_TRUE(review->onItsWay());
+
+        // The SDK's resend got its answer.
+        facade->pending.clear();
+        const int64_t acceptedAt = 1704060000;  // two hours before the fake clock's now
+        facade->settled["coin"] = KovNS::SettledCashOut{c.settledForIt ? "sub-1" : "sub-0", c.accepted, "rv-9", acceptedAt,
+                                                        c.accepted ? "" : "review is not pass right now.price not reached"};
+        Seconds(1.5);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(Toasted(c.toast)) << ::testing::PrintToString(Toasts());
+        }
+        if (c.reviewStarts) {
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromUnixMillis(acceptedAt * 1000).ToString());
+            ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+            EXPECT_EQ(review->progressText->text, "review completed within 70:00:00");
+            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "");
+        } else {
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
+            EXPECT_FALSE(review->counting());
+        }
+        if (!c.settledForIt) {
+            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
+            EXPECT_TRUE(eng->log().contains("no longer pending and its answer is unknown"));
+        }
+        for (const auto& p : UIManager::Instance().GetAllPanel())
+            if (p && p->IsRunning()) p->Close();
+        Seconds(2.5);
+    }
+}
+
+TEST_F(CashScreens, TheTipPanelsAccountButtonOpensTheMailPanelBoundOrNot) {
+    for (const char* bound : {"", kMail}) {
+        SCOPED_TRACE(bound);
+        engine::Settings::SetString(PPWidgetConfig::mailAccountKey, bound);
+        auto* tip = Open<PPTipCash>(PPWidgetConfig::PPTipCash);
+        ASSERT_NE(tip, nullptr);
+        Tap(tip->accountBtn.get());
+        auto* mail = Top<Mail_P>();
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->mailInput->text(), bound);
+        mail->Close();
+        tip->Close();
+        Step(2);
     }
 }

@@ -68,6 +68,12 @@ public:
     };
     std::vector<Review> reviews;
     std::map<std::string, KovNS::PendingCashOut> pending;  // by currency
+    std::map<std::string, KovNS::SettledCashOut> settled;  // by currency
+    std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override {
+        auto it = settled.find(currency);
+        if (it == settled.end()) return std::nullopt;
+        return it->second;
+    }
     void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
                                  KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
         reviews.push_back({email, account, currency, std::move(success), std::move(fail)});
