@@ -28,6 +28,12 @@ namespace {
 
 constexpr const char* kMail = "alice.smith@example.com";
 
+// A panel that closed is destroyed at the end of its frame: tests hold it by handle.
+template <class T>
+bool Closed(const engine::Ref<T>& panel) {
+    return !panel || !panel->IsRunning();
+}
+
 KovNS::KovItem Item(const std::string& name, float value, std::vector<KovNS::KovItemCondition> conditions = {}) {
     KovNS::KovItem item;
     item.currency = "coin";
@@ -284,21 +290,21 @@ TEST_F(CashScreens, MailPanelStoresOnlyAConfirmedValidMail) {
 
 TEST_F(CashScreens, MailPanelShowsTheBoundMailAndItsCloseStoresNothing) {
     engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
-    auto* mail = Open<Mail_P>(PPWidgetConfig::PPBindMail);
+    engine::Ref<Mail_P> mail = Open<Mail_P>(PPWidgetConfig::PPBindMail);
     EXPECT_EQ(mail->mailInput->text(), kMail);
     EXPECT_EQ(mail->confirmInput->text(), kMail);
     mail->mailInput->SetText("other@example.com");
     mail->confirmInput->SetText("other@example.com");
     Tap(mail->closeBtn.get());
-    EXPECT_FALSE(mail->IsRunning());
+    EXPECT_TRUE(Closed(mail));
     EXPECT_EQ(Stored(PPWidgetConfig::mailAccountKey), kMail);
 }
 
 // ---- address form ----
 
 TEST_F(CashScreens, AddressFormSavesNineFilledFieldsOnly) {
-    auto* form = Open<AddressPanelCtr_P>(PPWidgetConfig::PPAddressPanel);
-    ASSERT_NE(form, nullptr);
+    engine::Ref<AddressPanelCtr_P> form = Open<AddressPanelCtr_P>(PPWidgetConfig::PPAddressPanel);
+    ASSERT_TRUE(form);
     ASSERT_EQ(form->itemParent->transform().childCount(), 9);
     std::vector<AddressItem_P*> rows;
     for (int i = 0; i < 9; ++i) rows.push_back(form->itemParent->transform().GetChild(i)->gameObject()->GetComponent<AddressItem_P>());
@@ -315,7 +321,7 @@ TEST_F(CashScreens, AddressFormSavesNineFilledFieldsOnly) {
 
     rows[8]->inputFeild->SetText("10115");
     Tap(form->saveBtm.get());
-    EXPECT_FALSE(form->IsRunning());
+    EXPECT_TRUE(Closed(form));
     EXPECT_TRUE(Toasted(AddressPanelCtr_P::kSaved));
     auto stored = AddressPanelCtr_P::ReadStored(Stored(PPWidgetConfig::PPAddressListKey));
     ASSERT_TRUE(stored.has_value());
@@ -436,7 +442,7 @@ TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
         facade->pending.clear();
         refresh.currencies.clear();
         eng->log().clear();
-        auto* panel = OpenReady(12.5f);
+        engine::Ref<CashOut_P> panel = OpenReady(12.5f);
         Tap(panel->cashoutBtn.get());
         ASSERT_EQ(facade->reviews.size(), 1u);
         EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "12.50");  // stored before the request
@@ -460,7 +466,7 @@ TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
         }
         auto* reviewPanel = Top<ReviewPro_P>();
         EXPECT_EQ(reviewPanel != nullptr, c.reviewOpens);
-        EXPECT_EQ(panel->IsRunning(), c.panelStaysOpen);
+        EXPECT_EQ(!Closed(panel), c.panelStaysOpen);
         if (c.answer == Answer::Accepted) {
             EXPECT_EQ(refresh.currencies, std::vector<std::string>{"coin"});
             EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromTimePoint(eng->clock().Now()).ToString());
@@ -475,7 +481,9 @@ TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
             ASSERT_NE(reviewPanel, nullptr);
             EXPECT_EQ(reviewPanel->progressText->text, cashout::CashOutRequest::kOnItsWay);
         }
-        EXPECT_FALSE(panel->submitting());
+        if (panel) {
+            EXPECT_FALSE(panel->submitting());
+        }
         // The bound mail never reaches a log line in the clear.
         EXPECT_FALSE(eng->log().contains(kMail)) << eng->log().dump();
         EXPECT_TRUE(eng->log().contains("a***@e***.com"));
@@ -555,12 +563,12 @@ TEST_F(CashOutPanel, AnAnswerAfterThePanelClosedStillSettlesTheStoredRequest) {
         engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
         engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
         facade->reviews.clear();
-        auto* panel = OpenReady();
+        engine::Ref<CashOut_P> panel = OpenReady();
         Tap(panel->cashoutBtn.get());
         ASSERT_EQ(facade->reviews.size(), 1u);
         Tap(panel->closeBtn.get());
         Step(2);
-        ASSERT_FALSE(panel->IsRunning());
+        ASSERT_TRUE(Closed(panel));
         if (c.accepted) facade->reviews[0].success("r", 1);
         else facade->reviews[0].fail(KovCallbackManager::REVIEW_REFUSED, "no");
         Step(3);
@@ -579,9 +587,9 @@ TEST_F(CashOutPanel, ReBindOpensTheMailPanel) {
 
 TEST_F(CashScreens, SuccessPanelClosesFromEitherButton) {
     for (int which = 0; which < 2; ++which) {
-        auto* ok = Open<CashSuccess_P>(PPWidgetConfig::PPCashOutSuccess);
+        engine::Ref<CashSuccess_P> ok = Open<CashSuccess_P>(PPWidgetConfig::PPCashOutSuccess);
         Tap(which == 0 ? ok->okBtn.get() : ok->closeBtn.get());
-        EXPECT_FALSE(ok->IsRunning());
+        EXPECT_TRUE(Closed(ok));
         Step(1);
     }
 }
