@@ -95,7 +95,8 @@ UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallb
 void Toast(const std::string& message) { UIManager::Instance().Alert(message); }
 
 CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, const std::string& mail,
-                                             bool startsReview, Accepted accepted, Failed failed) {
+                                             bool startsReview, Accepted accepted, Failed failed,
+                                             Accepted booked) {
     if (*inFlight_) {
         engine::Log::Info("cash-out: the request is still on its way; tap ignored");
         return Start::InFlight;
@@ -125,9 +126,10 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     auto onFailed = engine::Owned(owner, std::move(failed));
     facade->SendReviewWithAllAmount(
         mail, mail, "coin",
-        [flag, amount, startsReview, onAccepted](const std::string& reviewId, int64_t timestamp) mutable {
+        [flag, amount, startsReview, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
             *flag = false;
             engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
+            if (booked) booked(reviewId, timestamp);
             if (!startsReview) return onAccepted(reviewId, timestamp);
             // The review start belongs to the request, not to the screen: the time is asked on
             // the scene's host and stored even when the screen is closed by then.

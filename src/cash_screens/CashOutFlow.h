@@ -56,8 +56,10 @@ public:
     // Checks the SDK state before anything is stored: not open -> toast, nothing stored; a
     // request already pending -> nothing sent (the caller shows the review). With startsReview
     // an acceptance stores the server's UTC time as the review start before `accepted` runs.
+    // `booked` runs on an acceptance whether or not the screen is still there (it must not hold
+    // the screen).
     Start Submit(const engine::Component* owner, const std::string& mail, bool startsReview, Accepted accepted,
-                 Failed failed);
+                 Failed failed, Accepted booked = {});
     bool inFlight() const { return *inFlight_; }
 
 private:

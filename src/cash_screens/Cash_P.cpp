@@ -59,14 +59,12 @@ void Cash_P::Submit() {
     const std::string redeemedKey = std::string("paypal_") + item.name + "_key";
     const std::string value = cashout::FloatText(item.value);
     auto started = request_.Submit(
-        this, mail, false,
+        this, mail, false, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); }, {},
         [redeemedKey, value](const std::string&, int64_t) {
             engine::Settings::SetString(redeemedKey, value);
             if (Vorelle::IEventOperation* scene = GI::EventCtrl())
                 scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
-            cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess);
-        },
-        {});
+        });
     if (started == cashout::CashOutRequest::Start::Pending) cashout::OpenPanel(PPWidgetConfig::PPReviewProgress);
 }
 

@@ -669,3 +669,19 @@ TEST_F(CashScreens, TheTipPanelsAccountButtonOpensTheMailPanelBoundOrNot) {
         Step(2);
     }
 }
+
+TEST_F(CashScreens, AConditionsPanelClosedBeforeTheAcceptanceStillMarksTheItem) {
+    facade->cash["coin"] = 120;
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+    engine::Ref<Cash_P> cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, Item("PayPal100", 100));
+    Tap(cash->goToRedeemBtn.get());
+    ASSERT_EQ(facade->reviews.size(), 1u);
+    Tap(cash->closeBtn.get());
+    Step(2);
+    ASSERT_TRUE(Closed(cash));
+    facade->reviews[0].success("rv-1", 1704067200);
+    Step(2);
+    EXPECT_EQ(Stored("paypal_PayPal100_key"), "100");
+    EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "120.00");
+}
