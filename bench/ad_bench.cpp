@@ -3,9 +3,9 @@
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
-#include "ad_sdk/LogBody.h"
-#include "ad_sdk/LumenSDKLogItem.h"
-#include "ad_sdk/StaticInfo.h"
+#include "ad_sdk/analytics/LogBody.h"
+#include "ad_sdk/analytics/LumenSDKLogItem.h"
+#include "ad_sdk/front/StaticInfo.h"
 
 namespace {
 

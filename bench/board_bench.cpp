@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/board/PieceCutter.h"
@@ -22,9 +22,9 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/resources/Resources.h"
 #include "services/GameUtility.h"
 
 namespace {

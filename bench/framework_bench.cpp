@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/BaseScene.h"
-#include "framework/GameManager.h"
-#include "framework/SceneController.h"
-#include "framework/SceneObject.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GameManager.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneObject.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 

@@ -8,14 +8,14 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/render/Display.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/widgets/LayoutGroup.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/widgets/Text.h"
 
 using namespace engine;
 

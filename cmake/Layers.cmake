@@ -54,9 +54,21 @@ function(puzzle_layer name)
   puzzle_library(puzzle_${name} ${CMAKE_SOURCE_DIR}/src/${name} ${ARGN})
 endfunction()
 
-# A part of a layer folder: src/<layer>/<part>.
+# A part of a layer folder: src/<layer>/<part> (a part may sit in a sub-folder, "ui/render"
+# becomes puzzle_<layer>_ui_render).
 function(puzzle_part layer part)
-  puzzle_library(puzzle_${layer}_${part} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+  string(REPLACE "/" "_" name ${part})
+  puzzle_library(puzzle_${layer}_${name} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+endfunction()
+
+# puzzle_umbrella(target parts...): an interface target naming every part, for the layers above.
+function(puzzle_umbrella target)
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE ${ARGN})
+  puzzle_static_variants(parts_static ${ARGN})
+  add_library(${target}_static INTERFACE)
+  target_link_libraries(${target}_static INTERFACE ${parts_static})
+  set_property(GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${target} ${ARGN})
 endfunction()
 
 # puzzle_layers_reached(out libs...): every layer target named in `libs` or public below them.

@@ -1,7 +1,5 @@
 #include "LogCollection.h"
 
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Routes.h"
-#include "Sqlite.h"
 #include "ServerContext.h"
 #include "platform/net/JsonText.h"
 
@@ -22,23 +19,14 @@ using OJson = nlohmann::ordered_json;
 
 
 
-const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS sdk_logs ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " event TEXT NOT NULL,"
-    " client_ts TEXT, log_index TEXT, device_id TEXT, session_id TEXT,"
-    " value TEXT, record TEXT NOT NULL,"
-    " received_ms INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS sdk_logs_event ON sdk_logs(event);";
+int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 std::string Member(const OJson& rec, const char* key) {
     auto it = rec.find(key);
     return it != rec.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 std::string ErrorBody(const std::string& why) {
@@ -49,47 +37,19 @@ std::string ErrorBody(const std::string& why) {
 std::mutex g_pathMutex;
 std::string g_dbPath;
 
-// Visits the rows of `event` (all when empty) in arrival order; false on a database error.
-bool ReadRows(sqlite3* db, const std::string& event, const std::function<void(LogRow&&)>& visit) {
-    SqlStatement st(db, event.empty()
-                    ? "SELECT id, event, client_ts, log_index, device_id, session_id, value, record, received_ms"
-                      " FROM sdk_logs ORDER BY id"
-                    : "SELECT id, event, client_ts, log_index, device_id, session_id, value, record, received_ms"
-                      " FROM sdk_logs WHERE event = ?1 ORDER BY id");
-    if (!st) return false;
-    if (!event.empty()) st.TextOrNull(1, event);
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        LogRow r;
-        r.id = sqlite3_column_int64(st.s, 0);
-        r.event = st.ColText(1);
-        r.clientTs = st.ColText(2);
-        r.logIndex = st.ColText(3);
-        r.deviceId = st.ColText(4);
-        r.sessionId = st.ColText(5);
-        r.value = st.ColText(6);
-        r.record = st.ColText(7);
-        r.receivedMs = sqlite3_column_int64(st.s, 8);
-        visit(std::move(r));
-    }
-    return rc == SQLITE_DONE;
-}
-
 }  // namespace
 
-LogStore::~LogStore() {
-    if (db_) sqlite3_close(db_);
+LogStore::~LogStore() = default;
+
+bool LogStore::Open(const std::string& target, std::string& error) {
+    storage_ = OpenLogStorage(target, error);
+    return storage_ != nullptr;
 }
 
-bool LogStore::Open(const std::string& path, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Analytics records may lose their last moments to a power cut: NORMAL keeps the collector
-    // fast. Reviews (money) use FULL.
-    return OpenSqliteStore(path, kSchema, db_, error, SyncMode::Normal);
-}
+namespace {
 
-bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {
-    records.clear();
+// Checks a batch body and hands each record (object, its JSON text) to `take`.
+bool ReadBatch(const std::string& body, std::string& error, const std::function<void(const OJson&, std::string&&)>& take) {
     OJson doc;
     std::string why;
     if (!engine::JsonText::Read(body, doc, &why)) {
@@ -116,64 +76,66 @@ bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& rec
             error = "record " + std::to_string(i) + " has no \"ev\"";
             return false;
         }
-        records.push_back(engine::JsonText::Write(rec));
+        take(rec, engine::JsonText::Write(rec));
     }
     return true;
 }
 
+}  // namespace
+
+bool LogStore::ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error) {
+    records.clear();
+    return ReadBatch(body, error, [&](const OJson&, std::string&& text) { records.push_back(std::move(text)); });
+}
+
+bool LogStore::ParseBatch(const std::string& body, std::vector<LogRow>& rows, std::string& error) {
+    rows.clear();
+    return ReadBatch(body, error, [&](const OJson& rec, std::string&& text) {
+        LogRow r;
+        r.event = Member(rec, "ev");
+        r.clientTs = Member(rec, "clientTs");
+        r.logIndex = Member(rec, "logIndex");
+        r.deviceId = Member(rec, "deviceId");
+        r.sessionId = Member(rec, "sessionId");
+        r.value = Member(rec, "value");
+        r.record = std::move(text);
+        rows.push_back(std::move(r));
+    });
+}
+
 bool LogStore::Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) {
+    std::vector<LogRow> rows(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!SplitLogRecord(records[i], rows[i])) {
+            error = "record " + std::to_string(i) + " is not an object";
+            return false;
+        }
+    return Insert(rows, receivedMs, error);
+}
+
+bool LogStore::Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error) {
+    if (!storage_) {
         error = "log store is not open";
         return false;
     }
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = std::string("cannot begin: ") + sqlite3_errmsg(db_);
-        return false;
-    }
-    SqlStatement st(db_,
-            "INSERT INTO sdk_logs (event, client_ts, log_index, device_id, session_id, value, record, received_ms)"
-            " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
-    bool ok = static_cast<bool>(st);
-    for (size_t i = 0; ok && i < records.size(); ++i) {
-        OJson rec;
-        if (!engine::JsonText::Read(records[i], rec) || !rec.is_object()) {
-            error = "record " + std::to_string(i) + " is not an object";
-            ok = false;
-            break;
-        }
-        sqlite3_reset(st.s);
-        st.TextOrNull(1, Member(rec, "ev"));
-        st.TextOrNull(2, Member(rec, "clientTs"));
-        st.TextOrNull(3, Member(rec, "logIndex"));
-        st.TextOrNull(4, Member(rec, "deviceId"));
-        st.TextOrNull(5, Member(rec, "sessionId"));
-        st.TextOrNull(6, Member(rec, "value"));
-        st.TextOrNull(7, records[i]);
-        st.Int(8, receivedMs);
-        ok = sqlite3_step(st.s) == SQLITE_DONE;
-    }
-    if (!ok && error.empty()) error = std::string("cannot store: ") + sqlite3_errmsg(db_);
-    if (sqlite3_exec(db_, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK && ok) {
-        error = std::string("cannot commit: ") + sqlite3_errmsg(db_);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        ok = false;
-    }
-    return ok;
+    return storage_->Insert(rows, receivedMs, error);
 }
 
 std::vector<LogRow> LogStore::Rows(const std::string& event) {
     std::vector<LogRow> out;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (db_) ReadRows(db_, event, [&](LogRow&& r) { out.push_back(std::move(r)); });
+    std::string error;
+    if (storage_) storage_->Read(event, [&](LogRow&& r) { out.push_back(std::move(r)); }, error);
     return out;
 }
 
-int64_t LogStore::Count() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_) return 0;
-    SqlStatement st(db_, "SELECT COUNT(*) FROM sdk_logs");
-    return st && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
+int64_t LogStore::Count() { return storage_ ? storage_->Count() : 0; }
+
+bool LogStore::Ping(std::string& error) {
+    if (!storage_) {
+        error = "log store is not open";
+        return false;
+    }
+    return storage_->Ping(error);
 }
 
 namespace {
@@ -204,12 +166,13 @@ void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void
         if (n != req.body.size())
             return reject(400, "x-log-bodyrawsize " + raw + " does not match the body's " +
                                    std::to_string(req.body.size()) + " bytes");
-        std::vector<std::string> records;
+        std::vector<LogRow> records;
         std::string why;
         if (!LogStore::ParseBatch(req.body, records, why)) return reject(400, why);
         std::shared_ptr<LogStore> store = source(why);
-        if (!store) return reject(500, why);
-        if (!store->Insert(records, nowMillis ? nowMillis() : NowMs(), why)) return reject(500, why);
+        // Storage trouble is not the batch's fault: 503 tells the device to send it again later.
+        if (!store) return reject(503, why);
+        if (!store->Insert(records, nowMillis ? nowMillis() : NowMs(), why)) return reject(503, why);
         NoteRequest("stored " + std::to_string(records.size()) + " records");
         OJson ok = {{"success", true}, {"stored", records.size()}};
         res.status = 200;
@@ -246,9 +209,7 @@ void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
     };
     auto lazy = std::make_shared<Lazy>();
     ServerContext* c = &ctx;
-    AddTrackRoute(
-        http,
-        [lazy, c](std::string& error) -> std::shared_ptr<LogStore> {
+    auto source = [lazy, c](std::string& error) -> std::shared_ptr<LogStore> {
             std::lock_guard<std::mutex> lock(lazy->mutex);
             if (!lazy->store) {
                 auto store = std::make_shared<LogStore>();
@@ -261,8 +222,12 @@ void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
                 lazy->store = store;
             }
             return lazy->store;
-        },
-        {}, [c] { return c->NowMillis(); });
+    };
+    ctx.logHealth = [source](std::string& error) {
+        auto store = source(error);
+        return store && store->Ping(error);
+    };
+    AddTrackRoute(http, source, {}, [c] { return c->NowMillis(); });
 }
 
 std::string LogRowJson(const LogRow& r) {
@@ -281,17 +246,15 @@ std::string LogRowJson(const LogRow& r) {
     return engine::JsonText::Write(j);
 }
 
-int DumpLogs(const std::string& dbPath, const std::string& event, std::ostream& out, std::ostream& err) {
-    sqlite3* probe = nullptr;
-    // Read only: dumping never creates or changes a database.
-    if (sqlite3_open_v2(dbPath.c_str(), &probe, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        err << "puzzle-server: cannot open " << dbPath << ": " << (probe ? sqlite3_errmsg(probe) : "out of memory") << "\n";
-        sqlite3_close(probe);
+int DumpLogs(const std::string& target, const std::string& event, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto store = OpenLogStorage(target, error, -1, true);
+    if (!store) {
+        err << "puzzle-server: " << error << "\n";
         return 1;
     }
-    bool ok = ReadRows(probe, event, [&](LogRow&& r) { out << LogRowJson(r) << "\n"; });
-    if (!ok) err << "puzzle-server: cannot read analytics records from " << dbPath << ": " << sqlite3_errmsg(probe) << "\n";
-    sqlite3_close(probe);
+    bool ok = store->Read(event, [&](LogRow&& r) { out << LogRowJson(r) << "\n"; }, error);
+    if (!ok) err << "puzzle-server: cannot read analytics records from " << TargetForLog(target) << ": " << error << "\n";
     out.flush();
     return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The log-collection service: POST /logstores/sdklog/track takes a batch of analytics records
 // {"__logs__":[{...},...]} with the headers "x-log-apiversion" and "x-log-bodyrawsize" (the
-// body's byte length) and stores every record as a row in SQLite. Every statement is prepared
-// with bound values.
+// body's byte length) and stores every record as a row of the log store (SQLite, PostgreSQL or
+// ClickHouse, see Store.h), one batch all or nothing.
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -13,19 +13,11 @@
 
 #include <httplib.h>
 
-struct sqlite3;
+#include "Store.h"
 
 namespace server {
 
 struct ServerContext;
-
-struct LogRow {
-    int64_t id = 0;
-    std::string event, clientTs, logIndex, deviceId, sessionId;
-    std::string value;   // the record's "value" (JSON text of the event's parameters)
-    std::string record;  // the whole record as received (JSON text)
-    int64_t receivedMs = 0;
-};
 
 class LogStore {
 public:
@@ -34,18 +26,24 @@ public:
     LogStore(const LogStore&) = delete;
     LogStore& operator=(const LogStore&) = delete;
 
-    bool Open(const std::string& path, std::string& error);
+    // `target`: a SQLite file path, a postgresql:// URI or a clickhouse:// address (Store.h).
+    bool Open(const std::string& target, std::string& error);
     // Parses and checks a batch body; the records' JSON texts in order, or false with the reason.
     static bool ParseBatch(const std::string& body, std::vector<std::string>& records, std::string& error);
-    // Stores the records of one batch in one transaction; false (nothing stored) on a database error.
+    // The same check, giving the rows to store (one parse of the body, nothing parsed again).
+    static bool ParseBatch(const std::string& body, std::vector<LogRow>& rows, std::string& error);
+    // Stores the records of one batch in one transaction; false (nothing stored) on a storage error
+    // or a record that is not an object.
     bool Insert(const std::vector<std::string>& records, int64_t receivedMs, std::string& error);
+    bool Insert(const std::vector<LogRow>& rows, int64_t receivedMs, std::string& error);
     // Rows in arrival order; only those of `event` unless it is empty.
     std::vector<LogRow> Rows(const std::string& event = "");
     int64_t Count();
+    bool Ping(std::string& error);
+    LogStorage* storage() { return storage_.get(); }
 
 private:
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<LogStorage> storage_;
 };
 
 constexpr const char* kLogTrackPath = "/logstores/sdklog/track";
@@ -56,13 +54,13 @@ bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std
                            std::function<void(const std::string&)> log = {},
                            std::function<int64_t()> nowMillis = {});
 
-// The database RegisterLogCollectionRoutes (Routes.h) writes to, opened with the first batch: set
-// by the server's main from its --db option; unset, the server's default "server.sqlite3".
+// The store RegisterLogCollectionRoutes (Routes.h) writes to, opened with the first batch: set by
+// the server's main from its --log-db or --db option; unset, the server's default "server.sqlite3".
 void SetLogCollectionDbPath(const std::string& path);
 std::string LogCollectionDbPath();
 
-// puzzle-server --db FILE --dump-logs [--event NAME]: the stored records as JSON lines.
-// Returns the process exit code (0, or 1 when the database cannot be read).
+// puzzle-server --db TARGET --dump-logs [--event NAME]: the stored records as JSON lines.
+// Returns the process exit code (0, or 1 when the store cannot be read).
 int DumpLogs(const std::string& dbPath, const std::string& event);
 int DumpLogs(const std::string& dbPath, const std::string& event, std::ostream& out, std::ostream& err);
 // One JSON line of a row.

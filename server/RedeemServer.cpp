@@ -16,6 +16,7 @@ namespace server {
 
 namespace {
 thread_local std::chrono::steady_clock::time_point t_start;
+constexpr size_t kRequestThreads = 64;
 }
 
 std::string ServerOptions::DefaultEconomyPath() { return PUZZLE_SERVER_DEFAULT_ECONOMY; }
@@ -35,6 +36,9 @@ bool RedeemServer::Prepare(const ServerOptions& o, ServerContext& ctx, std::stri
 
 RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
     http_.set_payload_max_length(1u << 20);
+    // Request threads mostly wait on a store (a synced commit, a ClickHouse insert): more of them
+    // than cores keep the core busy and let concurrent log batches share one insert.
+    http_.new_task_queue = [] { return new httplib::ThreadPool(kRequestThreads); };
     // Answers go out as header + body writes; without this, Nagle and delayed ACKs stall each
     // kept-alive request for tens of milliseconds.
     http_.set_tcp_nodelay(true);
@@ -55,14 +59,23 @@ RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
         res.status = 500;
         res.set_content("internal error", "text/plain");
     });
+    // One line per request: what was asked and how it went; never a body, an address or device text
+    // (remarks escape and mask what they quote).
     http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_start).count();
-        std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " in=" +
-                           std::to_string(req.body.size()) + "B out=" + std::to_string(res.body.size()) + "B " +
-                           std::to_string(static_cast<double>(us) / 1000.0).substr(0, 6) + "ms from " + req.remote_addr;
+        std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(us) +
+                           "us in=" + std::to_string(req.body.size()) + "B out=" + std::to_string(res.body.size()) + "B";
         std::string note = TakeRequestNote();
         if (!note.empty()) line += " | " + note;
         ctx_.Log(line);
+    });
+    http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        std::string why;
+        bool ok = ctx_.reviews.Ping(why);
+        if (ok && ctx_.logHealth) ok = ctx_.logHealth(why);
+        if (!ok) NoteRequest("store unreachable: " + why);
+        res.status = ok ? 200 : 503;
+        res.set_content(ok ? "ok\n" : "store unreachable\n", "text/plain");
     });
     RegisterRedeemRoutes(http_, ctx_);
     RegisterLogCollectionRoutes(http_, ctx_);

@@ -14,7 +14,8 @@ namespace server {
 
 struct ServerOptions {
     int port = 18080;              // 0: any free port
-    std::string dbPath = "server.sqlite3";
+    std::string dbPath = "server.sqlite3";  // review store target (Store.h)
+    std::string logDbPath;         // analytics store target; empty: dbPath
     std::string economyPath;       // default: the shipped economy
     std::string keyFile;           // default: the shipped wire key
 

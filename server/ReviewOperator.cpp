@@ -56,6 +56,11 @@ bool HasTable(sqlite3* db, const char* name) {
     return sqlite3_step(st.s) == SQLITE_ROW;
 }
 
+bool HasLogsTable(sqlite3* db) {
+    SqlStatement st(db, "SELECT 1 FROM logs.sqlite_master WHERE type = 'table' AND name = 'sdk_logs'");
+    return st && sqlite3_step(st.s) == SQLITE_ROW;
+}
+
 std::vector<OperatorReview> LoadReviews(sqlite3* db, std::string& error) {
     std::vector<OperatorReview> out;
     SqlStatement st(db,
@@ -182,12 +187,17 @@ std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHisto
     return marks;
 }
 
-int RunReviews(const std::string& dbPath, const std::string& economyPath, const std::string& approveId,
-               const std::string& rejectId, std::ostream& out, std::ostream& err) {
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err) {
     if (!approveId.empty() && !rejectId.empty()) {
         err << "puzzle-server: --approve and --reject exclude each other\n";
         return 2;
     }
+    for (const std::string* target : {&dbPath, &logDbPath})
+        if (target->find("://") != std::string::npos) {
+            err << "puzzle-server: --reviews reads SQLite stores only\n";
+            return 2;
+        }
     sqlite3* db = nullptr;
     const bool deciding = !approveId.empty() || !rejectId.empty();
     const int flags = deciding ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -232,7 +242,16 @@ int RunReviews(const std::string& dbPath, const std::string& economyPath, const 
         out << "no cash-out requests\n";
         return 0;
     }
-    const bool haveLogs = HasTable(db, "sdk_logs");
+    // The analytics store may be a file of its own.
+    if (logDbPath != dbPath) {
+        const std::string attach = "ATTACH DATABASE ? AS logs";
+        SqlStatement st(db, attach.c_str());
+        if (st) {
+            st.Text(1, logDbPath);
+            if (sqlite3_step(st.s) != SQLITE_DONE) err << "puzzle-server: cannot read " << logDbPath << "\n";
+        }
+    }
+    const bool haveLogs = HasTable(db, "sdk_logs") || (logDbPath != dbPath && HasLogsTable(db));
     std::map<std::string, std::vector<const OperatorReview*>> byDevice;
     for (const auto& r : reviews) {
         const auto& earlier = byDevice[r.deviceId];

@@ -36,9 +36,10 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
-// Runs the command against the database and economy files; returns the exit code. With neither
-// approve nor reject it lists every request, newest last.
-int RunReviews(const std::string& dbPath, const std::string& economyPath, const std::string& approveId,
-               const std::string& rejectId, std::ostream& out, std::ostream& err);
+// Runs the command against the review and analytics stores (SQLite files; the same file for
+// both is fine) and the economy file; returns the exit code. With neither approve nor reject it
+// lists every request, newest last.
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err);
 
 }  // namespace server

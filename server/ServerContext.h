@@ -15,11 +15,13 @@ namespace server {
 
 struct ServerContext {
     std::string wireKey;
-    std::string dbPath;  // the --db file (reviews; other route files may share it)
+    std::string dbPath;  // the --db target (reviews; other route files may share it)
     std::shared_ptr<const Economy> economy;
     ReviewStore reviews;
     // Unix milliseconds; tests may fix it.
     std::function<int64_t()> nowMillis;
+    // The log store's part of /healthz (set by the log-collection routes).
+    std::function<bool(std::string& error)> logHealth;
     // Receives one line per request (default: standard output).
     std::function<void(const std::string&)> log;
 

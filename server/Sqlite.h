@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace server {
 
@@ -79,6 +81,69 @@ inline bool ExecSql(sqlite3* db, const char* sql, std::string& error) {
     error = msg ? msg : sqlite3_errmsg(db);
     sqlite3_free(msg);
     return false;
+}
+
+}  // namespace server
+
+namespace server {
+
+// One numbered schema step of a store; `apply` runs inside the migration transaction.
+struct SqliteMigration {
+    int version;
+    std::function<bool(sqlite3*, std::string& error)> apply;
+};
+
+// Brings `store`'s part of the file up to the last of `steps` (or `upTo` when not negative), each
+// step once, in one write transaction, so processes opening the same file at once apply each step
+// once. `version` gets the version reached.
+inline bool RunSqliteMigrations(sqlite3* db, const char* store, const std::vector<SqliteMigration>& steps, int upTo,
+                                int& version, std::string& error) {
+    if (!ExecSql(db,
+                 "CREATE TABLE IF NOT EXISTS schema_migrations (store TEXT NOT NULL, version INTEGER NOT NULL,"
+                 " applied_at INTEGER NOT NULL, PRIMARY KEY (store, version))",
+                 error))
+        return false;
+    if (!ExecSql(db, "BEGIN IMMEDIATE", error)) return false;
+    auto rollback = [&] {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(db)) ExecSql(db, "ROLLBACK", ignored);
+        return false;
+    };
+    version = 0;
+    {
+        SqlStatement st(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations WHERE store = ?1");
+        if (!st) {
+            error = sqlite3_errmsg(db);
+            return rollback();
+        }
+        st.Text(1, store);
+        if (sqlite3_step(st.s) != SQLITE_ROW) {
+            error = sqlite3_errmsg(db);
+            return rollback();
+        }
+        version = static_cast<int>(sqlite3_column_int64(st.s, 0));
+    }
+    for (const auto& step : steps) {
+        if (step.version <= version || (upTo >= 0 && step.version > upTo)) continue;
+        if (!step.apply(db, error)) {
+            error = "migration " + std::to_string(step.version) + " of " + store + ": " + error;
+            return rollback();
+        }
+        SqlStatement st(db, "INSERT INTO schema_migrations (store, version, applied_at) VALUES (?1, ?2, strftime('%s','now'))");
+        if (!st) {
+            error = sqlite3_errmsg(db);
+            return rollback();
+        }
+        st.Text(1, store);
+        st.Int(2, step.version);
+        if (sqlite3_step(st.s) != SQLITE_DONE) {
+            error = sqlite3_errmsg(db);
+            return rollback();
+        }
+        version = step.version;
+    }
+    if (!ExecSql(db, "COMMIT", error)) return rollback();
+    return true;
 }
 
 }  // namespace server

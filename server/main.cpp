@@ -19,17 +19,26 @@ namespace {
 
 void Usage() {
     std::printf(
-        "usage: puzzle-server [--port P] [--db FILE] [--economy FILE] [--key-file FILE] [--dump-logs [--event NAME]]\n"
-        "                     [--reviews [--approve ID | --reject ID]]\n"
+        "usage: puzzle-server [--port P] [--db TARGET] [--log-db TARGET] [--economy FILE] [--key-file FILE]\n"
+        "                     [--dump-logs [--event NAME]] [--reviews [--approve ID | --reject ID]]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
-        "  --db FILE         review and analytics database (default server.sqlite3 in the current folder)\n"
+        "  --db TARGET       review store, and the analytics store unless --log-db is given:\n"
+        "                    a SQLite file (default server.sqlite3 in the current folder) or a\n"
+        "                    PostgreSQL URI postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE\n"
+        "  --log-db TARGET   analytics store: a SQLite file, a postgresql:// URI, or ClickHouse's\n"
+        "                    HTTP interface clickhouse://HOST[:PORT][/DATABASE] (reviews never go there)\n"
         "  --economy FILE    economy file (default %s)\n"
         "  --key-file FILE   16-byte wire key file (default %s)\n"
-        "  --dump-logs       print the stored analytics records of --db as JSON lines and exit\n"
+        "  --dump-logs       print the stored analytics records (of --log-db, else --db) as JSON lines and exit\n"
         "  --event NAME      with --dump-logs: only records of this event\n"
-        "  --reviews         list the stored cash-out requests of --db with what is known of each device, and exit\n"
+        "  --reviews         list the stored cash-out requests (SQLite stores) with what the analytics\n"
+        "                    store knows of each device, and exit\n"
         "  --approve ID      with --reviews: mark the open request ID approved\n"
-        "  --reject ID       with --reviews: mark the open request ID rejected\n",
+        "  --reject ID       with --reviews: mark the open request ID rejected\n"
+        "  --help            this text\n"
+        "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
+        "GET /healthz (200 when the stores answer, else 503). One log line per request: method, route,\n"
+        "status, microseconds. SIGTERM or SIGINT: finishes the requests in flight and exits 0.\n",
         server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
 }
 
@@ -65,6 +74,8 @@ int main(int argc, char** argv) {
             o.port = static_cast<int>(p);
         } else if (a == "--db") {
             o.dbPath = value("--db");
+        } else if (a == "--log-db") {
+            o.logDbPath = value("--log-db");
         } else if (a == "--economy") {
             o.economyPath = value("--economy");
         } else if (a == "--key-file") {
@@ -86,16 +97,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (dumpLogs) return server::DumpLogs(o.dbPath, event);
+    const std::string logTarget = o.logDbPath.empty() ? o.dbPath : o.logDbPath;
+    if (dumpLogs) return server::DumpLogs(logTarget, event);
     if ((!approveId.empty() || !rejectId.empty()) && !reviews) {
         std::fprintf(stderr, "puzzle-server: --approve and --reject go with --reviews\n");
         return 2;
     }
     if (reviews) {
         const std::string economy = o.economyPath.empty() ? server::ServerOptions::DefaultEconomyPath() : o.economyPath;
-        return server::RunReviews(o.dbPath, economy, approveId, rejectId, std::cout, std::cerr);
+        return server::RunReviews(o.dbPath, logTarget, economy, approveId, rejectId, std::cout, std::cerr);
     }
-    server::SetLogCollectionDbPath(o.dbPath);
+    server::SetLogCollectionDbPath(logTarget);
 
     // Signals go to one waiting thread, which stops the server cleanly.
     sigset_t set;

@@ -2,7 +2,7 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Registry.h"
 
 namespace PPSDK {

@@ -1,7 +1,7 @@
 #pragma once
 // Two switches on the cash layer's state: ADEvent hides its object for good once the phone
 // prize's video goal is reached; CheckSDK keeps its object only while the cash layer is open.
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "platform/core/Object.h"
 
 namespace PPSDK {

@@ -1,8 +1,8 @@
 #include "PPSDK/AdPlayers.h"
 
 #include "PPSDK/PPSDKHub.h"
-#include "ad_sdk/LumenSDKAd.h"
-#include "framework/GI.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "redeem_sdk/KovApi.h"
 #include "services/IAudioManager.h"

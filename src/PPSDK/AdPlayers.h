@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "ad_sdk/AdTypes.h"
-#include "ad_sdk/LumenSDKBannerAdListener.h"
-#include "ad_sdk/LumenSDKInterstitialAdListener.h"
-#include "ad_sdk/LumenSDKRewardedVideoListener.h"
-#include "framework/EventLoop.h"
+#include "ad_sdk/mediation/AdTypes.h"
+#include "ad_sdk/mediation/LumenSDKBannerAdListener.h"
+#include "ad_sdk/mediation/LumenSDKInterstitialAdListener.h"
+#include "ad_sdk/mediation/LumenSDKRewardedVideoListener.h"
+#include "framework/scenes/EventLoop.h"
 
 namespace PPSDK {
 

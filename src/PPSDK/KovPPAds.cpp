@@ -5,9 +5,9 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKConfig.h"
-#include "framework/GI.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/front/LumenSDKConfig.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "redeem_sdk/KovApi.h"
 #include "redeem_sdk/KovBase.h"
@@ -97,6 +97,8 @@ std::function<void()> KovPPAds::MakeCollect(const KovNS::CanShowResult& result, 
         }
         *booked = true;
         KovNS::KovApi::CollectCash(result);
+        // One line per booking: what a player's report and the tests add up.
+        engine::Log::Info("KovPPAds: booked " + currency + " " + KovNS::KovBase::FloatToStirng(result.value));
         if (Vorelle::IEventOperation* scene = GI::EventCtrl())
             scene->PostEvent(std::make_shared<PPDLREvent::RefreshCashProgress>(currency));
     };
@@ -110,6 +112,9 @@ KovNS::CanShowResult KovPPAds::SendEvent(IKovPPAdsPlayer* player, const std::str
         engine::Log::Warning("show pp faild _eventName:" + eventName + " reason:" + result.reason);
         return result;
     }
+    engine::Log::Info("KovPPAds: event " + eventName + " offers " + currency + " " +
+                      KovNS::KovBase::FloatToStirng(result.value) + " (" +
+                      KovNS::PickConditionName(result.pickCondition) + ")");
     switch (result.pickCondition) {
         case KovNS::PickCondition::ad:
         case KovNS::PickCondition::direct:

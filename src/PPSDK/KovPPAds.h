@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PPSDK/IKovPPAds.h"
-#include "ad_sdk/AttributionInfo.h"
+#include "ad_sdk/attribution/AttributionInfo.h"
 #include "redeem_sdk/KovConfig.h"
 #include "redeem_sdk/KovSdk.h"
 

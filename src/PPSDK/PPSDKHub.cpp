@@ -1,7 +1,7 @@
 #include "PPSDK/PPSDKHub.h"
 
 #include "PPSDK/KovPPAds.h"
-#include "ad_sdk/LumenSDK.h"
+#include "ad_sdk/front/LumenSDK.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "framework/GI.h"
-#include "framework/Utility.h"
+#include "framework/boot/GI.h"
+#include "framework/util/Utility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -19,7 +19,7 @@
 #include "platform/net/Http.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/Resources.h"
 #include "platform/vendor/DeviceBridge.h"
 #include "services/ISpriteManager.h"
 

@@ -3,7 +3,7 @@
 // names and the two countdown lengths; and the events the cash layer sends on the current scene.
 #include <string>
 
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 
 namespace PPSDK {
 

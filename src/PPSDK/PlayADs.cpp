@@ -1,8 +1,8 @@
 #include "PPSDK/PlayADs.h"
 
 #include "PPSDK/PPSDKHub.h"
-#include "ad_sdk/AdTypes.h"
-#include "framework/GI.h"
+#include "ad_sdk/mediation/AdTypes.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"

@@ -3,9 +3,9 @@
 // and the boot step that starts the hub builds it).
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPSDKLayer.h"
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKBase.h"
-#include "framework/FrameworkSeams.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/front/LumenSDKBase.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "platform/core/Registry.h"
 #include "redeem_sdk/KovAnalytics.h"
 #include "redeem_sdk/KovBase.h"

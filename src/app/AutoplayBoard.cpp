@@ -11,9 +11,9 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/render/Screen.h"
 
 namespace autoplay {
 namespace {
@@ -48,7 +48,7 @@ void BoardPlayer::CountJoins() {
 }
 
 bool BoardPlayer::Settled() const {
-    const GameCtrl& c = P().ctrl();
+    const GameCtrl& c = Probe().ctrl();
     if (!c.distributed() || DataManager::Instance().gameStatu != GameStaus::GS_Play) return false;
     return c.UpAndDownList.empty();
 }
@@ -101,8 +101,8 @@ void BoardPlayer::Frame(GameCtrl& ctrl) {
 // Tray pieces the pointer can reach, left to right.
 std::vector<GirdItem*> BoardPlayer::VisibleTray() const {
     std::vector<GirdItem*> out;
-    const engine::Rect view = P().TrayView();
-    for (GirdItem* it : P().TrayLeftToRight()) {
+    const engine::Rect view = Probe().TrayView();
+    for (GirdItem* it : Probe().TrayLeftToRight()) {
         if (it->itemStatus != GirdStatus::GS_Scroll) continue;
         const Vec2 p = At(it);
         if (p.x > view.x + 20 && p.x < view.x + view.width - 20 && BoardProbe::Grip(it)) out.push_back(it);
@@ -112,7 +112,7 @@ std::vector<GirdItem*> BoardPlayer::VisibleTray() const {
 }
 
 bool BoardPlayer::InPicture(Vec2 p) const {
-    const GameCtrl& c = P().ctrl();
+    const GameCtrl& c = Probe().ctrl();
     return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(c.maxSizeX) && p.y < static_cast<float>(c.maxSizeY);
 }
 
@@ -121,7 +121,7 @@ Vec2 BoardPlayer::Offset(const GirdItem* it) const {
 }
 
 float BoardPlayer::Gap(const GirdItem* it) const {
-    const engine::Rect view = P().TrayView();
+    const engine::Rect view = Probe().TrayView();
     return std::abs(At(it).x - (view.x + view.width * 0.5f));
 }
 
@@ -140,21 +140,21 @@ std::vector<GirdItem*> BoardPlayer::TrayNeighbours(const std::vector<GirdCell>& 
     return out;
 }
 
-void BoardPlayer::Lift(Vec2 grip, Vec2 target) { hand_.Lift(grip, kLiftRise * P().Scale(), target); }
+void BoardPlayer::Lift(Vec2 grip, Vec2 target) { hand_.Lift(grip, kLiftRise * Probe().Scale(), target); }
 
 void BoardPlayer::TakeHome(const std::vector<GirdCell>& cells, const char* what) {
     for (GirdCell cell : cells)
         if (GirdItem* it = Item(cell))
             if (auto grip = BoardProbe::Grip(it)) {
                 engine::Log::Info(std::string("autoplay: take ") + what + " home");
-                hand_.Move(*grip, At(it), P().HomeOnScreen(it->curPos));
+                hand_.Move(*grip, At(it), Probe().HomeOnScreen(it->curPos));
                 return;
             }
     run_.Wait("a loose piece out of reach");
 }
 
 void BoardPlayer::PlayBoard() {
-    std::vector<GirdItem*> loose = P().With(GirdStatus::GS_Move);
+    std::vector<GirdItem*> loose = Probe().With(GirdStatus::GS_Move);
     std::vector<GirdItem*> tray = VisibleTray();
     if (!loose.empty()) {
         PlayCluster(loose, tray);
@@ -162,7 +162,7 @@ void BoardPlayer::PlayBoard() {
     }
     plan_.reset();
     if (tray.empty()) {
-        std::vector<GirdItem*> all = P().With(GirdStatus::GS_Scroll);
+        std::vector<GirdItem*> all = Probe().With(GirdStatus::GS_Scroll);
         if (!all.empty() && swipes_ < 40) {
             ++swipes_;
             Swipe(all.front(), tray);
@@ -176,13 +176,13 @@ void BoardPlayer::PlayBoard() {
     if (backToTray_ < kMaxBackToTray && (hand_.drags() % 4) == 1) {
         ++backToTray_;
         engine::Log::Info("autoplay: lift a piece and put it back into the tray");
-        const engine::Rect view = P().TrayView();
+        const engine::Rect view = Probe().TrayView();
         Lift(grip, {view.x + view.width * 0.6f, view.y + view.height * 0.5f});
         return;
     }
     if (parks_ < kMaxParks && Park(tray)) return;
     engine::Log::Info("autoplay: drop a piece on its home");
-    Lift(grip, P().HomeOnScreen(piece->curPos));
+    Lift(grip, Probe().HomeOnScreen(piece->curPos));
 }
 
 // Loose pieces on the board: grow the planned cluster with tray neighbours, else take it home.
@@ -191,14 +191,14 @@ void BoardPlayer::PlayCluster(const std::vector<GirdItem*>& loose, const std::ve
     if (!anchor || anchor->itemStatus != GirdStatus::GS_Move) {
         plan_.reset();
         const GirdCell first = loose.front()->curPos;
-        TakeHome(P().Cluster(first), P().InGroup(first) ? "a group" : "a loose piece");
+        TakeHome(Probe().Cluster(first), Probe().InGroup(first) ? "a group" : "a loose piece");
         return;
     }
     // Anything loose outside the plan goes home first.
-    const std::vector<GirdCell> cells = P().Cluster(anchor->curPos);
+    const std::vector<GirdCell> cells = Probe().Cluster(anchor->curPos);
     for (GirdItem* it : loose)
         if (std::find(cells.begin(), cells.end(), it->curPos) == cells.end()) {
-            TakeHome(P().Cluster(it->curPos), P().InGroup(it->curPos) ? "a group" : "a loose piece");
+            TakeHome(Probe().Cluster(it->curPos), Probe().InGroup(it->curPos) ? "a group" : "a loose piece");
             return;
         }
     const Vec2 off = Offset(anchor);
@@ -212,7 +212,7 @@ void BoardPlayer::PlayCluster(const std::vector<GirdItem*>& loose, const std::ve
                                             : "autoplay: drop a piece beside its group");
                 plan_->fetching.reset();
                 plan_->stalls = 0;
-                Lift(*BoardProbe::Grip(n), P().BoardToScreen(n->localPos.xy() + off));
+                Lift(*BoardProbe::Grip(n), Probe().BoardToScreen(n->localPos.xy() + off));
                 return;
             }
         if ((size < kGrowTo || joinsDue) && plan_->swipes < kMaxSwipes && plan_->stalls < 2) {
@@ -245,7 +245,7 @@ void BoardPlayer::PlayCluster(const std::vector<GirdItem*>& loose, const std::ve
 // or a short scroll away, can be dropped beside it. Scrolling is spent only while the board
 // still lacks joins.
 bool BoardPlayer::Park(const std::vector<GirdItem*>& tray) {
-    const engine::Rect view = P().TrayView();
+    const engine::Rect view = Probe().TrayView();
     const bool scroll = JoinsOnBoard() < kWantedJoins;
     GirdItem* best = nullptr;
     Vec2 bestSpot;
@@ -273,7 +273,7 @@ bool BoardPlayer::Park(const std::vector<GirdItem*>& tray) {
             }
             if (!best || cost < bestCost - 0.01f || (cost <= bestCost + 0.01f && growth > bestGrowth)) {
                 best = a;
-                bestSpot = P().BoardToScreen(at->localPos.xy());
+                bestSpot = Probe().BoardToScreen(at->localPos.xy());
                 bestCost = cost;
                 bestGrowth = growth;
             }
@@ -292,7 +292,7 @@ bool BoardPlayer::Park(const std::vector<GirdItem*>& tray) {
 // far as one swipe across the screen goes. The press lands on a tray piece at the side the
 // pointer moves away from, so the pieces scroll the tray and no lift happens.
 void BoardPlayer::Swipe(const GirdItem* target, const std::vector<GirdItem*>& tray) {
-    const engine::Rect view = P().TrayView();
+    const engine::Rect view = Probe().TrayView();
     const float mid = view.x + view.width * 0.5f;
     const float dx = mid - At(target).x;
     const float sign = dx < 0 ? -1.0f : 1.0f;

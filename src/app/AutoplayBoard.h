@@ -36,8 +36,8 @@ private:
         int swipes = 0, stalls = 0;
     };
 
-    const BoardProbe& P() const { return *probe_; }
-    GirdItem* Item(GirdCell cell) const { return P().Item(cell); }
+    const BoardProbe& Probe() const { return *probe_; }
+    GirdItem* Item(GirdCell cell) const { return Probe().Item(cell); }
     bool Settled() const;
     std::vector<GirdItem*> VisibleTray() const;
     bool InPicture(engine::Vec2 p) const;

@@ -4,16 +4,27 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
+#include "cash_screens/BoxReward_P.h"
 #include "cash_screens/CollectPanelCtrl_PP.h"
 #include "cash_screens/FlyParentCtrl.h"
 #include "cash_screens/PPTipCash.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
+#include "services/UIManager.h"
 #include "services/UIMonoBehaviour.h"
 
 namespace autoplay {
+namespace {
+
+bool OverRewardBoxes() {
+    for (const auto& p : UIManager::Instance().GetAllPanel())
+        if (p.alive() && dynamic_cast<BoxReward_P*>(p.get())) return true;
+    return false;
+}
+
+}  // namespace
 
 bool CashPlayer::Panel(UIMonoBehaviour* panel) {
     if (auto* tip = dynamic_cast<PPTipCash*>(panel)) {
@@ -27,15 +38,16 @@ bool CashPlayer::Panel(UIMonoBehaviour* panel) {
     if (offer_.get() != collect) {
         offer_ = collect;
         ++offers_;
-        decline_ = offers_ % 3 == 0;
-        offerFrame_ = engine::Time::frameCount();
+        // One board reward in three is declined; the boxes' final reward is always taken.
+        decline_ = offers_ % 3 == 0 && !OverRewardBoxes();
+        offerTime_ = std::chrono::steady_clock::now();
         engine::Log::Info("autoplay: reward offered (" + std::to_string(offers_) + "), " +
                           (decline_ ? "declining it" : "collecting it"));
     }
     const bool wantsVideo = collect->adImage && collect->adImage->activeSelf();
     PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
     if (!decline_ && wantsVideo && ads && !ads->HasReward() &&
-        engine::Time::frameCount() - offerFrame_ < kVideoWaitFrames && Usable(collect->collectBtn.get())) {
+        std::chrono::steady_clock::now() - offerTime_ < kVideoWait && Usable(collect->collectBtn.get())) {
         run_.Wait("a video for the reward");
         return true;
     }

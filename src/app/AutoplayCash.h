@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 // The autoplay on the cash layer: it collects the rewards offered (a collect panel that asks for a
 // video gets its video watched, every third offer is declined), closes the wallet tip, and taps
 // the flying gift once per board.
@@ -16,8 +17,9 @@ namespace autoplay {
 class CashPlayer {
 public:
     // How long a panel that asks for a video waits for one to load before collect is tapped
-    // anyway (the panel then says "no ads").
-    static constexpr int64_t kVideoWaitFrames = 1800;
+    // anyway (the panel then says "no ads"). The network loads its videos in real time, far
+    // slower than a headless run's frames, so this is wall-clock time.
+    static constexpr std::chrono::seconds kVideoWait{20};
 
     CashPlayer(Run& run, Hand& hand) : run_(run), hand_(hand) {}
 
@@ -37,7 +39,7 @@ private:
     Hand& hand_;
     engine::Ref<UIMonoBehaviour> offer_;  // the collect panel being answered
     bool decline_ = false;                // its answer
-    int64_t offerFrame_ = 0;              // when it opened
+    std::chrono::steady_clock::time_point offerTime_{};  // when it opened
     int64_t offers_ = 0;
     engine::Ref<GameCtrl> giftBoard_;     // the board whose gift was tapped
 };

@@ -8,8 +8,8 @@
 #include "cash_screens/ReviewPro_P.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/input/ScriptedPointer.h"
 
 namespace autoplay {
 namespace {

@@ -1,8 +1,8 @@
 #include "app/AutoplayGestures.h"
 
 #include "platform/core/Log.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Gestures.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/input/Gestures.h"
 
 namespace autoplay {
 

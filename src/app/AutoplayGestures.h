@@ -7,7 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/input/ScriptedPointer.h"
 
 namespace engine {
 class Button;

@@ -1,8 +1,12 @@
 #include "app/AutoplayNavigation.h"
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
+#include "PPSDK/AdPlayers.h"
+#include "PPSDK/PPSDKHub.h"
 #include "cash_screens/BoxRewardItem_P.h"
 #include "cash_screens/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
@@ -19,9 +23,9 @@
 #include "game/win/WinPanelad.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "platform/vendor/HouseAdsViewComponents.h"
 #include "services/UIManager.h"
 
@@ -194,9 +198,17 @@ void Navigator::Boxes(BoxReward_P* boxes) {
     }
     engine::Button* video = boxes->getKeyBtn.get();
     if (Usable(video) && keyVideoTries_ < kKeyVideoTries) {
+        // The network loads its videos in real time: wait (on the wall clock) for one to be ready
+        // rather than pressing into "no ads".
+        PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
+        const auto now = std::chrono::steady_clock::now();
+        if (keyVideoWaitFrom_ == std::chrono::steady_clock::time_point{}) keyVideoWaitFrom_ = now;
+        if (ads && !ads->HasReward() && now - keyVideoWaitFrom_ < std::chrono::seconds(20))
+            return run_.Wait("a video for keys to be ready");
         if (engine::Time::frameCount() < nextKeyVideoFrame_) return run_.Wait("a video for keys to be ready");
         nextKeyVideoFrame_ = engine::Time::frameCount() + 120;
         ++keyVideoTries_;
+        keyVideoWaitFrom_ = {};
         hand_.Tap(video, "watch a video for keys");
         return;
     }

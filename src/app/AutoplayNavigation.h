@@ -6,6 +6,8 @@
 
 #include "app/AutoplayCash.h"
 #include "app/AutoplayGestures.h"
+#include <chrono>
+
 #include "app/AutoplayRun.h"
 #include "platform/core/Object.h"
 
@@ -49,6 +51,7 @@ private:
     int64_t lookUntil_ = 0;
     int64_t nextKeyVideoFrame_ = 0;
     int keyVideoTries_ = 0;
+    std::chrono::steady_clock::time_point keyVideoWaitFrom_{};
 };
 
 }  // namespace autoplay

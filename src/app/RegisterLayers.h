@@ -8,7 +8,7 @@
 // itself, and the vendor stand-ins install their resets when first configured.
 #if !defined(PUZZLE_LAYERS_SELECTED)
 #define PUZZLE_LAYER_platform_net 1
-#define PUZZLE_LAYER_platform_ui 1
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #define PUZZLE_LAYER_platform_audio 1
 #define PUZZLE_LAYER_platform_fx 1
 #define PUZZLE_LAYER_framework 1
@@ -22,16 +22,20 @@
 // The umbrella of the platform's parts.
 #if defined(PUZZLE_LAYER_platform)
 #define PUZZLE_LAYER_platform_net 1
-#define PUZZLE_LAYER_platform_ui 1
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #define PUZZLE_LAYER_platform_audio 1
 #define PUZZLE_LAYER_platform_fx 1
+#endif
+// The UI registers from its runtime part, the one that sees every other UI part.
+#if defined(PUZZLE_LAYER_platform_ui)
+#define PUZZLE_LAYER_platform_ui_runtime 1
 #endif
 
 #if defined(PUZZLE_LAYER_platform_net)
 #include "platform/net/NetLayer.h"
 #endif
-#if defined(PUZZLE_LAYER_platform_ui)
-#include "platform/ui/UiLayer.h"
+#if defined(PUZZLE_LAYER_platform_ui_runtime)
+#include "platform/ui/runtime/UiLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_platform_audio)
 #include "platform/audio/AudioLayer.h"
@@ -40,7 +44,7 @@
 #include "platform/fx/FxLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_framework)
-#include "framework/FrameworkLayer.h"
+#include "framework/boot/FrameworkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_services)
 #include "services/ServicesLayer.h"
@@ -49,7 +53,7 @@
 #include "redeem_sdk/RedeemSdkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_ad_sdk)
-#include "ad_sdk/AdSdkLayer.h"
+#include "ad_sdk/front/AdSdkLayer.h"
 #endif
 #if defined(PUZZLE_LAYER_PPSDK)
 #include "PPSDK/PPSDKLayer.h"
@@ -65,7 +69,7 @@ inline void RegisterLayers() {
 #if defined(PUZZLE_LAYER_platform_net)
     engine::RegisterNetLayer();
 #endif
-#if defined(PUZZLE_LAYER_platform_ui)
+#if defined(PUZZLE_LAYER_platform_ui_runtime)
     engine::RegisterUiLayer();
 #endif
 #if defined(PUZZLE_LAYER_platform_audio)

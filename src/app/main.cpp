@@ -27,7 +27,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 #include "platform/net/NetConfig.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "platform/vendor/HouseAds.h"
 #include "services/ShowTemplate.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/InputField.h"
+#include "platform/ui/widgets/Text.h"
 
 class AddressItem_P : public engine::Component {
 public:

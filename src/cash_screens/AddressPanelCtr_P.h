@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class AddressItem_P;

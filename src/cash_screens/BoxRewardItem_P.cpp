@@ -4,7 +4,7 @@
 
 #include "PPSDK/PPSDKHub.h"
 #include "cash_screens/BoxReward_PTween.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"

@@ -9,10 +9,10 @@
 #include "cash_screens/BoxReward_P.h"
 #include "cash_screens/WalletType.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/runtime/Tween.h"
 
 class BoxRewardItem_P : public engine::Component, public PPSDK::IKovPPAdsPlayer {
 public:

@@ -14,10 +14,10 @@
 #include "cash_screens/WalletType.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/TemplateRef.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/resources/TemplateRef.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class BoxRewardItem_P;

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "cash_screens/BoxReward_P.h"
-#include "framework/GI.h"
-#include "framework/ICoroutineManager.h"
+#include "framework/boot/GI.h"
+#include "framework/tasks/ICoroutineManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/IAudioManager.h"
 #include "services/ISpriteManager.h"
 

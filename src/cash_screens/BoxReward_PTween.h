@@ -9,7 +9,7 @@
 #include "cash_screens/WalletType.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 class BoxReward_P;
 

@@ -5,8 +5,8 @@
 
 #include "cash_screens/CashOutFlow.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class CashOut_P : public UIMonoBehaviour {

@@ -1,7 +1,7 @@
 #pragma once
 // Shown after an accepted cash-out of a store item; either button closes it.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class CashSuccess_P : public UIMonoBehaviour {

@@ -1,6 +1,6 @@
 #include "cash_screens/CashText.h"
 
-#include "framework/Utility.h"
+#include "framework/util/Utility.h"
 
 namespace CashText {
 

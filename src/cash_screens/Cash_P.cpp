@@ -4,7 +4,7 @@
 
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/Cond_p.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"

@@ -5,9 +5,9 @@
 
 #include "cash_screens/CashOutFlow.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TemplateRef.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/TemplateRef.h"
+#include "platform/ui/widgets/Text.h"
 #include "PPSDK/IKovPPAds.h"
 #include "services/UIMonoBehaviour.h"
 

@@ -3,13 +3,13 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PlayADs.h"
 #include "cash_screens/CashText.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/net/NumberText.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/runtime/Tween.h"
 #include "services/IUIManager.h"
 
 namespace {

@@ -1,37 +1,21 @@
 #include "cash_screens/Cond_p.h"
 
-#include "cash_screens/CashOutFlow.h"
+#include "PPSDK/CashItems.h"
+#include "cash_screens/CashScreenKit.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Registry.h"
 
-namespace {
-std::string Fill(const char* format, int value) {
-    std::string s = format;
-    const size_t at = s.find("{0}");
-    if (at != std::string::npos) s.replace(at, 3, std::to_string(value));
-    return s;
-}
-}  // namespace
-
-void Cond_p::SetItemData(int i, const KovNS::KovItemCondition& condition) {
-    PPSDK::IKovPPAds* facade = cashout::Facade();
-    Show(i, condition.name, facade ? facade->GetNowValue(condition) : 0, condition.value);
-}
-
-void Cond_p::Show(int i, const std::string& name, int now, int target) {
-    if (now < target) {
-        if (progressSlider) progressSlider->SetValueWithoutNotify(static_cast<float>(now) / static_cast<float>(target));
-        if (progressText) progressText->text = std::to_string(now) + "/" + std::to_string(target);
-    } else {
-        // Met, including a target of 0.
-        if (progressSlider) progressSlider->SetValueWithoutNotify(1);
-        if (progressText) progressText->text = std::to_string(target) + "/" + std::to_string(target);
-    }
-    if (i >= 3) return;
+void Cond_p::SetItemData(int index, const KovNS::KovItemCondition& condition) {
+    const cash_screens::Progress p =
+        cash_screens::ConditionProgress(PPSDK::CashItems::GetNowValue(condition), condition.value);
+    if (progressSlider) progressSlider->SetValue(p.fill);
+    if (progressText) progressText->text = p.Text();
+    if (index >= 3 || !contentText) return;
     const char* format = nullptr;
-    if (name == "cp_level") format = kPuzzles;
-    else if (name == "active_day") format = kLogin;
-    else if (name == "show_ad_number") format = kVideos;
-    if (format && contentText) contentText->text = Fill(format, target);
+    if (condition.name == "cp_level") format = kPuzzleFormat;
+    else if (condition.name == "active_day") format = kLoginFormat;
+    else if (condition.name == "show_ad_number") format = kVideoFormat;
+    if (format) contentText->text = Vorelle::Utility::String::Format(format, condition.value);
 }
 
 REGISTER_COMPONENT(Cond_p, FIELD(progressSlider), FIELD(contentText), FIELD(progressText))

@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 void FlyGift::Start() {
     started_ = true;

@@ -6,7 +6,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 #include "services/UIMonoBehaviour.h"
 
 namespace engine {

@@ -6,7 +6,7 @@
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 engine::GameObject* FlyParentCtrl::Gift() const {
     return flyBtn && flyBtn->gameObject()->parent() ? flyBtn->gameObject()->parent() : nullptr;

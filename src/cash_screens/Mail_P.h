@@ -1,8 +1,8 @@
 #pragma once
 // Binds the player's mail address: typed twice, checked by the facade, stored on OK.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/InputField.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/InputField.h"
 #include "services/UIMonoBehaviour.h"
 
 class Mail_P : public UIMonoBehaviour {

@@ -3,7 +3,7 @@
 // fixed in the space of its grandparent's parent (worldPos, taken when it is created).
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 class NoneSpark : public engine::Component {
 public:

@@ -6,9 +6,9 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
-#include "framework/GI.h"
-#include "framework/SceneController.h"
-#include "framework/StartScene.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/StartScene.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 class PPSpark : public engine::Component {
 public:

@@ -1,14 +1,15 @@
 #include "cash_screens/PPTipCash.h"
 
+#include "cash_screens/GetCutDownTime.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/IUIManager.h"
 
 namespace {
@@ -29,9 +30,12 @@ void PPTipCash::Awake() {
 void PPTipCash::Start() { UpdateBtnText(); }
 
 void PPTipCash::Update() {
+    if (!cutTimeText) return;
+    // The wallet countdown, unless another source was installed.
     const Countdown& source = CountdownSource();
-    if (!source || !cutTimeText) return;
-    const std::optional<int64_t> left = source();
+    const std::optional<int64_t> left =
+        source ? source()
+               : (GetCutDownTime::Running() ? std::optional<int64_t>(GetCutDownTime::LeftSeconds()) : std::nullopt);
     if (left && *left >= 0) cutTimeText->text = PPSDK::PPUtility::GetCutDownTimeStr(*left, kTimeFormat);
 }
 

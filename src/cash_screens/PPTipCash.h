@@ -18,8 +18,8 @@ class PPTipCash : public UIMonoBehaviour {
 public:
     static constexpr const char* kTimeFormat = "Time left:{0:D2}:{1:D2}:{2:D2}";
 
-    // Seconds left on the wallet countdown while it runs, none while it does not (installed by
-    // the countdown's owner; nothing installed: the text stays as it is).
+    // Seconds left while a countdown runs, none while it does not; nothing installed: the
+    // wallet countdown (GetCutDownTime).
     using Countdown = std::function<std::optional<int64_t>()>;
     static void InstallCountdown(Countdown countdown);
 

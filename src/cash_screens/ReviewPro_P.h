@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class ReviewPro_P : public UIMonoBehaviour {

@@ -5,10 +5,10 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashText.h"
-#include "framework/GI.h"
-#include "framework/Utility.h"
+#include "framework/boot/GI.h"
+#include "framework/util/Utility.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 void UpdateCoin::Awake() {
     scene_ = GI::EventCtrl();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cash_screens/WalletType.h"
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "platform/core/Object.h"
 
 namespace PPSDK {

@@ -1,7 +1,7 @@
 #pragma once
 // The toast: shows a message and closes itself 2 seconds (game time) after it first updates.
 #include "platform/core/Object.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class Alert : public UIMonoBehaviour {

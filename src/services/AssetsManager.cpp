@@ -1,13 +1,13 @@
 #include "services/AssetsManager.h"
 #include "services/ServicesLayer.h"
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/AssetBundle.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/AssetBundle.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace {
 }  // namespace

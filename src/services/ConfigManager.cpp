@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "services/AssetsManager.h"

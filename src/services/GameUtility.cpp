@@ -12,7 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/input/EventSystem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "platform/vendor/DeviceBridge.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <any>
 
-#include "framework/BaseScene.h"
-#include "framework/GameLoader.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GameLoader.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 #include "services/GameUtility.h"
 #include "services/UIManager.h"
 

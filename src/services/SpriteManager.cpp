@@ -5,10 +5,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace {
 }  // namespace

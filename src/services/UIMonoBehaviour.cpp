@@ -1,9 +1,9 @@
 #include "services/UIMonoBehaviour.h"
 
-#include "framework/CoroutineManager.h"
+#include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/EventHandlers.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/input/EventHandlers.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/UIManager.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKAnalytics.h"
-#include "ad_sdk/LumenSDKBase.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/analytics/LumenSDKAnalytics.h"
+#include "ad_sdk/front/LumenSDKBase.h"
 #include "platform/core/Time.h"
 #include "platform/net/Http.h"
 #include "platform/vendor/AttributionVendor.h"

@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/LumenSDKAd.h"
-#include "ad_sdk/MainThreadDispatcher.h"
-#include "ad_sdk/MediationAdapter.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
+#include "ad_sdk/front/MainThreadDispatcher.h"
+#include "ad_sdk/mediation/MediationAdapter.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/render/RectTransformUtility.h"
 
 using namespace LumenSDKNS;
 using adtest::AdSdkFixture;

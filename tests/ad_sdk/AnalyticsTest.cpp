@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/LogBody.h"
-#include "ad_sdk/LumenSDKLogItem.h"
-#include "ad_sdk/StaticInfo.h"
+#include "ad_sdk/analytics/LogBody.h"
+#include "ad_sdk/analytics/LumenSDKLogItem.h"
+#include "ad_sdk/front/StaticInfo.h"
 #include "platform/net/NetConfig.h"
 
 using namespace LumenSDKNS;

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/AttributionHelper.h"
-#include "ad_sdk/VantraHelper.h"
-#include "ad_sdk/VantraMono.h"
+#include "ad_sdk/attribution/AttributionHelper.h"
+#include "ad_sdk/attribution/VantraHelper.h"
+#include "ad_sdk/attribution/VantraMono.h"
 #include "platform/core/Object.h"
 
 using namespace LumenSDKNS;

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/LumenSDKAd.h"
-#include "ad_sdk/LumenSDKConfig.h"
-#include "platform/ui/Screen.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
+#include "ad_sdk/front/LumenSDKConfig.h"
+#include "platform/ui/render/Screen.h"
 
 using namespace LumenSDKNS;
 using adtest::AdSdkFixture;

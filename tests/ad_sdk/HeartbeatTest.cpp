@@ -1,9 +1,9 @@
 // The heartbeat's schedule in game time.
 #include <gtest/gtest.h>
 
-#include "ad_sdk/LumenSDK.h"
-#include "ad_sdk/LumenSDKAnalytics.h"
-#include "ad_sdk/LumenSDKHeartbeat.h"
+#include "ad_sdk/front/LumenSDK.h"
+#include "ad_sdk/analytics/LumenSDKAnalytics.h"
+#include "ad_sdk/analytics/LumenSDKHeartbeat.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "support/TestEngine.h"

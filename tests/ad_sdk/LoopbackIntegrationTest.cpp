@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "AdSdkFixture.h"
-#include "ad_sdk/LumenSDKAd.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetConfig.h"
 #include "server/ServerProcess.h"

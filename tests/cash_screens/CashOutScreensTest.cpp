@@ -17,7 +17,7 @@
 #include "cash_screens/ReviewPro_P.h"
 #include "game/data/UtcDateTime.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Slider.h"
+#include "platform/ui/widgets/Slider.h"
 #include "redeem_sdk/KovCallbackManager.h"
 
 using cashtest::CashScreens;
@@ -190,9 +190,10 @@ TEST_F(CashScreens, ConditionRowsShowProgressAndWhatTheyAskFor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " row " + std::to_string(c.index));
+        facade->counts = {{c.name, c.now}};
         auto* row = cash->conditonItemObj.Instantiate(cash->conditonNode.get())->GetComponent<Cond_p>();
         ASSERT_NE(row, nullptr);
-        row->Show(c.index, c.name, c.now, c.target);
+        row->SetItemData(c.index, Condition(c.name, c.target));
         EXPECT_FLOAT_EQ(row->progressSlider->value(), c.slider);
         EXPECT_EQ(row->progressText->text, c.progress);
         EXPECT_EQ(row->contentText->text, c.content.empty() ? templateText : c.content);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/ClownController.h"
-#include "framework/ClownSequence.h"
-#include "framework/GameScene.h"
+#include "framework/sequences/ClownController.h"
+#include "framework/sequences/ClownSequence.h"
+#include "framework/scenes/GameScene.h"
 #include "platform/core/Time.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/IndexContainer.h"
-#include "framework/LinkContainer.h"
-#include "framework/SceneContainers.h"
-#include "framework/VorelleFrameworkLog.h"
+#include "framework/containers/IndexContainer.h"
+#include "framework/containers/LinkContainer.h"
+#include "framework/containers/SceneContainers.h"
+#include "framework/log/VorelleFrameworkLog.h"
 #include "support/TestEngine.h"
 
 namespace {

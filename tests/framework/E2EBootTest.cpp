@@ -50,9 +50,9 @@ protected:
     }
     static int Find(const std::vector<std::string>& lines, const std::string& text, int* count = nullptr) {
         int first = -1, n = 0;
-        for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].find(text) != std::string::npos) {
-                if (first < 0) first = i;
+                if (first < 0) first = static_cast<int>(i);
                 ++n;
             }
         if (count) *count = n;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/EventLoop.h"
-#include "framework/StartScene.h"
-#include "framework/VorelleFrameworkException.h"
-#include "framework/VorelleFrameworkLog.h"
+#include "framework/scenes/EventLoop.h"
+#include "framework/scenes/StartScene.h"
+#include "framework/log/VorelleFrameworkException.h"
+#include "framework/log/VorelleFrameworkLog.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(EventLoopInScene, HundredPostsWarnFromTheHundredthAndAllArriveInOrderNext
     EXPECT_TRUE(got.empty()) << "posting never delivers at once";
     Step();
     ASSERT_EQ(got.size(), 101u);
-    for (int i = 0; i < 101; ++i) EXPECT_EQ(got[i], i);
+    for (size_t i = 0; i < 101; ++i) EXPECT_EQ(got[i], static_cast<int>(i));
 }
 
 TEST_F(EventLoopInScene, EventsPostedByHandlersArriveInTheSamePassAfterQueuedOnes) {

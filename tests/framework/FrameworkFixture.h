@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/BaseScene.h"
-#include "framework/FrameworkSeams.h"
-#include "framework/GI.h"
-#include "framework/SceneController.h"
-#include "framework/SceneObject.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/FrameworkSeams.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneObject.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "support/TestEngine.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/VorelleFrameworkException.h"
-#include "framework/VorelleFrameworkLog.h"
+#include "framework/log/VorelleFrameworkException.h"
+#include "framework/log/VorelleFrameworkLog.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "FrameworkFixture.h"
-#include "framework/EventLoop.h"
-#include "framework/Gb2312.h"
-#include "framework/MemoryDetector.h"
-#include "framework/Timer.h"
+#include "framework/scenes/EventLoop.h"
+#include "framework/util/Gb2312.h"
+#include "framework/log/MemoryDetector.h"
+#include "framework/tasks/Timer.h"
 #include "platform/core/Application.h"
 
 namespace reporttest {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/NotifyController.h"
-#include "framework/VorelleFrameworkLog.h"
+#include "framework/commands/NotifyController.h"
+#include "framework/log/VorelleFrameworkLog.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <string>
 
 #include "FrameworkFixture.h"
-#include "framework/ClownController.h"
-#include "framework/ClownSequence.h"
-#include "framework/CoroutineManager.h"
-#include "framework/GI.h"
-#include "framework/Timer.h"
+#include "framework/sequences/ClownController.h"
+#include "framework/sequences/ClownSequence.h"
+#include "framework/tasks/CoroutineManager.h"
+#include "framework/boot/GI.h"
+#include "framework/tasks/Timer.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "FrameworkFixture.h"
-#include "framework/NotifyController.h"
-#include "framework/StartScene.h"
+#include "framework/commands/NotifyController.h"
+#include "framework/scenes/StartScene.h"
 #include "platform/core/Time.h"
 
 namespace {

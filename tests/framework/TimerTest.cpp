@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "FrameworkFixture.h"
-#include "framework/CoroutineManager.h"
-#include "framework/StartScene.h"
-#include "framework/Timer.h"
+#include "framework/tasks/CoroutineManager.h"
+#include "framework/scenes/StartScene.h"
+#include "framework/tasks/Timer.h"
 #include "platform/core/Time.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Utility.h"
-#include "framework/VorelleFrameworkException.h"
+#include "framework/util/Utility.h"
+#include "framework/log/VorelleFrameworkException.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(Format, NullOrMalformedFormatRaises) {
 TEST(Format, EachThreadFormatsIntoItsOwnBuffer) {
     std::vector<std::string> results(4);
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
+    for (size_t t = 0; t < results.size(); ++t)
         threads.emplace_back([t, &results] {
             std::string last;
             for (int i = 0; i < 2000; ++i) {
@@ -114,7 +114,8 @@ TEST(Format, EachThreadFormatsIntoItsOwnBuffer) {
             results[t] = last;
         });
     for (auto& th : threads) th.join();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(results[t], "thread " + std::to_string(t) + " line 1999");
+    for (size_t t = 0; t < results.size(); ++t)
+        EXPECT_EQ(results[t], "thread " + std::to_string(t) + " line 1999");
 }
 
 }  // namespace

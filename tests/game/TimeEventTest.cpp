@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "GameDataFixture.h"
-#include "framework/BaseScene.h"
-#include "framework/GI.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "game/data/TimeEvent.h"
 
 namespace {

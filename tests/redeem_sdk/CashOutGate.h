@@ -15,6 +15,8 @@
 #include "platform/net/WireCodec.h"
 #include "platform/net/JsonText.h"
 
+#include <nlohmann/json.hpp>
+
 namespace sdktest {
 
 enum class SubmitFault {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+
 #include <httplib.h>
 
 #include "server/ServerProcess.h"
@@ -30,4 +37,65 @@ TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {
         args.push_back(dir / "s.sqlite3");
         EXPECT_THROW(testsupport::ServerProcess p(args), std::runtime_error) << args[0];
     }
+}
+
+// /healthz answers for both stores; every request leaves one line of method, route, status and
+// microseconds, without the caller's address or anything of the body.
+TEST(ServerBinary, HealthAndAccessLines) {
+    testsupport::TempDir dir;
+    // A loopback port nobody listens on: bound for a moment, never listened on, closed.
+    int closed = 0;
+    {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+        closed = ntohs(a.sin_port);
+        close(fd);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int health;
+    } cases[] = {
+        {{"--db", dir / "a.sqlite3"}, 200},
+        {{"--db", dir / "b.sqlite3", "--log-db", dir / "b-logs.sqlite3"}, 200},
+        {{"--db", dir / "c.sqlite3", "--log-db", "clickhouse://127.0.0.1:" + std::to_string(closed)}, 503},
+    };
+    for (auto& c : cases) {
+        testsupport::ServerProcess p(c.args);
+        httplib::Client client("127.0.0.1", p.port());
+        auto res = client.Get("/healthz");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.health) << c.args.back();
+        auto sub = client.Post("/submitV2", "secret-body-text", "text/plain");
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(p.Stop(), 0);
+        std::string log = p.Output();
+        EXPECT_EQ(p.Count("GET /healthz " + std::to_string(c.health) + " "), 1) << log;
+        for (auto& l : p.Lines()) {
+            if (l.rfind("GET ", 0) != 0 && l.rfind("POST ", 0) != 0) continue;
+            EXPECT_TRUE(std::regex_search(l, std::regex(R"(^(GET|POST) /\S+ \d{3} \d+us )"))) << l;
+            EXPECT_EQ(l.substr(0, l.find(" | ")).find("127.0.0.1"), std::string::npos) << "caller's address: " << l;
+            EXPECT_EQ(l.find("secret-body"), std::string::npos) << l;
+        }
+        if (c.health == 503) {
+            EXPECT_NE(log.find("store unreachable"), std::string::npos) << log;
+        }
+    }
+}
+
+TEST(ServerBinary, HelpListsEveryOption) {
+    FILE* f = popen((testsupport::BinDir() + "/puzzle-server --help").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    EXPECT_EQ(pclose(f), 0);
+    for (const char* o : {"--port", "--db", "--log-db", "--economy", "--key-file", "--dump-logs", "--event", "--help",
+                          "postgresql://", "clickhouse://", "/healthz"})
+        EXPECT_NE(out.find(o), std::string::npos) << o << " missing from:\n" << out;
 }

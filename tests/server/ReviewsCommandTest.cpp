@@ -75,7 +75,7 @@ protected:
     int Run(const std::string& approve = "", const std::string& reject = "") {
         out.str("");
         err.str("");
-        return server::RunReviews(db, EconomyPath(), approve, reject, out, err);
+        return server::RunReviews(db, db, EconomyPath(), approve, reject, out, err);
     }
 
     testsupport::TempDir dir;
@@ -212,7 +212,7 @@ TEST_F(ReviewsCommand, AnEmptyOrMissingDatabaseListsNothing) {
     EXPECT_EQ(Run(), 0);
     EXPECT_NE(out.str().find("no cash-out requests"), std::string::npos);
     out.str("");
-    EXPECT_EQ(server::RunReviews(dir.path() + "/absent.sqlite3", EconomyPath(), "", "", out, err), 1);
+    EXPECT_EQ(server::RunReviews(dir.path() + "/absent.sqlite3", dir.path() + "/absent.sqlite3", EconomyPath(), "", "", out, err), 1);
     EXPECT_NE(err.str().find("cannot open"), std::string::npos);
 }
 

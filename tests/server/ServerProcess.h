@@ -1,6 +1,6 @@
 #pragma once
 // Runs build/bin/puzzle-server as a child process on a free port of 127.0.0.1 and collects its
-// log lines. Stop() ends it with SIGTERM (also at destruction).
+// log lines. Stop() ends it with SIGTERM (also at destruction), Kill() with SIGKILL.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,9 +58,13 @@ public:
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
     // Exit status (after Stop), -1 while running.
-    int Stop() {
+    int Stop() { return End(SIGTERM); }
+    // Ends it as a crash would: no handler, nothing flushed.
+    int Kill() { return End(SIGKILL); }
+    // Exit status, or 128 + the signal that ended it.
+    int End(int sig) {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, sig);
             int st = 0;
             waitpid(pid_, &st, 0);
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

@@ -20,7 +20,7 @@ using OJson = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int64_t kNowMs = 1704067200123;
+constexpr int64_t kCollectNowMs = 1704067200123;
 
 const char* kBatch =
     R"({"__logs__":[{"value":"{\"passTime\":\"0\"}","ev":"heartbeat","clientTs":"1704067200","logIndex":"0",)"
@@ -44,7 +44,7 @@ protected:
                 std::lock_guard<std::mutex> lock(m);
                 problems.push_back(l);
             },
-            [] { return kNowMs; }))
+            [] { return kCollectNowMs; }))
             << error;
         port = http.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
@@ -82,7 +82,7 @@ TEST_F(LogRoute, StoresEveryRecordOfABatchAsARow) {
     EXPECT_EQ(rows[0].deviceId, "dev-1");
     EXPECT_EQ(rows[0].sessionId, "dev-1_1704067200_5");
     EXPECT_EQ(rows[0].value, "{\"passTime\":\"0\"}");
-    EXPECT_EQ(rows[0].receivedMs, kNowMs);
+    EXPECT_EQ(rows[0].receivedMs, kCollectNowMs);
     EXPECT_EQ(OJson::parse(rows[0].record)["package"], "com.x");
     EXPECT_EQ(rows[1].event, "game_start");
     EXPECT_EQ(rows[1].sessionId, "");

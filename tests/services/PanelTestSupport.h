@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "framework/BaseScene.h"
-#include "framework/GameLoader.h"
-#include "framework/SceneController.h"
-#include "framework/SceneType.h"
+#include "framework/scenes/BaseScene.h"
+#include "framework/boot/GameLoader.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/SceneType.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "services/UIManager.h"
 #include "support/TestEngine.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Registry.h"
 #include "services/AssetsManager.h"
 #include "services/AudioManager.h"

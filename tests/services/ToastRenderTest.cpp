@@ -2,7 +2,7 @@
 
 #include "PanelTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "services/Alert.h"
 
 namespace {

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "PanelTestSupport.h"
-#include "framework/CoroutineManager.h"
+#include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 #include "ServicesTestSupport.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Application.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/input/EventSystem.h"
 #include "services/Alert.h"
 #include "services/AudioManager.h"
 #include "services/ClickMusic.h"

@@ -10,8 +10,8 @@
 
 #include "PPSDK/IKovPPAds.h"
 #include "PPSDK/PPSDKHub.h"
-#include "ad_sdk/AdapterInterface.h"
-#include "ad_sdk/LumenSDKAd.h"
+#include "ad_sdk/mediation/AdapterInterface.h"
+#include "ad_sdk/mediation/LumenSDKAd.h"
 
 namespace testsupport {
 
@@ -88,9 +88,10 @@ public:
             if (GetNowValue(c) < c.value) return false;
         return true;
     }
+    // A count the test did not set is the redeem SDK's own.
     int GetNowValue(const KovNS::KovItemCondition& condition) override {
         auto it = counts.find(condition.name);
-        return it == counts.end() ? 0 : it->second;
+        return it == counts.end() ? condition.GetNowValue() : it->second;
     }
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override {
         auto it = pending.find(currency);

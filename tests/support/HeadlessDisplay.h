@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "support/TestEngine.h"
 
 namespace testsupport {

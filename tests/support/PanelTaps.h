@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "services/UIManager.h"
 #include "support/TestEngine.h"
 

@@ -11,16 +11,16 @@ using namespace content_test;
 
 namespace {
 
-constexpr int kPictures = 126, kW = 1042, kH = 893, kCols = 7, kRows = 6, kBlock = 16;
+constexpr int kPictures = 126, kPictureW = 1042, kPictureH = 893, kPictureCols = 7, kPictureRows = 6, kBlock = 16;
 // Smallest allowed mean absolute difference (0..255) of 16 x 16 block means between two cells
 // of one picture, and between two whole pictures.
 constexpr double kMinCellDistance = 6.0;
 constexpr double kMinPictureDistance = 12.0;
 
-// Block means of every cell: (kCols * kBlock) x (kRows * kBlock) x RGB. Plain loops over raw
+// Block means of every cell: (kPictureCols * kBlock) x (kPictureRows * kBlock) x RGB. Plain loops over raw
 // rows: this runs over 117 million pixels, also in the unoptimised sanitizer build.
 std::vector<double> blockMeans(const Png& p) {
-    const int bw = kCols * kBlock, bh = kRows * kBlock;
+    const int bw = kPictureCols * kBlock, bh = kPictureRows * kBlock;
     std::vector<uint32_t> sum(size_t(bw) * bh * 3, 0), count(size_t(bw) * bh, 0);
     std::vector<int> column(size_t(p.w));
     for (int x = 0; x < p.w; ++x) column[size_t(x)] = x * bw / p.w;
@@ -43,8 +43,8 @@ std::vector<double> blockMeans(const Png& p) {
 }
 
 double cellDistance(const std::vector<double>& m, int a, int b) {
-    const int bw = kCols * kBlock;
-    int ax = (a % kCols) * kBlock, ay = (a / kCols) * kBlock, bx = (b % kCols) * kBlock, by = (b / kCols) * kBlock;
+    const int bw = kPictureCols * kBlock;
+    int ax = (a % kPictureCols) * kBlock, ay = (a / kPictureCols) * kBlock, bx = (b % kPictureCols) * kBlock, by = (b / kPictureCols) * kBlock;
     double s = 0;
     for (int j = 0; j < kBlock; ++j)
         for (int i = 0; i < kBlock; ++i)
@@ -69,7 +69,7 @@ const PictureSet& pictures() {
             std::string error;
             std::vector<double> bm;
             if (!p.ok()) error = name + " is missing or unreadable";
-            else if (p.w != kW || p.h != kH || p.channels != 3)
+            else if (p.w != kPictureW || p.h != kPictureH || p.channels != 3)
                 error = name + " is " + std::to_string(p.w) + "x" + std::to_string(p.h) + "x" + std::to_string(p.channels);
             else bm = blockMeans(p);
             std::lock_guard<std::mutex> lock(m);
@@ -102,8 +102,8 @@ TEST(Pictures, EveryCellOfTheCutCanBeToldApart) {
         ASSERT_FALSE(m.empty()) << "picture " << i;
         double best = 1e9;
         int ca = -1, cb = -1;
-        for (int a = 0; a < kCols * kRows; ++a)
-            for (int b = a + 1; b < kCols * kRows; ++b) {
+        for (int a = 0; a < kPictureCols * kPictureRows; ++a)
+            for (int b = a + 1; b < kPictureCols * kPictureRows; ++b) {
                 double d = cellDistance(m, a, b);
                 if (d < best) { best = d; ca = a; cb = b; }
             }

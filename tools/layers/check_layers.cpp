@@ -6,7 +6,8 @@
 // use both; the game, the cash screens and the facade (PPSDK) sit on top, and the two SDKs beside
 // them reach the engine only through the platform. The game and the cash screens reach the SDKs
 // only through the facade. app/ (main) may use everything. Inside the platform the parts point
-// one way too: core <- net, ui; ui <- audio, fx; ui, net <- vendor.
+// one way too: core <- net, ui; ui <- audio, fx; ui, net <- vendor. The UI is parts as well:
+// resources <- render <- input <- widgets <- runtime; resources never see the widgets.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -21,27 +22,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file's layer: its top folder, or "platform/<part>" inside the platform.
+// A file's layer: its top folder, "platform/<part>" inside the platform, or "platform/ui/<part>"
+// inside the UI.
 std::string LayerOf(const std::string& relativePath) {
     const size_t slash = relativePath.find('/');
     if (slash == std::string::npos) return {};
     const std::string top = relativePath.substr(0, slash);
     if (top != "platform") return top;
     const size_t next = relativePath.find('/', slash + 1);
-    return next == std::string::npos ? std::string() : relativePath.substr(0, next);
+    if (next == std::string::npos) return {};
+    const std::string part = relativePath.substr(0, next);
+    if (part != "platform/ui") return part;
+    const size_t uiNext = relativePath.find('/', next + 1);
+    return uiNext == std::string::npos ? std::string() : relativePath.substr(0, uiNext);
 }
 
 const std::map<std::string, std::set<std::string>>& Allowed() {
-    static const std::set<std::string> kPlatform = {"platform/core", "platform/net", "platform/ui",
-                                                    "platform/audio", "platform/fx", "platform/vendor"};
+    static const std::set<std::string> kUi = {"platform/ui/resources", "platform/ui/render", "platform/ui/input",
+                                              "platform/ui/widgets", "platform/ui/runtime"};
+    static const std::set<std::string> kPlatform = [] {
+        std::set<std::string> p = {"platform/core", "platform/net", "platform/audio", "platform/fx",
+                                   "platform/vendor"};
+        p.insert(kUi.begin(), kUi.end());
+        return p;
+    }();
     static const std::map<std::string, std::set<std::string>> kAllowed = [] {
         std::map<std::string, std::set<std::string>> a;
         a["platform/core"] = {"platform/core"};
         a["platform/net"] = {"platform/net", "platform/core"};
-        a["platform/ui"] = {"platform/ui", "platform/core"};
-        a["platform/audio"] = {"platform/audio", "platform/ui", "platform/core"};
-        a["platform/fx"] = {"platform/fx", "platform/ui", "platform/core"};
-        a["platform/vendor"] = {"platform/vendor", "platform/ui", "platform/net", "platform/core"};
+        a["platform/ui/resources"] = {"platform/ui/resources", "platform/core"};
+        a["platform/ui/render"] = {"platform/ui/render", "platform/ui/resources", "platform/core"};
+        a["platform/ui/input"] = {"platform/ui/input", "platform/ui/render", "platform/ui/resources", "platform/core"};
+        a["platform/ui/widgets"] = {"platform/ui/widgets", "platform/ui/input", "platform/ui/render",
+                                    "platform/ui/resources", "platform/core"};
+        a["platform/ui/runtime"] = {"platform/ui/runtime", "platform/ui/widgets", "platform/ui/input",
+                                    "platform/ui/render", "platform/ui/resources", "platform/core"};
+        auto withUi = [&](std::set<std::string> own) {
+            own.insert(kUi.begin(), kUi.end());
+            own.insert("platform/core");
+            return own;
+        };
+        a["platform/audio"] = withUi({"platform/audio"});
+        a["platform/fx"] = withUi({"platform/fx"});
+        a["platform/vendor"] = withUi({"platform/vendor", "platform/net"});
         auto above = [&](std::set<std::string> own) {
             own.insert(kPlatform.begin(), kPlatform.end());
             return own;

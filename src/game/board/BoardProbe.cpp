@@ -4,10 +4,10 @@
 
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransformUtility.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/render/RectTransformUtility.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/input/ScriptedPointer.h"
 
 using engine::GameObject;
 using engine::Vec2;

@@ -2,8 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/ScrollRect.h"
 
 using engine::GameObject;
 

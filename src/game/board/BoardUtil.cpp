@@ -3,12 +3,12 @@
 #include <mutex>
 #include <set>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Camera.h"
-#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/render/Camera.h"
+#include "platform/ui/render/RectTransformUtility.h"
 #include "services/IAudioManager.h"
 
 namespace board {

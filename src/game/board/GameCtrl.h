@@ -26,8 +26,8 @@
 #include "platform/core/Coroutine.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/TemplateRef.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/resources/TemplateRef.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace engine {
 class Button;

@@ -1,13 +1,13 @@
 // Hints and help on the board: the idle hand, the hint button, the show-picture button and the
 // one-time hint offer after the first drop.
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/widgets/ScrollRect.h"
 #include "services/GameUtility.h"
 #include "services/ISpriteManager.h"
 #include "services/IUIManager.h"

@@ -4,7 +4,7 @@
 #include "game/board/GameCtrl.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 
 using engine::GameObject;
 using engine::Vec2;

@@ -7,7 +7,7 @@
 #include "game/board/GirdStatus.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/EventHandlers.h"
+#include "platform/ui/input/EventHandlers.h"
 
 class GameCtrl;
 

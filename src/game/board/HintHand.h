@@ -3,8 +3,8 @@
 // press. It shows itself in the controller's tipHand and tipTween2, which it is bound to.
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/TemplateRef.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/resources/TemplateRef.h"
+#include "platform/ui/runtime/Tween.h"
 
 class HintHand {
 public:

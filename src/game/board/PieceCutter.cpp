@@ -14,8 +14,8 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Texture.h"
 
 namespace board_cut {
 namespace {

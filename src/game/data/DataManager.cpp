@@ -6,8 +6,8 @@
 
 #include "PPSDK/CashLevels.h"
 #include "PPSDK/PPSDKHub.h"
-#include "framework/FrameworkSeams.h"
-#include "framework/GI.h"
+#include "framework/boot/FrameworkSeams.h"
+#include "framework/boot/GI.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
 #include "platform/core/Engine.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 
 // Posted on every energy change; the energy display refreshes on it.
 class TimeEvent : public Vorelle::BaseEvent {};

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class AddTipPanelCtrl : public UIMonoBehaviour {

@@ -2,7 +2,7 @@
 // The one-time hint offer after the very first drop ("Prefabs/GetSecondTip", Block): its only
 // way out is the button, which presses the board's hint button.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class GetSecondTip : public UIMonoBehaviour {

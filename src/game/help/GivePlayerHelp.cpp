@@ -7,9 +7,9 @@
 #include "game/win/PanelBoard.h"
 #include "game/win/PanelParts.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/render/Graphic.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace {
 engine::Vec3 RectCentre(const engine::Transform& t) {

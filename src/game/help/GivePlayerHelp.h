@@ -7,9 +7,9 @@
 
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Sprite.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Sprite.h"
 #include "services/UIMonoBehaviour.h"
 
 class GivePlayerHelp : public UIMonoBehaviour {

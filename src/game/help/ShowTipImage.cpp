@@ -3,7 +3,7 @@
 #include "game/win/PanelParts.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 void ShowTipImage::Init(const std::any& param) {
     UIMonoBehaviour::Init(param);

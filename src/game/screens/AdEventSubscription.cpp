@@ -1,6 +1,6 @@
 #include "game/screens/AdEventSubscription.h"
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/screens/ScreenSeams.h"
 #include "platform/core/Log.h"
 

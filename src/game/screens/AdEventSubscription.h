@@ -3,7 +3,7 @@
 #include <optional>
 #include <typeindex>
 
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 
 // A handler for the ad layer's "video watched" event on the current scene, added by Add and
 // removed by Remove (or when the owner forgets to, at destruction). Does nothing while no event

@@ -1,7 +1,7 @@
 #pragma once
 // The energy panel: a rewarded video refills the energy; without a video the panel stays open.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class AddPowAD : public UIMonoBehaviour {

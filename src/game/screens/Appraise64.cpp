@@ -2,7 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 void Appraise64::Awake() {
     if (CloseBtn) CloseBtn->onClick.AddListener(this, [this] { ClosePanel(); });

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Sprite.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/Sprite.h"
 #include "services/UIMonoBehaviour.h"
 
 class Appraise64 : public UIMonoBehaviour {

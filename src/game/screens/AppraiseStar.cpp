@@ -3,7 +3,7 @@
 #include "game/screens/Appraise64.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 void AppraiseStar::Awake() {
     if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener(this, [this] { ClickBtn(); });

@@ -1,8 +1,8 @@
 #include "game/screens/BtnTween.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/runtime/Tween.h"
 
 void BtnTween::Start() {
     transform().SetLocalScale({0, 0, 0});

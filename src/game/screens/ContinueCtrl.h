@@ -1,7 +1,7 @@
 #pragma once
 // A yes/no panel whose answers change nothing.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class ContinueCtrl : public UIMonoBehaviour {

@@ -1,7 +1,7 @@
 #include "game/screens/LoadDianTween.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 void LoadDianTween::Start() {
     rest_.clear();

@@ -2,16 +2,16 @@
 
 #include <charconv>
 
-#include "framework/GI.h"
-#include "framework/GameScene.h"
-#include "framework/SceneController.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/GameScene.h"
+#include "framework/scenes/SceneController.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // One picture button of the picture list: shows the picture's best progress and opens it (free)
 // behind the shared transition overlay.
 #include "platform/core/Object.h"
-#include "platform/ui/TemplateRef.h"
+#include "platform/ui/resources/TemplateRef.h"
 
 class LoadPress : public engine::Component {
 public:

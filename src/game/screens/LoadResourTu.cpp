@@ -8,8 +8,8 @@
 #include "game/screens/PictureThumbs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/widgets/Text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "platform/core/Object.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/TemplateRef.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/TemplateRef.h"
 
 class LoadResourTu : public engine::Component {
 public:

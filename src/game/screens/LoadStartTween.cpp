@@ -1,8 +1,8 @@
 #include "game/screens/LoadStartTween.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/runtime/Tween.h"
 
 void LoadStartTween::Awake() {
     curPosList.clear();

@@ -1,11 +1,11 @@
 #include "game/screens/MenuPanelCtrl.h"
 
-#include "framework/GI.h"
-#include "framework/SceneController.h"
-#include "framework/StartScene.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/SceneController.h"
+#include "framework/scenes/StartScene.h"
 #include "game/screens/SoundSwitches.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 void MenuPanelCtrl::Awake() {
     if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ReturnBtnClick(); });

@@ -4,7 +4,7 @@
 // "Off", by that mark too. Opening or closing the menu leaves the board's game state as it is.
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class MenuPanelCtrl : public UIMonoBehaviour {

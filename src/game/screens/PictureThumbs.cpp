@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "platform/core/Log.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace {
 

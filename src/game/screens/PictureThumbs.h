@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Sprite.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/resources/Sprite.h"
+#include "platform/ui/resources/Texture.h"
 
 class PictureThumbs {
 public:

@@ -1,7 +1,7 @@
 #include "game/screens/PlayBtnTween.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 void PlayBtnTween::Start() {
     engine::Tweens::Scale(transform(), engine::Vec3{1.1f, 1.1f, 1}, 1.0f)

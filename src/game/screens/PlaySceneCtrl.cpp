@@ -1,6 +1,6 @@
 #include "game/screens/PlaySceneCtrl.h"
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/board/PieceCutter.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Registry.h"

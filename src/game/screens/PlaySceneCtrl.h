@@ -1,7 +1,7 @@
 #pragma once
 // The picture list scene's own buttons.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 class PlaySceneCtrl : public engine::Component {
 public:

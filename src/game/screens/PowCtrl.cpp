@@ -1,12 +1,12 @@
 #include "game/screens/PowCtrl.h"
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/data/DataManager.h"
 #include "game/data/TimeEvent.h"
 #include "game/screens/TimeMove.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Canvas.h"
+#include "platform/ui/render/Canvas.h"
 
 void PowCtrl::Awake() {
     if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {

@@ -4,13 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "platform/core/Object.h"
 #include "platform/core/Owner.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Sprite.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Sprite.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/runtime/Tween.h"
 
 class TimeMove;
 

@@ -7,7 +7,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PlayADs.h"
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/vendor/DeviceBridge.h"

@@ -3,8 +3,8 @@
 // switches (each button's child 0 is its "off" look, child 1 its "on" look; exactly one shows) and
 // the player's id.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class SetPanelCtrl : public UIMonoBehaviour {

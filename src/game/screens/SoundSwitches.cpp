@@ -1,6 +1,6 @@
 #include "game/screens/SoundSwitches.h"
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "services/IAudioManager.h"
 #include "services/Visrator.h"

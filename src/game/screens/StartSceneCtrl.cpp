@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "PPSDK/CashLevels.h"
-#include "framework/GI.h"
-#include "framework/PlayScene.h"
-#include "framework/SceneController.h"
+#include "framework/boot/GI.h"
+#include "framework/scenes/PlayScene.h"
+#include "framework/scenes/SceneController.h"
 #include "game/data/DataManager.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"

@@ -2,7 +2,7 @@
 // The start scene: play (one energy point, then the picture list), settings, the energy display,
 // and the two alternative elements that swap once the hide flag is set.
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "game/screens/AdEventSubscription.h"
 
 class PowCtrl;

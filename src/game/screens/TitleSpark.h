@@ -1,7 +1,7 @@
 #pragma once
 // A shine that sweeps from rightX to leftX every tweenTime seconds while it is enabled.
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 class TitleSpark : public engine::Component {
 public:

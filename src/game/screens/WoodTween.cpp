@@ -1,7 +1,7 @@
 #include "game/screens/WoodTween.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 void WoodTween::Start() {
     transform().SetLocalRotationZ(0);

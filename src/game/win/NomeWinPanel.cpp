@@ -6,8 +6,8 @@
 #include "game/win/PlayWin.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/runtime/Tween.h"
 
 void NomeWinPanel::Awake() {
     if (ReturnBtn) ReturnBtn->onClick.AddListener(this, [this] { ClickReturn(); });

@@ -5,7 +5,7 @@
 
 #include "game/win/PanelBoard.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class PowCtrl;

@@ -4,7 +4,7 @@
 
 #include "game/board/GameCtrl.h"
 #include "platform/core/Log.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/widgets/Button.h"
 
 namespace {
 

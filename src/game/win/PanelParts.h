@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
-#include "platform/ui/Sprite.h"
+#include "platform/ui/resources/Sprite.h"
 #include "services/PanelMaskMode.h"
 #include "services/UIMonoBehaviour.h"
 

@@ -12,8 +12,8 @@
 #include "game/win/WinCashLayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/runtime/Tween.h"
 #include "services/GameUtility.h"
 #include "services/PrefabConfig.h"
 

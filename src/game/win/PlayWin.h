@@ -9,8 +9,8 @@
 #include "game/win/PanelBoard.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Sprite.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/Sprite.h"
 #include "services/UIMonoBehaviour.h"
 
 class PowCtrl;

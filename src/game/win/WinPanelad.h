@@ -7,9 +7,9 @@
 
 #include "game/win/PanelBoard.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Sprite.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/resources/Sprite.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/UIMonoBehaviour.h"
 
 class PowCtrl;

@@ -34,7 +34,7 @@ struct AppState {
     std::atomic<bool> quit{false};
     std::atomic<int> exitCode{0};
 };
-AppState& A() {
+AppState& TheApp() {
     static AppState* s = new AppState;
     return *s;
 }
@@ -66,7 +66,7 @@ bool SafeRelative(const std::string& rel) {
 }  // namespace
 
 const std::string& Application::persistentDataPath() {
-    auto& a = A();
+    auto& a = TheApp();
     std::lock_guard<std::mutex> lock(a.m);
     if (a.dataPath.empty()) {
         a.dataPath = DefaultDataPath();
@@ -76,25 +76,25 @@ const std::string& Application::persistentDataPath() {
 }
 
 void Application::SetPersistentDataPath(const std::string& dir) {
-    auto& a = A();
+    auto& a = TheApp();
     std::lock_guard<std::mutex> lock(a.m);
     a.dataPath = dir;  // empty: back to the default, chosen at the next read
     if (!dir.empty()) MakeDirs(dir);
 }
 
-const std::vector<std::string>& Application::assetRoots() { return A().roots; }
+const std::vector<std::string>& Application::assetRoots() { return TheApp().roots; }
 
-void Application::SetAssetRoots(std::vector<std::string> roots) { A().roots = std::move(roots); }
+void Application::SetAssetRoots(std::vector<std::string> roots) { TheApp().roots = std::move(roots); }
 
 std::string Application::streamingAssetsPath() {
-    for (const auto& r : A().roots)
+    for (const auto& r : TheApp().roots)
         if (fs::is_directory(r + "/StreamingAssets")) return r + "/StreamingAssets";
-    return A().roots.empty() ? std::string("StreamingAssets") : A().roots.front() + "/StreamingAssets";
+    return TheApp().roots.empty() ? std::string("StreamingAssets") : TheApp().roots.front() + "/StreamingAssets";
 }
 
 std::string Application::FindAsset(const std::string& relative) {
     if (!SafeRelative(relative)) return {};
-    for (const auto& r : A().roots) {
+    for (const auto& r : TheApp().roots) {
         std::string p = r + "/" + relative;
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p;
@@ -102,17 +102,17 @@ std::string Application::FindAsset(const std::string& relative) {
     return {};
 }
 
-bool Application::isHeadless() { return A().headless; }
-void Application::SetHeadless(bool on) { A().headless = on; }
+bool Application::isHeadless() { return TheApp().headless; }
+void Application::SetHeadless(bool on) { TheApp().headless = on; }
 void Application::Quit(int code) {
-    A().exitCode = code;
-    A().quit = true;
+    TheApp().exitCode = code;
+    TheApp().quit = true;
 }
-bool Application::quitRequested() { return A().quit; }
-int Application::exitCode() { return A().exitCode; }
+bool Application::quitRequested() { return TheApp().quit; }
+int Application::exitCode() { return TheApp().exitCode; }
 void Application::ResetQuit() {
-    A().quit = false;
-    A().exitCode = 0;
+    TheApp().quit = false;
+    TheApp().exitCode = 0;
 }
 
 bool ReadFile(const std::string& path, std::string& out) {

@@ -14,13 +14,13 @@ namespace {
 struct Scheduler {
     std::vector<std::shared_ptr<RoutineState>> tasks;  // start order
 };
-Scheduler& S() {
+Scheduler& TaskScheduler() {
     static Scheduler* s = new Scheduler;
     return *s;
 }
 
 void Untrack(const RoutineState* st) {
-    auto& t = S().tasks;
+    auto& t = TaskScheduler().tasks;
     auto it = std::find_if(t.begin(), t.end(), [st](auto& p) { return p.get() == st; });
     if (it != t.end()) t.erase(it);
 }
@@ -171,7 +171,7 @@ CoroutineHandle Coroutines::Start(Component* host, Routine routine) {
     }
     st->started = true;
     st->host = host;
-    S().tasks.push_back(st);
+    TaskScheduler().tasks.push_back(st);
     ResumeOnce(st);
     if (!st->handle) return {};
     return CoroutineHandle(st);
@@ -185,20 +185,20 @@ void Coroutines::Stop(Component* host, const Routine& routine) {
 }
 
 void Coroutines::StopAll(Component* host) {
-    auto tasks = S().tasks;
+    auto tasks = TaskScheduler().tasks;
     for (auto& st : tasks)
         if (st->host == host) StopState(st);
 }
 
 size_t Coroutines::RunningCount(const Component* host) {
     size_t n = 0;
-    for (auto& st : S().tasks)
+    for (auto& st : TaskScheduler().tasks)
         if ((!host || st->host == host) && st->handle && !st->finished && !st->stopped) ++n;
     return n;
 }
 
 void Coroutines::ResumeAll() {
-    auto& s = S();
+    auto& s = TaskScheduler();
     if (s.tasks.empty()) return;
     auto snapshot = s.tasks;
     for (auto& st : snapshot) {
@@ -217,7 +217,7 @@ void Coroutines::ResumeAll() {
 }
 
 void Coroutines::OnHostGone(Component* host) {
-    auto& s = S();
+    auto& s = TaskScheduler();
     if (s.tasks.empty()) return;
     auto tasks = s.tasks;
     for (auto& st : tasks)
@@ -225,9 +225,9 @@ void Coroutines::OnHostGone(Component* host) {
 }
 
 void Coroutines::Clear() {
-    for (int pass = 0; pass < 8 && !S().tasks.empty(); ++pass) {
-        auto tasks = std::move(S().tasks);
-        S().tasks.clear();
+    for (int pass = 0; pass < 8 && !TaskScheduler().tasks.empty(); ++pass) {
+        auto tasks = std::move(TaskScheduler().tasks);
+        TaskScheduler().tasks.clear();
         for (auto& st : tasks) {
             st->stopped = true;
             if (st->handle && !st->resuming) DestroyFrame(st);

@@ -37,13 +37,13 @@ struct EngineState {
     std::shared_ptr<Engine::Hook> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
     double fixedAccumulator = 0;
 };
-EngineState& E() {
+EngineState& TheEngine() {
     static EngineState* s = new EngineState;
     return *s;
 }
 
 int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner = {}) {
-    auto& e = E();
+    auto& e = TheEngine();
     int id = 1000000 + ++e.nextId;
     e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep, std::move(owner)}));
     return id;
@@ -52,13 +52,13 @@ int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner = {}) {
 void RunLateSteps() {
     for (size_t i = 0; i < static_cast<size_t>(Engine::LateStep::Count); ++i) {
         // A copy: a step may replace itself while it runs.
-        std::shared_ptr<Engine::Hook> step = E().lateSteps[i];
+        std::shared_ptr<Engine::Hook> step = TheEngine().lateSteps[i];
         if (step && *step) Guard(Engine::LateStepName(static_cast<Engine::LateStep>(i)), *step);
     }
 }
 
 void RunHooks(HookKind kind, const char* where) {
-    auto hooks = E().hooks;
+    auto hooks = TheEngine().hooks;
     bool dropped = false;
     for (auto& h : hooks) {
         if (h->kind != kind || h->removed) continue;
@@ -69,7 +69,7 @@ void RunHooks(HookKind kind, const char* where) {
         }
         if (h->fn) Guard(where, h->fn);
     }
-    if (dropped) std::erase_if(E().hooks, [](auto& h) { return h->removed; });
+    if (dropped) std::erase_if(TheEngine().hooks, [](auto& h) { return h->removed; });
 }
 
 HookKind KindOf(Engine::Phase p) {
@@ -111,31 +111,31 @@ const char* Engine::LateStepName(LateStep step) {
 
 void Engine::SetLateStep(LateStep step, Hook h) {
     if (step >= LateStep::Count) return;
-    E().lateSteps[static_cast<size_t>(step)] = h ? std::make_shared<Hook>(std::move(h)) : nullptr;
+    TheEngine().lateSteps[static_cast<size_t>(step)] = h ? std::make_shared<Hook>(std::move(h)) : nullptr;
 }
 
 bool Engine::HasLateStep(LateStep step) {
-    return step < LateStep::Count && E().lateSteps[static_cast<size_t>(step)] != nullptr;
+    return step < LateStep::Count && TheEngine().lateSteps[static_cast<size_t>(step)] != nullptr;
 }
 
 void Engine::RemoveHook(int id) {
-    auto& hooks = E().hooks;
+    auto& hooks = TheEngine().hooks;
     for (auto& h : hooks)
         if (h->id == id) h->removed = true;
     std::erase_if(hooks, [](auto& h) { return h->removed; });
-    std::erase_if(E().goneHooks, [id](auto& g) { return g.first == id; });
+    std::erase_if(TheEngine().goneHooks, [id](auto& g) { return g.first == id; });
 }
 
 int Engine::AddObjectGoneHook(GoneHook h) {
-    auto& e = E();
+    auto& e = TheEngine();
     int id = 1000000 + ++e.nextId;
     e.goneHooks.emplace_back(id, std::make_shared<GoneHook>(std::move(h)));
     return id;
 }
 
 void EngineInternals::NotifyGone(const Object& gone) {
-    auto& hooks = E().goneHooks;
-    if (hooks.empty() || E().shuttingDown) return;
+    auto& hooks = TheEngine().goneHooks;
+    if (hooks.empty() || TheEngine().shuttingDown) return;
     // Runs once per destroyed object: no copy of the list; a hook may add or remove hooks.
     for (size_t i = 0; i < hooks.size(); ++i) {
         std::shared_ptr<Engine::GoneHook> fn = hooks[i].second;
@@ -157,7 +157,7 @@ void Engine::Step(double dt) {
     Guard("scene load", [] { SceneManager::ProcessPendingLoad(); });
     RunHooks(HookKind::Input, "input hook");
 
-    auto& e = E();
+    auto& e = TheEngine();
     e.fixedAccumulator += Time::deltaTime();
     const double fixed = Time::fixedDeltaTime();
     int steps = 0;
@@ -208,7 +208,7 @@ int Engine::Run(int64_t maxFrames, double fixedDt) {
 void Engine::Shutdown() {
     auto& w = TheWorld();
     w.inFrame = false;
-    E().shuttingDown = true;
+    TheEngine().shuttingDown = true;
     Coroutines::Clear();
     EngineInternals::DestroyEverything();
     Coroutines::Clear();  // tasks started by OnDestroy
@@ -217,9 +217,9 @@ void Engine::Shutdown() {
     Coroutines::Clear();
     SceneManager::Reset();
     Template::ClearCache();
-    std::erase_if(E().hooks, [](auto& h) { return !h->keep; });
-    E().fixedAccumulator = 0;
-    E().shuttingDown = false;
+    std::erase_if(TheEngine().hooks, [](auto& h) { return !h->keep; });
+    TheEngine().fixedAccumulator = 0;
+    TheEngine().shuttingDown = false;
     Time::Reset();
     Application::ResetQuit();
     Settings::Close();

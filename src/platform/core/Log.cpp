@@ -19,7 +19,7 @@ struct LogState {
     using List = std::vector<std::pair<int, Log::Listener>>;
     std::shared_ptr<const List> listeners = std::make_shared<List>();
 };
-LogState& S() {
+LogState& TheLog() {
     static LogState* s = new LogState;  // usable from destructors that run at exit
     return *s;
 }
@@ -54,7 +54,7 @@ void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
 void Log::Debug(std::string_view text) { Write(LogLevel::Debug, text); }
 
 void Log::Write(LogLevel level, std::string_view text) {
-    auto& s = S();
+    auto& s = TheLog();
     std::string line = std::string("[") + LevelName(level) + "] ";
     line.append(text);
     line.push_back('\n');
@@ -84,7 +84,7 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 bool Log::SetFile(const std::string& path) {
-    auto& s = S();
+    auto& s = TheLog();
     std::lock_guard<std::mutex> lock(s.m);
     if (s.file) {
         std::fclose(s.file);
@@ -96,27 +96,27 @@ bool Log::SetFile(const std::string& path) {
 }
 
 void Log::SetVerbose(bool on) {
-    std::lock_guard<std::mutex> lock(S().m);
-    S().verbose = on;
+    std::lock_guard<std::mutex> lock(TheLog().m);
+    TheLog().verbose = on;
 }
 
 void Log::SetQuiet(bool on) {
-    std::lock_guard<std::mutex> lock(S().m);
-    S().quiet = on;
+    std::lock_guard<std::mutex> lock(TheLog().m);
+    TheLog().quiet = on;
 }
 
 bool Log::quiet() {
-    std::lock_guard<std::mutex> lock(S().m);
-    return S().quiet;
+    std::lock_guard<std::mutex> lock(TheLog().m);
+    return TheLog().quiet;
 }
 
 bool Log::verbose() {
-    std::lock_guard<std::mutex> lock(S().m);
-    return S().verbose;
+    std::lock_guard<std::mutex> lock(TheLog().m);
+    return TheLog().verbose;
 }
 
 int Log::AddListener(Listener listener) {
-    auto& s = S();
+    auto& s = TheLog();
     std::lock_guard<std::mutex> lock(s.m);
     auto next = std::make_shared<LogState::List>(*s.listeners);
     int id = ++s.nextId;
@@ -126,7 +126,7 @@ int Log::AddListener(Listener listener) {
 }
 
 void Log::RemoveListener(int id) {
-    auto& s = S();
+    auto& s = TheLog();
     std::lock_guard<std::mutex> lock(s.m);
     auto next = std::make_shared<LogState::List>(*s.listeners);
     std::erase_if(*next, [id](auto& p) { return p.first == id; });

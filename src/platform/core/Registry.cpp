@@ -35,14 +35,14 @@ struct RegistryState {
     std::map<std::string, std::unique_ptr<ComponentClass>> byName;
     std::unordered_map<std::type_index, ComponentClass*> byType;
 };
-RegistryState& R() {
+RegistryState& TheRegistry() {
     static RegistryState* r = new RegistryState;
     return *r;
 }
 }  // namespace
 
 void ComponentRegistry::Register(ComponentClass cls) {
-    auto& r = R();
+    auto& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.m);
     auto it = r.byName.find(cls.name);
     ComponentClass* slot;
@@ -60,14 +60,14 @@ void ComponentRegistry::Register(ComponentClass cls) {
 }
 
 const ComponentClass* ComponentRegistry::Find(const std::string& name) {
-    auto& r = R();
+    auto& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.m);
     auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second.get();
 }
 
 const ComponentClass* ComponentRegistry::Find(std::type_index type) {
-    auto& r = R();
+    auto& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.m);
     auto it = r.byType.find(type);
     return it == r.byType.end() ? nullptr : it->second;
@@ -80,7 +80,7 @@ std::shared_ptr<Component> ComponentRegistry::Create(const std::string& name) {
 }
 
 std::vector<std::string> ComponentRegistry::Names() {
-    auto& r = R();
+    auto& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.m);
     std::vector<std::string> out;
     for (auto& [n, c] : r.byName) out.push_back(n);

@@ -22,14 +22,14 @@ struct SceneState {
     std::map<int, std::pair<bool, SceneManager::Listener>> listeners;
     std::map<int, std::function<void()>> unloadHooks;
 };
-SceneState& S() {
+SceneState& TheScenes() {
     static SceneState* s = new SceneState;
     return *s;
 }
 
 void Notify(bool loaded, const std::string& name) {
     std::vector<SceneManager::Listener> list;
-    for (auto& [id, l] : S().listeners)
+    for (auto& [id, l] : TheScenes().listeners)
         if (l.first == loaded) list.push_back(l.second);
     for (auto& fn : list) Guard(loaded ? "sceneLoaded listener" : "sceneUnloaded listener", [&] { fn(name); });
 }
@@ -42,7 +42,7 @@ void SceneManager::LoadScene(const std::string& name) {
         Log::Error("LoadScene: scene \"" + name + "\" not found (no " + SceneFile(name) + " in the asset roots)");
         return;
     }
-    S().pending = name;
+    TheScenes().pending = name;
 }
 
 const std::string& SceneManager::ActiveSceneName() { return TheWorld().activeScene; }
@@ -52,40 +52,40 @@ bool SceneManager::SceneExists(const std::string& name) {
 }
 
 int SceneManager::AddSceneLoaded(Listener l) {
-    int id = ++S().nextId;
-    S().listeners[id] = {true, std::move(l)};
+    int id = ++TheScenes().nextId;
+    TheScenes().listeners[id] = {true, std::move(l)};
     return id;
 }
 
 int SceneManager::AddSceneUnloaded(Listener l) {
-    int id = ++S().nextId;
-    S().listeners[id] = {false, std::move(l)};
+    int id = ++TheScenes().nextId;
+    TheScenes().listeners[id] = {false, std::move(l)};
     return id;
 }
 
 void SceneManager::RemoveListener(int id) {
-    S().listeners.erase(id);
-    S().unloadHooks.erase(id);
+    TheScenes().listeners.erase(id);
+    TheScenes().unloadHooks.erase(id);
 }
 
 int SceneManager::AddUnloadUnusedAssetsHook(std::function<void()> hook) {
-    int id = ++S().nextId;
-    S().unloadHooks[id] = std::move(hook);
+    int id = ++TheScenes().nextId;
+    TheScenes().unloadHooks[id] = std::move(hook);
     return id;
 }
 
 void SceneManager::UnloadUnusedAssets() {
     std::vector<std::function<void()>> hooks;
-    for (auto& [id, h] : S().unloadHooks) hooks.push_back(h);
+    for (auto& [id, h] : TheScenes().unloadHooks) hooks.push_back(h);
     for (auto& h : hooks) Guard("UnloadUnusedAssets", h);
 }
 
-bool SceneManager::HasPendingLoad() { return S().pending.has_value(); }
+bool SceneManager::HasPendingLoad() { return TheScenes().pending.has_value(); }
 
 bool SceneManager::ProcessPendingLoad() {
-    if (!S().pending) return false;
-    std::string name = *S().pending;
-    S().pending.reset();
+    if (!TheScenes().pending) return false;
+    std::string name = *TheScenes().pending;
+    TheScenes().pending.reset();
     return LoadSceneNow(name);
 }
 
@@ -112,7 +112,7 @@ bool SceneManager::LoadSceneNow(const std::string& name) {
 }
 
 void SceneManager::Reset() {
-    auto& s = S();
+    auto& s = TheScenes();
     s.pending.reset();
     s.listeners.clear();
     TheWorld().activeScene.clear();

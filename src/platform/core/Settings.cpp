@@ -35,7 +35,7 @@ struct Store {
     int txDepth = 0;
     bool txFailed = false;  // a write inside the open transaction did not reach the database
 };
-Store& S() {
+Store& SettingsStore() {
     static Store* s = new Store;
     return *s;
 }
@@ -193,7 +193,7 @@ void Write(Store& s, const Settings::Entry& e) {
 }
 
 void Set(Settings::Entry e) {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     auto& slot = s.values[e.key];
     slot = std::move(e);
@@ -201,7 +201,7 @@ void Set(Settings::Entry e) {
 }
 
 const Settings::Entry* Get(const std::string& key, Settings::Kind kind) {
-    auto& s = S();
+    auto& s = SettingsStore();
     auto it = s.values.find(key);
     return it != s.values.end() && it->second.kind == kind ? &it->second : nullptr;
 }
@@ -217,7 +217,7 @@ std::string FloatText(float f) {
 }  // namespace
 
 bool Settings::Open(const std::string& dataDir) {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     if (s.db) Finalize(s);
     std::error_code ec;
@@ -251,7 +251,7 @@ bool Settings::Open(const std::string& dataDir) {
 }
 
 void Settings::Close() {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     Finalize(s);
     s.values.clear();
@@ -259,8 +259,8 @@ void Settings::Close() {
 }
 
 bool Settings::isOpen() {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
-    return S().db != nullptr;
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
+    return SettingsStore().db != nullptr;
 }
 
 void Settings::SetInt(const std::string& key, int32_t value) {
@@ -288,30 +288,30 @@ void Settings::SetString(const std::string& key, const std::string& value) {
 }
 
 int32_t Settings::GetInt(const std::string& key, int32_t def) {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
     const Entry* e = Get(key, Kind::Int);
     return e ? e->i : def;
 }
 
 float Settings::GetFloat(const std::string& key, float def) {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
     const Entry* e = Get(key, Kind::Float);
     return e ? e->f : def;
 }
 
 std::string Settings::GetString(const std::string& key, const std::string& def) {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
     const Entry* e = Get(key, Kind::String);
     return e ? e->s : def;
 }
 
 bool Settings::HasKey(const std::string& key) {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
-    return S().values.count(key) != 0;
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
+    return SettingsStore().values.count(key) != 0;
 }
 
 void Settings::DeleteKey(const std::string& key) {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     s.values.erase(key);
     s.setWhileClosed.erase(key);
@@ -326,7 +326,7 @@ void Settings::DeleteKey(const std::string& key) {
 }
 
 void Settings::DeleteAll() {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     s.values.clear();
     s.setWhileClosed.clear();
@@ -336,7 +336,7 @@ void Settings::DeleteAll() {
 }
 
 void Settings::Save() {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     if (!s.db) return;
     // Every Set is already committed; this only folds the log into the main file.
@@ -344,7 +344,7 @@ void Settings::Save() {
 }
 
 bool Settings::Transaction(const std::function<bool()>& writes) {
-    auto& s = S();
+    auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     if (s.txDepth > 0) {
         // Joins the outer transaction: a refusal here undoes the whole of it.
@@ -406,10 +406,10 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
 }
 
 std::vector<Settings::Entry> Settings::All() {
-    std::lock_guard<std::recursive_mutex> lock(S().m);
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
     std::vector<Entry> out;
-    out.reserve(S().values.size());
-    for (auto& [k, e] : S().values) out.push_back(e);
+    out.reserve(SettingsStore().values.size());
+    for (auto& [k, e] : SettingsStore().values) out.push_back(e);
     return out;
 }
 

@@ -15,7 +15,7 @@ struct TimeState {
     int target = -1;
     bool inFixed = false;
 };
-TimeState& T() {
+TimeState& FrameTime() {
     static TimeState s;
     return s;
 }
@@ -25,26 +25,26 @@ struct ClockState {
     std::function<Clock::TimePoint()> provider;
     std::optional<std::chrono::seconds> offset;
 };
-ClockState& C() {
+ClockState& ClockSource() {
     static ClockState* s = new ClockState;  // worker threads may read it during exit
     return *s;
 }
 }  // namespace
 
-float Time::deltaTime() { return T().inFixed ? fixedDeltaTime() : T().delta; }
-float Time::unscaledDeltaTime() { return T().unscaledDelta; }
-double Time::time() { return T().time; }
-double Time::unscaledTime() { return T().unscaledTime; }
-float Time::timeScale() { return T().scale; }
-void Time::SetTimeScale(float scale) { T().scale = scale > 0 ? scale : 0; }
-int64_t Time::frameCount() { return T().frames; }
+float Time::deltaTime() { return FrameTime().inFixed ? fixedDeltaTime() : FrameTime().delta; }
+float Time::unscaledDeltaTime() { return FrameTime().unscaledDelta; }
+double Time::time() { return FrameTime().time; }
+double Time::unscaledTime() { return FrameTime().unscaledTime; }
+float Time::timeScale() { return FrameTime().scale; }
+void Time::SetTimeScale(float scale) { FrameTime().scale = scale > 0 ? scale : 0; }
+int64_t Time::frameCount() { return FrameTime().frames; }
 float Time::fixedDeltaTime() { return 0.02f; }
-int Time::targetFrameRate() { return T().target; }
-void Time::SetTargetFrameRate(int fps) { T().target = fps; }
-void Time::SetInFixedStep(bool on) { T().inFixed = on; }
+int Time::targetFrameRate() { return FrameTime().target; }
+void Time::SetTargetFrameRate(int fps) { FrameTime().target = fps; }
+void Time::SetInFixedStep(bool on) { FrameTime().inFixed = on; }
 
 void Time::BeginFrame(double unscaledDelta) {
-    auto& t = T();
+    auto& t = FrameTime();
     ++t.frames;
     if (t.frames == 1 || unscaledDelta < 0) unscaledDelta = 0;
     double scaled = unscaledDelta * t.scale;
@@ -54,13 +54,13 @@ void Time::BeginFrame(double unscaledDelta) {
     t.time += scaled;
 }
 
-void Time::Reset() { T() = TimeState{}; }
+void Time::Reset() { FrameTime() = TimeState{}; }
 
 Clock::TimePoint Clock::UtcNow() {
     std::function<TimePoint()> p;
     {
-        std::lock_guard<std::mutex> lock(C().m);
-        p = C().provider;
+        std::lock_guard<std::mutex> lock(ClockSource().m);
+        p = ClockSource().provider;
     }
     return p ? p() : std::chrono::system_clock::now();
 }
@@ -75,8 +75,8 @@ int64_t Clock::UnixMillis() {
 
 std::chrono::seconds Clock::LocalOffset() {
     {
-        std::lock_guard<std::mutex> lock(C().m);
-        if (C().offset) return *C().offset;
+        std::lock_guard<std::mutex> lock(ClockSource().m);
+        if (ClockSource().offset) return *ClockSource().offset;
     }
     std::time_t now = std::chrono::system_clock::to_time_t(UtcNow());
     std::tm local{};
@@ -87,18 +87,18 @@ std::chrono::seconds Clock::LocalOffset() {
 Clock::TimePoint Clock::LocalNow() { return UtcNow() + LocalOffset(); }
 
 void Clock::SetUtcNowProvider(std::function<TimePoint()> provider) {
-    std::lock_guard<std::mutex> lock(C().m);
-    C().provider = std::move(provider);
+    std::lock_guard<std::mutex> lock(ClockSource().m);
+    ClockSource().provider = std::move(provider);
 }
 
 void Clock::SetLocalOffset(std::chrono::seconds offset) {
-    std::lock_guard<std::mutex> lock(C().m);
-    C().offset = offset;
+    std::lock_guard<std::mutex> lock(ClockSource().m);
+    ClockSource().offset = offset;
 }
 
 void Clock::ResetLocalOffset() {
-    std::lock_guard<std::mutex> lock(C().m);
-    C().offset.reset();
+    std::lock_guard<std::mutex> lock(ClockSource().m);
+    ClockSource().offset.reset();
 }
 
 FakeClock::FakeClock(Clock::TimePoint start) : now_(start) {

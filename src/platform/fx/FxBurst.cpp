@@ -4,7 +4,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/fx/FxMath.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/render/Graphic.h"
 
 namespace engine {
 

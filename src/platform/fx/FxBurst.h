@@ -2,7 +2,7 @@
 // Flings the object's children outward from its centre once, spinning, shrinking and fading
 // (the star burst over a placed piece, the sparks of a key-bar box).
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace engine {
 

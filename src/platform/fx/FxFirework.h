@@ -2,7 +2,7 @@
 // A firework that repeats while enabled: child 0 (the rocket) rises, then the other children
 // burst from the top of its climb, fall a little and fade.
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace engine {
 

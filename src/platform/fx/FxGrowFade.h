@@ -1,7 +1,7 @@
 #pragma once
 // Grows the object and fades its graphic out once (a flash of light).
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace engine {
 

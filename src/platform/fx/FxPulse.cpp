@@ -1,7 +1,7 @@
 #include "platform/fx/FxPulse.h"
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Graphic.h"
+#include "platform/ui/render/Graphic.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Breathes the object's scale and its graphic's alpha while it is enabled (the glow under the
 // last piece, shown while the piece is pressed).
 #include "platform/core/Object.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/runtime/Tween.h"
 
 namespace engine {
 

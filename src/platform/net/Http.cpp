@@ -56,7 +56,7 @@ struct Client {
     }
 };
 
-Client& C() {
+Client& HttpClient() {
     static Client c;
     return c;
 }
@@ -85,7 +85,7 @@ std::string ErrorText(const Transfer& t, CURLcode code) {
 }
 
 void EnsureHook() {
-    Client& c = C();
+    Client& c = HttpClient();
     if (c.hookInstalled) return;
     c.hookInstalled = true;
     // Once per process; a shutdown (between tests) drops what is in flight. Installed by the
@@ -143,7 +143,7 @@ void RegisterNetLayer() { EnsureHook(); }
 
 uint64_t Http::Send(HttpRequest request, Callback done, HttpOwner owner) {
     GlobalInit();
-    Client& c = C();
+    Client& c = HttpClient();
     EnsureHook();
     if (!c.multi) c.multi = curl_multi_init();
     auto t = std::make_unique<Transfer>();
@@ -189,7 +189,7 @@ uint64_t Http::Post(const std::string& url, std::string body,
 }
 
 void Http::Cancel(uint64_t id) {
-    Client& c = C();
+    Client& c = HttpClient();
     auto it = c.transfers.find(id);
     if (it == c.transfers.end()) return;
     c.Release(*it->second);
@@ -197,23 +197,23 @@ void Http::Cancel(uint64_t id) {
 }
 
 void Http::CancelAll() {
-    Client& c = C();
+    Client& c = HttpClient();
     for (auto& [id, t] : c.transfers) c.Release(*t);
     c.transfers.clear();
 }
 
 void Http::Reset() {
     CancelAll();
-    Client& c = C();
+    Client& c = HttpClient();
     // Closing the pool also closes the connections it keeps open for reuse.
     if (c.multi) curl_multi_cleanup(c.multi);
     c.multi = nullptr;
 }
 
-size_t Http::InFlight() { return C().transfers.size(); }
+size_t Http::InFlight() { return HttpClient().transfers.size(); }
 
 void Http::Poll() {
-    Client& c = C();
+    Client& c = HttpClient();
     if (c.transfers.empty()) return;
     std::vector<std::pair<std::unique_ptr<Transfer>, HttpResponse>> finished;
 

@@ -26,7 +26,7 @@ struct State {
     std::string key;
 };
 
-State& S() {
+State& NetState() {
     static State s;
     return s;
 }
@@ -49,7 +49,7 @@ std::string TrimSlash(std::string url) {
 }
 
 void LoadFile() {
-    State& s = S();
+    State& s = NetState();
     if (s.loaded) return;
     s.loaded = true;
     std::string dir = Application::streamingAssetsPath();
@@ -96,36 +96,36 @@ void LoadFile() {
 
 std::string NetConfig::RedeemUrl() {
     LoadFile();
-    return S().oRedeem ? *S().oRedeem : S().redeemUrl;
+    return NetState().oRedeem ? *NetState().oRedeem : NetState().redeemUrl;
 }
 
 std::string NetConfig::TimeUrl() {
     LoadFile();
-    return S().oTime ? *S().oTime : S().timeUrl;
+    return NetState().oTime ? *NetState().oTime : NetState().timeUrl;
 }
 
 std::string NetConfig::LogUrl() {
     LoadFile();
-    return S().oLog ? *S().oLog : S().logUrl;
+    return NetState().oLog ? *NetState().oLog : NetState().logUrl;
 }
 
 std::string NetConfig::ChnLogUrl() {
     LoadFile();
-    return S().oChnLog ? *S().oChnLog : S().chnLogUrl;
+    return NetState().oChnLog ? *NetState().oChnLog : NetState().chnLogUrl;
 }
 
 double NetConfig::CashWaitSeconds() {
     LoadFile();
-    return S().oCashWait ? *S().oCashWait : S().cashWait;
+    return NetState().oCashWait ? *NetState().oCashWait : NetState().cashWait;
 }
 
 std::string NetConfig::WireKeyFile() {
     LoadFile();
-    return S().oKeyFile ? *S().oKeyFile : S().keyFile;
+    return NetState().oKeyFile ? *NetState().oKeyFile : NetState().keyFile;
 }
 
 const std::string& NetConfig::WireKey() {
-    State& s = S();
+    State& s = NetState();
     if (s.keyLoaded) return s.key;
     s.keyLoaded = true;
     s.key.clear();
@@ -158,7 +158,7 @@ bool NetConfig::ReadKeyFile(const std::string& path, std::string& key, std::stri
 
 bool NetConfig::ApplyOption(const std::string& rawName, const std::string& value) {
     std::string name = rawName.rfind("--", 0) == 0 ? rawName.substr(2) : rawName;
-    State& s = S();
+    State& s = NetState();
     if (name == "wire-key-file") {
         if (value.empty()) {
             Log::Error("net: --wire-key-file needs a file name");
@@ -215,7 +215,7 @@ std::string NetConfig::OptionsHelp() {
 }
 
 void NetConfig::Reload() {
-    State& s = S();
+    State& s = NetState();
     s.loaded = false;
     s.keyLoaded = false;
     s.redeemUrl.clear();
@@ -226,6 +226,6 @@ void NetConfig::Reload() {
     s.keyFile.clear();
 }
 
-void NetConfig::Reset() { S() = State{}; }
+void NetConfig::Reset() { NetState() = State{}; }
 
 }  // namespace engine

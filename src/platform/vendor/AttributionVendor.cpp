@@ -18,7 +18,7 @@ namespace engine::vendor {
 
 namespace {
 
-struct State {
+struct AttributionData {
     std::mutex mutex;
     bool debug = false;
     bool collectAndroidId = false;
@@ -29,8 +29,8 @@ struct State {
     AttributionVendor::Answer answer;
 };
 
-State& S() {
-    static State s;
+AttributionData& AttributionState() {
+    static AttributionData s;
     // Whatever a run configured (tests: answers, keys) ends with the engine.
     static const int hook = Engine::AddShutdownHook([] { AttributionVendor::Reset(); });
     (void)hook;
@@ -47,25 +47,25 @@ Routine Deliver(Ref<Component> listener, double delay, std::string method, std::
 }  // namespace
 
 void AttributionVendor::SetDebug(bool on) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().debug = on;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    AttributionState().debug = on;
 }
 
 void AttributionVendor::SetCollectAndroidId(bool on) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().collectAndroidId = on;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    AttributionState().collectAndroidId = on;
 }
 
 void AttributionVendor::Init(const std::string& key, const std::string& appId, Component* listener) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().key = key;
-    S().appId = appId;
-    S().listener = listener;
-    S().inited = true;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    AttributionState().key = key;
+    AttributionState().appId = appId;
+    AttributionState().listener = listener;
+    AttributionState().inited = true;
 }
 
 void AttributionVendor::Start() {
-    State& s = S();
+    AttributionData& s = AttributionState();
     Ref<Component> listener;
     Answer answer;
     bool debug;
@@ -120,13 +120,13 @@ std::map<std::string, std::optional<std::string>> AttributionVendor::ConversionD
 }
 
 void AttributionVendor::Configure(const Answer& answer) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().answer = answer;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    AttributionState().answer = answer;
 }
 
 AttributionVendor::Answer AttributionVendor::configured() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().answer;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    return AttributionState().answer;
 }
 
 bool AttributionVendor::ParseOption(const std::string& text, Answer& out, std::string* error) {
@@ -180,22 +180,22 @@ std::string AttributionVendor::ConversionText(const Answer& a) {
 }
 
 bool AttributionVendor::started() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().started;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    return AttributionState().started;
 }
 
 bool AttributionVendor::debug() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().debug;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    return AttributionState().debug;
 }
 
 bool AttributionVendor::collectsAndroidId() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().collectAndroidId;
+    std::lock_guard<std::mutex> lock(AttributionState().mutex);
+    return AttributionState().collectAndroidId;
 }
 
 void AttributionVendor::Reset() {
-    State& s = S();
+    AttributionData& s = AttributionState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.debug = false;
     s.collectAndroidId = false;

@@ -18,15 +18,15 @@ namespace engine::vendor {
 
 namespace {
 
-struct State {
+struct BridgeData {
     std::mutex mutex;
     DeviceBridge::Overrides overrides;
     std::function<void(int)> shake;
     std::atomic<int> vibrations{0};
 };
 
-State& S() {
-    static State s;
+BridgeData& BridgeState() {
+    static BridgeData s;
     // Overrides are for one engine run (tests); the shake handler belongs to the display and stays.
     static const int hook = Engine::AddShutdownHook([] {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -38,13 +38,13 @@ State& S() {
 
 template <class T>
 std::optional<T> Override(std::optional<T> DeviceBridge::Overrides::*field) {
-    State& s = S();
+    BridgeData& s = BridgeState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.overrides.*field;
 }
 
 bool Fails(bool DeviceBridge::Overrides::*field) {
-    State& s = S();
+    BridgeData& s = BridgeState();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.overrides.*field;
 }
@@ -115,7 +115,7 @@ NetworkKind DeviceBridge::Network() {
 }
 
 void DeviceBridge::Vibrate(int milliseconds) {
-    State& s = S();
+    BridgeData& s = BridgeState();
     s.vibrations.fetch_add(1);
     Log::Info("device: vibrate " + std::to_string(milliseconds) + " ms");
     std::function<void(int)> shake;
@@ -127,15 +127,15 @@ void DeviceBridge::Vibrate(int milliseconds) {
 }
 
 void DeviceBridge::SetShakeHandler(std::function<void(int)> handler) {
-    State& s = S();
+    BridgeData& s = BridgeState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.shake = std::move(handler);
 }
 
-int DeviceBridge::vibrationCount() { return S().vibrations.load(); }
+int DeviceBridge::vibrationCount() { return BridgeState().vibrations.load(); }
 
 void DeviceBridge::SetOverrides(Overrides o) {
-    State& s = S();
+    BridgeData& s = BridgeState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.overrides = std::move(o);
 }

@@ -24,7 +24,7 @@ struct Unit {
     Color background = Color::white();
 };
 
-struct State {
+struct HouseAdsData {
     std::mutex mutex;
     std::string key;
     bool verbose = false;
@@ -42,12 +42,12 @@ struct State {
     bool shutdownHook = false;
 };
 
-State& S() {
-    static State s;
+HouseAdsData& HouseAdState() {
+    static HouseAdsData s;
     return s;
 }
 
-void InstallShutdownHook(State& s) {
+void InstallShutdownHook(HouseAdsData& s) {
     // Caller holds the mutex.
     if (s.shutdownHook) return;
     s.shutdownHook = true;
@@ -57,8 +57,8 @@ void InstallShutdownHook(State& s) {
 void Verbose(const std::string& line) {
     bool on;
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        on = S().verbose;
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        on = HouseAdState().verbose;
     }
     if (on) Log::Info("house ads: " + line);
 }
@@ -66,18 +66,18 @@ void Verbose(const std::string& line) {
 // Posts a report of `format` to the worker; it runs the listener there.
 template <class F>
 void Report(HouseAdFormat format, double delay, F call) {
-    S().worker.Post(delay, [format, call] {
+    HouseAdState().worker.Post(delay, [format, call] {
         std::shared_ptr<HouseAdsListener> l;
         {
-            std::lock_guard<std::mutex> lock(S().mutex);
-            l = S().listeners[static_cast<size_t>(format)];
+            std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+            l = HouseAdState().listeners[static_cast<size_t>(format)];
         }
         if (l) call(*l);
     });
 }
 
 void StartLoad(HouseAdFormat format, const std::string& unit) {
-    State& s = S();
+    HouseAdsData& s = HouseAdState();
     double delay;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -94,7 +94,7 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
     }
     Verbose(std::string("loading ") + HouseAdFormatName(format) + " " + unit);
     s.worker.Post(delay, [format, unit] {
-        State& st = S();
+        HouseAdsData& st = HouseAdState();
         int code = 0;
         std::shared_ptr<HouseAdsListener> l;
         {
@@ -116,13 +116,13 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
 }
 
 bool IsReady(HouseAdFormat format, const std::string& unit) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    auto it = S().units.find(unit);
-    return it != S().units.end() && it->second.format == format && it->second.state == HouseAdLoadState::Ready;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    auto it = HouseAdState().units.find(unit);
+    return it != HouseAdState().units.end() && it->second.format == format && it->second.state == HouseAdLoadState::Ready;
 }
 
 void Show(HouseAdFormat format, const std::string& unit) {
-    State& s = S();
+    HouseAdsData& s = HouseAdState();
     int code = 0;
     HouseAdsSettings settings;
     {
@@ -172,17 +172,17 @@ const char* HouseAdLoadStateName(HouseAdLoadState st) {
 }
 
 void HouseAds::SetSdkKey(const std::string& key) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().key = key;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    HouseAdState().key = key;
 }
 
 void HouseAds::SetVerboseLogging(bool on) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().verbose = on;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    HouseAdState().verbose = on;
 }
 
 void HouseAds::Initialize(std::function<void()> onInitialized) {
-    State& s = S();
+    HouseAdsData& s = HouseAdState();
     double delay;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -205,8 +205,8 @@ void HouseAds::Initialize(std::function<void()> onInitialized) {
     }
     s.worker.Post(delay, [cb = std::move(onInitialized)] {
         {
-            std::lock_guard<std::mutex> lock(S().mutex);
-            S().initialized = true;
+            std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+            HouseAdState().initialized = true;
         }
         Verbose("initialised");
         if (cb) cb();
@@ -214,8 +214,8 @@ void HouseAds::Initialize(std::function<void()> onInitialized) {
 }
 
 bool HouseAds::isInitialized() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().initialized;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    return HouseAdState().initialized;
 }
 
 void HouseAds::ShowDebugger() { HouseAdsViews::OpenDebugger(); }
@@ -223,10 +223,10 @@ void HouseAds::ShowDebugger() { HouseAdsViews::OpenDebugger(); }
 void HouseAds::SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListener> listener) {
     std::shared_ptr<HouseAdsListener> old;
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        InstallShutdownHook(S());
-        old = std::move(S().listeners[static_cast<size_t>(format)]);
-        S().listeners[static_cast<size_t>(format)] = std::move(listener);
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        InstallShutdownHook(HouseAdState());
+        old = std::move(HouseAdState().listeners[static_cast<size_t>(format)]);
+        HouseAdState().listeners[static_cast<size_t>(format)] = std::move(listener);
     }
 }
 
@@ -239,8 +239,8 @@ void HouseAds::ShowInterstitial(const std::string& unit) { Show(HouseAdFormat::I
 
 void HouseAds::CreateBanner(const std::string& unit, HouseBannerPosition) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        Unit& u = S().units[unit];
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        Unit& u = HouseAdState().units[unit];
         u.format = HouseAdFormat::Banner;
         u.bannerCreated = true;
     }
@@ -250,17 +250,17 @@ void HouseAds::CreateBanner(const std::string& unit, HouseBannerPosition) {
 
 void HouseAds::SetBannerBackgroundColor(const std::string& unit, Color color) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        S().units[unit].background = color;
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        HouseAdState().units[unit].background = color;
     }
     HouseAdsViews::SyncBanner(unit);
 }
 
 void HouseAds::ShowBanner(const std::string& unit) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        auto it = S().units.find(unit);
-        if (it == S().units.end() || !it->second.bannerCreated) {
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        auto it = HouseAdState().units.find(unit);
+        if (it == HouseAdState().units.end() || !it->second.bannerCreated) {
             Log::Warning("house ads: ShowBanner of " + unit + " before CreateBanner; ignored");
             return;
         }
@@ -272,21 +272,21 @@ void HouseAds::ShowBanner(const std::string& unit) {
 
 void HouseAds::HideBanner(const std::string& unit) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        auto it = S().units.find(unit);
-        if (it == S().units.end()) return;
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        auto it = HouseAdState().units.find(unit);
+        if (it == HouseAdState().units.end()) return;
         it->second.bannerVisible = false;
     }
     HouseAdsViews::SyncBanner(unit);
 }
 
 HouseAdInfo HouseAds::GetAdInfo(const std::string& unit) {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
     HouseAdInfo info;
     info.adUnitId = unit;
-    info.networkName = S().settings.networkName;
-    auto it = S().units.find(unit);
-    if (it != S().units.end()) {
+    info.networkName = HouseAdState().settings.networkName;
+    auto it = HouseAdState().units.find(unit);
+    if (it != HouseAdState().units.end()) {
         info.format = it->second.format;
         info.state = it->second.state;
     }
@@ -294,34 +294,34 @@ HouseAdInfo HouseAds::GetAdInfo(const std::string& unit) {
 }
 
 std::vector<HouseAdInfo> HouseAds::Units() {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
     std::vector<HouseAdInfo> out;
-    for (auto& [id, u] : S().units) out.push_back(HouseAdInfo{id, S().settings.networkName, u.format, u.state});
+    for (auto& [id, u] : HouseAdState().units) out.push_back(HouseAdInfo{id, HouseAdState().settings.networkName, u.format, u.state});
     return out;
 }
 
 void HouseAds::SetSettingsPath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    S().settingsPath = path;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    HouseAdState().settingsPath = path;
 }
 
 std::string HouseAds::settingsPath() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().settingsPath.empty() ? Application::streamingAssetsPath() + "/HouseAds.json" : S().settingsPath;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    return HouseAdState().settingsPath.empty() ? Application::streamingAssetsPath() + "/HouseAds.json" : HouseAdState().settingsPath;
 }
 
 void HouseAds::SetSettings(const HouseAdsSettings& settings) {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    InstallShutdownHook(S());
-    bool reseed = !S().settingsGiven || S().settings.seed != settings.seed;
-    S().settings = settings;
-    S().settingsGiven = true;
-    if (reseed) S().rng.seed(settings.seed);
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    InstallShutdownHook(HouseAdState());
+    bool reseed = !HouseAdState().settingsGiven || HouseAdState().settings.seed != settings.seed;
+    HouseAdState().settings = settings;
+    HouseAdState().settingsGiven = true;
+    if (reseed) HouseAdState().rng.seed(settings.seed);
 }
 
 HouseAdsSettings HouseAds::settings() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().settings;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    return HouseAdState().settings;
 }
 
 void HouseAds::ViewRewardEarned(const std::string& unit) {
@@ -336,8 +336,8 @@ void HouseAds::ViewClicked(HouseAdFormat format, const std::string& unit) {
 
 void HouseAds::ViewClosed(HouseAdFormat format, const std::string& unit) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        if (S().showingUnit == unit) S().showingUnit.clear();
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        if (HouseAdState().showingUnit == unit) HouseAdState().showingUnit.clear();
     }
     Verbose(std::string(HouseAdFormatName(format)) + " " + unit + " hidden");
     Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdHidden(unit); });
@@ -345,26 +345,26 @@ void HouseAds::ViewClosed(HouseAdFormat format, const std::string& unit) {
 
 void HouseAds::BannerImpression(const std::string& unit) {
     {
-        std::lock_guard<std::mutex> lock(S().mutex);
-        auto it = S().units.find(unit);
-        if (it == S().units.end() || it->second.impressionSent) return;
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        auto it = HouseAdState().units.find(unit);
+        if (it == HouseAdState().units.end() || it->second.impressionSent) return;
         it->second.impressionSent = true;
     }
     Report(HouseAdFormat::Banner, 0, [unit](HouseAdsListener& l) { l.OnAdDisplayed(unit); });
 }
 
 std::string HouseAds::showingUnit() {
-    std::lock_guard<std::mutex> lock(S().mutex);
-    return S().showingUnit;
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+    return HouseAdState().showingUnit;
 }
 
 bool HouseAds::PressClose() { return HouseAdsViews::PressClose(); }
 
 HouseAds::BannerState HouseAds::bannerState(const std::string& unit) {
-    std::lock_guard<std::mutex> lock(S().mutex);
+    std::lock_guard<std::mutex> lock(HouseAdState().mutex);
     BannerState b;
-    auto it = S().units.find(unit);
-    if (it == S().units.end() || !it->second.bannerCreated) return b;
+    auto it = HouseAdState().units.find(unit);
+    if (it == HouseAdState().units.end() || !it->second.bannerCreated) return b;
     b.exists = true;
     b.visible = it->second.bannerVisible;
     b.loaded = it->second.state == HouseAdLoadState::Ready;
@@ -372,14 +372,14 @@ HouseAds::BannerState HouseAds::bannerState(const std::string& unit) {
     return b;
 }
 
-void HouseAds::WaitIdle() { S().worker.WaitIdle(); }
+void HouseAds::WaitIdle() { HouseAdState().worker.WaitIdle(); }
 
-bool HouseAds::IsWorkerThread() { return std::this_thread::get_id() == S().worker.id(); }
+bool HouseAds::IsWorkerThread() { return std::this_thread::get_id() == HouseAdState().worker.id(); }
 
-std::thread::id HouseAds::workerThreadId() { return S().worker.id(); }
+std::thread::id HouseAds::workerThreadId() { return HouseAdState().worker.id(); }
 
 void HouseAds::Reset() {
-    State& s = S();
+    HouseAdsData& s = HouseAdState();
     s.worker.Stop();
     std::array<std::shared_ptr<HouseAdsListener>, 3> listeners;
     {

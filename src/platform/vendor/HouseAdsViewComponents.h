@@ -5,7 +5,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Owner.h"
-#include "platform/ui/EventHandlers.h"
+#include "platform/ui/input/EventHandlers.h"
 #include "platform/vendor/HouseAds.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/vendor/HouseAdsViewComponents.h"
 
 namespace engine::vendor {
@@ -29,7 +29,7 @@ struct Views {
     Ref<GameObject> debugger;
 };
 
-Views& V() {
+Views& HouseAdViews() {
     static Views v;
     return v;
 }
@@ -229,25 +229,25 @@ void HouseAdsDebugger::Update() {
 // ---- the views' registry ----
 
 void HouseAdsViews::OpenFullScreen(HouseAdFormat format, const std::string& adUnitId, const HouseAdsSettings& settings) {
-    if (V().fullScreen) GameObject::DestroyImmediate(V().fullScreen.get());
+    if (HouseAdViews().fullScreen) GameObject::DestroyImmediate(HouseAdViews().fullScreen.get());
     GameObject* root = RootCanvas("HouseAdsFullScreen", kSortOrder);
     auto* view = root->AddComponent<HouseAdsFullScreen>();
     view->format = format;
     view->unitId = adUnitId;
     view->settings = settings;
     view->Build();
-    V().fullScreen = root;
+    HouseAdViews().fullScreen = root;
 }
 
 bool HouseAdsViews::PressClose() {
-    GameObject* go = V().fullScreen.get();
+    GameObject* go = HouseAdViews().fullScreen.get();
     if (!go) return false;
     auto* view = go->GetComponent<HouseAdsFullScreen>();
     return view && view->Close();
 }
 
 void HouseAdsViews::SyncBanner(const std::string& adUnitId) {
-    auto& slot = V().banners[adUnitId];
+    auto& slot = HouseAdViews().banners[adUnitId];
     if (!slot) {
         if (!HouseAds::bannerState(adUnitId).exists) return;
         GameObject* root = RootCanvas("HouseAdsBanner", kSortOrder - 10);
@@ -261,16 +261,16 @@ void HouseAdsViews::SyncBanner(const std::string& adUnitId) {
 }
 
 void HouseAdsViews::OpenDebugger() {
-    if (V().debugger) return;
+    if (HouseAdViews().debugger) return;
     GameObject* root = RootCanvas("HouseAdsDebugger", kSortOrder - 20);
     root->AddComponent<HouseAdsDebugger>()->Build();
-    V().debugger = root;
+    HouseAdViews().debugger = root;
 }
 
 void HouseAdsViews::DestroyAll() {
-    std::vector<Ref<GameObject>> all{V().fullScreen, V().debugger};
-    for (auto& [id, b] : V().banners) all.push_back(b);
-    V() = Views{};
+    std::vector<Ref<GameObject>> all{HouseAdViews().fullScreen, HouseAdViews().debugger};
+    for (auto& [id, b] : HouseAdViews().banners) all.push_back(b);
+    HouseAdViews() = Views{};
     for (auto& r : all)
         if (r) GameObject::Destroy(r.get());
 }

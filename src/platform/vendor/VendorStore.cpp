@@ -21,7 +21,7 @@ struct Store {
     std::string dir;
 };
 
-Store& S() {
+Store& VendorStoreState() {
     static Store s;
     return s;
 }
@@ -52,7 +52,7 @@ void Load(Store& s) {
 }  // namespace
 
 std::string VendorStoredId(const std::string& key, const std::function<std::string()>& make) {
-    Store& s = S();
+    Store& s = VendorStoreState();
     std::lock_guard<std::mutex> lock(s.mutex);
     Load(s);
     auto it = s.ids.find(key);
@@ -66,7 +66,7 @@ std::string VendorStoredId(const std::string& key, const std::function<std::stri
 }
 
 void VendorStoreReload() {
-    Store& s = S();
+    Store& s = VendorStoreState();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.loaded = false;
     s.ids.clear();

@@ -6,9 +6,9 @@
 
 #include "BoardFixture.h"
 #include "platform/core/Application.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
+#include "platform/ui/render/Graphic.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
 
 namespace boardtest {
 namespace {
@@ -37,7 +37,7 @@ TEST_F(BoardTest, FreshPictureZeroPlacesThePatternAndFillsTheTray) {
     engine::Transform& tray = ctrl->ScrollTransform->transform();
     ASSERT_EQ(tray.childCount(), 22);
     for (int k = 0; k < 22; ++k) {
-        EXPECT_FLOAT_EQ(tray.GetChild(k)->localPosition().x, 230.0f * (21 - k));
+        EXPECT_FLOAT_EQ(tray.GetChild(k)->localPosition().x, 230.0f * static_cast<float>(21 - k));
         EXPECT_EQ(tray.GetChild(k)->gameObject()->name(), tray.GetChild(k)->GetChild(0)->gameObject()->name() + "Parent");
     }
     EXPECT_FLOAT_EQ(tray.sizeDelta().x, 230.0f * 22 + 200 - 1080);
@@ -114,9 +114,11 @@ TEST_F(BoardTest, PieceImagesAreCutFromThePicture) {
         for (int x = 0; x < tex->width(); ++x) ASSERT_EQ(tex->GetPixel(x, 0).a, 0);
         // The centre pixel shows the picture under the piece's centre.
         const int i = tex->width() / 2, j = tex->height() / 2;
+        const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+        const float fw = static_cast<float>(tex->width()), fh = static_cast<float>(tex->height());
         const Vec2 home = Home(item);
-        const engine::Color want = picture->GetPixelBilinear((home.x + i - tex->width() * 0.5f) / 1042,
-                                                             (home.y + j - tex->height() * 0.5f) / 893);
+        const engine::Color want = picture->GetPixelBilinear((home.x + fi - fw * 0.5f) / 1042,
+                                                             (home.y + fj - fh * 0.5f) / 893);
         const engine::Color got = tex->GetPixel(i, j);
         EXPECT_NEAR(got.r, want.r, 0.01f);
         EXPECT_NEAR(got.g, want.g, 0.01f);
@@ -130,11 +132,11 @@ class MissingPictureTest : public BoardTest {
 protected:
     void SetUp() override {
         namespace fs = std::filesystem;
-        const std::string gen = testsupport::GenDir() + "/Resources";
-        ASSERT_TRUE(fs::exists(gen + "/Prefabs/Jigsaw.json")) << "generated content missing: " << gen;
+        const std::string generated = testsupport::GenDir() + "/Resources";
+        ASSERT_TRUE(fs::exists(generated + "/Prefabs/Jigsaw.json")) << "generated content missing: " << generated;
         fs::create_directories(content.path() + "/Resources");
         for (const char* dir : {"Prefabs", "Jigsaw", "Materials", "UI"})
-            fs::copy(gen + "/" + dir, content.path() + "/Resources/" + dir, fs::copy_options::recursive);
+            fs::copy(generated + "/" + dir, content.path() + "/Resources/" + dir, fs::copy_options::recursive);
         eng = std::make_unique<testsupport::TestEngine>([&] {
             testsupport::TestEngine::Options o;
             o.assetRoots = {testsupport::SourceDir() + "/assets", content.path()};

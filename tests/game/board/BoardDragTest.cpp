@@ -72,7 +72,7 @@ TEST_F(BoardTest, LiftedPieceLeavesAGapThatTheSlotsOnItsRightClose) {
     const int n = tray.childCount();
     ASSERT_EQ(n, 21);
     for (int k = 0; k < n; ++k) {
-        EXPECT_FLOAT_EQ(tray.GetChild(k)->localPosition().x, 230.0f * (n - 1 - k)) << k;
+        EXPECT_FLOAT_EQ(tray.GetChild(k)->localPosition().x, 230.0f * static_cast<float>(n - 1 - k)) << k;
         EXPECT_EQ(tray.GetChild(k)->GetChild(0)->anchoredPosition(), Vec2(0, 0)) << k;
     }
 }
@@ -100,7 +100,7 @@ TEST_P(TrayRankTest, DroppedLonePieceGoesBackAtTheRoundedRank) {
     EXPECT_EQ(std::find(tray.begin(), tray.end(), item) - tray.begin(), want);
     EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
     engine::Transform& t = ctrl->ScrollTransform->transform();
-    for (int k = 0; k < t.childCount(); ++k) EXPECT_FLOAT_EQ(t.GetChild(k)->localPosition().x, 230.0f * (21 - k));
+    for (int k = 0; k < t.childCount(); ++k) EXPECT_FLOAT_EQ(t.GetChild(k)->localPosition().x, 230.0f * static_cast<float>(21 - k));
     EXPECT_EQ(item->transform().anchoredPosition(), Vec2(0, 0));
 }
 

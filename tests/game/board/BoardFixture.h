@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/FrameworkSeams.h"
+#include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"
@@ -21,9 +21,9 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Gestures.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/Gestures.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "BoardFixture.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/widgets/Text.h"
 #include "support/FakeCash.h"
 
 namespace boardtest {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "support/HeadlessDisplay.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 namespace boardtest {
 namespace {

@@ -12,9 +12,9 @@
 #include "game/board/PieceCutter.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/resources/Texture.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -23,13 +23,13 @@ namespace {
 using engine::Texture;
 using engine::Vec2;
 
+// Byte offset of the alpha of texel (x, y), y up, in the texture's top-row-first RGBA bytes.
+size_t AlphaAt(const Texture& t, int x, int y) {
+    return (static_cast<size_t>(t.height() - 1 - y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)) * 4 + 3;
+}
 // Alpha of texel (x, y), y up, written straight into the pixel bytes.
-void SetAlpha(Texture& t, int x, int y, uint8_t a) {
-    t.mutableData()[(static_cast<size_t>(t.height() - 1 - y) * t.width() + x) * 4 + 3] = a;
-}
-uint8_t Alpha(const Texture& t, int x, int y) {
-    return t.data()[(static_cast<size_t>(t.height() - 1 - y) * t.width() + x) * 4 + 3];
-}
+void SetAlpha(Texture& t, int x, int y, uint8_t a) { t.mutableData()[AlphaAt(t, x, y)] = a; }
+uint8_t Alpha(const Texture& t, int x, int y) { return t.data()[AlphaAt(t, x, y)]; }
 
 // Mostly opaque with alphas next to 255 and across the sign bit sprinkled in.
 std::shared_ptr<Texture> Speckled(int w, int h, uint32_t seed) {
@@ -46,12 +46,13 @@ std::shared_ptr<Texture> Speckled(int w, int h, uint32_t seed) {
 // padding clear.
 std::vector<uint8_t> PlainMaskBits(const Texture& shape) {
     const int w = shape.width(), h = shape.height(), rowBytes = (w + 7) / 8;
-    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * h, 0);
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * static_cast<size_t>(h), 0);
     for (int y = 1; y < h; ++y)
         for (int x = 1; x < w; ++x)
             if (Alpha(shape, x - 1, y - 1) == 255 && Alpha(shape, x, y - 1) == 255 && Alpha(shape, x - 1, y) == 255 &&
                 Alpha(shape, x, y) == 255)
-                bits[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<uint8_t>(1u << (x % 8));
+                bits[static_cast<size_t>(y) * static_cast<size_t>(rowBytes) + static_cast<size_t>(x / 8)] |=
+                    static_cast<uint8_t>(1u << (x % 8));
     return bits;
 }
 
@@ -158,7 +159,7 @@ TEST_F(MaskCacheTest, RealBoardsCutThroughKeptMasksMatchTheUncachedCut) {
             const Vec2 centre = piece->transform().localPosition().xy();
             auto got = PieceCutter::Cut(*picture, shape, centre, {1042, 893});
             auto want = PieceCutter::Cut(*picture, *shape, centre, {1042, 893});
-            const size_t n = static_cast<size_t>(shape->width()) * shape->height() * 4;
+            const size_t n = static_cast<size_t>(shape->width()) * static_cast<size_t>(shape->height()) * 4;
             ASSERT_EQ(std::memcmp(got->data(), want->data(), n), 0) << "board " << board << " piece " << k;
             if (board == 0) firstBoard.push_back(PieceCutter::CachedMask(shape));
             else EXPECT_EQ(PieceCutter::CachedMask(shape), firstBoard[static_cast<size_t>(k)]) << k;

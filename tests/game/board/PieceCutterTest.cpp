@@ -12,9 +12,9 @@
 #include "game/board/PieceCutter.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Texture.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/resources/Texture.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -29,7 +29,8 @@ std::shared_ptr<Texture> Noise(int w, int h, uint32_t seed) {
     std::mt19937 g(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            t->SetPixel(x, y, {(g() % 256) / 255.0f, (g() % 256) / 255.0f, (g() % 256) / 255.0f, (200 + g() % 56) / 255.0f});
+            t->SetPixel(x, y, {static_cast<float>(g() % 256) / 255.0f, static_cast<float>(g() % 256) / 255.0f,
+                               static_cast<float>(g() % 256) / 255.0f, static_cast<float>(200 + g() % 56) / 255.0f});
     return t;
 }
 
@@ -38,22 +39,31 @@ std::shared_ptr<Texture> Shape(int w, int h) {
     auto t = std::make_shared<Texture>(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float dx = (x + 0.5f - w / 2.0f) / (w / 2.0f), dy = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            const float dx = (fx + 0.5f - fw / 2.0f) / (fw / 2.0f), dy = (fy + 0.5f - fh / 2.0f) / (fh / 2.0f);
             const float r = std::sqrt(dx * dx + dy * dy);
             t->SetPixel(x, y, {1, 1, 1, r < 0.8f ? 1.0f : r < 0.95f ? 0.6f : 0.0f});
         }
     return t;
 }
 
+// Byte offset of texel (x, y), y up, in a w x h RGBA buffer stored top row first.
+size_t ByteAt(int w, int h, int x, int y) {
+    return (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+}
+
 // The rule, written out as the game states it.
 std::shared_ptr<Texture> Reference(const Texture& picture, const Texture& shape, Vec2 p, Vec2 area) {
     const int w = shape.width(), h = shape.height();
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     auto out = std::make_shared<Texture>(w, h);
     out->wrapMode = engine::TextureWrapMode::Repeat;
     for (int i = 0; i <= w; ++i)
         for (int j = 0; j <= h; ++j) {
-            Color c = picture.GetPixelBilinear((p.x + i - w * 0.5f) / area.x, (p.y + j - h * 0.5f) / area.y);
-            const float a = shape.GetPixelBilinear(static_cast<float>(i) / w, static_cast<float>(j) / h).a;
+            const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+            Color c = picture.GetPixelBilinear((p.x + fi - fw * 0.5f) / area.x, (p.y + fj - fh * 0.5f) / area.y);
+            const float a = shape.GetPixelBilinear(fi / fw, fj / fh).a;
             if (a < 1 || j == 0 || i == w || j == h) c.a = 0;
             out->SetPixel(i, j, c);
         }
@@ -83,8 +93,8 @@ TEST_P(PieceCutterTest, MatchesThePerPixelRule) {
     int worst = 0;
     for (int y = 0; y < c.shapeH; ++y)
         for (int x = 0; x < c.shapeW; ++x) {
-            const uint8_t* a = got->data() + (static_cast<size_t>(c.shapeH - 1 - y) * c.shapeW + x) * 4;
-            const uint8_t* b = want->data() + (static_cast<size_t>(c.shapeH - 1 - y) * c.shapeW + x) * 4;
+            const uint8_t* a = got->data() + ByteAt(c.shapeW, c.shapeH, x, y);
+            const uint8_t* b = want->data() + ByteAt(c.shapeW, c.shapeH, x, y);
             ASSERT_EQ(a[3] == 0, b[3] == 0) << "alpha at " << x << "," << y;
             for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
         }
@@ -146,16 +156,19 @@ int Mix(int a, int b, int w) { return (a * (256 - w) + b * w + 128) >> 8; }
 // The image of one piece, pixel by pixel: picture taps in 1/256, alpha from the four shape texels.
 std::vector<uint8_t> PlainCut(const Texture& picture, const Texture& shape, Vec2 p, Vec2 area) {
     const int w = shape.width(), h = shape.height(), pw = picture.width(), ph = picture.height();
-    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float fpw = static_cast<float>(pw), fph = static_cast<float>(ph);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     auto texel = [](const Texture& t, int x, int y, int c) {  // y up
-        return static_cast<int>(t.data()[(static_cast<size_t>(t.height() - 1 - y) * t.width() + x) * 4 + c]);
+        return static_cast<int>(t.data()[ByteAt(t.width(), t.height(), x, y) + static_cast<size_t>(c)]);
     };
     for (int i = 0; i <= w; ++i)
         for (int j = 0; j <= h; ++j) {
-            const Tap1 tx = TapAt((p.x + i - w * 0.5f) * (pw / area.x) - 0.5f, pw);
-            const Tap1 ty = TapAt((p.y + j - h * 0.5f) * (ph / area.y) - 0.5f, ph);
+            const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+            const Tap1 tx = TapAt((p.x + fi - fw * 0.5f) * (fpw / area.x) - 0.5f, pw);
+            const Tap1 ty = TapAt((p.y + fj - fh * 0.5f) * (fph / area.y) - 0.5f, ph);
             const int x = i % w, y = j % h;
-            uint8_t* dst = &out[(static_cast<size_t>(h - 1 - y) * w + x) * 4];
+            uint8_t* dst = &out[ByteAt(w, h, x, y)];
             for (int c = 0; c < 4; ++c)
                 dst[c] = static_cast<uint8_t>(Mix(Mix(texel(picture, tx.a, ty.a, c), texel(picture, tx.b, ty.a, c), tx.w),
                                                   Mix(texel(picture, tx.a, ty.b, c), texel(picture, tx.b, ty.b, c), tx.w), ty.w));

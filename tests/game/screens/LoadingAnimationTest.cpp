@@ -7,7 +7,7 @@
 #include "ScreensFixture.h"
 #include "game/screens/LoadDianTween.h"
 #include "game/screens/LoadStartTween.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 
 namespace {
 

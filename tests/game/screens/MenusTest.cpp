@@ -12,7 +12,7 @@
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
 #include "services/Visrator.h"

@@ -14,9 +14,9 @@
 #include "game/screens/PictureThumbs.h"
 #include "game/screens/PlaySceneCtrl.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/widgets/Text.h"
 
 namespace {
 

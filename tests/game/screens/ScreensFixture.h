@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "framework/GI.h"
+#include "framework/boot/GI.h"
 #include "game/data/DataManager.h"
 #include "game/data/UtcDateTime.h"
 #include "game/screens/ScreenSeams.h"
@@ -15,8 +15,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/ScriptedPointer.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/ScriptedPointer.h"
 #include "services/IUIManager.h"
 #include "services/UIMonoBehaviour.h"
 #include "support/PanelTaps.h"

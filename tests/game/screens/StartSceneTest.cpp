@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "ScreensFixture.h"
-#include "framework/EventLoop.h"
+#include "framework/scenes/EventLoop.h"
 #include "game/data/TimeEvent.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "support/FakeCash.h"
 #include "game/screens/TimeMove.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/widgets/Text.h"
 #include "redeem_sdk/KovSdk.h"
 #include "services/Alert.h"
 

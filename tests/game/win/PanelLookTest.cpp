@@ -12,9 +12,9 @@
 #include "game/win/PanelsFixture.h"
 #include "game/win/PlayWin.h"
 #include "game/win/WinPanelad.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/render/Display.h"
 #include "support/HeadlessDisplay.h"
-#include "platform/ui/Gradient.h"
+#include "platform/ui/widgets/Gradient.h"
 #include "services/ISpriteManager.h"
 
 using engine::Color;

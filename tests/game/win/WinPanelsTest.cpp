@@ -13,7 +13,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/widgets/Text.h"
 
 using engine::GameObject;
 using engine::Vec2;

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/render/Graphic.h"
+#include "platform/ui/runtime/Tween.h"
 #include "support/TestEngine.h"
 
 using namespace engine;

@@ -1,18 +1,18 @@
 // Controls, layout, text measurement and the canvas's coordinate chain.
 #include "UiTestSupport.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/InputField.h"
-#include "platform/ui/LayoutGroup.h"
-#include "platform/ui/RectTransformUtility.h"
-#include "platform/ui/ScriptedPointer.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
-#include "platform/ui/ToggleGroup.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/widgets/InputField.h"
+#include "platform/ui/widgets/LayoutGroup.h"
+#include "platform/ui/render/RectTransformUtility.h"
+#include "platform/ui/input/ScriptedPointer.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/widgets/Toggle.h"
+#include "platform/ui/widgets/ToggleGroup.h"
 
 using namespace engine;
 
@@ -67,12 +67,12 @@ TEST_F(Panel, TogglesInAGroupKeepExactlyOneOn) {
     std::vector<int> changes(3, 0);
     for (int i = 0; i < 3; ++i) {
         auto* go = GameObject::Create("T" + std::to_string(i), groupGo);
-        go->transform().SetAnchoredPosition({-300.0f + 300 * i, 0});
+        go->transform().SetAnchoredPosition({-300.0f + static_cast<float>(300 * i), 0});
         go->transform().SetSizeDelta({150, 150});
         go->AddComponent<Image>();
         t.push_back(go->AddComponent<Toggle>());
         t.back()->SetGroup(group);
-        t.back()->onValueChanged.AddListener([&changes, i](bool) { ++changes[i]; });
+        t.back()->onValueChanged.AddListener([&changes, i](bool) { ++changes[static_cast<size_t>(i)]; });
     }
     EXPECT_TRUE(t[0]->isOn()) << "a group without switch-off turns its first toggle on";
     ScriptedPointer p;
@@ -173,7 +173,7 @@ TEST_F(Panel, HorizontalLayoutPlacesTheCellsInOrder) {
     for (int i = 0; i < 20; ++i) {
         Transform& t = content->children()[static_cast<size_t>(i)]->transform();
         // padding 20, width 160, spacing 20; pivot at the centre, anchors top-left.
-        EXPECT_FLOAT_EQ(t.anchoredPosition().x, 20 + 180.0f * i + 80) << i;
+        EXPECT_FLOAT_EQ(t.anchoredPosition().x, 20 + 180.0f * static_cast<float>(i) + 80) << i;
         EXPECT_FLOAT_EQ(t.anchoredPosition().y, -100) << i;  // centred in the 200-high content
     }
     // A hidden cell closes its gap at the next canvas update.
@@ -196,7 +196,7 @@ TEST(Layout, VerticalGroupsWithFittersStackNestedRows) {
     fit->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
     for (int i = 0; i < 3; ++i) {
         auto* row = GameObject::Create("Row", list);
-        row->transform().SetSizeDelta({200, 50.0f + 50 * i});
+        row->transform().SetSizeDelta({200, 50.0f + static_cast<float>(50 * i)});
     }
     Canvas::UpdateCanvases();
     // 30 + 50 + 24 + 100 + 24 + 150 + 30
@@ -222,7 +222,7 @@ TEST(TextLayout, WrapsMeasuresAndParsesRichText) {
     EXPECT_GT(t->lineCount(), 1);
     const auto& layout = t->GetLayout(300);
     for (const auto& line : layout.lines) EXPECT_LE(line.width, 300.5f);
-    EXPECT_FLOAT_EQ(t->preferredHeight(), layout.lineHeight * layout.lines.size());
+    EXPECT_FLOAT_EQ(t->preferredHeight(), layout.lineHeight * static_cast<float>(layout.lines.size()));
     bool coloured = false;
     for (const auto& line : layout.lines)
         for (const auto& run : line.runs)

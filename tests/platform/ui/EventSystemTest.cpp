@@ -3,15 +3,15 @@
 
 #include "UiTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/RectMask2D.h"
-#include "platform/ui/RectTransformUtility.h"
-#include "platform/ui/ScriptedPointer.h"
-#include "platform/ui/ScrollRect.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/render/RectMask2D.h"
+#include "platform/ui/render/RectTransformUtility.h"
+#include "platform/ui/input/ScriptedPointer.h"
+#include "platform/ui/widgets/ScrollRect.h"
 
 using namespace engine;
 

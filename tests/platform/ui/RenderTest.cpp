@@ -4,14 +4,14 @@
 #include <functional>
 
 #include "UiTestSupport.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Mask.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/Slider.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/Toggle.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/render/Mask.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/widgets/Slider.h"
+#include "platform/ui/widgets/Text.h"
+#include "platform/ui/widgets/Toggle.h"
 
 using namespace engine;
 
@@ -31,7 +31,7 @@ protected:
     }
     // Screen point of a layout point of the canvas (reference units, origin bottom-left).
     Vec2 At(float x, float y) const {
-        float s = Screen::width() / 1080.0f;
+        float s = static_cast<float>(Screen::width()) / 1080.0f;
         return {x * s, y * s};
     }
     FrameImage Frame() {
@@ -202,7 +202,7 @@ TEST_F(DrawRules, OutlineMaterialDrawsTheShapesEdge) {
     auto tex = std::make_shared<Texture>(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
-            if (std::hypot(x + 0.5f - 64, y + 0.5f - 64) < 50) tex->SetPixel(x, y, {1, 1, 1, 1});
+            if (std::hypot(static_cast<float>(x) + 0.5f - 64, static_cast<float>(y) + 0.5f - 64) < 50) tex->SetPixel(x, y, {1, 1, 1, 1});
     tex->Apply();
     Image* img = Box(c, {0, 0}, {512, 512}, {0, 0, 0, 1});
     img->sprite = Sprite::Create(tex);

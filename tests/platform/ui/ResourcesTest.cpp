@@ -5,9 +5,9 @@
 
 #include "UiTestSupport.h"
 #include "platform/core/Application.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Resources.h"
-#include "platform/ui/TemplateRef.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
+#include "platform/ui/resources/TemplateRef.h"
 
 using namespace engine;
 

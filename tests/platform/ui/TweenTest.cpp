@@ -4,10 +4,10 @@
 #include "UiTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ScrollRect.h"
-#include "platform/ui/Tween.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/ScrollRect.h"
+#include "platform/ui/runtime/Tween.h"
 
 using namespace engine;
 

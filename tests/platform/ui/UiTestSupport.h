@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/core/Registry.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/render/Display.h"
+#include "platform/ui/render/Screen.h"
 #include "support/TestEngine.h"
 
 namespace uitest {

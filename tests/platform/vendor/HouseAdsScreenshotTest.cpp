@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "HouseAdsTestUtil.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Display.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/render/Display.h"
+#include "platform/ui/widgets/Image.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/widgets/Text.h"
 
 using namespace engine;
 using namespace engine::vendor;

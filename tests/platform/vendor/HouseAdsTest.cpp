@@ -4,11 +4,11 @@
 
 #include "HouseAdsTestUtil.h"
 #include "platform/core/Object.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Input.h"
-#include "platform/ui/RectTransformUtility.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Text.h"
+#include "platform/ui/render/Canvas.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/render/RectTransformUtility.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/vendor/HouseAds.h"
 #include "platform/vendor/HouseAdsViewComponents.h"
 

@@ -1,3 +1,3 @@
 #pragma once
-#include "framework/GI.h"
-#include "platform/ui/Button.h"
+#include "framework/boot/GI.h"
+#include "platform/ui/widgets/Button.h"

@@ -1,3 +1,3 @@
 #pragma once
-#include "platform/ui/Image.h"
+#include "platform/ui/widgets/Image.h"
 #include "platform/core/Log.h"

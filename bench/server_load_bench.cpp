@@ -1,0 +1,270 @@
+// The reference server under load, pinned to one core (so every figure is per server core), with
+// the clients on the other cores over kept-alive loopback connections:
+//   BM_Timestamp            GET /timestamp, the plain route the others are measured against
+//   BM_Config               POST /mulitConfigV2 (items: requests)
+//   BM_LogIngest/ENGINE     POST /logstores/sdklog/track, 100 records a batch (items: records)
+//   BM_Submissions/ENGINE   POST /submitV2, each a new review, durable before the answer
+// ENGINE 0 = SQLite, 1 = PostgreSQL, 2 = ClickHouse (logs only). PostgreSQL and ClickHouse need
+// PUZZLE_TEST_POSTGRES_URL / PUZZLE_TEST_CLICKHOUSE_URL (scripts/bench-server starts both).
+//   scripts/bench-server   (or build/bin/bench_server_load_bench --benchmark_repetitions=5)
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/net/WireCodec.h"
+
+namespace {
+
+const std::string kKey = "0123456789abcdef";
+namespace fs = std::filesystem;
+
+int ServerCore() { return static_cast<int>(std::thread::hardware_concurrency()) - 1; }
+
+// One server process per store set-up, started on first use, pinned to the last core.
+class Server {
+public:
+    static Server* For(const std::string& name, const std::vector<std::string>& storeArgs) {
+        static std::mutex m;
+        static std::map<std::string, std::unique_ptr<Server>> all;
+        std::lock_guard<std::mutex> lock(m);
+        auto& s = all[name];
+        if (!s) s.reset(new Server(name, storeArgs));
+        return s.get();
+    }
+    int port() const { return port_; }
+    static std::string Dir() {
+        static std::string d = [] {
+            auto p = fs::temp_directory_path() / ("server-load-bench-" + std::to_string(getpid()));
+            fs::create_directories(p);
+            return p.string();
+        }();
+        return d;
+    }
+    ~Server() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    Server(const std::string& name, const std::vector<std::string>& storeArgs) {
+        std::string bin = fs::path(fs::read_symlink("/proc/self/exe")).parent_path().string() + "/puzzle-server";
+        std::string keyFile = Dir() + "/wire.key";
+        if (FILE* f = std::fopen(keyFile.c_str(), "wb")) {
+            std::fwrite(kKey.data(), 1, kKey.size(), f);
+            std::fclose(f);
+        }
+        std::vector<std::string> args = {"taskset", "-c", std::to_string(ServerCore()), bin, "--port", "0",
+                                         "--key-file", keyFile};
+        for (auto& a : storeArgs) args.push_back(a == "@" ? Dir() + "/" + name + ".sqlite3" : a);
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execvp("taskset", argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c;
+        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        auto at = line.find("127.0.0.1:");
+        if (at == std::string::npos) throw std::runtime_error("puzzle-server did not start: " + line);
+        port_ = std::stoi(line.substr(at + 10));
+        // The request log goes to a drain thread.
+        std::thread([fd = out[0]] {
+            char buf[65536];
+            while (read(fd, buf, sizeof buf) > 0) {
+            }
+            close(fd);
+        }).detach();
+    }
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+size_t Sink(char*, size_t size, size_t n, void*) { return size * n; }
+
+// One kept-alive connection of one benchmark thread.
+class Client {
+public:
+    Client(int port, const std::string& path, std::vector<std::string> headers = {}) {
+        h_ = curl_easy_init();
+        url_ = "http://127.0.0.1:" + std::to_string(port) + path;
+        headers.push_back("Expect:");
+        for (auto& x : headers) list_ = curl_slist_append(list_, x.c_str());
+        curl_easy_setopt(h_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h_, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(h_, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(h_, CURLOPT_HTTPHEADER, list_);
+        curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, &Sink);
+    }
+    ~Client() {
+        curl_slist_free_all(list_);
+        curl_easy_cleanup(h_);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    // True on HTTP 200.
+    bool Get() {
+        curl_easy_setopt(h_, CURLOPT_HTTPGET, 1L);
+        return Perform();
+    }
+    bool Post(const std::string& body) {
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(h_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        return Perform();
+    }
+
+private:
+    bool Perform() {
+        long code = 0;
+        if (curl_easy_perform(h_) != CURLE_OK) return false;
+        curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &code);
+        return code == 200;
+    }
+    CURL* h_ = nullptr;
+    curl_slist* list_ = nullptr;
+    std::string url_;
+};
+
+// The store arguments of an engine; empty when its server is not there.
+std::vector<std::string> LogStoreArgs(int64_t engine) {
+    if (engine == 0) return {"--db", "@"};
+    const char* env = std::getenv(engine == 1 ? "PUZZLE_TEST_POSTGRES_URL" : "PUZZLE_TEST_CLICKHOUSE_URL");
+    if (!env || !*env) return {};
+    std::string target = env;
+    if (engine == 2) target += "/bench_" + std::to_string(getpid());
+    return {"--db", "@", "--log-db", target};
+}
+
+const char* EngineName(int64_t e) { return e == 0 ? "sqlite" : e == 1 ? "postgresql" : "clickhouse"; }
+
+// Items count only requests answered 200: a refused batch is not ingested.
+void Finish(benchmark::State& state, int64_t itemsPerRequest, long failures) {
+    state.SetItemsProcessed((static_cast<int64_t>(state.iterations()) - failures) * itemsPerRequest);
+    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["server_cores"] = benchmark::Counter(1, benchmark::Counter::kAvgThreads);
+}
+
+void BM_Timestamp(benchmark::State& state) {
+    Client c(Server::For("plain", {"--db", "@"})->port(), "/timestamp");
+    long failures = 0;
+    for (auto _ : state) failures += !c.Get();
+    Finish(state, 1, failures);
+}
+
+void BM_Config(benchmark::State& state) {
+    const std::string body = *engine::WireCodec::Encrypt(
+        R"({"gameId":"puzzle","system":"android","packageName":"com.vorelle.picturepuzzle",)"
+        R"("deviceId":"bench-device","idfa":"bench-ad","channel":"Organic"})",
+        kKey);
+    Client c(Server::For("plain", {"--db", "@"})->port(), "/mulitConfigV2", {"Content-Type: text/plain"});
+    long failures = 0;
+    for (auto _ : state) failures += !c.Post(body);
+    Finish(state, 1, failures);
+}
+
+void BM_LogIngest(benchmark::State& state) {
+    auto args = LogStoreArgs(state.range(0));
+    if (args.empty()) {
+        state.SkipWithError("store server not set (PUZZLE_TEST_POSTGRES_URL / PUZZLE_TEST_CLICKHOUSE_URL)");
+        return;
+    }
+    constexpr int kRecords = 100;
+    std::string body = R"({"__logs__":[)";
+    for (int i = 0; i < kRecords; ++i)
+        body += std::string(i ? "," : "") + R"({"ev":"heartbeat","clientTs":"1704067200","logIndex":")" +
+                std::to_string(i) +
+                R"(","deviceId":"5e340d6320c44c47b5aa8726b893855d","sessionId":"5e340d6320c44c47b5aa8726b893855d_1704067200_5",)"
+                R"("value":"{\"passTime\":\"30\",\"level\":\"12\"}","package":"com.vorelle.picturepuzzle"})";
+    body += "]}";
+    Client c(Server::For(std::string("logs-") + EngineName(state.range(0)), args)->port(), "/logstores/sdklog/track",
+             {"Content-Type: application/json", "x-log-apiversion: 0.6.0",
+              "x-log-bodyrawsize: " + std::to_string(body.size())});
+    long failures = 0;
+    for (auto _ : state) failures += !c.Post(body);
+    Finish(state, kRecords, failures);
+    state.counters["records_per_batch"] = benchmark::Counter(kRecords, benchmark::Counter::kAvgThreads);
+}
+
+void BM_Submissions(benchmark::State& state) {
+    std::vector<std::string> args = {"--db", "@"};
+    if (state.range(0) == 1) {
+        const char* env = std::getenv("PUZZLE_TEST_POSTGRES_URL");
+        if (!env || !*env) {
+            state.SkipWithError("PUZZLE_TEST_POSTGRES_URL not set");
+            return;
+        }
+        args = {"--db", env};
+    }
+    static std::atomic<int64_t> next{0};
+    const std::string run = std::to_string(getpid());
+    Client c(Server::For(std::string("money-") + EngineName(state.range(0)), args)->port(), "/submitV2",
+             {"Content-Type: text/plain"});
+    long failures = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string n = run + "-" + std::to_string(next++);
+        const std::string body = *engine::WireCodec::Encrypt(
+            R"({"gameId":"puzzle","packageName":"com.vorelle.picturepuzzle","system":"android","deviceId":"bench-)" + n +
+                R"(","idfa":"ad","cashInfo":{"amount":150.25,"paypalAccount":"player@example.com","email":"player@example.com",)"
+                R"("itemName":"AllAmount","itemValue":150.25,"itemCurrency":"coin"},)"
+                R"("achievement":{"KOV_open_times":"2","KOV_cash_amount_coin":"150.25"},"submissionId":"bench-)" + n + "\"}",
+            kKey);
+        state.ResumeTiming();
+        failures += !c.Post(body);
+    }
+    Finish(state, 1, failures);
+}
+
+// Enough connections in flight to keep the one server core busy while stores answer.
+constexpr int kClients = 4;
+constexpr int kLogClients = 48;
+BENCHMARK(BM_Timestamp)->UseRealTime()->Threads(kClients)->MinTime(1.0);
+BENCHMARK(BM_Config)->UseRealTime()->Threads(kClients)->MinTime(1.0);
+BENCHMARK(BM_LogIngest)->ArgName("engine")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Threads(kLogClients)->Iterations(100);
+BENCHMARK(BM_Submissions)->ArgName("engine")->Arg(0)->Arg(1)->UseRealTime()->Threads(kClients)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterLayers();
+    // The clients stay off the server's core.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (size_t c = 0; c < static_cast<size_t>(ServerCore()); ++c) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    std::error_code ec;
+    fs::remove_all(Server::Dir(), ec);
+    return 0;
+}

@@ -1,0 +1,162 @@
+#include "ad_sdk/front/LumenSDKBase.h"
+
+#include <memory>
+#include <mutex>
+
+#include "ad_sdk/front/HttpRetryManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/net/Http.h"
+#include "platform/ui/render/Screen.h"
+#include "platform/vendor/DeviceBridge.h"
+
+namespace LumenSDKNS {
+
+bool LumenSDKBase::debug = false;
+const std::string LumenSDKBase::prefix = "[LumenSDK]";
+
+namespace {
+
+struct Hooks {
+    std::mutex mutex;
+    LumenSDKBase::Transport transport;
+};
+
+Hooks& BaseHooks() {
+    static Hooks h;
+    return h;
+}
+
+engine::Routine DelayTask(double seconds, std::function<void()> action) {
+    co_await engine::WaitSeconds(seconds);
+    if (action) action();
+}
+
+struct Pending {
+    bool done = false;
+    engine::HttpResponse response;
+};
+
+engine::Routine SendTask(engine::HttpRequest request, LumenSDKBase::SuccessFn success, LumenSDKBase::FailFn fail) {
+    auto pending = std::make_shared<Pending>();
+    std::weak_ptr<Pending> weak = pending;
+    auto done = [weak](const engine::HttpResponse& r) {
+        if (auto p = weak.lock()) {
+            p->response = r;
+            p->done = true;
+        }
+    };
+    LumenSDKBase::Transport transport;
+    {
+        std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+        transport = BaseHooks().transport;
+    }
+    if (transport) transport(request, done);
+    else engine::Http::Send(std::move(request), done, engine::HttpOwner(weak));
+    // A named awaiter: g++ 12 destroys a capturing temporary of a co_await twice when the task
+    // is stopped while it waits.
+    engine::WaitUntil answered([pending] { return pending->done; });
+    co_await answered;
+    const engine::HttpResponse& r = pending->response;
+    if (!r.ok()) {
+        std::string error = r.error.empty() ? "HTTP " + std::to_string(r.code) : r.error;
+        engine::Log::Warning("oro: http request failed");
+        engine::Log::Warning("oro:" + error);
+        if (fail) fail(r.code, error);
+        co_return;
+    }
+    if (success) success(r.body);
+}
+
+}  // namespace
+
+void LumenSDKBase::Log(const std::string& text) {
+    if (debug) engine::Log::Info(prefix + text);
+}
+
+void LumenSDKBase::Log(const std::string& text, const std::string& error) {
+    if (!debug) return;
+    engine::Log::Info(prefix + text);
+    engine::Log::Error(error);
+}
+
+int64_t LumenSDKBase::GetTimestamp() { return engine::Clock::UnixSeconds(); }
+
+void LumenSDKBase::DelayRun(engine::Component* component, double seconds, std::function<void()> action) {
+    if (!component || component->destroyed()) {
+        engine::Log::Error(prefix + "DelayRun without a live component; the action never runs");
+        return;
+    }
+    component->StartCoroutine(DelayTask(seconds, std::move(action)));
+}
+
+bool LumenSDKBase::IsNetworkOk() { return engine::vendor::DeviceBridge::Network() != engine::vendor::NetworkKind::None; }
+
+int LumenSDKBase::ScreenWidth() { return engine::Screen::width(); }
+
+void LumenSDKBase::ReadStreamAssetsFile(const std::string& fileName, std::function<void(const std::string&)> callback) {
+    std::string path = engine::Application::streamingAssetsPath() + "/" + fileName;
+    if (path.find("://") != std::string::npos) {
+        engine::Http::Get(path, 5000, [callback](const engine::HttpResponse& r) {
+            if (callback) callback(r.ok() ? r.body : std::string());
+        });
+        return;
+    }
+    std::string text;
+    if (!engine::ReadFile(path, text)) text.clear();
+    if (callback) callback(text);
+}
+
+engine::HttpRequest LumenSDKBase::BuildRequest(const HttpBean& bean) {
+    engine::HttpRequest req;
+    req.url = bean.url;
+    req.timeoutMs = 5000;
+    if (bean.method == HttpMethod::GET) {
+        req.method = "GET";
+    } else {
+        req.method = "POST";
+        req.body = bean.rawbody;
+        req.headers.emplace_back("Content-Type", "application/json;charset=utf-8");
+    }
+    for (auto& h : bean.headers) req.headers.push_back(h);
+    return req;
+}
+
+void LumenSDKBase::HttpSend(engine::Component* component, const HttpBean& bean, SuccessFn success, FailFn fail) {
+    if (!component || component->destroyed()) {
+        engine::Log::Error(prefix + "HttpSend without a live component; nothing sent");
+        if (fail) fail(-1, "no component to run the request");
+        return;
+    }
+    component->StartCoroutine(SendTask(BuildRequest(bean), std::move(success), std::move(fail)));
+}
+
+void LumenSDKBase::HttpSendWithRetry(engine::Component* component, const HttpBean& bean, int retryTimes,
+                                     int retryInterval, std::function<bool(const std::string&)> success,
+                                     FailFn fail, std::function<void(bool)> last) {
+    auto m = std::make_shared<HttpRetryManager>();
+    m->mono = component;
+    m->httpBean = bean;
+    m->retryTimes = retryTimes;
+    m->retryInterval = retryInterval;
+    m->success = std::move(success);
+    m->fail = std::move(fail);
+    m->last = std::move(last);
+    m->Send();
+}
+
+void LumenSDKBase::SetHttpTransport(Transport transport) {
+    std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+    BaseHooks().transport = std::move(transport);
+}
+
+void LumenSDKBase::Reset() {
+    debug = false;
+    std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+    BaseHooks().transport = nullptr;
+}
+
+}  // namespace LumenSDKNS

@@ -1,0 +1,130 @@
+#include "ad_sdk/mediation/MediationAdapter.h"
+
+#include "ad_sdk/mediation/LumenSDKAd.h"
+#include "ad_sdk/front/LumenSDKBase.h"
+#include "ad_sdk/mediation/LumenSDKMediation.h"
+#include "ad_sdk/front/MainThreadDispatcher.h"
+#include "platform/vendor/HouseAds.h"
+
+namespace LumenSDKNS {
+
+using engine::vendor::HouseAdFormat;
+using engine::vendor::HouseAds;
+
+namespace {
+
+// Receives the network's reports on its worker thread and posts each, unchanged and in order,
+// to the main thread; only there does it reach the controller.
+template <class Con>
+class Bridge : public engine::vendor::HouseAdsListener {
+public:
+    explicit Bridge(std::weak_ptr<Con> con) : con_(std::move(con)) {}
+
+protected:
+    template <class F>
+    void Main(F call) {
+        MainThreadDispatcher::Post([con = con_, call] {
+            if (auto c = con.lock()) call(*c);
+        });
+    }
+    std::weak_ptr<Con> con_;
+};
+
+class RewardBridge : public Bridge<MediationRewardController> {
+public:
+    using Bridge::Bridge;
+    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
+    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
+    void OnAdDisplayed(const std::string& u) override { Main([u](auto& c) { c.OnDisplayed(u); }); }
+    void OnAdDisplayFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnDisplayFailed(u, code); }); }
+    void OnAdClicked(const std::string& u) override { Main([u](auto& c) { c.OnClicked(u); }); }
+    void OnAdHidden(const std::string& u) override { Main([u](auto& c) { c.OnHidden(u); }); }
+    void OnRewardReceived(const std::string& u) override { Main([u](auto& c) { c.OnRewardReceived(u); }); }
+};
+
+class InterBridge : public Bridge<MediationInterController> {
+public:
+    using Bridge::Bridge;
+    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
+    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
+    void OnAdDisplayed(const std::string& u) override { Main([u](auto& c) { c.OnDisplayed(u); }); }
+    void OnAdDisplayFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnDisplayFailed(u, code); }); }
+    void OnAdHidden(const std::string& u) override { Main([u](auto& c) { c.OnHidden(u); }); }
+    // Interstitial clicks are not subscribed.
+};
+
+class BannerBridge : public Bridge<MediationBannerController> {
+public:
+    using Bridge::Bridge;
+    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
+    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
+    // Banner impressions and clicks are not subscribed.
+};
+
+}  // namespace
+
+std::shared_ptr<AdapterInterface> AdapterFactory::GetAdapter() { return std::make_shared<MediationAdapter>(); }
+
+std::string MediationAdapter::GetMediationType() { return LumenSDKMediation::GetMediationType(); }
+std::string MediationAdapter::GetMediationVersion() { return LumenSDKMediation::GetMediationVersion(); }
+
+void MediationAdapter::Init(LumenSDKConfigPtr config) {
+    if (!config || !config->toponKey || config->toponKey->empty()) {
+        LumenSDKBase::Log("[mediation]no mediation key set; initialisation skipped");
+        return;
+    }
+    config_ = config;
+    HouseAds::SetListener(HouseAdFormat::Rewarded, std::make_shared<RewardBridge>(rewardCon));
+    HouseAds::SetListener(HouseAdFormat::Interstitial, std::make_shared<InterBridge>(interCon));
+    HouseAds::SetListener(HouseAdFormat::Banner, std::make_shared<BannerBridge>(bannerCon));
+    HouseAds::SetSdkKey(*config->toponKey);
+    HouseAds::SetVerboseLogging(config->debug);
+    std::weak_ptr<MediationAdapter> self = weak_from_this();
+    HouseAds::Initialize([self] {
+        MainThreadDispatcher::Post([self] {
+            if (auto me = self.lock()) me->OnNetworkInitialized();
+        });
+    });
+}
+
+void MediationAdapter::OnNetworkInitialized() {
+    LumenSDKBase::Log("[mediation]init success");
+    if (config_->debug) HouseAds::ShowDebugger();
+    SetUpAd(config_->rewardPlacementId, config_->interstitialPlacementId, config_->bannePlacementId);
+    LumenSDKBase::Log("[mediation]set up ad finish");
+}
+
+void MediationAdapter::SetUpAd(const std::optional<std::string>& reward, const std::optional<std::string>& inter,
+                               const std::optional<std::string>& banner) {
+    rewardCon->Init(reward);
+    interCon->Init(inter);
+    bannerCon->Init(banner);
+}
+
+void MediationAdapter::SetLumenSDKRewardedVideoListener(std::shared_ptr<LumenSDKRewardedVideoListener> l) {
+    rewardCon->listener->lumenSDKRewardedVideoListener = std::move(l);
+}
+
+void MediationAdapter::SetLumenSDKInterstitialAdListener(std::shared_ptr<LumenSDKInterstitialAdListener> l) {
+    interCon->listener->lumenSDKInterstitialAdListener = std::move(l);
+}
+
+void MediationAdapter::SetLumenSDKBannerAdListener(std::shared_ptr<LumenSDKBannerAdListener> l) {
+    bannerCon->listener->lumenSDKBannerAdListener = std::move(l);
+}
+
+bool MediationAdapter::HasReward() { return rewardCon->HasReward(); }
+void MediationAdapter::ShowReward(const std::string& adEntry) { rewardCon->ShowReward(adEntry); }
+bool MediationAdapter::HasInterstitial() { return interCon->HasInterstitial(); }
+void MediationAdapter::ShowInterstitial(const std::string& adEntry) { interCon->ShowInterstitial(adEntry); }
+void MediationAdapter::ShowOrReShowBanner(BannerPos pos) { bannerCon->ShowOrReShowBanner(pos); }
+void MediationAdapter::HideBanner() { bannerCon->HideBanner(); }
+void MediationAdapter::RemoveBanner() { bannerCon->RemoveBanner(); }
+
+std::map<std::string, std::string> MediationAdapter::GetLoadingStatusSummary() {
+    return {{"reward", LoadingStatusName(rewardCon->GetLoadingStatus())},
+            {"inter", LoadingStatusName(interCon->GetLoadingStatus())},
+            {"banner", LoadingStatusName(bannerCon->GetLoadingStatus())}};
+}
+
+}  // namespace LumenSDKNS

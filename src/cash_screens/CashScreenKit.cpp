@@ -1,0 +1,110 @@
+#include "cash_screens/CashScreenKit.h"
+
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPUtility.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "framework/boot/GI.h"
+#include "framework/util/Utility.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "services/IUIManager.h"
+
+namespace cash_screens {
+
+PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
+
+bool CashOpen() { return PPSDK::PPSDKHub::Instance().IsOpen(); }
+
+float Cash(const std::string& currency) {
+    PPSDK::IKovPPAds* f = Facade();
+    return f ? f->GetCash(currency) : 0.0f;
+}
+
+std::optional<KovNS::KovItem> Item(const std::string& currency, int index) {
+    PPSDK::IKovPPAds* f = Facade();
+    if (!f) return std::nullopt;
+    return f->GetKovItemByIndex(currency, index);
+}
+
+std::optional<std::vector<KovNS::KovItem>> Items(const std::string& currency) {
+    PPSDK::IKovPPAds* f = Facade();
+    if (!f) return std::nullopt;
+    return f->GetAllItems(currency);
+}
+
+std::optional<KovNS::KovItem> CashOutTarget() { return Item(PPSDK::PPCurrencyCofig::coin, 0); }
+
+bool TargetReached() {
+    const std::optional<KovNS::KovItem> target = CashOutTarget();
+    return target && Cash(PPSDK::PPCurrencyCofig::coin) >= target->value;
+}
+
+bool RequestPending() { return !engine::Settings::GetString(PPSDK::PPWidgetConfig::CashOutMoneyKey).empty(); }
+
+std::string FloatText(float value) { return Vorelle::Utility::String::Format("{0}", value); }
+
+std::string Money2(float value) { return Vorelle::Utility::String::Format("{0:F2}", value); }
+
+std::string CountdownText(int leftSeconds, const std::string& format) {
+    return PPSDK::PPUtility::GetCutDownTimeStr(leftSeconds, format);
+}
+
+Progress ConditionProgress(int now, int target) {
+    if (now >= target) return Progress{target, target, 1.0f};
+    return Progress{now, target, static_cast<float>(now) / static_cast<float>(target)};
+}
+
+std::string Progress::Text() const { return Vorelle::Utility::String::Format("{0}/{1}", shown, target); }
+
+std::string MaskMail(const std::string& mail) {
+    const size_t at = mail.find('@');
+    if (at == std::string::npos) return mail.empty() ? std::string() : mail.substr(0, 1) + "***";
+    const std::string local = mail.substr(0, at);
+    const std::string domain = mail.substr(at + 1);
+    const size_t dot = domain.rfind('.');
+    std::string out = (local.empty() ? std::string() : local.substr(0, 1)) + "***@";
+    if (dot == std::string::npos || dot == 0) return out + "***";
+    return out + domain.substr(0, 1) + "***" + domain.substr(dot);
+}
+
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, UIMonoBehaviour::ClosedCallback callback,
+                           Asked asked) {
+    IUIManager* ui = GI::UIMgr();
+    if (!ui) {
+        engine::Log::Warning("cash screens: no panel manager to open " + path);
+        return nullptr;
+    }
+    // Missing or unreadable: either way the player cannot have it.
+    PanelTemplate prefab = PPSDK::PPUtility::HasPrefab(path) ? PPSDK::PPUtility::LoadPrefab(path) : nullptr;
+    if (!prefab) {
+        engine::Log::Warning("cash screens: the panel " + path + " is not available");
+        if (asked == Asked::Player) ui->Alert("Not available yet");
+        return nullptr;
+    }
+    return ui->Create(prefab, param, PanelMaskMode::Block, std::move(callback));
+}
+
+void Toast(const std::string& message) {
+    if (IUIManager* ui = GI::UIMgr()) ui->Alert(message);
+}
+
+void SceneListener::Add(std::type_index type, const void* owner, std::function<void(Vorelle::BaseEvent&)> fn) {
+    Remove();
+    scene_ = GI::EventCtrl();
+    if (!scene_) {
+        engine::Log::Warning("cash screens: no current scene to listen on");
+        return;
+    }
+    type_ = type;
+    handler_ = Vorelle::EventHandler::Bind(owner, "OnSceneEvent", std::move(fn));
+    scene_->AddEvent(*type_, handler_);
+}
+
+void SceneListener::Remove() {
+    if (!type_) return;
+    if (scene_ && GI::Initialized() && GI::EventCtrl() == scene_) scene_->RemoveEvent(*type_, handler_);
+    type_.reset();
+    scene_ = nullptr;
+}
+
+}  // namespace cash_screens

@@ -1,0 +1,29 @@
+#include "cash_screens/PPAmazonIcon.h"
+
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPUtility.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "game/data/UtcDateTime.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/widgets/Button.h"
+
+using PPSDK::PPWidgetConfig;
+
+void PPAmazonIcon::Awake() {
+    if (auto* button = GetComponent<engine::Button>()) button->onClick.AddListener(this, [this] { OnIconBtnClick(); });
+    counter_.Start(this, amountText, PPSDK::PPCurrencyCofig::amazon);
+    if (engine::Settings::GetString(PPWidgetConfig::startWalletDateKey).empty()) {
+        StartCoroutine(PPSDK::PPUtility::GetSeverTime([](PPSDK::PPUtility::TimePoint now) {
+            // The wallet countdown may have stored its own start meanwhile: that one stays.
+            if (engine::Settings::GetString(PPWidgetConfig::startWalletDateKey).empty())
+                engine::Settings::SetString(PPWidgetConfig::startWalletDateKey, UtcDateTime::FromTimePoint(now).ToString());
+        }));
+    }
+}
+
+void PPAmazonIcon::OnDestroy() { counter_.Stop(); }
+
+void PPAmazonIcon::OnIconBtnClick() { cash_screens::OpenPanel(PPWidgetConfig::PPAmazonPanel); }
+
+REGISTER_COMPONENT(PPAmazonIcon, FIELD(amountText))

@@ -1,0 +1,22 @@
+#include "cash_screens/WalletCounter.h"
+
+#include "PPSDK/PPWidgetConfig.h"
+
+namespace cash_screens {
+
+void WalletCounter::Start(const void* owner, engine::Ref<engine::Text> label, std::string currency) {
+    label_ = std::move(label);
+    currency_ = std::move(currency);
+    if (!label_) return;
+    listener_.Add<PPSDK::PPDLREvent::RefreshCashProgress>(owner, [this](PPSDK::PPDLREvent::RefreshCashProgress&) {
+        // Any booking may change what this wallet shows (a cash-out takes from "coin").
+        Refresh();
+    });
+    Refresh();
+}
+
+void WalletCounter::Refresh() {
+    if (label_) label_->text = "$" + Money2(Cash(currency_));
+}
+
+}  // namespace cash_screens

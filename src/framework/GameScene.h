@@ -1,6 +1,0 @@
-#pragma once
-// The puzzle board.
-#include "framework/BaseScene.h"
-
-class GameScene : public Vorelle::UniformScene {
-};

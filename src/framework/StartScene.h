@@ -1,6 +1,0 @@
-#pragma once
-// The start menu.
-#include "framework/BaseScene.h"
-
-class StartScene : public Vorelle::UniformScene {
-};

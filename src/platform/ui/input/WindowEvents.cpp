@@ -1,0 +1,56 @@
+// The window's SDL events become input; this lives with the input rather than the display so
+// the drawing side never depends on who consumes pointer and key events.
+#include <SDL.h>
+
+#include "platform/core/Application.h"
+#include "platform/ui/input/Input.h"
+#include "platform/ui/render/Display.h"
+
+namespace engine {
+
+void Input::PumpWindowEvents() {
+    if (!Display::active()) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: Application::Quit(0); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit(0);
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Display::OutputResized();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                Vec2 p = Display::WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                if (e.type == SDL_MOUSEBUTTONDOWN) PushPointerDown(p, button);
+                else PushPointerUp(p, button);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                PushPointerMove(Display::WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+                break;
+            case SDL_MOUSEWHEEL:
+                PushScroll(mousePosition(), {e.wheel.preciseX, e.wheel.preciseY});
+                break;
+            case SDL_TEXTINPUT: PushText(e.text.text); break;
+            case SDL_KEYDOWN:
+                switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE: Application::Quit(0); break;
+                    case SDLK_BACKSPACE: PushKey(KeyCode::Backspace); break;
+                    case SDLK_DELETE: PushKey(KeyCode::Delete); break;
+                    case SDLK_RETURN:
+                    case SDLK_KP_ENTER: PushKey(KeyCode::Return); break;
+                    case SDLK_LEFT: PushKey(KeyCode::Left); break;
+                    case SDLK_RIGHT: PushKey(KeyCode::Right); break;
+                    case SDLK_HOME: PushKey(KeyCode::Home); break;
+                    case SDLK_END: PushKey(KeyCode::End); break;
+                    case SDLK_TAB: PushKey(KeyCode::Tab); break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace engine

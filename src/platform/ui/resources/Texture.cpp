@@ -1,0 +1,177 @@
+#include "platform/ui/resources/Texture.h"
+
+#include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
+#include "platform/ui/resources/detail/PixelIndex.h"
+#include "platform/ui/resources/detail/RenderDevice.h"
+
+namespace engine {
+
+namespace detail {
+namespace {
+SDL_Renderer* g_renderer = nullptr;
+uint64_t g_rendererId = 0;
+uint64_t g_nextId = 0;
+}  // namespace
+SDL_Renderer* RenderDevice::renderer() { return g_renderer; }
+uint64_t RenderDevice::id() { return g_renderer ? g_rendererId : 0; }
+void RenderDevice::Set(SDL_Renderer* r) {
+    g_renderer = r;
+    g_rendererId = r ? ++g_nextId : 0;
+}
+}  // namespace detail
+
+namespace {
+uint8_t ToByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255.0f)); }
+constexpr float kInv255 = 1.0f / 255.0f;
+}  // namespace
+
+Texture::Texture(int width, int height, Color fill)
+    : width_(std::max(1, width)), height_(std::max(1, height)),
+      pixels_(detail::Cells(width_, height_) * 4) {
+    const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+Texture::~Texture() {
+    if (native_ && nativeDevice_ == detail::RenderDevice::id()) SDL_DestroyTexture(native_);
+}
+
+std::shared_ptr<Texture> Texture::LoadFromBytes(const std::string& bytes, const std::string& name) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* img = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                               static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    if (!img) {
+        Log::Error("Texture: cannot decode image \"" + name + "\": " +
+                   (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
+        return nullptr;
+    }
+    auto t = std::make_shared<Texture>(w, h);
+    std::copy(img, img + detail::Cells(w, h) * 4, t->pixels_.begin());
+    stbi_image_free(img);
+    t->name_ = name;
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::LoadFromFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        Log::Error("Texture: cannot read \"" + path + "\"");
+        return nullptr;
+    }
+    std::string name = path;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name = name.substr(0, dot);
+    return LoadFromBytes(bytes, name);
+}
+
+int Texture::Wrap(int v, int n) const {
+    if (wrapMode == TextureWrapMode::Clamp) return std::clamp(v, 0, n - 1);
+    int m = v % n;
+    return m < 0 ? m + n : m;
+}
+
+size_t Texture::Index(int x, int y) const {
+    int xx = Wrap(x, width_), yy = Wrap(y, height_);
+    return detail::CellAt(height_ - 1 - yy, width_, xx) * 4;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    const uint8_t* p = &pixels_[Index(x, y)];
+    return {p[0] * kInv255, p[1] * kInv255, p[2] * kInv255, p[3] * kInv255};
+}
+
+float Texture::GetAlpha(int x, int y) const { return pixels_[Index(x, y) + 3] * kInv255; }
+
+Color Texture::GetPixelBilinear(float u, float v) const {
+    if (!std::isfinite(u) || !std::isfinite(v)) return Color::clear();
+    float fx = u * static_cast<float>(width_) - 0.5f, fy = v * static_cast<float>(height_) - 0.5f;
+    float x0f = std::floor(fx), y0f = std::floor(fy);
+    float tx = fx - x0f, ty = fy - y0f;
+    // Keep the integer conversion in range for huge inputs; wrapping makes the rest equivalent.
+    auto toInt = [](float f) { return static_cast<int>(std::clamp(f, -1e9f, 1e9f)); };
+    int x0 = toInt(x0f), y0 = toInt(y0f);
+    Color a = GetPixel(x0, y0), b = GetPixel(x0 + 1, y0), c = GetPixel(x0, y0 + 1), d = GetPixel(x0 + 1, y0 + 1);
+    Color bottom = Color::Lerp(a, b, tx), top = Color::Lerp(c, d, tx);
+    return Color::Lerp(bottom, top, ty);
+}
+
+std::vector<Color> Texture::GetPixels() const {
+    std::vector<Color> out;
+    out.reserve(detail::Cells(width_, height_));
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) out.push_back(GetPixel(x, y));
+    return out;
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+    uint8_t* p = &pixels_[Index(x, y)];
+    p[0] = ToByte(c.r); p[1] = ToByte(c.g); p[2] = ToByte(c.b); p[3] = ToByte(c.a);
+}
+
+void Texture::SetPixels(const std::vector<Color>& colors) { SetPixels(0, 0, width_, height_, colors); }
+
+void Texture::SetPixels(int x, int y, int bw, int bh, const std::vector<Color>& colors) {
+    if (bw <= 0 || bh <= 0 || colors.size() < detail::Cells(bw, bh)) {
+        Log::Error("Texture::SetPixels: " + std::to_string(colors.size()) + " colours for a block of " +
+                   std::to_string(bw) + " x " + std::to_string(bh) + "; nothing written");
+        return;
+    }
+    for (int j = 0; j < bh; ++j)
+        for (int i = 0; i < bw; ++i) SetPixel(x + i, y + j, colors[detail::CellAt(j, bw, i)]);
+}
+
+void Texture::Apply() { ++version_; }
+
+namespace {
+void AppendBytes(void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
+std::string Texture::EncodeToPNG() const {
+    std::string out;
+    stbi_write_png_to_func(AppendBytes, &out, width_, height_, 4, pixels_.data(), width_ * 4);
+    return out;
+}
+
+bool Texture::SavePNG(const std::string& path) const {
+    std::string png = EncodeToPNG();
+    if (png.empty() || !WriteFile(path, png)) {
+        Log::Error("Texture: cannot write \"" + path + "\"");
+        return false;
+    }
+    return true;
+}
+
+SDL_Texture* Texture::NativeTexture() {
+    SDL_Renderer* r = detail::RenderDevice::renderer();
+    if (!r) return nullptr;
+    uint64_t dev = detail::RenderDevice::id();
+    if (native_ && nativeDevice_ != dev) native_ = nullptr;  // freed with its renderer
+    if (!native_) {
+        native_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width_, height_);
+        if (!native_) {
+            Log::Error(std::string("Texture: cannot create a native texture: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(native_, SDL_ScaleModeLinear);
+        nativeDevice_ = dev;
+        nativeVersion_ = 0;
+    }
+    if (nativeVersion_ != version_) {
+        SDL_UpdateTexture(native_, nullptr, pixels_.data(), width_ * 4);
+        nativeVersion_ = version_;
+    }
+    return native_;
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+// The game binary played on the cash layer against the reference server: from the loading screen
+// through a whole picture, its collect panels, videos and the nine reward boxes. Every booking the
+// player was shown is in the stored total once, and the server hears the same total at the next
+// start.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/ServerProcess.h"
+#include "support/GameProcess.h"
+
+namespace {
+
+using testsupport::GameRun;
+using testsupport::RunGame;
+
+struct Bookings {
+    double coin = 0;
+    double amazon = 0;
+    int count = 0;
+};
+
+Bookings BookedIn(const std::string& output) {
+    Bookings b;
+    static const std::regex line(R"(KovPPAds: booked (coin|Amazon) ([0-9.eE+-]+))");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
+        const double v = std::stod((*it)[2].str());
+        ((*it)[1].str() == "coin" ? b.coin : b.amazon) += v;
+        ++b.count;
+    }
+    return b;
+}
+
+double Number(const std::optional<std::string>& raw) {
+    if (!raw) return NAN;
+    std::string s = *raw;
+    if (s.size() >= 2 && s.front() == '"') s = s.substr(1, s.size() - 2);
+    return std::stod(s);
+}
+
+// The total a device reported in its latest "kov_status" record (its stored achievements).
+double ReportedTotal(const std::string& dump, const std::string& key) {
+    double total = NAN;
+    size_t from = 0;
+    while (from < dump.size()) {
+        size_t to = dump.find('\n', from);
+        if (to == std::string::npos) to = dump.size();
+        const auto record = nlohmann::json::parse(dump.substr(from, to - from), nullptr, false);
+        from = to + 1;
+        if (record.is_discarded() || record.value("event", "") != "kov_status") continue;
+        const auto value = nlohmann::json::parse(record.value("value", ""), nullptr, false);
+        if (value.is_discarded() || !value.contains("archieves")) continue;
+        const auto archieves = nlohmann::json::parse(value["archieves"].get<std::string>(), nullptr, false);
+        if (!archieves.is_discarded() && archieves.contains(key)) total = std::stod(archieves[key].get<std::string>());
+    }
+    return total;
+}
+
+GameRun DumpLogs(const std::string& db) {
+    // The server binary's own dump: run it like the game, from the same folder.
+    testsupport::GameRun r;
+    const std::string cmd = testsupport::BinDir() + "/puzzle-server --db '" + db + "' --dump-logs --event kov_status";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
+        r.status = pclose(p);
+    }
+    return r;
+}
+
+TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
+    ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
+    testsupport::TempDir data, db;
+    const std::string dbFile = db / "server.sqlite3";
+    testsupport::ServerProcess server({"--db", dbFile});
+
+    const GameRun run = RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server",
+                                 server.url(), "--autoplay", "--autoplay-levels", "1"});
+    ASSERT_TRUE(run.exitedWith(0)) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
+    EXPECT_TRUE(run.has("PPLoadingPanel: the cash layer is open"));
+    // The board's PayPal cells: the first reward of the device, then the everyday one.
+    ASSERT_TRUE(run.has("event FreePP offers coin"));
+    ASSERT_TRUE(run.has("event PPPuzzle offers coin"));
+    EXPECT_LT(run.at("event FreePP offers"), run.at("event PPPuzzle offers"));
+    EXPECT_TRUE(run.has("autoplay: press collect"));
+    EXPECT_TRUE(run.has("autoplay: press reward box 8")) << "all nine boxes are opened";
+    EXPECT_TRUE(run.has("autoplay: press watch a video for keys")) << "a video for three more keys";
+    ASSERT_TRUE(run.has("event OpenPP1 offers coin")) << "the final reward of the boxes";
+    EXPECT_NE(run.output.find("KovPPAds: booked coin", run.at("event OpenPP1 offers coin")), std::string::npos)
+        << "the final reward is collected";
+    EXPECT_FALSE(run.has("was booked already")) << "nothing is booked twice";
+    EXPECT_FALSE(run.has("[Error]"));
+
+    const Bookings booked = BookedIn(run.output);
+    ASSERT_GT(booked.count, 0);
+    const std::string s = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
+    const double storedCoin = Number(testsupport::SettingOf(s, "KOV_cash_amount_coin"));
+    EXPECT_NEAR(storedCoin, booked.coin, 0.005) << "the stored total is the sum of the bookings, to the cent";
+    if (booked.amazon > 0) {
+        EXPECT_NEAR(Number(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
+    }
+
+    // The next start reports the stored achievements to the log service.
+    const GameRun again = RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server",
+                                   server.url(), "--frames", "3000"});
+    ASSERT_TRUE(again.exitedWith(0)) << again.output;
+    const GameRun dump = DumpLogs(dbFile);
+    EXPECT_NEAR(ReportedTotal(dump.output, "KOV_cash_amount_coin"), storedCoin, 0.005) << dump.output.substr(0, 4000);
+}
+
+}  // namespace

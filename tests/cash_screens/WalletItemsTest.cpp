@@ -1,0 +1,286 @@
+// The balance counters and the redeem items of both wallets: where a tap leads, what an item
+// shows, and the cash-out submission (what is stored before, after an answer, and what is never
+// sent twice).
+#include <gtest/gtest.h>
+
+#include "WalletFixture.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "cash_screens/AmazonItem.h"
+#include "cash_screens/PPAmazonIcon.h"
+#include "cash_screens/PPPaypalIcon.h"
+#include "cash_screens/PayPalItem.h"
+#include "framework/scenes/EventLoop.h"
+#include "platform/ui/widgets/Button.h"
+
+namespace {
+
+using PPSDK::PPWidgetConfig;
+using wallettest::WalletTest;
+
+class WalletItems : public WalletTest {
+protected:
+    // The PayPal wallet's first item (store item 0, $100) and the gift-card wallet's first ($25).
+    PayPalItem* PayPal(int n = 1) {
+        wallet = Open(PPWidgetConfig::PPWalletPanel);
+        auto* go = Child(wallet, "Pager/Viewport/Content/Page" + std::to_string(n < 3 ? 1 : 2) + "/Item" + std::to_string(n));
+        return go ? go->GetComponent<PayPalItem>() : nullptr;
+    }
+    AmazonItem* Gift(int n = 1) {
+        wallet = Open(PPWidgetConfig::PPAmazonPanel);
+        auto* go = Child(wallet, "Pages/Page1/Item" + std::to_string(n));
+        return go ? go->GetComponent<AmazonItem>() : nullptr;
+    }
+    void Bind(const std::string& mail = "ann.lee@example.com") { SetSetting(PPWidgetConfig::mailAccountKey, mail); }
+    // Currencies announced on the scene.
+    std::vector<std::string> refreshes;
+    void Watch() {
+        handler = Vorelle::EventHandler::Bind(this, "Watch", [this](Vorelle::BaseEvent& e) {
+            refreshes.push_back(static_cast<PPSDK::PPDLREvent::RefreshCashProgress&>(e).currency);
+        });
+        GI::EventCtrl()->AddEvent<PPSDK::PPDLREvent::RefreshCashProgress>(handler);
+    }
+    Vorelle::EventHandler handler;
+    engine::GameObject* wallet = nullptr;
+};
+
+TEST_F(WalletItems, ThePayPalCounterLeadsToTheTipPanelTheWalletOrItsChosenWallet) {
+    struct Case {
+        const char* name;
+        float balance;
+        bool pending;
+        double startedHoursAgo;
+        bool noTarget;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"short, countdown running", 40, false, 1, false, "PPTipCash"},
+        {"short, countdown over", 40, false, 30, false, "PPWalletPanel"},  // walletObj of the template
+        {"target reached", 100, false, 1, false, "PPWalletPanel"},
+        {"request pending", 0, true, 1, false, "PPWalletPanel"},
+        {"no cash-out target configured", 1000, false, 1, true, "PPTipCash"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        StoreWalletStart(c.startedHoursAgo);
+        facade->cash["coin"] = c.balance;
+        if (c.noTarget) facade->items.erase("coin");
+        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "12.00");
+        StartCountdown();
+        CloseAll();
+        engine::GameObject* counter = Show("PPPrefabs/PPPaypalCounter");
+        ASSERT_EQ(counter->name(), "PPPaypalIcon") << "the collect panel's fly-in finds it by name";
+        Tap(counter);
+        EXPECT_EQ(Panels(), std::vector<std::string>{c.opens});
+        EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
+    }
+}
+
+TEST_F(WalletItems, CountersShowTheirBalanceAndFollowBookings) {
+    facade->cash["coin"] = 12.5f;
+    facade->cash["Amazon"] = 3;
+    engine::GameObject* pp = Show("PPPrefabs/PPPaypalCounter");
+    engine::GameObject* am = Show("PPPrefabs/PPAmazonCounter");
+    EXPECT_EQ(am->name(), "PPAmazonIcon");
+    EXPECT_EQ(TextOf(pp, "Amount"), "$12.50");
+    EXPECT_EQ(TextOf(am, "Amount"), "$3.00");
+    facade->cash["coin"] = 13.75f;
+    PPSDK::PPDLREvent::RefreshCashProgress ev("coin");
+    GI::EventCtrl()->SendEvent(ev);
+    EXPECT_EQ(TextOf(pp, "Amount"), "$13.75");
+    Tap(am);
+    EXPECT_EQ(Panels(), std::vector<std::string>{"PPAmazonPanel"});
+}
+
+TEST_F(WalletItems, TheGiftCardCounterStartsTheWalletClockOnlyWhenNothingDid) {
+    Show("PPPrefabs/PPAmazonCounter");
+    Settle(Child(UIManager::Instance().MainCanvas(), "PPAmazonIcon")->GetComponent<PPAmazonIcon>());
+    EXPECT_EQ(Setting(PPWidgetConfig::startWalletDateKey), "2026-03-14T12:00:00.0000000Z");
+    Restart();
+    SetSetting(PPWidgetConfig::startWalletDateKey, "2026-03-10T08:00:00.0000000Z");
+    Show("PPPrefabs/PPAmazonCounter");
+    eng->Step(30);
+    EXPECT_EQ(Setting(PPWidgetConfig::startWalletDateKey), "2026-03-10T08:00:00.0000000Z");
+}
+
+TEST_F(WalletItems, PayPalItemsShowTheirStoreItemAndTheRedeemedMark) {
+    SetSetting("paypal_PayPal300_key", "300");
+    PayPalItem* first = PayPal(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TextOf(first->gameObject(), "Value"), "$100");
+    EXPECT_EQ(TextOf(first->gameObject(), "Tip"), "when you collect $100 it can be redeem immediately");
+    EXPECT_FALSE(Child(first->gameObject(), "Done")->activeSelf());
+    EXPECT_TRUE(first->redeemBtn->interactable);
+    auto* second = Child(wallet, "Pager/Viewport/Content/Page1/Item2")->GetComponent<PayPalItem>();
+    EXPECT_EQ(second->overStr, "300");
+    EXPECT_TRUE(Child(second->gameObject(), "Done")->activeSelf());
+    EXPECT_FALSE(second->redeemBtn->interactable);
+}
+
+TEST_F(WalletItems, AnItemBeyondTheStoreListStaysInertAndAMissingListShowsNothing) {
+    facade->items["coin"].resize(2);
+    PayPalItem* third = PayPal(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_FALSE(third->item);
+    EXPECT_TRUE(eng->log().contains("设置的金额不存在"));
+    EXPECT_EQ(TextOf(third->gameObject(), "Value"), "$0") << "template text kept";
+    Tap(third->redeemBtn->gameObject());
+    EXPECT_EQ(Panels(), std::vector<std::string>{"PPWalletPanel"}) << "a tap does nothing";
+
+    CloseAll();
+    facade->items.clear();
+    AmazonItem* gift = Gift(1);
+    ASSERT_NE(gift, nullptr);
+    EXPECT_FALSE(gift->item);
+    Tap(gift->redeemBtn->gameObject());
+    EXPECT_EQ(Panels(), std::vector<std::string>{"PPAmazonPanel"});
+    EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
+}
+
+TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
+    struct Case {
+        const char* name;
+        double startedHoursAgo;  // < 24: the countdown runs
+        bool pending;
+        float balance;
+        bool mail;
+        std::vector<std::string> opens;  // above the wallet
+        size_t sends;
+    };
+    const Case cases[] = {
+        {"countdown running", 1, false, 500, true, {"Alert:later please"}, 0},
+        {"conditions not met", 30, false, 50, true, {"PPCashConditon"}, 0},
+        {"no mail bound", 30, false, 150, false, {"PPBindMail"}, 0},
+        {"redeemable", 30, false, 150, true, {}, 1},
+        {"pending lets it through the countdown", 1, true, 150, true, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        StoreWalletStart(c.startedHoursAgo);
+        facade->cash["coin"] = c.balance;
+        if (c.mail) Bind();
+        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "1.00");
+        StartCountdown();
+        CloseAll();
+        PayPalItem* item = PayPal(1);
+        Tap(item->redeemBtn->gameObject());
+        std::vector<std::string> expected{"PPWalletPanel"};
+        expected.insert(expected.end(), c.opens.begin(), c.opens.end());
+        EXPECT_EQ(Panels(), expected);
+        EXPECT_EQ(sent.size(), c.sends);
+    }
+}
+
+TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptance) {
+    StoreWalletStart(30);
+    facade->cash["coin"] = 123.456f;
+    Bind();
+    StartCountdown();
+    CloseAll();
+    Watch();
+    PayPalItem* item = PayPal(1);
+    item->CashOutReview();
+    item->CashOutReview();  // a second tap while the request is on its way
+    ASSERT_EQ(sent.size(), 1u) << "the balance is never sent twice";
+    EXPECT_EQ(sent[0].email, "ann.lee@example.com");
+    EXPECT_EQ(sent[0].account, "ann.lee@example.com");
+    EXPECT_EQ(sent[0].currency, "coin");
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46");
+    EXPECT_TRUE(item->submitting());
+    EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
+    EXPECT_TRUE(eng->log().contains("a***@e***.com"));
+
+    sent[0].success("review-1", 1773489600);
+    EXPECT_FALSE(item->submitting());
+    EXPECT_EQ(Setting("paypal_PayPal100_key"), "100");
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46") << "kept after an acceptance";
+    EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
+    EXPECT_TRUE(PanelOpen("PPCashOutSuccess"));
+}
+
+TEST_F(WalletItems, ARefusedCashOutClearsThePendingAmountAndTellsThePlayer) {
+    StoreWalletStart(30);
+    facade->cash["coin"] = 150;
+    Bind();
+    StartCountdown();
+    CloseAll();
+    PayPalItem* item = PayPal(1);
+    item->CashOutReview();
+    ASSERT_EQ(sent.size(), 1u);
+    // The wallet is closed before the answer comes: the answer still settles the amount.
+    CloseAll();
+    eng->Step();
+    sent[0].fail(-1, "review is not pass right now.");
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
+    EXPECT_EQ(Setting("paypal_PayPal100_key"), "");
+    EXPECT_EQ(Panels(), std::vector<std::string>{"Alert:Submit Fail review is not pass right now."});
+}
+
+TEST_F(WalletItems, NothingIsStoredOrSentWhileTheRedeemSdkIsNotOpen) {
+    Bind();
+    facade->cash["coin"] = 150;
+    PayPalItem* item = PayPal(1);
+    facade->status = KovNS::KovStatus::KOV_CLOSE;
+    item->CashOutReview();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
+    EXPECT_TRUE(PanelOpen("Alert:Cash out is not available right now"));
+    EXPECT_FALSE(item->submitting());
+}
+
+TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
+    StoreWalletStart(30);
+    facade->cash["coin"] = 40;
+    facade->cash["Amazon"] = 30;
+    Bind();
+    StartCountdown();
+    CloseAll();
+    Watch();
+    AmazonItem* gift = Gift(1);
+    EXPECT_EQ(TextOf(gift->gameObject(), "Value"), "$ 25");
+    Tap(gift->redeemBtn->gameObject());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].currency, "coin");
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "40.00") << "the coin balance, not the card's";
+    sent[0].success("review-2", 0);
+    EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
+    EXPECT_TRUE(PanelOpen("Alert:Submit success"));
+    EXPECT_FALSE(PanelOpen("PPCashOutSuccess"));
+    EXPECT_EQ(Setting("paypal_Amazon25_key"), "");
+}
+
+TEST_F(WalletItems, TheFirstGiftCardCountsDownToTheWalletAndTheOthersDoNot) {
+    StoreWalletStart(1);
+    StartCountdown();
+    CloseAll();
+    AmazonItem* first = Gift(1);
+    auto* second = Child(wallet, "Pages/Page1/Item2")->GetComponent<AmazonItem>();
+    const std::string secondBefore = TextOf(second->gameObject(), "Desc");
+    eng->Step();
+    EXPECT_EQ(TextOf(first->gameObject(), "Desc"), "Redeem in:23h 00m 00s");
+    eng->Step(61);
+    EXPECT_EQ(TextOf(first->gameObject(), "Desc"), "Redeem in:22h 59m 59s");
+    EXPECT_EQ(TextOf(second->gameObject(), "Desc"), secondBefore);
+    Tap(first->redeemBtn->gameObject());
+    EXPECT_TRUE(PanelOpen("Alert:later please"));
+    GetCutDownTime::Instance()->leaveTime = 0;
+    eng->Step();
+    EXPECT_EQ(TextOf(first->gameObject(), "Desc"), "Collect to all");
+}
+
+TEST_F(WalletItems, APanelOfTheFlowThatIsNotShippedIsAToastNotACrash) {
+    Stop();
+    Start(false);
+    StoreWalletStart(30);
+    facade->cash["coin"] = 10;
+    StartCountdown();
+    PayPalItem* item = PayPal(1);
+    Tap(item->redeemBtn->gameObject());
+    EXPECT_EQ(Panels(), (std::vector<std::string>{"PPWalletPanel", "Alert:Not available yet"}));
+    EXPECT_TRUE(eng->log().contains("the panel PPPrefabs/PPCashConditon is not available"));
+}
+
+}  // namespace

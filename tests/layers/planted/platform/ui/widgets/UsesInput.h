@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/ui/input/EventHandlers.h"
+#include "platform/ui/Image.h"
