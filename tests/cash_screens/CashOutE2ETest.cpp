@@ -1,7 +1,7 @@
 // The cash-out end to end: the game binary, headless and autoplayed, against the reference server
-// on loopback with the low-target economy. The player earns past the first item's value, the
-// cash-out panel is shown (as the automatic prompt shows it), the autoplay binds a mail and cashes
-// out, the server stores the request, the balance drops by exactly the submitted amount, the
+// on loopback with the low-target economy. The player earns past the first item's value; at the
+// next start the automatic prompt opens the cash-out panel (once per installation), the autoplay
+// binds a mail and cashes out, the server stores the request, the balance drops by exactly the submitted amount, the
 // review counts down and reads "review completed" once 72 hours have passed; a second submit
 // while the request is pending sends nothing. Against a server that refuses: nothing is taken
 // and nothing stays pending.
@@ -97,15 +97,23 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     const double earned = Number(SettingOf(s, "KOVX_cash_amount_coin"));
     ASSERT_GE(earned, 25.0) << "two pictures reach the low target\n" << s;
 
-    const GameRun cashOut = Show("PPPrefabs/PPCashOut", {"--server", server.url()});
-    ASSERT_TRUE(cashOut.exitedWith(0)) << cashOut.output;
+    EXPECT_FALSE(play.has("autoplay: press cash out")) << "the prompt waits for the next start";
+
+    // The next start: the wallet countdown sees the balance at the target and prompts. The run
+    // ends once the review was read, before any more play adds to the balance.
+    auto args = Game(40000);
+    args.insert(args.end(), {"--autoplay", "--server", server.url()});
+    const GameRun cashOut = RunGame(args, "autoplay: press close the review panel", 1);
+    EXPECT_TRUE(cashOut.has("autoplay: press cash out (no mail bound yet)")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("autoplay: press bind the mail")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("accepted as review rv_")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("autoplay: the review panel went from \"review completed within 7")) << cashOut.output;
     EXPECT_FALSE(cashOut.has("autoplay.player@example.com")) << "the mail in a log line";
     EXPECT_FALSE(cashOut.has("[Error]")) << cashOut.output;
+    EXPECT_FALSE(cashOut.has("autoplay: press picture")) << "nothing was played before the prompt";
 
     s = Settings();
+    EXPECT_EQ(SettingOf(s, "HadShowCashOutKey"), "1") << s;
     const std::string pending = Text(SettingOf(s, "CashOutMoneyKey"));
     EXPECT_FALSE(pending.empty()) << s;
     EXPECT_FALSE(Text(SettingOf(s, "startReviewDateKey")).empty()) << s;
@@ -125,7 +133,13 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     EXPECT_EQ(listing.find("autoplay.player"), std::string::npos) << listing;
     EXPECT_NE(listing.find("game start"), std::string::npos) << "the device's history beside it\n" << listing;
 
-    // A second submit while the request is pending opens the review and sends nothing.
+    // The prompt does not come again.
+    const GameRun next = Play(server.url(), 1);
+    ASSERT_TRUE(next.exitedWith(0)) << next.output;
+    EXPECT_FALSE(next.has("autoplay: press cash out")) << next.output;
+
+    // A second submit while the request is pending (the panel opened by hand) opens the review
+    // and sends nothing.
     const GameRun again = Show("PPPrefabs/PPCashOut", {"--server", server.url()});
     ASSERT_TRUE(again.exitedWith(0)) << again.output;
     EXPECT_TRUE(again.has("autoplay: press cash out")) << again.output;
@@ -166,6 +180,8 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
     const std::string before = Text(SettingOf(s, "KOVX_cash_amount_coin"));
     ASSERT_GT(Number(SettingOf(s, "KOVX_cash_amount_coin")), 0.0) << s;
 
+    // Out of reach for the server, the target is also out of reach for the prompt: the panel is
+    // opened by hand.
     const GameRun cashOut = Show("PPPrefabs/PPCashOut", {"--server", server.url()});
     ASSERT_TRUE(cashOut.exitedWith(0)) << cashOut.output;
     EXPECT_TRUE(cashOut.has("refused (-1): review is not pass right now.price not reached")) << cashOut.output;
