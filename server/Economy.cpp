@@ -242,6 +242,13 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
                 break;
             }
         }
+        if (c.contains("report_margin")) {
+            if (!ck.Number(c, "report_margin", where, ec.reportMargin)) break;
+            if (ec.reportMargin < 0) {
+                ck.Fail(where, "\"report_margin\" must not be negative");
+                break;
+            }
+        }
         outCur["item_configs"] = std::move(outItems);
 
         // Cash rule first: the pop rules are checked against its first band.

@@ -27,6 +27,9 @@ struct EconomyCurrency {
     // A cash-out above this amount is marked for the operator ("review_limit"; by default twice
     // the dearest item).
     double reviewLimit = 0;
+    // How far a cash-out may lie above the cash total the device last reported before the
+    // operator's listing marks it ("report_margin", 1 by default).
+    double reportMargin = 1;
 };
 
 struct DeviceRequest {

@@ -1,5 +1,6 @@
 // puzzle-server: the reference redeem, time and log-collection service on 127.0.0.1.
 #include <csignal>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "LogCollection.h"
 #include "RedeemServer.h"
+#include "ReviewOperator.h"
 
 // The server links the platform's network part only.
 #define PUZZLE_LAYERS_SELECTED 1
@@ -18,7 +20,7 @@ namespace {
 void Usage() {
     std::printf(
         "usage: puzzle-server [--port P] [--db TARGET] [--log-db TARGET] [--economy FILE] [--key-file FILE]\n"
-        "                     [--dump-logs [--event NAME]]\n"
+        "                     [--dump-logs [--event NAME]] [--reviews [--approve ID | --reject ID]]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
         "  --db TARGET       review store, and the analytics store unless --log-db is given:\n"
         "                    a SQLite file (default server.sqlite3 in the current folder) or a\n"
@@ -29,6 +31,10 @@ void Usage() {
         "  --key-file FILE   16-byte wire key file (default %s)\n"
         "  --dump-logs       print the stored analytics records (of --log-db, else --db) as JSON lines and exit\n"
         "  --event NAME      with --dump-logs: only records of this event\n"
+        "  --reviews         list the stored cash-out requests (SQLite stores) with what the analytics\n"
+        "                    store knows of each device, and exit\n"
+        "  --approve ID      with --reviews: mark the open request ID approved\n"
+        "  --reject ID       with --reviews: mark the open request ID rejected\n"
         "  --help            this text\n"
         "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
         "GET /healthz (200 when the stores answer, else 503). One log line per request: method, route,\n"
@@ -43,6 +49,8 @@ int main(int argc, char** argv) {
     server::ServerOptions o;
     bool dumpLogs = false;
     std::string event;
+    bool reviews = false;
+    std::string approveId, rejectId;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -76,6 +84,12 @@ int main(int argc, char** argv) {
             dumpLogs = true;
         } else if (a == "--event") {
             event = value("--event");
+        } else if (a == "--reviews") {
+            reviews = true;
+        } else if (a == "--approve") {
+            approveId = value("--approve");
+        } else if (a == "--reject") {
+            rejectId = value("--reject");
         } else {
             std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
             Usage();
@@ -85,6 +99,14 @@ int main(int argc, char** argv) {
 
     const std::string logTarget = o.logDbPath.empty() ? o.dbPath : o.logDbPath;
     if (dumpLogs) return server::DumpLogs(logTarget, event);
+    if ((!approveId.empty() || !rejectId.empty()) && !reviews) {
+        std::fprintf(stderr, "puzzle-server: --approve and --reject go with --reviews\n");
+        return 2;
+    }
+    if (reviews) {
+        const std::string economy = o.economyPath.empty() ? server::ServerOptions::DefaultEconomyPath() : o.economyPath;
+        return server::RunReviews(o.dbPath, logTarget, economy, approveId, rejectId, std::cout, std::cerr);
+    }
     server::SetLogCollectionDbPath(logTarget);
 
     // Signals go to one waiting thread, which stops the server cleanly.

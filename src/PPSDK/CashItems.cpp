@@ -15,7 +15,11 @@ CashItems::ReviewSender& Sender() {
 
 }  // namespace
 
-int CashItems::GetNowValue(const KovNS::KovItemCondition& condition) { return condition.GetNowValue(); }
+int CashItems::GetNowValue(const KovNS::KovItemCondition& condition) {
+    // The counts the screens show are the facade's, like the balance below.
+    PPSDKHub& hub = PPSDKHub::Instance();
+    return hub.PPAds ? hub.PPAds->GetNowValue(condition) : condition.GetNowValue();
+}
 
 bool CashItems::ConditionsReached(const KovNS::KovItem& item) {
     for (const KovNS::KovItemCondition& condition : item.conditions)

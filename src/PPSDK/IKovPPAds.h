@@ -8,6 +8,7 @@
 
 #include "platform/core/Object.h"
 #include "redeem_sdk/CanShowResult.h"
+#include "redeem_sdk/KovCallbackManager.h"
 #include "redeem_sdk/KovItem.h"
 #include "redeem_sdk/KovTypes.h"
 
@@ -74,6 +75,19 @@ public:
     virtual void SetLevel(int level) = 0;
     virtual KovNS::KovItem GetTargetItem(const std::string& currency) = 0;
     virtual bool CheckEmail(const std::string& mail) = 0;
+    // The whole balance of `currency` for review. Failure codes are KovCallbackManager's
+    // REVIEW_*; nothing is sent (and no callback runs) unless the redeem SDK is open.
+    virtual void SendReviewWithAllAmount(const std::string& email, const std::string& account,
+                                         const std::string& currency, KovNS::ReviewSuccessDelegate success,
+                                         KovNS::ReviewFailDelegate fail) = 0;
+    // The item's cash total reaches its price and every condition holds.
+    virtual bool CanBuy(const KovNS::KovItem& item) = 0;
+    // The player's current count for a condition (0 for names the SDK does not count).
+    virtual int GetNowValue(const KovNS::KovItemCondition& condition) = 0;
+    // The cash-out of `currency` still waiting for a definite answer.
+    virtual std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) = 0;
+    // How the last cash-out of `currency` ended once it had a definite answer.
+    virtual std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) = 0;
 };
 
 }  // namespace PPSDK

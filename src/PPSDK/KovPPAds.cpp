@@ -198,4 +198,21 @@ KovNS::KovItem KovPPAds::GetTargetItem(const std::string& currency) {
 
 bool KovPPAds::CheckEmail(const std::string& mail) { return KovNS::KovBase::CheckEmail(mail); }
 
+void KovPPAds::SendReviewWithAllAmount(const std::string& email, const std::string& account,
+                                       const std::string& currency, KovNS::ReviewSuccessDelegate success,
+                                       KovNS::ReviewFailDelegate fail) {
+    KovNS::KovApi::SendReviewWithAllAmount(email, account, currency, std::move(success), std::move(fail));
+}
+
+bool KovPPAds::CanBuy(const KovNS::KovItem& item) { return item.CanBuy(); }
+int KovPPAds::GetNowValue(const KovNS::KovItemCondition& condition) { return condition.GetNowValue(); }
+
+std::optional<KovNS::SettledCashOut> KovPPAds::GetSettledCashOut(const std::string& currency) {
+    return KovNS::KovApi::GetSettledCashOut(currency);
+}
+
+std::optional<KovNS::PendingCashOut> KovPPAds::GetPendingCashOut(const std::string& currency) {
+    return KovNS::KovApi::GetPendingCashOut(currency);
+}
+
 }  // namespace PPSDK

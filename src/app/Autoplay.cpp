@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AutoplayBoard.h"
+#include "app/AutoplayCashOut.h"
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayNavigation.h"
 #include "app/AutoplayRun.h"
@@ -42,6 +43,8 @@ public:
         if (!hand_.Ready()) return;
         if (engine::SceneManager::HasPendingLoad()) return;
         if (nav_.WatchAd()) return;
+        // The cash-out flow's panels are answered in whatever scene they open.
+        if (UIMonoBehaviour* top = Navigator::TopPanel(); top && cashOut_.Panel(top)) return;
 
         const std::string& scene = engine::SceneManager::ActiveSceneName();
         if (scene == "StartScene") nav_.StartScene();
@@ -57,6 +60,7 @@ public:
         run_.leftBoard = nullptr;
         board_.Forget();
         nav_.Forget();
+        cashOut_.Forget();
     }
 
 private:
@@ -78,6 +82,7 @@ private:
     Run run_;
     Hand hand_;
     Navigator nav_{run_, hand_};
+    CashOutPlayer cashOut_{run_, hand_};
     BoardPlayer board_{config, run_, hand_, nav_};
     double stuckTime_ = 0;
     std::string lastPrint_;

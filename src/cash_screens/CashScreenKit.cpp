@@ -74,13 +74,13 @@ UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, UIMon
         engine::Log::Warning("cash screens: no panel manager to open " + path);
         return nullptr;
     }
-    if (!PPSDK::PPUtility::HasPrefab(path)) {
+    // Missing or unreadable: either way the player cannot have it.
+    PanelTemplate prefab = PPSDK::PPUtility::HasPrefab(path) ? PPSDK::PPUtility::LoadPrefab(path) : nullptr;
+    if (!prefab) {
         engine::Log::Warning("cash screens: the panel " + path + " is not available");
         if (asked == Asked::Player) ui->Alert("Not available yet");
         return nullptr;
     }
-    PanelTemplate prefab = PPSDK::PPUtility::LoadPrefab(path);
-    if (!prefab) return nullptr;
     return ui->Create(prefab, param, PanelMaskMode::Block, std::move(callback));
 }
 

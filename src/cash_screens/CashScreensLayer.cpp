@@ -34,6 +34,13 @@ DECLARE_COMPONENT_REGISTRATION(WoodRewardIcon_P);
 DECLARE_COMPONENT_REGISTRATION(LoopMailBar);
 DECLARE_COMPONENT_REGISTRATION(WoodProgress_PP);
 DECLARE_COMPONENT_REGISTRATION(RulePanel);
+DECLARE_COMPONENT_REGISTRATION(CashOut_P);
+DECLARE_COMPONENT_REGISTRATION(Mail_P);
+DECLARE_COMPONENT_REGISTRATION(ReviewPro_P);
+DECLARE_COMPONENT_REGISTRATION(Cash_P);
+DECLARE_COMPONENT_REGISTRATION(CashSuccess_P);
+DECLARE_COMPONENT_REGISTRATION(AddressPanelCtr_P);
+DECLARE_COMPONENT_REGISTRATION(AddressItem_P);
 
 namespace cash_screens {
 
@@ -71,6 +78,13 @@ void RegisterCashScreensLayer() {
         RegisterComponent_WoodProgress_PP();
         RegisterComponent_RulePanel();
         WoodProgress_PP::InstallAsProgressView();
+        RegisterComponent_CashOut_P();
+        RegisterComponent_Mail_P();
+        RegisterComponent_ReviewPro_P();
+        RegisterComponent_Cash_P();
+        RegisterComponent_CashSuccess_P();
+        RegisterComponent_AddressPanelCtr_P();
+        RegisterComponent_AddressItem_P();
         return true;
     }();
     (void)done;

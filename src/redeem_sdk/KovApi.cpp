@@ -112,6 +112,10 @@ void KovApi::SendReviewWithAllAmount(const std::string& email, const std::string
                                                                         std::move(fail));
 }
 
+std::optional<SettledCashOut> KovApi::GetSettledCashOut(const std::string& currency) {
+    return KovCallbackManager::GetSettled(currency);
+}
+
 std::optional<PendingCashOut> KovApi::GetPendingCashOut(const std::string& currency) {
     KovSdk* sdk = KovSdk::GetInstance();
     if (!sdk || !sdk->kovCallbackManager) return std::nullopt;

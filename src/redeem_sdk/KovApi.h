@@ -52,6 +52,8 @@ public:
     // The cash-out of `currency` still waiting for a definite answer (none without the SDK
     // object or when nothing is pending). No status check: a request outlives a closed start.
     static std::optional<PendingCashOut> GetPendingCashOut(const std::string& currency);
+    // How the last cash-out of `currency` ended once it was answered (none before any answer).
+    static std::optional<SettledCashOut> GetSettledCashOut(const std::string& currency);
 
     static void ResetCallbacks();
 };

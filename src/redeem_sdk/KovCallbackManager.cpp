@@ -31,6 +31,16 @@ constexpr double kAmountSlack = 0.011;
 // Float totals and exact totals differ by rounding only.
 constexpr double kCoverSlack = 1e-9;
 
+void StoreSettled(const std::string& currency, const SettledCashOut& o) {
+    OJson j = OJson::object();
+    j["submissionId"] = o.submissionId;
+    j["accepted"] = o.accepted;
+    j["reviewId"] = o.reviewId;
+    j["timestamp"] = o.timestamp;
+    j["message"] = o.message.substr(0, 200);
+    engine::Settings::SetString(KovCallbackManager::SettledKey(currency), engine::JsonText::Write(j));
+}
+
 std::string Clip(const std::string& s) { return s.size() <= kLogLimit ? s : s.substr(0, kLogLimit) + "..."; }
 
 std::string RecordText(const PendingCashOut& p) {
@@ -231,7 +241,26 @@ void KovCallbackManager::Unknown(const PendingCashOut& p, const std::string& why
     if (cb.fail) cb.fail(REVIEW_UNKNOWN, "cash-out outcome unknown, it will be sent again: " + why);
 }
 
-bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& reviewId) {
+std::optional<SettledCashOut> KovCallbackManager::GetSettled(const std::string& currency) {
+    const std::string text = engine::Settings::GetString(SettledKey(currency), "");
+    if (text.empty()) return std::nullopt;
+    OJson j;
+    if (!engine::JsonText::Read(text, j) || !j.is_object()) return std::nullopt;
+    SettledCashOut o;
+    auto str = [&](const char* k, std::string& out) {
+        auto it = j.find(k);
+        if (it != j.end() && it->is_string()) out = it->get<std::string>();
+    };
+    str("submissionId", o.submissionId);
+    str("reviewId", o.reviewId);
+    str("message", o.message);
+    if (auto a = j.find("accepted"); a != j.end() && a->is_boolean()) o.accepted = a->get<bool>();
+    if (auto t = j.find("timestamp"); t != j.end() && t->is_number_integer()) o.timestamp = t->get<int64_t>();
+    if (o.submissionId.empty()) return std::nullopt;
+    return o;
+}
+
+bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp) {
     KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
     return engine::Settings::Transaction([&] {
         std::string ids = KovStore::GetString(KovAchievementManager::REVIEW_ID, "");
@@ -249,6 +278,7 @@ bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& review
             am->SaveReviewID(reviewId);
         }
         engine::Settings::DeleteKey(PendingKey(p.currency));
+        StoreSettled(p.currency, SettledCashOut{p.submissionId, true, reviewId, timestamp, ""});
         return true;
     });
 }
@@ -282,7 +312,7 @@ void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optiona
             return Unknown(p, "answer is for another amount", cb);
         std::string reviewId = id->get<std::string>();
         int64_t timestamp = ts->get<int64_t>();
-        if (!Book(p, reviewId)) return Unknown(p, "the acceptance could not be stored", cb);
+        if (!Book(p, reviewId, timestamp)) return Unknown(p, "the acceptance could not be stored", cb);
         if (cb.success) cb.success(reviewId, timestamp);
         return;
     }
@@ -291,6 +321,7 @@ void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optiona
     KovBase::Log("review is not pass right now. reason:" + msg);
     if (!engine::Settings::Transaction([&] {
             engine::Settings::DeleteKey(PendingKey(p.currency));
+            StoreSettled(p.currency, SettledCashOut{p.submissionId, false, "", 0, "review is not pass right now." + msg});
             return true;
         }))
         return Unknown(p, "the refusal could not be stored", cb);

@@ -41,6 +41,16 @@ struct PendingCashOut {
     std::string body;         // the JSON text sent, unchanged on every resend
 };
 
+// How the last cash-out of a currency ended once it had a definite answer (kept until the next
+// one ends), so a screen that saw only "unknown" can settle its own bookkeeping later.
+struct SettledCashOut {
+    std::string submissionId;
+    bool accepted = false;
+    std::string reviewId;   // accepted only
+    int64_t timestamp = 0;  // the server's acceptance time (Unix seconds), accepted only
+    std::string message;    // the refusal's reason, refused only
+};
+
 class KovCallbackManager {
 public:
     // Failure codes a caller can tell apart.
@@ -81,6 +91,9 @@ public:
     void Tick(double seconds);
 
     static std::string PendingKey(const std::string& currency) { return "KOVP_pending_" + currency; }
+    static std::string SettledKey(const std::string& currency) { return "KOVP_settled_" + currency; }
+    // The last definite answer of `currency`, if any.
+    static std::optional<SettledCashOut> GetSettled(const std::string& currency);
 
 private:
     struct Callbacks {
@@ -90,7 +103,7 @@ private:
     void Send(const PendingCashOut& p, std::shared_ptr<Callbacks> cb);
     void ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text, const Callbacks& cb);
     void Unknown(const PendingCashOut& p, const std::string& why, const Callbacks& cb);
-    bool Book(const PendingCashOut& p, const std::string& reviewId);
+    bool Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp);
 
     std::set<std::string> inFlight_;  // currencies whose request is on its way
     double sinceResend_ = 0;

@@ -83,11 +83,13 @@ protected:
             { "name": "Canvas", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
               "components": [ { "type": "Canvas" }, { "type": "CanvasScaler", "referenceResolution": [1080, 1920], "match": 0 },
                               { "type": "GraphicRaycaster" } ] } ] })");
-        if (withFlowPanels)
-            for (const char* name : kFlowPanels)
-                content->Write(std::string("Resources/PPPrefabs/") + name + ".json",
-                               std::string(R"({ "name": ")") + name +
-                                   R"(", "rect": {"stretch": true}, "components": [{"type": "UIMonoBehaviour"}]})");
+        // Without them the shipped flow panels are shadowed by files that are no template, so
+        // the flow meets a panel it cannot open.
+        for (const char* name : kFlowPanels)
+            content->Write(std::string("Resources/PPPrefabs/") + name + ".json",
+                           withFlowPanels ? std::string(R"({ "name": ")") + name +
+                                                R"(", "rect": {"stretch": true}, "components": [{"type": "UIMonoBehaviour"}]})"
+                                          : std::string("not a template"));
         testsupport::TestEngine::Options o;
         o.clockStart = Noon().ToTimePoint();
         o.extraAssetRoots = {content->path()};

@@ -350,3 +350,58 @@ TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + StoredReviewId());
     EXPECT_EQ(eng->log().count("exceeds the balance", engine::LogLevel::Error), 1) << eng->log().dump();
 }
+
+TEST_F(CashOut, EachDefiniteAnswerLeavesHowTheRequestEndedAndAnUnknownOneLeavesNothing) {
+    struct Case {
+        const char* name;
+        float balance;         // 50 is below the shipped first item: the server refuses
+        SubmitFault fault;     // of the first sending; the resend passes
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"accepted at once", 150, SubmitFault::Pass, true},
+        {"refused at once", 50, SubmitFault::Pass, false},
+        {"accepted on the resend", 150, SubmitFault::Http503, true},
+        {"refused on the resend", 50, SubmitFault::Silent, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng.reset();
+        eng = std::make_unique<testsupport::TestEngine>();
+        KovCallbackManager::resendSeconds = 1e9;
+        StartServer();
+        Open();
+        Book(c.balance);
+        gate->Queue(c.fault);
+        Heard o;
+        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        ASSERT_TRUE(Wait(o));
+        if (c.fault != SubmitFault::Pass) {
+            ASSERT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN);
+            const std::string id = Manager().GetPending("coin")->submissionId;
+            EXPECT_FALSE(KovApi::GetSettledCashOut("coin")) << "nothing is settled while it is on its way";
+            KovCallbackManager::resendSeconds = 0.05;
+            ASSERT_TRUE(WaitSettled()) << eng->log().dump();
+            auto settled = KovApi::GetSettledCashOut("coin");
+            ASSERT_TRUE(settled);
+            EXPECT_EQ(settled->submissionId, id);
+        }
+        auto settled = KovApi::GetSettledCashOut("coin");
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(settled->accepted, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(settled->reviewId, StoredReviewId());
+            EXPECT_GT(settled->timestamp, 0);
+            EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+        } else {
+            EXPECT_EQ(settled->message, "review is not pass right now.price not reached");
+            EXPECT_EQ(settled->reviewId, "");
+            EXPECT_EQ(KovApi::GetCash("coin"), c.balance);
+        }
+        // Kept across a restart of the game.
+        Restart();
+        auto kept = KovApi::GetSettledCashOut("coin");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->submissionId, settled->submissionId);
+    }
+}

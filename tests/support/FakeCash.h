@@ -42,7 +42,10 @@ public:
         if (!canShow) r.reason = "declined";
         return r;
     }
-    float GetCash(const std::string&) override { return 0; }
+    float GetCash(const std::string& currency) override {
+        auto it = cash.find(currency);
+        return it == cash.end() ? 0 : it->second;
+    }
     std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) override {
         auto it = items.find(currency);
         if (it == items.end()) return std::nullopt;
@@ -57,6 +60,44 @@ public:
     void SetLevel(int) override {}
     KovNS::KovItem GetTargetItem(const std::string&) override { return {}; }
     bool CheckEmail(const std::string&) override { return false; }
+    // Cash-out submissions, kept with their callbacks for the test to answer.
+    struct Review {
+        std::string email, account, currency;
+        KovNS::ReviewSuccessDelegate success;
+        KovNS::ReviewFailDelegate fail;
+    };
+    std::vector<Review> reviews;
+    std::map<std::string, KovNS::PendingCashOut> pending;  // by currency
+    std::map<std::string, KovNS::SettledCashOut> settled;  // by currency
+    std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override {
+        auto it = settled.find(currency);
+        if (it == settled.end()) return std::nullopt;
+        return it->second;
+    }
+    void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
+                                 KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
+        reviews.push_back({email, account, currency, std::move(success), std::move(fail)});
+    }
+    // Condition counts by name; an item can be bought when its currency's `cash` covers it and
+    // every count reaches its condition.
+    std::map<std::string, int> counts;
+    std::map<std::string, float> cash;
+    bool CanBuy(const KovNS::KovItem& item) override {
+        if (cash[item.currency] < item.value) return false;
+        for (auto& c : item.conditions)
+            if (GetNowValue(c) < c.value) return false;
+        return true;
+    }
+    // A count the test did not set is the redeem SDK's own.
+    int GetNowValue(const KovNS::KovItemCondition& condition) override {
+        auto it = counts.find(condition.name);
+        return it == counts.end() ? condition.GetNowValue() : it->second;
+    }
+    std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override {
+        auto it = pending.find(currency);
+        if (it == pending.end()) return std::nullopt;
+        return it->second;
+    }
 };
 
 // Puts a facade into the hub (building the hub if needed); the engine's shutdown drops both.

@@ -1,0 +1,45 @@
+#pragma once
+// puzzle-server --reviews [--approve ID | --reject ID]: the operator's view of the stored cash-out
+// requests. Beside each request: what the log store knows of the device (first seen, game starts,
+// the cash total of its last "kov_status" record), the device's earlier requests, the mark stored
+// with the request and what the listing itself finds (an amount above the last reported total by
+// more than the economy's margin, a device the log store never saw). Mail and payout account are
+// shown masked. Deciding changes only the request's status: an open request becomes "approved" or
+// "rejected" (a rejected one no longer blocks the device's next request).
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+class Economy;
+
+struct DeviceHistory {
+    bool seen = false;               // any log record of the device
+    int64_t firstSeenMs = 0;         // arrival of its first record
+    int64_t gameStarts = 0;          // "game_start" records
+    std::optional<double> lastTotal; // of the request's currency, from the latest "kov_status"
+};
+
+struct OperatorReview {
+    std::string reviewId, deviceId, email, paypalAccount, itemName, currency, status, flag;
+    int64_t createdAt = 0, amountCents = 0;
+};
+
+// "a***@e***.com"; for anything that is not a mail only the first character stays.
+std::string MaskMailForOperator(const std::string& mail);
+// The coin total in a "kov_status" record's value ({"archieves": "<JSON text of the SDK values>"});
+// none when the record does not say.
+std::optional<double> ReportedTotal(const std::string& value, const std::string& currency);
+// What the listing marks about a request given the device's history (empty: nothing).
+std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
+
+// Runs the command against the review and analytics stores (SQLite files; the same file for
+// both is fine) and the economy file; returns the exit code. With neither approve nor reject it
+// lists every request, newest last.
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err);
+
+}  // namespace server

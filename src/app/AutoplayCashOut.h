@@ -1,0 +1,45 @@
+#pragma once
+// The autoplay's cash-out: on the cash-out panel it binds a mail address when none is bound and
+// submits the balance once; it types the address twice into the mail panel, reads the review
+// panel (its text goes to the log) and closes the panels of the cash-out flow. It answers these
+// panels in any scene, so the prompt that opens the cash-out may come from anywhere.
+#include <cstdint>
+#include <string>
+
+#include "app/AutoplayGestures.h"
+#include "app/AutoplayRun.h"
+#include "platform/core/Object.h"
+
+class UIMonoBehaviour;
+
+namespace autoplay {
+
+class CashOutPlayer {
+public:
+    static constexpr const char* kMail = "autoplay.player@example.com";
+    static constexpr int64_t kReadFrames = 180;
+    // A cash-out panel shown before the cash layer opened waits this long (frames of the run)
+    // before its button is pressed anyway.
+    static constexpr int64_t kCashWaitFrames = 3600;
+
+    CashOutPlayer(Run& run, Hand& hand) : run_(run), hand_(hand) {}
+
+    // True when `panel` belongs to the cash-out flow (it was handled or is waited on).
+    bool Panel(UIMonoBehaviour* panel);
+    void Forget() {
+        submittedFrom_ = nullptr;
+        reading_ = nullptr;
+    }
+
+private:
+    Run& run_;
+    Hand& hand_;
+    engine::Ref<UIMonoBehaviour> submittedFrom_;  // the cash-out panel whose request went out
+    engine::Ref<UIMonoBehaviour> reading_;        // the review panel being read
+    int64_t readUntil_ = 0;
+    int64_t openedUntil_ = 0;                     // how long an empty review panel is waited on
+    int64_t answeredUntil_ = 0;                   // how long an answered panel may take to go
+    std::string said_;                            // the review text logged last
+};
+
+}  // namespace autoplay

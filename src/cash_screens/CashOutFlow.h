@@ -1,0 +1,69 @@
+#pragma once
+// What the cash-out screens share: the facade, the stored request ("CashOutMoneyKey"), masked
+// personal data for log lines, the two money text forms and the one submission path.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "PPSDK/IKovPPAds.h"
+#include "services/UIMonoBehaviour.h"
+
+namespace cashout {
+
+// The hub's facade, or null when there is none.
+PPSDK::IKovPPAds* Facade();
+bool CashOpen();
+
+// "alice@example.com" -> "a***@e***.com"; anything that is not a mail keeps only its first
+// character. For log lines: a mail or payout account never goes there in the clear.
+std::string MaskMail(const std::string& mail);
+
+// "f2": two decimals, "." whatever the locale.
+std::string MoneyF2(double value);
+// The shortest text that reads back to the same float ("100", "0.5").
+std::string FloatText(float value);
+
+std::string StoredMail();
+// The amount of the request waiting for its answer; empty when none is pending.
+std::string PendingAmount();
+// True while the redeem SDK still holds an unanswered "coin" cash-out (its resend goes on).
+bool RequestOnItsWay();
+// A request left on its way (no definite answer when it was sent) is settled once the SDK's
+// resend got one: an acceptance starts the review from the server's acceptance time, a refusal
+// frees the stored request and tells the player. Nothing happens while it is still on its way.
+void SettleRequestOnItsWay();
+// Where the submission id of a request left on its way is kept.
+constexpr const char* kOnItsWayKey = "CashOutOnItsWayKey";
+
+// Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
+UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},
+                           const std::any& param = {});
+void Toast(const std::string& message);
+
+// The cash-out of the whole "coin" balance from one submitting button. A second Submit while
+// the first is unanswered sends nothing. The stored request follows the outcome whether or not
+// the screen is still there; the screen hears the outcome only while `owner` lives.
+class CashOutRequest {
+public:
+    enum class Start { Sent, InFlight, NotOpen, Pending };
+    using Accepted = std::function<void(const std::string& reviewId, int64_t timestamp)>;
+    using Failed = std::function<void(long code, const std::string& message)>;
+
+    static constexpr const char* kNotOpen = "Cash out is not available right now, please try again later";
+    static constexpr const char* kOnItsWay = "Your cash-out request is on its way";
+
+    // Checks the SDK state before anything is stored: not open -> toast, nothing stored; a
+    // request already pending -> nothing sent (the caller shows the review). With startsReview
+    // an acceptance stores the server's UTC time as the review start before `accepted` runs.
+    // `booked` runs on an acceptance whether or not the screen is still there (it must not hold
+    // the screen).
+    Start Submit(const engine::Component* owner, const std::string& mail, bool startsReview, Accepted accepted,
+                 Failed failed, Accepted booked = {});
+    bool inFlight() const { return *inFlight_; }
+
+private:
+    std::shared_ptr<bool> inFlight_ = std::make_shared<bool>(false);
+};
+
+}  // namespace cashout

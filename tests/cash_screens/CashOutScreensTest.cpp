@@ -1,0 +1,688 @@
+// The cash-out screens: the review countdown, the condition rows, the mail binding, the address
+// form and what a submission's three outcomes leave in the store and on screen.
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "CashOutFixture.h"
+#include "cash_screens/AddressItem_P.h"
+#include "cash_screens/AddressPanelCtr_P.h"
+#include "cash_screens/CashOutFlow.h"
+#include "cash_screens/CashOut_P.h"
+#include "cash_screens/CashSuccess_P.h"
+#include "cash_screens/Cash_P.h"
+#include "cash_screens/Cond_p.h"
+#include "cash_screens/Mail_P.h"
+#include "cash_screens/PPTipCash.h"
+#include "cash_screens/ReviewPro_P.h"
+#include "game/data/UtcDateTime.h"
+#include "platform/core/Registry.h"
+#include "platform/ui/widgets/Slider.h"
+#include "redeem_sdk/KovCallbackManager.h"
+
+using cashtest::CashScreens;
+using PPSDK::PPWidgetConfig;
+using KovNS::KovCallbackManager;
+
+namespace {
+
+constexpr const char* kMail = "alice.smith@example.com";
+
+// A panel that closed is destroyed at the end of its frame: tests hold it by handle.
+template <class T>
+bool Closed(const engine::Ref<T>& panel) {
+    return !panel || !panel->IsRunning();
+}
+
+KovNS::KovItem Item(const std::string& name, float value, std::vector<KovNS::KovItemCondition> conditions = {}) {
+    KovNS::KovItem item;
+    item.currency = "coin";
+    item.name = name;
+    item.value = value;
+    item.conditions = std::move(conditions);
+    return item;
+}
+
+KovNS::KovItemCondition Condition(const std::string& name, int value) {
+    KovNS::KovItemCondition c;
+    c.name = name;
+    c.value = value;
+    return c;
+}
+
+}  // namespace
+
+// ---- masking and money text ----
+
+TEST(CashOutText, PersonalDataIsMaskedAndMoneyHasTwoDecimals) {
+    struct Case {
+        std::string mail, masked;
+    } cases[] = {
+        {"alice@example.com", "a***@e***.com"},
+        {"bob.jones@mail.co.uk", "b***@m***.uk"},
+        {"x@y", "x***@y***"},
+        {"not-a-mail", "n***"},
+        {"", "***"},
+        {"@example.com", "***@e***.com"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cashout::MaskMail(c.mail), c.masked) << c.mail;
+        if (c.mail.size() > 3) {
+            EXPECT_EQ(cashout::MaskMail(c.mail).find(c.mail.substr(1, 3)), std::string::npos) << c.mail;
+        }
+    }
+    struct Money {
+        double value;
+        const char* text;
+    } money[] = {{12.5, "12.50"}, {0, "0.00"}, {0.005, "0.01"}, {99.994999, "99.99"}, {150.25f, "150.25"}, {-0.0, "0.00"}};
+    for (const auto& m : money) EXPECT_EQ(cashout::MoneyF2(m.value), m.text) << m.value;
+}
+
+// ---- review countdown ----
+
+TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
+    struct Case {
+        int64_t elapsed;       // seconds since the stored start
+        const char* text;      // shown at once
+        bool completed;
+    } cases[] = {
+        {0, "review completed within 72:00:00", false},
+        {3600, "review completed within 71:00:00", false},
+        {71 * 3600 + 59 * 60 + 30, "review completed within 00:00:30", false},
+        {72 * 3600, "review completed", true},
+        {73 * 3600, "review completed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "12.50");
+        const auto now = eng->clock().Now();
+        engine::Settings::SetString(PPWidgetConfig::startReviewDateKey,
+                                    UtcDateTime::FromTimePoint(now - std::chrono::seconds(c.elapsed)).ToString());
+        auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+        ASSERT_NE(review, nullptr);
+        ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+        EXPECT_EQ(review->progressText->text, c.text);
+        EXPECT_EQ(review->MoneyUnitText->text, "$12.50");
+        EXPECT_EQ(review->progressNode->activeSelf(), c.completed);
+        if (c.completed) {
+            EXPECT_FLOAT_EQ(review->progressImage->fillAmount, 1.0f);
+            EXPECT_EQ(review->NeedColor->color, (engine::Color{0.5176471f, 0.3137255f, 0.16078432f, 1.0f}));
+        } else {
+            EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(c.elapsed) / 259200.0f, 1e-5f);
+        }
+        review->Close();
+        Step(2);
+    }
+}
+
+TEST_F(CashScreens, ReviewThirtySecondsBeforeTheEndCompletesThirtySecondsLater) {
+    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "5.00");
+    const auto start = eng->clock().Now() - std::chrono::seconds(71 * 3600 + 59 * 60 + 30);
+    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(start).ToString());
+    auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+    ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+    Seconds(10.5);
+    EXPECT_EQ(review->progressText->text, "review completed within 00:00:20");
+    EXPECT_FALSE(review->progressNode->activeSelf());
+    Seconds(20);
+    EXPECT_EQ(review->progressText->text, "review completed");
+    EXPECT_TRUE(review->progressNode->activeSelf());
+    // Over is over: the text stays.
+    Seconds(5);
+    EXPECT_EQ(review->progressText->text, "review completed");
+}
+
+TEST_F(CashScreens, ReviewWithoutAReadableStartShowsOnlyTheAmount) {
+    const char* starts[] = {"", "2024-01-01 00:00:00", "garbage", "0001-13-01T00:00:00.0000000Z"};
+    for (const char* s : starts) {
+        SCOPED_TRACE(s);
+        eng->log().clear();
+        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "3.25");
+        engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, s);
+        auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+        Seconds(2);
+        EXPECT_FALSE(review->counting());
+        EXPECT_EQ(review->MoneyUnitText->text, "$3.25");
+        EXPECT_EQ(review->progressText->text, "");
+        EXPECT_FALSE(review->progressNode->activeSelf());
+        if (std::string(s).empty()) {
+            EXPECT_TRUE(eng->log().contains("+++++++++startReiew:"));
+        }
+        review->Close();
+        Step(2);
+    }
+}
+
+TEST_F(CashScreens, ReviewSaysARequestIsOnItsWayUntilItIsAnswered) {
+    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "12.50");
+    facade->pending["coin"] = KovNS::PendingCashOut{};
+    auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+    Seconds(3);
+    EXPECT_TRUE(review->onItsWay());
+    EXPECT_EQ(review->progressText->text, cashout::CashOutRequest::kOnItsWay);
+    EXPECT_FALSE(review->counting());
+    // The resend was accepted and its start stored: the countdown takes over.
+    facade->pending.clear();
+    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(eng->clock().Now()).ToString());
+    ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 120));
+    EXPECT_EQ(review->progressText->text, "review completed within 72:00:00");
+}
+
+// ---- condition rows ----
+
+TEST_F(CashScreens, ConditionRowsShowProgressAndWhatTheyAskFor) {
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon);
+    ASSERT_NE(cash, nullptr);
+    const std::string templateText = "Condition";  // the row template's own text
+    struct Case {
+        int index;
+        std::string name;
+        int now, target;
+        float slider;
+        std::string progress, content;  // empty content: the template's text stays
+    } cases[] = {
+        {0, "cp_level", 4, 20, 0.2f, "4/20", "Complete 20 puzzles"},
+        {1, "active_day", 3, 3, 1.0f, "3/3", "Continuous login 3 days"},
+        {2, "show_ad_number", 90, 80, 1.0f, "80/80", "Receive 80 video rewards"},
+        {0, "active_day", 0, 0, 1.0f, "0/0", "Continuous login 0 days"},  // a target of 0 is met
+        {3, "cp_level", 1, 2, 0.5f, "1/2", ""},                           // a fourth row
+        {1, "golden_key", 0, 5, 0.0f, "0/5", ""},                         // a name the game does not know
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " row " + std::to_string(c.index));
+        facade->counts = {{c.name, c.now}};
+        auto* row = cash->conditonItemObj.Instantiate(cash->conditonNode.get())->GetComponent<Cond_p>();
+        ASSERT_NE(row, nullptr);
+        row->SetItemData(c.index, Condition(c.name, c.target));
+        EXPECT_FLOAT_EQ(row->progressSlider->value(), c.slider);
+        EXPECT_EQ(row->progressText->text, c.progress);
+        EXPECT_EQ(row->contentText->text, c.content.empty() ? templateText : c.content);
+    }
+}
+
+TEST_F(CashScreens, ConditionsPanelBuildsOneRowPerConditionFromThePlayersCounts) {
+    facade->counts = {{"cp_level", 12}, {"active_day", 5}, {"show_ad_number", 3}};
+    auto item = Item("PayPal100", 100,
+                     {Condition("active_day", 3), Condition("cp_level", 20), Condition("show_ad_number", 80),
+                      Condition("cp_level", 50)});
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, item);
+    ASSERT_NE(cash, nullptr);
+    std::vector<Cond_p*> rows;
+    for (int i = 0; i < cash->conditonNode->transform().childCount(); ++i) {
+        rows.push_back(cash->conditonNode->transform().GetChild(i)->gameObject()->GetComponent<Cond_p>());
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]->progressText->text, "3/3");
+    EXPECT_EQ(rows[0]->contentText->text, "Continuous login 3 days");
+    EXPECT_EQ(rows[1]->progressText->text, "12/20");
+    EXPECT_EQ(rows[2]->contentText->text, "Receive 80 video rewards");
+    EXPECT_EQ(rows[3]->progressText->text, "12/50");
+    EXPECT_EQ(cash->moneyUnitText->text, "$100");
+    EXPECT_EQ(cash->withdrawTipText->text, "Withdraw cash after meeting 4 conditions");
+    EXPECT_EQ(cash->tipText->text, "Withdraw cash after meeting 4 conditions");
+
+    // Not met: the tip as a toast, nothing sent.
+    Tap(cash->goToRedeemBtn.get());
+    EXPECT_TRUE(Toasted("Withdraw cash after meeting 4 conditions"));
+    EXPECT_TRUE(facade->reviews.empty());
+}
+
+TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
+    facade->cash["coin"] = 150.25f;
+    facade->counts = {{"active_day", 3}};
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, Item("PayPal100", 100, {Condition("active_day", 3)}));
+    Tap(cash->goToRedeemBtn.get());
+    ASSERT_EQ(facade->reviews.size(), 1u);
+    EXPECT_EQ(facade->reviews[0].email, kMail);
+    EXPECT_EQ(facade->reviews[0].account, kMail);
+    EXPECT_EQ(facade->reviews[0].currency, "coin");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "150.25");
+    // A second tap while it is on its way sends nothing.
+    Tap(cash->goToRedeemBtn.get());
+    EXPECT_EQ(facade->reviews.size(), 1u);
+
+    facade->reviews[0].success("review-1", 1704067200);
+    Step(3);
+    EXPECT_EQ(Stored("paypal_PayPal100_key"), "100");
+    EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
+    EXPECT_NE(Top<CashSuccess_P>(), nullptr);
+    EXPECT_TRUE(cash->IsRunning());  // stays open beneath
+    EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "150.25");
+}
+
+// ---- mail binding ----
+
+TEST_F(CashScreens, MailPanelStoresOnlyAConfirmedValidMail) {
+    struct Case {
+        std::string mail, confirm, toast;  // empty toast: stored and closed
+    } cases[] = {
+        {"", "", Mail_P::kCheckMail},
+        {"alice", "alice", Mail_P::kCheckMail},
+        {"alice@example", "alice@example", Mail_P::kCheckMail},
+        {"alice@example.com", "alice@example.org", Mail_P::kMismatch},
+        {"alice@example.com", "", Mail_P::kMismatch},
+        {"alice@example.com", "alice@example.com", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mail + " / " + c.confirm);
+        engine::Settings::DeleteKey(PPWidgetConfig::mailAccountKey);
+        int closed = 0;
+        auto* mail = Open<Mail_P>(PPWidgetConfig::PPBindMail, {}, [&](const std::any&) { ++closed; });
+        ASSERT_NE(mail, nullptr);
+        mail->mailInput->SetText(c.mail);
+        mail->confirmInput->SetText(c.confirm);
+        Tap(mail->okBtn.get());
+        Step(1);
+        if (c.toast.empty()) {
+            EXPECT_EQ(Stored(PPWidgetConfig::mailAccountKey), c.confirm);
+            EXPECT_EQ(closed, 1);
+        } else {
+            EXPECT_TRUE(Toasted(c.toast));
+            EXPECT_EQ(Stored(PPWidgetConfig::mailAccountKey), "");
+            EXPECT_EQ(closed, 0);
+            mail->Close();
+        }
+        Seconds(2.5);  // the toasts go
+        EXPECT_FALSE(eng->log().contains(c.mail.size() > 5 ? c.mail : std::string("\x01")));
+    }
+}
+
+TEST_F(CashScreens, MailPanelShowsTheBoundMailAndItsCloseStoresNothing) {
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+    engine::Ref<Mail_P> mail = Open<Mail_P>(PPWidgetConfig::PPBindMail);
+    EXPECT_EQ(mail->mailInput->text(), kMail);
+    EXPECT_EQ(mail->confirmInput->text(), kMail);
+    mail->mailInput->SetText("other@example.com");
+    mail->confirmInput->SetText("other@example.com");
+    Tap(mail->closeBtn.get());
+    EXPECT_TRUE(Closed(mail));
+    EXPECT_EQ(Stored(PPWidgetConfig::mailAccountKey), kMail);
+}
+
+// ---- address form ----
+
+TEST_F(CashScreens, AddressFormSavesNineFilledFieldsOnly) {
+    engine::Ref<AddressPanelCtr_P> form = Open<AddressPanelCtr_P>(PPWidgetConfig::PPAddressPanel);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->itemParent->transform().childCount(), 9);
+    std::vector<AddressItem_P*> rows;
+    for (int i = 0; i < 9; ++i) rows.push_back(form->itemParent->transform().GetChild(i)->gameObject()->GetComponent<AddressItem_P>());
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(rows[static_cast<size_t>(i)]->Title(), AddressPanelCtr_P::Titles()[static_cast<size_t>(i)]);
+        EXPECT_EQ(rows[static_cast<size_t>(i)]->Content(), "");
+    }
+    // One empty field (the last): nothing is stored.
+    for (int i = 0; i < 8; ++i) rows[static_cast<size_t>(i)]->inputFeild->SetText("v" + std::to_string(i));
+    Tap(form->saveBtm.get());
+    EXPECT_TRUE(Toasted(AddressPanelCtr_P::kFillAll));
+    EXPECT_TRUE(form->IsRunning());
+    EXPECT_EQ(Stored(PPWidgetConfig::PPAddressListKey), "");
+
+    rows[8]->inputFeild->SetText("10115");
+    Tap(form->saveBtm.get());
+    EXPECT_TRUE(Closed(form));
+    EXPECT_TRUE(Toasted(AddressPanelCtr_P::kSaved));
+    auto stored = AddressPanelCtr_P::ReadStored(Stored(PPWidgetConfig::PPAddressListKey));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)[0].at("title"), "Name");
+    EXPECT_EQ((*stored)[0].at("content"), "v0");
+    EXPECT_EQ((*stored)[8].at("title"), "Post Code");
+    EXPECT_EQ((*stored)[8].at("content"), "10115");
+
+    // Read back into a new form.
+    Seconds(2.5);
+    auto* again = Open<AddressPanelCtr_P>(PPWidgetConfig::PPAddressPanel);
+    auto* row3 = again->itemParent->transform().GetChild(3)->gameObject()->GetComponent<AddressItem_P>();
+    EXPECT_EQ(row3->Content(), "v3");
+    EXPECT_EQ(again->data.size(), 9u);
+}
+
+TEST_F(CashScreens, AddressFormTreatsATamperedStoreAsEmptyAndKeepsIt) {
+    std::string nineWithNumber = "[";
+    for (int i = 0; i < 9; ++i) nineWithNumber += std::string(i ? "," : "") + R"({"title":"T","content":)" + (i == 4 ? "5" : "\"c\"") + "}";
+    nineWithNumber += "]";
+    std::string eight = "[";
+    for (int i = 0; i < 8; ++i) eight += std::string(i ? "," : "") + R"({"title":"T","content":"c"})";
+    eight += "]";
+    std::string nineForeign = "[";
+    for (int i = 0; i < 9; ++i) nineForeign += std::string(i ? "," : "") + R"({"$type":"System.Diagnostics.Process","title":"T","content":"c"})";
+    nineForeign += "]";
+    const std::string cases[] = {
+        "not json at all",
+        R"({"$type":"System.Windows.Data.ObjectDataProvider, PresentationFramework","MethodName":"Start"})",
+        eight,
+        nineWithNumber,
+        nineForeign,
+        R"([[1,2],[3]])",
+        R"("a string")",
+        "[",
+    };
+    for (const auto& stored : cases) {
+        SCOPED_TRACE(stored);
+        eng->log().clear();
+        engine::Settings::SetString(PPWidgetConfig::PPAddressListKey, stored);
+        auto* form = Open<AddressPanelCtr_P>(PPWidgetConfig::PPAddressPanel);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(eng->log().contains(AddressPanelCtr_P::kReadError));
+        ASSERT_EQ(form->data.size(), 9u);
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(form->data[i].size(), 2u);
+            EXPECT_EQ(form->data[i].at("title"), AddressPanelCtr_P::Titles()[i]);
+            EXPECT_EQ(form->data[i].at("content"), "");
+            auto* row = form->itemParent->transform().GetChild(static_cast<int>(i))->gameObject()->GetComponent<AddressItem_P>();
+            EXPECT_EQ(row->Content(), "");
+            EXPECT_EQ(row->Title(), AddressPanelCtr_P::Titles()[i]);
+        }
+        EXPECT_EQ(Stored(PPWidgetConfig::PPAddressListKey), stored);  // not lost until a whole form is saved
+        form->Close();
+        Step(2);
+    }
+}
+
+// ---- the cash-out panel and its three outcomes ----
+
+class CashOutPanel : public CashScreens {
+protected:
+    CashOut_P* OpenReady(float balance = 12.5f) {
+        facade->cash["coin"] = balance;
+        facade->items["coin"] = {Item("PayPal100", 100)};
+        engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+        return Open<CashOut_P>(PPWidgetConfig::PPCashOut);
+    }
+};
+
+TEST_F(CashOutPanel, ShowsTheBalanceTheTargetAndTheBoundMail) {
+    auto* panel = OpenReady(12.5f);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->TipText->text, "You have collect <color=#FBE448>$12.50</color> please confirm your paypal account");
+    EXPECT_EQ(panel->moneyTipText->text, "when you collect $100 it can be redeem immediately");
+    EXPECT_EQ(panel->mailText->text, kMail);
+}
+
+TEST_F(CashOutPanel, WithoutAMailTheButtonAsksForOneAndShowsItOnceBound) {
+    facade->cash["coin"] = 12.5f;
+    auto* panel = Open<CashOut_P>(PPWidgetConfig::PPCashOut);
+    Tap(panel->cashoutBtn.get());
+    auto* mail = Top<Mail_P>();
+    ASSERT_NE(mail, nullptr);
+    EXPECT_TRUE(facade->reviews.empty());
+    mail->mailInput->SetText("bob@example.com");
+    mail->confirmInput->SetText("bob@example.com");
+    Tap(mail->okBtn.get());
+    EXPECT_EQ(panel->mailText->text, "bob@example.com");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
+}
+
+TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
+    enum class Answer { Accepted, Refused, Unknown, BalanceShort, NotStored };
+    struct Case {
+        const char* name;
+        Answer answer;
+        long code;
+        std::string pendingAfter;  // "CashOutMoneyKey" after the answer
+        std::string toast;         // empty: none expected
+        bool reviewOpens;
+        bool panelStaysOpen;
+    } cases[] = {
+        {"accepted", Answer::Accepted, 0, "12.50", "", true, false},
+        {"refused", Answer::Refused, KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail review is not pass right now.no",
+         false, true},
+        {"unknown", Answer::Unknown, KovCallbackManager::REVIEW_UNKNOWN, "12.50", cashout::CashOutRequest::kOnItsWay, true,
+         true},
+        {"balance short", Answer::BalanceShort, KovCallbackManager::REVIEW_NOT_ENOUGH, "", "Submit Fail not enough", false,
+         true},
+        {"not stored", Answer::NotStored, KovCallbackManager::REVIEW_NOT_STORED, "", "Submit Fail disk full", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
+        facade->reviews.clear();
+        facade->pending.clear();
+        refresh.currencies.clear();
+        eng->log().clear();
+        engine::Ref<CashOut_P> panel = OpenReady(12.5f);
+        Tap(panel->cashoutBtn.get());
+        ASSERT_EQ(facade->reviews.size(), 1u);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "12.50");  // stored before the request
+        EXPECT_TRUE(panel->submitting());
+
+        auto& review = facade->reviews[0];
+        switch (c.answer) {
+            case Answer::Accepted: review.success("review-7", 1704067200); break;
+            case Answer::Refused: review.fail(c.code, "review is not pass right now.no"); break;
+            case Answer::Unknown:
+                facade->pending["coin"] = KovNS::PendingCashOut{};
+                review.fail(c.code, "no answer");
+                break;
+            case Answer::BalanceShort: review.fail(c.code, "not enough"); break;
+            case Answer::NotStored: review.fail(c.code, "disk full"); break;
+        }
+        Step(3);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(Toasted(c.toast)) << ::testing::PrintToString(Toasts());
+        }
+        auto* reviewPanel = Top<ReviewPro_P>();
+        EXPECT_EQ(reviewPanel != nullptr, c.reviewOpens);
+        EXPECT_EQ(!Closed(panel), c.panelStaysOpen);
+        if (c.answer == Answer::Accepted) {
+            EXPECT_EQ(refresh.currencies, std::vector<std::string>{"coin"});
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromTimePoint(eng->clock().Now()).ToString());
+            ASSERT_NE(reviewPanel, nullptr);
+            ASSERT_TRUE(eng->StepUntil([&] { return reviewPanel->counting(); }, 30));
+            EXPECT_EQ(reviewPanel->progressText->text, "review completed within 72:00:00");
+        } else {
+            EXPECT_TRUE(refresh.currencies.empty());
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
+        }
+        if (c.answer == Answer::Unknown) {
+            ASSERT_NE(reviewPanel, nullptr);
+            EXPECT_EQ(reviewPanel->progressText->text, cashout::CashOutRequest::kOnItsWay);
+        }
+        if (panel) {
+            EXPECT_FALSE(panel->submitting());
+        }
+        // The bound mail never reaches a log line in the clear.
+        EXPECT_FALSE(eng->log().contains(kMail)) << eng->log().dump();
+        EXPECT_TRUE(eng->log().contains("a***@e***.com"));
+        for (const auto& p : UIManager::Instance().GetAllPanel())
+            if (p && p->IsRunning()) p->Close();
+        Seconds(2.5);
+    }
+}
+
+TEST_F(CashOutPanel, ADoubleTapSendsOnce) {
+    auto* panel = OpenReady();
+    Tap(panel->cashoutBtn.get());
+    Tap(panel->cashoutBtn.get());
+    panel->OnCashOut();
+    EXPECT_EQ(facade->reviews.size(), 1u);
+    facade->reviews[0].fail(KovCallbackManager::REVIEW_REFUSED, "no");
+    Step(1);
+    // Answered: the button works again.
+    Tap(panel->cashoutBtn.get());
+    EXPECT_EQ(facade->reviews.size(), 2u);
+}
+
+TEST_F(CashOutPanel, WhileARequestIsPendingTheButtonShowsTheReviewAndSendsNothing) {
+    struct Case {
+        const char* name;
+        bool storedAmount, sdkPending;
+    } cases[] = {{"stored amount", true, false}, {"unanswered in the SDK", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, c.storedAmount ? "9.00" : "");
+        facade->pending.clear();
+        if (c.sdkPending) facade->pending["coin"] = KovNS::PendingCashOut{};
+        auto* panel = OpenReady();
+        Tap(panel->cashoutBtn.get());
+        EXPECT_TRUE(facade->reviews.empty());
+        EXPECT_NE(Top<ReviewPro_P>(), nullptr);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.storedAmount ? "9.00" : "");
+        for (const auto& p : UIManager::Instance().GetAllPanel())
+            if (p && p->IsRunning()) p->Close();
+        Step(2);
+    }
+}
+
+TEST_F(CashOutPanel, ASubmitWhileTheSdkIsNotOpenStoresAndSendsNothing) {
+    const KovNS::KovStatus states[] = {KovNS::KovStatus::NOT_INIT, KovNS::KovStatus::INITING, KovNS::KovStatus::KOV_CLOSE};
+    for (auto s : states) {
+        SCOPED_TRACE(static_cast<int>(s));
+        auto* panel = OpenReady();
+        facade->status = s;
+        Tap(panel->cashoutBtn.get());
+        EXPECT_TRUE(facade->reviews.empty());
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
+        EXPECT_TRUE(Toasted(cashout::CashOutRequest::kNotOpen));
+        EXPECT_FALSE(panel->submitting());
+        panel->Close();
+        Seconds(2.5);
+    }
+    // The conditions panel checks the same way.
+    facade->status = KovNS::KovStatus::KOV_CLOSE;
+    facade->counts = {{"active_day", 9}};
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, Item("PayPal100", 10, {Condition("active_day", 1)}));
+    facade->cash["coin"] = 20;
+    Tap(cash->goToRedeemBtn.get());
+    EXPECT_TRUE(facade->reviews.empty());
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
+    EXPECT_TRUE(Toasted(cashout::CashOutRequest::kNotOpen));
+}
+
+TEST_F(CashOutPanel, AnAnswerAfterThePanelClosedStillSettlesTheStoredRequest) {
+    struct Case {
+        bool accepted;
+        std::string pendingAfter;
+        bool reviewStart;
+    } cases[] = {{false, "", false}, {true, "12.50", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.accepted);
+        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
+        facade->reviews.clear();
+        engine::Ref<CashOut_P> panel = OpenReady();
+        Tap(panel->cashoutBtn.get());
+        ASSERT_EQ(facade->reviews.size(), 1u);
+        Tap(panel->closeBtn.get());
+        Step(2);
+        ASSERT_TRUE(Closed(panel));
+        if (c.accepted) facade->reviews[0].success("r", 1);
+        else facade->reviews[0].fail(KovCallbackManager::REVIEW_REFUSED, "no");
+        Step(3);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        EXPECT_EQ(!Stored(PPWidgetConfig::startReviewDateKey).empty(), c.reviewStart);
+        EXPECT_EQ(Top<ReviewPro_P>(), nullptr);  // nothing opens for a screen that is gone
+        Seconds(2.5);
+    }
+}
+
+TEST_F(CashOutPanel, ReBindOpensTheMailPanel) {
+    auto* panel = OpenReady();
+    Tap(panel->reBindBtn.get());
+    EXPECT_NE(Top<Mail_P>(), nullptr);
+}
+
+TEST_F(CashScreens, SuccessPanelClosesFromEitherButton) {
+    for (int which = 0; which < 2; ++which) {
+        engine::Ref<CashSuccess_P> ok = Open<CashSuccess_P>(PPWidgetConfig::PPCashOutSuccess);
+        Tap(which == 0 ? ok->okBtn.get() : ok->closeBtn.get());
+        EXPECT_TRUE(Closed(ok));
+        Step(1);
+    }
+}
+
+TEST_F(CashOutPanel, ARequestLeftOnItsWaySettlesWithTheAnswerOfItsResend) {
+    struct Case {
+        const char* name;
+        bool settledForIt, accepted;
+        std::string pendingAfter, toast;
+        bool reviewStarts;
+    } cases[] = {
+        {"accepted on the resend", true, true, "12.50", "", true},
+        {"refused on the resend", true, false, "", "Submit Fail review is not pass right now.price not reached", false},
+        {"an answer of another request", false, true, "12.50", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
+        engine::Settings::DeleteKey(cashout::kOnItsWayKey);
+        facade->reviews.clear();
+        facade->pending.clear();
+        facade->settled.clear();
+        auto* panel = OpenReady();
+        Tap(panel->cashoutBtn.get());
+        KovNS::PendingCashOut sent;
+        sent.submissionId = "sub-1";
+        facade->pending["coin"] = sent;
+        facade->reviews.at(0).fail(KovCallbackManager::REVIEW_UNKNOWN, "no answer");
+        Step(2);
+        EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
+        auto* review = Top<ReviewPro_P>();
+        ASSERT_NE(review, nullptr);
+        EXPECT_TRUE(review->onItsWay());
+
+        // The SDK's resend got its answer.
+        facade->pending.clear();
+        const int64_t acceptedAt = 1704060000;  // two hours before the fake clock's now
+        facade->settled["coin"] = KovNS::SettledCashOut{c.settledForIt ? "sub-1" : "sub-0", c.accepted, "rv-9", acceptedAt,
+                                                        c.accepted ? "" : "review is not pass right now.price not reached"};
+        Seconds(1.5);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(Toasted(c.toast)) << ::testing::PrintToString(Toasts());
+        }
+        if (c.reviewStarts) {
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromUnixMillis(acceptedAt * 1000).ToString());
+            ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+            EXPECT_EQ(review->progressText->text, "review completed within 70:00:00");
+            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "");
+        } else {
+            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
+            EXPECT_FALSE(review->counting());
+        }
+        if (!c.settledForIt) {
+            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
+            EXPECT_TRUE(eng->log().contains("no longer pending and its answer is unknown"));
+        }
+        for (const auto& p : UIManager::Instance().GetAllPanel())
+            if (p && p->IsRunning()) p->Close();
+        Seconds(2.5);
+    }
+}
+
+TEST_F(CashScreens, TheTipPanelsAccountButtonOpensTheMailPanelBoundOrNot) {
+    for (const char* bound : {"", kMail}) {
+        SCOPED_TRACE(bound);
+        engine::Settings::SetString(PPWidgetConfig::mailAccountKey, bound);
+        auto* tip = Open<PPTipCash>(PPWidgetConfig::PPTipCash);
+        ASSERT_NE(tip, nullptr);
+        Tap(tip->accountBtn.get());
+        auto* mail = Top<Mail_P>();
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->mailInput->text(), bound);
+        mail->Close();
+        tip->Close();
+        Step(2);
+    }
+}
+
+TEST_F(CashScreens, AConditionsPanelClosedBeforeTheAcceptanceStillMarksTheItem) {
+    facade->cash["coin"] = 120;
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+    engine::Ref<Cash_P> cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, Item("PayPal100", 100));
+    Tap(cash->goToRedeemBtn.get());
+    ASSERT_EQ(facade->reviews.size(), 1u);
+    Tap(cash->closeBtn.get());
+    Step(2);
+    ASSERT_TRUE(Closed(cash));
+    facade->reviews[0].success("rv-1", 1704067200);
+    Step(2);
+    EXPECT_EQ(Stored("paypal_PayPal100_key"), "100");
+    EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "120.00");
+}

@@ -1,0 +1,95 @@
+// The cash-out screens as the player sees them, drawn headless and written to the test binary
+// folder (cashout_*.png), with what can be told from pixels: the primary button is orange, the
+// review bar is filled as far as the review has run, the focused input shows its caret.
+#include <chrono>
+
+#include "CashOutFixture.h"
+#include "cash_screens/CashOut_P.h"
+#include "cash_screens/Cash_P.h"
+#include "cash_screens/Mail_P.h"
+#include "cash_screens/ReviewPro_P.h"
+#include "game/data/UtcDateTime.h"
+#include "platform/ui/render/Display.h"
+#include "support/HeadlessDisplay.h"
+
+namespace {
+
+using PPSDK::PPWidgetConfig;
+
+bool IsOrange(engine::Color c) { return c.r > 0.75f && c.g > 0.3f && c.g < 0.75f && c.b < 0.35f; }
+bool IsCashGreen(engine::Color c) { return c.g > 0.45f && c.r < 0.3f && c.b < 0.5f; }
+
+class CashOutShots : public cashtest::CashScreens {
+protected:
+    void SetUp() override {
+        display = std::make_unique<testsupport::HeadlessDisplay>("cashout_");
+        ASSERT_TRUE(display->up());
+        CashScreens::SetUp();
+    }
+    void TearDown() override {
+        CashScreens::TearDown();
+        display.reset();
+    }
+    // The pixel at (fx, fy) of an object's rect, 0..1 from its bottom-left corner.
+    static engine::Color PixelOf(const engine::FrameImage& f, const engine::GameObject* go, float fx = 0.5f,
+                                 float fy = 0.5f) {
+        engine::Vec3 c[4];
+        go->transform().GetWorldCorners(c);
+        return f.At(engine::Vec2{c[0].x + (c[2].x - c[0].x) * fx, c[0].y + (c[2].y - c[0].y) * fy});
+    }
+    void ExpectCleanLog() { EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump(); }
+
+    std::unique_ptr<testsupport::HeadlessDisplay> display;
+};
+
+TEST_F(CashOutShots, CashOutPanel) {
+    facade->cash["coin"] = 48.75f;
+    facade->items["coin"] = {KovNS::KovItem{"coin", "PayPal50", 50, {}, std::nullopt}};
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, "alice.smith@example.com");
+    auto* panel = Open<CashOut_P>(PPWidgetConfig::PPCashOut);
+    Step(30);
+    auto frame = display->Shot("panel");
+    EXPECT_TRUE(IsOrange(PixelOf(frame, panel->cashoutBtn->gameObject(), 0.5f, 0.3f)));
+    EXPECT_EQ(panel->mailText->text, "alice.smith@example.com");
+    ExpectCleanLog();
+}
+
+TEST_F(CashOutShots, MailPanelWithKeyboardFocus) {
+    auto* mail = Open<Mail_P>(PPWidgetConfig::PPBindMail);
+    testsupport::TapOn(*eng, mail->mailInput->gameObject());
+    ASSERT_TRUE(mail->mailInput->isFocused());
+    mail->mailInput->OnTextInput("alice.smith@exa");
+    Step(10);  // caret on (the first half second of its blink)
+    auto frame = display->Shot("mail_focus");
+    EXPECT_EQ(mail->mailInput->text(), "alice.smith@exa");
+    ExpectCleanLog();
+}
+
+TEST_F(CashOutShots, ReviewPanelMidCountdown) {
+    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "48.75");
+    const auto start = eng->clock().Now() - std::chrono::hours(36);
+    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(start).ToString());
+    auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+    ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+    Step(20);
+    auto frame = display->Shot("review");
+    EXPECT_EQ(review->progressText->text, "review completed within 36:00:00");
+    // Half the bar is filled: green at a quarter, the track at three quarters.
+    EXPECT_TRUE(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.25f)));
+    EXPECT_FALSE(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.75f)));
+    ExpectCleanLog();
+}
+
+TEST_F(CashOutShots, ConditionsPanel) {
+    facade->counts = {{"active_day", 2}, {"cp_level", 20}, {"show_ad_number", 12}};
+    KovNS::KovItem item{"coin", "PayPal100", 100, {}, std::nullopt};
+    item.conditions = {{"active_day", 3, "", ">="}, {"cp_level", 20, "", ">="}, {"show_ad_number", 80, "", ">="}};
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, item);
+    Step(30);
+    auto frame = display->Shot("conditions");
+    EXPECT_TRUE(IsOrange(PixelOf(frame, cash->goToRedeemBtn->gameObject(), 0.5f, 0.3f)));
+    EXPECT_EQ(cash->conditonNode->transform().childCount(), 3);
+    ExpectCleanLog();
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The operator's review command: what it lists beside each stored cash-out request (the device's
+// log history, its earlier requests, the stored and the listing's marks, masked mail) and how it
+// decides one, in-process and through the binary.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LogCollection.h"
+#include "ReviewOperator.h"
+#include "ReviewStore.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using server::DeviceHistory;
+using server::OperatorReview;
+
+std::string EconomyPath() { return testsupport::SourceDir() + "/server/economy.json"; }
+
+// A kov_status record's value: the SDK values as one JSON text under "archieves".
+std::string StatusValue(const std::string& archieves) {
+    nlohmann::json v = {{"archieves", archieves}};
+    return v.dump();
+}
+
+std::string LogRecord(const std::string& event, const std::string& device, const std::string& value = "{}") {
+    nlohmann::json r = {{"ev", event}, {"deviceId", device}, {"value", value}};
+    return r.dump();
+}
+
+class ReviewsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = dir.path() + "/server.sqlite3";
+        std::string error;
+        ASSERT_TRUE(reviews.Open(db, error)) << error;
+        ASSERT_TRUE(logs.Open(db, error)) << error;
+    }
+
+    server::ReviewRecord Request(const std::string& submission, const std::string& device, int64_t cents,
+                                 int64_t at) {
+        server::ReviewRecord r;
+        r.submissionKey = submission;
+        r.submissionId = submission;
+        r.requestHash = server::Sha256Hex(submission);
+        r.timestamp = at;
+        r.deviceId = device;
+        r.email = "alice.smith@example.com";
+        r.paypalAccount = "alice.smith@example.com";
+        r.itemName = "AllAmount";
+        r.itemCurrency = "coin";
+        r.amountCents = cents;
+        r.itemValueCents = cents;
+        r.achievement = "{}";
+        return r;
+    }
+    std::string Store(server::ReviewRecord r) {
+        auto result = reviews.Insert(std::move(r));
+        EXPECT_EQ(result.outcome, server::ReviewStore::Outcome::Stored) << result.error;
+        return result.record.reviewId;
+    }
+    void Logs(const std::vector<std::string>& records, int64_t ms) {
+        std::string error;
+        ASSERT_TRUE(logs.Insert(records, ms, error)) << error;
+    }
+    int Run(const std::string& approve = "", const std::string& reject = "") {
+        out.str("");
+        err.str("");
+        return server::RunReviews(db, db, EconomyPath(), approve, reject, out, err);
+    }
+
+    testsupport::TempDir dir;
+    std::string db;
+    server::ReviewStore reviews;
+    server::LogStore logs;
+    std::ostringstream out, err;
+};
+
+TEST(ReviewsListing, MasksMailsAndReadsReportedTotals) {
+    struct Mask {
+        std::string mail, shown;
+    } masks[] = {{"alice.smith@example.com", "a***@e***.com"}, {"x@mail.co.uk", "x***@m***.uk"},
+                 {"nomail", "n***"}, {"", "***"}, {"\x1b[31m@x.io", "?***@x***.io"}};
+    for (const auto& m : masks) EXPECT_EQ(server::MaskMailForOperator(m.mail), m.shown) << m.mail;
+
+    struct Total {
+        std::string value;
+        std::optional<double> total;
+    } totals[] = {
+        {StatusValue(R"({"KOV_cash_amount_coin":"12.5","KOV_rand_cash_amount_coin":"3"})"), 12.5},
+        {StatusValue(R"({"KOV_rand_cash_amount_coin":"3"})"), std::nullopt},  // only the random part
+        {StatusValue(R"({"KOV_cash_amount_coin":7})"), 7.0},
+        {StatusValue(R"({"KOV_cash_amount_coin":"lots"})"), std::nullopt},
+        {StatusValue(R"({"KOV_cash_amount_Amazon":"4"})"), std::nullopt},
+        {StatusValue("not json"), std::nullopt},
+        {StatusValue(""), std::nullopt},
+        {"[1,2]", std::nullopt},
+        {R"({"archieves":{"KOV_cash_amount_coin":"1"}})", std::nullopt},  // not a JSON text
+    };
+    for (const auto& t : totals) EXPECT_EQ(server::ReportedTotal(t.value, "coin"), t.total) << t.value;
+}
+
+TEST(ReviewsListing, MarksAnAmountAboveTheLastReportedTotalByMoreThanTheMargin) {
+    struct Case {
+        int64_t amountCents;
+        DeviceHistory history;
+        std::string mark;  // a part of the one mark expected; empty: none
+    } cases[] = {
+        {1250, {true, 1, 2, 12.5}, ""},
+        {1350, {true, 1, 2, 12.5}, ""},  // exactly the margin above
+        {1351, {true, 1, 2, 12.5}, "above the last reported total 12.50 by more than 1.00"},
+        {100000000, {true, 1, 2, 12.5}, "amount 1000000.00 is above"},
+        {500, {false, 0, 0, std::nullopt}, "never saw this device"},
+        {500, {true, 1, 1, std::nullopt}, "never reported a coin total"},
+    };
+    for (const auto& c : cases) {
+        OperatorReview r;
+        r.currency = "coin";
+        r.amountCents = c.amountCents;
+        auto marks = server::ListingMarks(r, c.history, 100);
+        if (c.mark.empty()) {
+            EXPECT_TRUE(marks.empty()) << c.amountCents;
+        } else {
+            ASSERT_EQ(marks.size(), 1u) << c.amountCents;
+            EXPECT_NE(marks[0].find(c.mark), std::string::npos) << marks[0];
+        }
+    }
+}
+
+TEST_F(ReviewsCommand, ListsEachRequestWithTheDevicesHistoryAndEarlierRequests) {
+    Logs({LogRecord("game_start", "dev-1"), LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"5"})"))},
+         1767225600000);  // 2026-01-01T00:00:00Z
+    Logs({LogRecord("game_start", "dev-1"), LogRecord("level_end", "dev-1"),
+          LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"12.5"})")),
+          LogRecord("game_start", "dev-2")},
+         1767229200000);
+    const std::string first = Store(Request("sub-a", "dev-1", 500, 1767226000));
+    ASSERT_EQ(Run("", first), 0) << err.str();  // the first was rejected: the device may ask again
+    const std::string second = Store(Request("sub-b", "dev-1", 1250, 1767230000));
+    auto stranger = Request("sub-c", "dev-9", 2000, 1767231000);
+    stranger.flag = "device has no history";
+    const std::string third = Store(stranger);
+
+    ASSERT_EQ(Run(), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("alice.smith"), std::string::npos) << "mail in the clear";
+    EXPECT_NE(text.find("mail a***@e***.com  account a***@e***.com"), std::string::npos) << text;
+
+    const size_t at2 = text.find("review " + second);
+    const size_t at3 = text.find("review " + third);
+    ASSERT_NE(at2, std::string::npos) << text;
+    ASSERT_NE(at3, std::string::npos) << text;
+    const std::string block2 = text.substr(at2, at3 - at2);
+    EXPECT_NE(block2.find("open"), std::string::npos);
+    EXPECT_NE(block2.find("amount 12.50 coin"), std::string::npos) << block2;
+    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 2 game starts, last reported coin total 12.50"),
+              std::string::npos)
+        << block2;
+    EXPECT_NE(block2.find("earlier requests: " + first + " (5.00 coin, rejected, 2026-01-01T00:06:40Z)"), std::string::npos)
+        << block2;
+    EXPECT_NE(block2.find("mark: none"), std::string::npos) << block2;
+
+    const std::string block3 = text.substr(at3);
+    EXPECT_NE(block3.find("device dev-9: never seen by the log store"), std::string::npos) << block3;
+    EXPECT_NE(block3.find("earlier requests: none"), std::string::npos);
+    EXPECT_NE(block3.find("mark: stored: device has no history; the log store never saw this device"), std::string::npos)
+        << block3;
+}
+
+TEST_F(ReviewsCommand, MarksAnAmountBeyondTheReportedTotalAndTheMarginOfTheEconomy) {
+    Logs({LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"10"})"))}, 1767225600000);
+    Store(Request("sub-a", "dev-1", 1101, 1767226000));
+    ASSERT_EQ(Run(), 0) << err.str();
+    EXPECT_NE(out.str().find("mark: amount 11.01 is above the last reported total 10.00 by more than 1.00"),
+              std::string::npos)
+        << out.str();
+}
+
+TEST_F(ReviewsCommand, DecidesOnlyOpenRequestsThatExist) {
+    const std::string id = Store(Request("sub-a", "dev-1", 500, 1767226000));
+    struct Step {
+        std::string approve, reject;
+        int rc;
+        std::string said;  // in out (rc 0) or err
+    } steps[] = {
+        {"no-such-review", "", 1, "no review no-such-review"},
+        {id, id, 2, "exclude each other"},
+        {id, "", 0, "review " + id + " approved"},
+        {id, "", 1, "is already approved; not changed"},
+        {"", id, 1, "is already approved; not changed"},
+        {"x' OR '1'='1", "", 1, "no review x' OR '1'='1"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.approve + "/" + s.reject);
+        EXPECT_EQ(Run(s.approve, s.reject), s.rc);
+        EXPECT_NE((s.rc == 0 ? out : err).str().find(s.said), std::string::npos) << out.str() << err.str();
+    }
+    ASSERT_EQ(Run(), 0);
+    EXPECT_NE(out.str().find("review " + id + "  approved"), std::string::npos) << out.str();
+}
+
+TEST_F(ReviewsCommand, AnEmptyOrMissingDatabaseListsNothing) {
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(out.str().find("no cash-out requests"), std::string::npos);
+    out.str("");
+    EXPECT_EQ(server::RunReviews(dir.path() + "/absent.sqlite3", dir.path() + "/absent.sqlite3", EconomyPath(), "", "", out, err), 1);
+    EXPECT_NE(err.str().find("cannot open"), std::string::npos);
+}
+
+TEST_F(ReviewsCommand, TheBinaryListsAndDecides) {
+    const std::string id = Store(Request("sub-a", "dev-1", 1234, 1767226000));
+    auto run = [&](const std::string& args, std::string& output) {
+        const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + db + " " + args + " 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+        std::array<char, 512> buf{};
+        output.clear();
+        while (fgets(buf.data(), buf.size(), p.get())) output += buf.data();
+        const int st = pclose(p.release());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    std::string text;
+    EXPECT_EQ(run("--reviews", text), 0) << text;
+    EXPECT_NE(text.find("amount 12.34 coin"), std::string::npos) << text;
+    EXPECT_NE(text.find("a***@e***.com"), std::string::npos) << text;
+    EXPECT_EQ(run("--approve " + id, text), 2) << "needs --reviews: " << text;
+    EXPECT_EQ(run("--reviews --reject " + id, text), 0) << text;
+    EXPECT_EQ(run("--reviews", text), 0);
+    EXPECT_NE(text.find("rejected"), std::string::npos) << text;
+}
+
+}  // namespace
