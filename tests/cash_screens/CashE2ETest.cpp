@@ -37,7 +37,7 @@ Bookings BookedIn(const std::string& output) {
     return b;
 }
 
-double Number(const std::optional<std::string>& raw) {
+double StoredNumber(const std::optional<std::string>& raw) {
     if (!raw) return NAN;
     std::string s = *raw;
     if (s.size() >= 2 && s.front() == '"') s = s.substr(1, s.size() - 2);
@@ -100,10 +100,10 @@ TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
     const Bookings booked = BookedIn(run.output);
     ASSERT_GT(booked.count, 0);
     const std::string s = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
-    const double storedCoin = Number(testsupport::SettingOf(s, "KOV_cash_amount_coin"));
+    const double storedCoin = StoredNumber(testsupport::SettingOf(s, "KOV_cash_amount_coin"));
     EXPECT_NEAR(storedCoin, booked.coin, 0.005) << "the stored total is the sum of the bookings, to the cent";
     if (booked.amazon > 0) {
-        EXPECT_NEAR(Number(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
+        EXPECT_NEAR(StoredNumber(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
     }
 
     // The next start reports the stored achievements to the log service.
