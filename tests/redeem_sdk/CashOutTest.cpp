@@ -17,26 +17,7 @@ using sdktest::SubmitFault;
 
 namespace {
 
-struct Heard {
-    int successes = 0, failures = 0;
-    std::string reviewId;
-    long code = 0;
-    std::string message;
-    ReviewSuccessDelegate Success() {
-        return [this](const std::string& id, int64_t) {
-            ++successes;
-            reviewId = id;
-        };
-    }
-    ReviewFailDelegate Fail() {
-        return [this](long c, const std::string& m) {
-            ++failures;
-            code = c;
-            message = m;
-        };
-    }
-    bool done() const { return successes + failures > 0; }
-};
+using Heard = sdktest::ReviewOutcome;
 
 class CashOut : public sdktest::SdkFixture {
 protected:

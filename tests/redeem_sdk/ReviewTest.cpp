@@ -7,28 +7,7 @@ using namespace KovNS;
 
 namespace {
 
-struct Outcome {
-    int successes = 0, failures = 0;
-    std::string reviewId;
-    int64_t timestamp = 0;
-    long code = 0;
-    std::string message;
-    ReviewSuccessDelegate Success() {
-        return [this](const std::string& id, int64_t ts) {
-            ++successes;
-            reviewId = id;
-            timestamp = ts;
-        };
-    }
-    ReviewFailDelegate Fail() {
-        return [this](long c, const std::string& m) {
-            ++failures;
-            code = c;
-            message = m;
-        };
-    }
-    bool done() const { return successes + failures > 0; }
-};
+using Outcome = sdktest::ReviewOutcome;
 
 class Review : public sdktest::SdkFixture {
 protected:

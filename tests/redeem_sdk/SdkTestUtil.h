@@ -30,6 +30,31 @@
 
 namespace sdktest {
 
+// What the success and failure callbacks of one cash-out request heard.
+struct ReviewOutcome {
+    int successes = 0, failures = 0;
+    std::string reviewId;
+    int64_t timestamp = 0;
+    long code = 0;
+    std::string message;
+    KovNS::ReviewSuccessDelegate Success() {
+        return [this](const std::string& id, int64_t ts) {
+            ++successes;
+            reviewId = id;
+            timestamp = ts;
+        };
+    }
+    KovNS::ReviewFailDelegate Fail() {
+        return [this](long c, const std::string& m) {
+            ++failures;
+            code = c;
+            message = m;
+        };
+    }
+    bool done() const { return successes + failures > 0; }
+};
+
+
 using OJson = nlohmann::ordered_json;
 
 inline KovNS::InitInfo Info() {
