@@ -3,6 +3,7 @@
 // The server benchmark starts build/bin/puzzle-server on a free loopback port and posts
 // encrypted configuration requests over kept-alive connections.
 #include "BenchMain.h"
+#include "ServerLaunch.h"
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <signal.h>
@@ -74,29 +75,10 @@ private:
             std::fwrite(key_.data(), 1, key_.size(), f);
             std::fclose(f);
         }
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            execl(bin.c_str(), bin.c_str(), "--port", "0", "--db", db_.c_str(), "--key-file", keyFile.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        // The first line names the port; the request log afterwards goes to a drain thread.
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        auto at = line.find("127.0.0.1:");
-        if (at == std::string::npos) throw std::runtime_error("puzzle-server did not start: " + line);
-        port_ = std::stoi(line.substr(at + 10));
-        std::thread([fd = out[0]] {
-            char buf[4096];
-            while (read(fd, buf, sizeof buf) > 0) {
-            }
-            close(fd);
-        }).detach();
+        const benchsupport::LaunchedServer launched =
+            benchsupport::LaunchServer({bin, "--port", "0", "--db", db_, "--key-file", keyFile});
+        pid_ = launched.pid;
+        port_ = launched.port;
     }
     pid_t pid_ = -1;
     int port_ = 0;

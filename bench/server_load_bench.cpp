@@ -9,6 +9,7 @@
 //   scripts/bench-server   (or build/bin/bench_server_load_bench --benchmark_repetitions=5)
 #include "BenchMain.h"
 
+#include "ServerLaunch.h"
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sched.h>
@@ -74,32 +75,9 @@ private:
         std::vector<std::string> args = {"taskset", "-c", std::to_string(ServerCore()), bin, "--port", "0",
                                          "--key-file", keyFile};
         for (auto& a : storeArgs) args.push_back(a == "@" ? Dir() + "/" + name + ".sqlite3" : a);
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execvp("taskset", argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        auto at = line.find("127.0.0.1:");
-        if (at == std::string::npos) throw std::runtime_error("puzzle-server did not start: " + line);
-        port_ = std::stoi(line.substr(at + 10));
-        // The request log goes to a drain thread.
-        std::thread([fd = out[0]] {
-            char buf[65536];
-            while (read(fd, buf, sizeof buf) > 0) {
-            }
-            close(fd);
-        }).detach();
+        const benchsupport::LaunchedServer launched = benchsupport::LaunchServer(std::move(args));
+        pid_ = launched.pid;
+        port_ = launched.port;
     }
     pid_t pid_ = -1;
     int port_ = 0;

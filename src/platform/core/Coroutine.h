@@ -95,8 +95,8 @@ struct Routine::promise_type {
 
 // Awaitables.
 //
-// Rule: never co_await a WaitWhile / WaitUntil built in the co_await expression from a capturing
-// lambda (`co_await WaitWhile([x] { ... })`). g++ 12 destroys such a temporary twice when the
+// Rule: never co_await a WaitWhile / WaitUntil temporary built, in the co_await expression itself,
+// from a capturing lambda. g++ 12 destroys such a temporary twice when the
 // task is stopped while it waits (the captures are destroyed twice: a crash or a double release).
 // Name the awaiter and await the name. A test scans the sources for the pattern.
 struct NextFrame {
