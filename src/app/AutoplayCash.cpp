@@ -48,7 +48,7 @@ bool CashPlayer::Panel(UIMonoBehaviour* panel) {
     PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
     if (!decline_ && wantsVideo && ads && !ads->HasReward() &&
         std::chrono::steady_clock::now() - offerTime_ < kVideoWait && Usable(collect->collectBtn.get())) {
-        run_.Wait("a video for the reward");
+        run_.WaitRealTime("a video for the reward");
         return true;
     }
     engine::Button* button = decline_ ? collect->noTanksBtn.get() : collect->collectBtn.get();

@@ -144,7 +144,7 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
             nextVideoFrame_ = engine::Time::frameCount() + 120;
             hand_.Tap(video, "watch a video for energy");
         } else {
-            run_.Wait("a video to be ready");
+            run_.WaitRealTime("a video to be ready");
         }
         return;
     }
@@ -204,7 +204,7 @@ void Navigator::Boxes(BoxReward_P* boxes) {
         const auto now = std::chrono::steady_clock::now();
         if (keyVideoWaitFrom_ == std::chrono::steady_clock::time_point{}) keyVideoWaitFrom_ = now;
         if (ads && !ads->HasReward() && now - keyVideoWaitFrom_ < std::chrono::seconds(20))
-            return run_.Wait("a video for keys to be ready");
+            return run_.WaitRealTime("a video for keys to be ready");
         if (engine::Time::frameCount() < nextKeyVideoFrame_) return run_.Wait("a video for keys to be ready");
         nextKeyVideoFrame_ = engine::Time::frameCount() + 120;
         ++keyVideoTries_;

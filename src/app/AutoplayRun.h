@@ -1,8 +1,10 @@
 #pragma once
 // What the parts of the autoplay share over a run: the finished pictures, the counters of the
 // board being played, and the line saying what the player waits on.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -24,6 +26,12 @@ struct Run {
     void Wait(const std::string& on) {
         if (on != waitingOn) engine::Log::Info("autoplay: waiting on " + on);
         waitingOn = on;
+    }
+    // Waits on something that comes on the wall clock (a video the network loads): frames at a
+    // fixed step would otherwise spin through any frame budget while it loads.
+    void WaitRealTime(const std::string& on) {
+        Wait(on);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };
 

@@ -64,7 +64,7 @@ protected:
         return {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--frames", std::to_string(frames)};
     }
     GameRun Play(const std::string& url, int pictures) {
-        auto args = Game(40000);
+        auto args = Game(120000);
         args.insert(args.end(), {"--autoplay", "--autoplay-levels", std::to_string(pictures), "--server", url});
         return RunGame(args);
     }
@@ -101,7 +101,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
 
     // The next start: the wallet countdown sees the balance at the target and prompts. The run
     // ends once the review was read, before any more play adds to the balance.
-    auto args = Game(40000);
+    auto args = Game(120000);
     args.insert(args.end(), {"--autoplay", "--server", server.url()});
     const GameRun cashOut = RunGame(args, "autoplay: press close the review panel", 1);
     EXPECT_TRUE(cashOut.has("autoplay: press cash out (no mail bound yet)")) << cashOut.output;

@@ -125,7 +125,8 @@ TEST_F(E2ELoading, AutoplayFromTheLoadingScreenFinishesAPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir data;
-        std::vector<std::string> args = Args(data.path(), 40000);
+        // A cap, not a length: the run ends after its picture; loaded machines wait longer for videos.
+        std::vector<std::string> args = Args(data.path(), 120000);
         args.insert(args.end(), {"--server", c.url, "--autoplay", "--autoplay-levels", "1", "--utc-start",
                                  "2026-01-01T00:00:00Z"});
         const GameRun run = RunGame(args);
