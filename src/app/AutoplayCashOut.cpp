@@ -46,19 +46,20 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
     }
     if (auto* cashOut = dynamic_cast<CashOut_P*>(panel)) {
         if (cashOut->submitting()) {
-            answeredUntil_ = engine::Time::frameCount() + kReadFrames;
-            run_.Wait("the cash-out answer");
+            answeredAt_ = std::chrono::steady_clock::now();
+            run_.WaitRealTime("the cash-out answer");
         } else if (cashOut->mailText && cashOut->mailText->text.empty()) {
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out (no mail bound yet)");
         } else if (submittedFrom_.get() != cashOut && !cashout::CashOpen() &&
                    engine::Time::frameCount() < kCashWaitFrames) {
-            run_.Wait("the cash layer to open");
+            run_.WaitRealTime("the cash layer to open");
         } else if (submittedFrom_.get() != cashOut) {
             submittedFrom_ = cashOut;
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out");
-        } else if (!cashout::PendingAmount().empty() && engine::Time::frameCount() < answeredUntil_) {
-            // Accepted or on its way: the panel makes way for the review by itself.
-            run_.Wait("the review panel");
+        } else if (!cashout::PendingAmount().empty() && std::chrono::steady_clock::now() - answeredAt_ < kAnswerWait) {
+            // Accepted or on its way: the panel makes way for the review by itself, once the
+            // time server said when the review started.
+            run_.WaitRealTime("the review panel");
         } else if (Usable(cashOut->closeBtn.get())) {
             hand_.Tap(cashOut->closeBtn.get(), "close the cash-out panel");
         }
@@ -75,7 +76,7 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
         // Read from the moment it shows something (the review start comes from the time server).
         if (readUntil_ == 0) {
             if (text.empty() && engine::Time::frameCount() < openedUntil_) {
-                run_.Wait("the review panel");
+                run_.WaitRealTime("the review panel");
                 return true;
             }
             readUntil_ = engine::Time::frameCount() + kReadFrames;

@@ -3,6 +3,7 @@
 // submits the balance once; it types the address twice into the mail panel, reads the review
 // panel (its text goes to the log) and closes the panels of the cash-out flow. It answers these
 // panels in any scene, so the prompt that opens the cash-out may come from anywhere.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ public:
     // A cash-out panel shown before the cash layer opened waits this long (frames of the run)
     // before its button is pressed anyway.
     static constexpr int64_t kCashWaitFrames = 3600;
+    // How long, on the wall clock, an answered cash-out panel waits for the review to replace it:
+    // the review's start comes from the time server, in real time.
+    static constexpr std::chrono::seconds kAnswerWait{20};
 
     CashOutPlayer(Run& run, Hand& hand) : run_(run), hand_(hand) {}
 
@@ -38,7 +42,7 @@ private:
     engine::Ref<UIMonoBehaviour> reading_;        // the review panel being read
     int64_t readUntil_ = 0;
     int64_t openedUntil_ = 0;                     // how long an empty review panel is waited on
-    int64_t answeredUntil_ = 0;                   // how long an answered panel may take to go
+    std::chrono::steady_clock::time_point answeredAt_{};  // when the panel's request was last in flight
     std::string said_;                            // the review text logged last
 };
 
