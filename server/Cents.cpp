@@ -27,12 +27,12 @@ std::optional<int64_t> AmountCents(double amount) {
 }
 
 bool MatchesReportedTotal(int64_t amountCents, double total) {
-    const auto totalCents = AmountCents(total);
-    if (!totalCents) return false;
-    // The device forms the amount from its exact total and reports the total as a float: they
-    // differ by the float's precision (2^-24 of the total), one cent at most below 10^5.
-    const double slack = 1.0 + std::ceil(std::fabs(total) * 100.0 / 8388608.0);
-    return std::fabs(static_cast<double>(amountCents - *totalCents)) <= slack;
+    if (!std::isfinite(total)) return false;
+    // The device rounds its exact total to the amount and reports the total as a float: they
+    // lie half a cent apart at most, plus what the float cannot hold (2^-24 of the total, taken
+    // twice for the digits it is written with) and the binary error of the decimal texts.
+    const double slack = 0.005 + std::fabs(total) / 8388608.0 + 1e-9;
+    return std::fabs(static_cast<double>(amountCents) / 100.0 - total) <= slack;
 }
 
 }  // namespace server

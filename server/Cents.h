@@ -10,8 +10,8 @@ namespace server {
 
 // Whole cents of `amount`; none when it is not finite or above 1e13 in size.
 std::optional<int64_t> AmountCents(double amount);
-// Whether `amountCents` is the cash total a device reported as `total` (a float's digits): the
-// same cents, give or take what a float can hold of that total.
+// Whether `amountCents` is the cash total a device reported as `total` (a float's digits): within
+// half a cent of it, give or take what a float can hold of that total.
 bool MatchesReportedTotal(int64_t amountCents, double total);
 
 }  // namespace server
