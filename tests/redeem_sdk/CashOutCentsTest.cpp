@@ -10,6 +10,7 @@
 #include "redeem_sdk/SdkTestUtil.h"
 
 #include "platform/core/Settings.h"
+#include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "server/ServerProcess.h"
 
@@ -142,6 +143,37 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
             EXPECT_NEAR(c.balance - Balance(), std::stod(c.amount), 1e-9) << "exactly the amount left";
         }
     }
+}
+
+TEST_F(CashOutCents, ARequestStoredWithMoreDigitsIsBookedInTheCentsTheServerKeeps) {
+    StartServer();
+    ASSERT_TRUE(Create());
+    Init();
+    ASSERT_TRUE(WaitOutcome());
+    ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+    // A pending request of the earlier form (the exact total 71.347 as the amount, unrounded),
+    // and a reward of 1 booked since.
+    SetBalance(72.347);
+    nlohmann::ordered_json body = {
+        {"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
+        {"deviceId", "device-42"}, {"idfa", "adv-777"},
+        {"cashInfo", {{"amount", 71.347}, {"paypalAccount", mail}, {"email", mail}, {"itemName", "AllAmount"},
+                      {"itemValue", 71.347}, {"itemCurrency", "coin"}}},
+        {"achievement", {{"KOV_cash_amount_coin", "71.347"}, {"KOV_open_times", "1"}}},
+        {"submissionId", "0123456789abcdef"}};
+    nlohmann::ordered_json record = {{"submissionId", "0123456789abcdef"}, {"currency", "coin"},
+                                     {"itemName", "AllAmount"}, {"value", 71.347},
+                                     {"exactValue", "71.347"}, {"createdAt", 1},
+                                     {"body", engine::JsonText::Write(body)}};
+    engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), engine::JsonText::Write(record));
+    KovCallbackManager& manager = *KovSdk::GetInstance()->kovCallbackManager;
+    manager.ResendPending();
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return !manager.GetPending("coin").has_value(); }));
+    EXPECT_EQ(Listed(), std::vector<std::string>{"71.35"}) << server->Output();
+    auto settled = manager.GetSettled("coin");
+    ASSERT_TRUE(settled && settled->accepted) << eng->log().dump();
+    EXPECT_NEAR(Balance(), 72.347 - 71.35, 1e-9) << "the stored amount was taken, not its unrounded digits";
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + settled->reviewId);
 }
 
 }  // namespace
