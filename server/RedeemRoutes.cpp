@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cents.h"
 #include "Routes.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
@@ -40,8 +41,8 @@ bool SubmissionIdChars(const std::string& id) {
     return !id.empty();
 }
 
-// Whole cents of a device amount, never above it: 12.34 read as 12.339999... is still 1234.
-int64_t Cents(double amount) { return static_cast<int64_t>(std::floor(amount * 100.0 + 1e-6)); }
+// Whole cents of an amount (in range here), rounded the way the device rounds it.
+int64_t Cents(double amount) { return AmountCents(amount).value_or(0); }
 std::string CentsText(int64_t cents) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
@@ -222,7 +223,7 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     if (tk != achievement.end() && tk->is_string()) total = engine::ParseDoubleText(tk->get<std::string>());
     if (!total || !std::isfinite(*total) || std::fabs(*total) > kMaxAmount)
         return "achievement holds no cash total for " + ClipForLog(r.itemCurrency);
-    if (Cents(*total) != r.amountCents) return "amount does not match the cash total";
+    if (!MatchesReportedTotal(r.amountCents, *total)) return "amount does not match the cash total";
     int64_t price = 0;
     const EconomyItem* named = nullptr;
     if (r.itemName == "AllAmount") {

@@ -1,20 +1,11 @@
 #include "PPSDK/CashItems.h"
 
-#include <utility>
 
 #include "PPSDK/PPSDKHub.h"
+#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovApi.h"
 
 namespace PPSDK {
-namespace {
-
-CashItems::ReviewSender& Sender() {
-    static CashItems::ReviewSender sender;
-    return sender;
-}
-
-}  // namespace
-
 int CashItems::GetNowValue(const KovNS::KovItemCondition& condition) {
     // The counts the screens show are the facade's, like the balance below.
     PPSDKHub& hub = PPSDKHub::Instance();
@@ -34,15 +25,10 @@ bool CashItems::CanBuy(const KovNS::KovItem& item) {
     return cash >= item.value && ConditionsReached(item);
 }
 
-void CashItems::SendReviewWithAllAmount(const std::string& email, const std::string& account,
-                                        const std::string& currency, ReviewSuccess success, ReviewFail fail) {
-    if (Sender()) {
-        Sender()(email, account, currency, std::move(success), std::move(fail));
-        return;
-    }
-    KovNS::KovApi::SendReviewWithAllAmount(email, account, currency, std::move(success), std::move(fail));
+std::string CashItems::CentsText(int64_t cents) { return KovNS::CentsText(cents); }
+std::string CashItems::MoneyText(double amount) { return KovNS::CentsText(KovNS::ToCents(amount).value_or(0)); }
+std::string CashItems::FloatMoneyText(float amount) {
+    return KovNS::CentsText(KovNS::FloatToCents(amount).value_or(0));
 }
-
-void CashItems::InstallReviewSender(ReviewSender sender) { Sender() = std::move(sender); }
 
 }  // namespace PPSDK

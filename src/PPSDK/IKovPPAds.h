@@ -1,5 +1,6 @@
 #pragma once
 // The cash facade's face and the screens that send reward events to it.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ public:
     virtual KovNS::CanShowResult SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
                                            const std::string& eventName) = 0;
     virtual float GetCash(const std::string& currency) = 0;
+    // The balance in whole cents, as a cash-out of it is sent and booked and as the screens show
+    // it. By default the cents of GetCash; the SDK's facade answers from the exact total.
+    virtual int64_t GetCashCents(const std::string& currency);
     virtual std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) = 0;
     virtual std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) = 0;
     virtual float GetTargetValue(const std::string& currency) = 0;

@@ -9,6 +9,7 @@
 #include "ad_sdk/front/LumenSDKConfig.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
+#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovApi.h"
 #include "redeem_sdk/KovBase.h"
 #include "services/IUIManager.h"
@@ -166,6 +167,11 @@ void KovPPAds::Decline(const PlayerRef& player) {
 }
 
 float KovPPAds::GetCash(const std::string& currency) { return KovNS::KovApi::GetCash(currency); }
+int64_t KovPPAds::GetCashCents(const std::string& currency) { return KovNS::KovApi::GetCashCents(currency); }
+
+int64_t IKovPPAds::GetCashCents(const std::string& currency) {
+    return KovNS::FloatToCents(GetCash(currency)).value_or(0);
+}
 
 std::optional<std::vector<KovNS::KovItem>> KovPPAds::GetAllItems(const std::string& currency) {
     return KovNS::KovApi::GetAllItems(currency);

@@ -42,6 +42,7 @@ public:
     KovNS::CanShowResult SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
                                    const std::string& eventName) override;
     float GetCash(const std::string& currency) override;
+    int64_t GetCashCents(const std::string& currency) override;
     std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) override;
     std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) override;
     float GetTargetValue(const std::string& currency) override;

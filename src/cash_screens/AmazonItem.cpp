@@ -1,5 +1,7 @@
 #include "cash_screens/AmazonItem.h"
 
+#include <memory>
+
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
@@ -42,15 +44,12 @@ void AmazonItem::OnRedeemBtnClick() {
 
 void AmazonItem::CashOutReview() {
     if (!item) return;
-    submit_.Send(this, [](const std::string&, int64_t) { SubmitSuccess(); });
-}
-
-void AmazonItem::SubmitSuccess() {
-    if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {
-        PPSDK::PPDLREvent::RefreshCashProgress ev(PPSDK::PPCurrencyCofig::amazon);
-        scene->SendEvent(ev);
-    }
-    cash_screens::Toast("Submit success");
+    request_.Redeem(
+        this, [](const std::string&, int64_t) { cashout::Toast("Submit success"); },
+        [](const std::string&, int64_t) {
+            if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+                scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>(PPSDK::PPCurrencyCofig::amazon));
+        });
 }
 
 REGISTER_COMPONENT(AmazonItem, FIELD(redeemBtn), FIELD(moneyUnitText), FIELD(descText), FIELD(index))

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PPSDK/IKovPPAds.h"
-#include "cash_screens/RedeemSubmit.h"
+#include "cash_screens/CashOutFlow.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
@@ -25,9 +25,8 @@ public:
     void Update() override;
     void OnRedeemBtnClick();
     void CashOutReview();
-    static void SubmitSuccess();
-    bool submitting() const { return submit_.inFlight(); }
+    bool submitting() const { return request_.inFlight(); }
 
 private:
-    cash_screens::RedeemSubmit submit_;
+    cashout::CashOutRequest request_;
 };

@@ -1,9 +1,8 @@
 #include "cash_screens/CashOutFlow.h"
 
-#include <cmath>
-#include <cstdio>
 #include <memory>
 
+#include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
@@ -42,14 +41,7 @@ std::string MaskMail(const std::string& mail) {
     return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot);
 }
 
-std::string MoneyF2(double value) {
-    if (!std::isfinite(value)) value = 0;
-    // Rounded in cents first so "%.2f" cannot land on the other side of a half cent.
-    const double cents = std::round(value * 100.0);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", cents / 100.0 + 0.0);
-    return buf;
-}
+std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
 
 std::string FloatText(float value) { return engine::FloatToText(value); }
 
@@ -94,6 +86,29 @@ UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallb
 
 void Toast(const std::string& message) { UIManager::Instance().Alert(message); }
 
+std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
+
+void MarkRedeemed(const KovNS::KovItem& item) {
+    engine::Settings::SetString(RedeemedKey(item.name), FloatText(item.value));
+    if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+        scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
+}
+
+CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, Accepted accepted, Accepted booked) {
+    if (*inFlight_) {
+        engine::Log::Info("cash-out: the request is still on its way; tap ignored");
+        return Start::InFlight;
+    }
+    const std::string mail = StoredMail();
+    if (mail.empty()) {
+        OpenPanel(PPWidgetConfig::PPBindMail);
+        return Start::NoMail;
+    }
+    const Start started = Submit(owner, mail, false, std::move(accepted), {}, std::move(booked));
+    if (started == Start::Pending) OpenPanel(PPWidgetConfig::PPReviewProgress);
+    return started;
+}
+
 CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, const std::string& mail,
                                              bool startsReview, Accepted accepted, Failed failed,
                                              Accepted booked) {
@@ -112,7 +127,8 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         return Start::Pending;
     }
     facade->GetTargetItem("coin");
-    const std::string amount = MoneyF2(facade->GetCash("coin"));
+    // The amount the SDK forms from the same total a moment later: its whole cents.
+    const std::string amount = PPSDK::CashItems::CentsText(facade->GetCashCents("coin"));
     engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
     *inFlight_ = true;
     engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");

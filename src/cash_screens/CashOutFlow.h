@@ -36,6 +36,12 @@ void SettleRequestOnItsWay();
 // Where the submission id of a request left on its way is kept.
 constexpr const char* kOnItsWayKey = "CashOutOnItsWayKey";
 
+// The stored mark of a PayPal store item whose cash-out was accepted.
+std::string RedeemedKey(const std::string& itemName);
+// A redemption of `item` was accepted: its mark is stored (its value in default float form) and
+// the scene hears RefreshCashProgress("Amazon"), the currency this event has always named.
+void MarkRedeemed(const KovNS::KovItem& item);
+
 // Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
 UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},
                            const std::any& param = {});
@@ -46,7 +52,7 @@ void Toast(const std::string& message);
 // the screen is still there; the screen hears the outcome only while `owner` lives.
 class CashOutRequest {
 public:
-    enum class Start { Sent, InFlight, NotOpen, Pending };
+    enum class Start { Sent, InFlight, NotOpen, Pending, NoMail };
     using Accepted = std::function<void(const std::string& reviewId, int64_t timestamp)>;
     using Failed = std::function<void(long code, const std::string& message)>;
 
@@ -60,6 +66,10 @@ public:
     // the screen).
     Start Submit(const engine::Component* owner, const std::string& mail, bool startsReview, Accepted accepted,
                  Failed failed, Accepted booked = {});
+    // A redeem button's submit (the wallet items, the conditions panel): without a bound mail the
+    // mail panel opens and nothing is stored; a request the SDK still holds opens the review
+    // panel. Otherwise Submit with the bound mail; no review start is stored on an acceptance.
+    Start Redeem(const engine::Component* owner, Accepted accepted, Accepted booked);
     bool inFlight() const { return *inFlight_; }
 
 private:

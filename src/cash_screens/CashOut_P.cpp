@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "PPSDK/CashItems.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "framework/boot/GI.h"
@@ -21,9 +22,10 @@ void CashOut_P::Awake() {
 void CashOut_P::Start() {
     cashout::SettleRequestOnItsWay();
     PPSDK::IKovPPAds* facade = cashout::Facade();
-    const float cash = facade ? facade->GetCash("coin") : 0.0f;
+    // The balance in the cents a cash-out of it sends.
+    const int64_t cents = facade ? facade->GetCashCents("coin") : 0;
     if (TipText)
-        TipText->text = "You have collect <color=#FBE448>$" + cashout::MoneyF2(cash) +
+        TipText->text = "You have collect <color=#FBE448>$" + PPSDK::CashItems::CentsText(cents) +
                         "</color> please confirm your paypal account";
     if (facade) {
         if (auto first = facade->GetKovItemByIndex("coin", 0); first && moneyTipText)

@@ -1,5 +1,6 @@
 #include "cash_screens/CashScreenKit.h"
 
+#include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
@@ -43,7 +44,12 @@ bool RequestPending() { return !engine::Settings::GetString(PPSDK::PPWidgetConfi
 
 std::string FloatText(float value) { return Vorelle::Utility::String::Format("{0}", value); }
 
-std::string Money2(float value) { return Vorelle::Utility::String::Format("{0:F2}", value); }
+std::string Money2(float value) { return PPSDK::CashItems::FloatMoneyText(value); }
+
+int64_t CashCents(const std::string& currency) {
+    PPSDK::IKovPPAds* f = Facade();
+    return f ? f->GetCashCents(currency) : 0;
+}
 
 std::string CountdownText(int leftSeconds, const std::string& format) {
     return PPSDK::PPUtility::GetCutDownTimeStr(leftSeconds, format);

@@ -3,6 +3,7 @@
 // the number forms they show, the pending cash-out mark, opening panels by path and listening
 // for a scene event for as long as a component lives.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ PPSDK::IKovPPAds* Facade();
 bool CashOpen();
 // 0 without a facade.
 float Cash(const std::string& currency);
+// The balance in whole cents, as a cash-out of it is sent; 0 without a facade.
+int64_t CashCents(const std::string& currency);
 std::optional<KovNS::KovItem> Item(const std::string& currency, int index);
 std::optional<std::vector<KovNS::KovItem>> Items(const std::string& currency);
 
@@ -30,7 +33,8 @@ bool TargetReached();
 // "CashOutMoneyKey" holds an amount: a request is on its way.
 bool RequestPending();
 
-// A value the way the screens print it by default ("10", "0.5") and with two decimals ("10.00").
+// A value the way the screens print it by default ("10", "0.5") and with two decimals ("10.00",
+// in whole cents rounded the way a cash-out rounds its amount).
 std::string FloatText(float value);
 std::string Money2(float value);
 // "Time left:{0:D2}h ..." of the seconds left (all zero at or below 0).

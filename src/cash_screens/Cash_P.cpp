@@ -51,21 +51,9 @@ void Cash_P::OnGoToRedeem() {
 }
 
 void Cash_P::Submit() {
-    const std::string mail = cashout::StoredMail();
-    if (mail.empty()) {
-        cashout::OpenPanel(PPWidgetConfig::PPBindMail);
-        return;
-    }
-    const std::string redeemedKey = std::string("paypal_") + item.name + "_key";
-    const std::string value = cashout::FloatText(item.value);
-    auto started = request_.Submit(
-        this, mail, false, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); }, {},
-        [redeemedKey, value](const std::string&, int64_t) {
-            engine::Settings::SetString(redeemedKey, value);
-            if (Vorelle::IEventOperation* scene = GI::EventCtrl())
-                scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
-        });
-    if (started == cashout::CashOutRequest::Start::Pending) cashout::OpenPanel(PPWidgetConfig::PPReviewProgress);
+    request_.Redeem(
+        this, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
+        [redeemed = item](const std::string&, int64_t) { cashout::MarkRedeemed(redeemed); });
 }
 
 REGISTER_COMPONENT(Cash_P, FIELD(goToRedeemBtn), FIELD(closeBtn), FIELD(conditonNode), FIELD(conditonItemObj),

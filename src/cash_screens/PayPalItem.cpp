@@ -25,7 +25,7 @@ void PayPalItem::Awake() {
         return;
     }
     item = (*list)[static_cast<size_t>(index)];
-    overStr = engine::Settings::GetString(cash_screens::RedeemedKey(item->name));
+    overStr = engine::Settings::GetString(cashout::RedeemedKey(item->name));
     if (!overStr.empty()) {
         if (completeImage) completeImage->gameObject()->SetActive(true);
         if (redeemBtn) redeemBtn->interactable = false;
@@ -48,16 +48,10 @@ void PayPalItem::OnRedeenBtnClick() {
 
 void PayPalItem::CashOutReview() {
     if (!item) return;
-    submit_.Send(this, [redeemed = *item](const std::string&, int64_t) { SubmitSuccess(redeemed); });
-}
-
-void PayPalItem::SubmitSuccess(const KovNS::KovItem& redeemed) {
-    engine::Settings::SetString(cash_screens::RedeemedKey(redeemed.name), cash_screens::FloatText(redeemed.value));
-    if (Vorelle::IEventOperation* scene = GI::EventCtrl()) {
-        PPSDK::PPDLREvent::RefreshCashProgress ev(PPSDK::PPCurrencyCofig::amazon);
-        scene->SendEvent(ev);
-    }
-    cash_screens::OpenPanel(PPWidgetConfig::PPCashOutSuccess);
+    // The mark is the request's: stored on an acceptance even when the wallet is closed by then.
+    request_.Redeem(
+        this, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
+        [redeemed = *item](const std::string&, int64_t) { cashout::MarkRedeemed(redeemed); });
 }
 
 REGISTER_COMPONENT(PayPalItem, FIELD(redeemBtn), FIELD(moneyUnitText), FIELD(tipText), FIELD(completeImage),

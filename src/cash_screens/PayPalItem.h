@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PPSDK/IKovPPAds.h"
-#include "cash_screens/RedeemSubmit.h"
+#include "cash_screens/CashOutFlow.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Image.h"
@@ -27,11 +27,8 @@ public:
     void Awake() override;
     void OnRedeenBtnClick();
     void CashOutReview();
-    // An accepted cash-out of `redeemed`: its mark is stored, the balances refresh, the success
-    // panel opens.
-    static void SubmitSuccess(const KovNS::KovItem& redeemed);
-    bool submitting() const { return submit_.inFlight(); }
+    bool submitting() const { return request_.inFlight(); }
 
 private:
-    cash_screens::RedeemSubmit submit_;
+    cashout::CashOutRequest request_;
 };

@@ -1,5 +1,6 @@
 #include "cash_screens/WalletCounter.h"
 
+#include "PPSDK/CashItems.h"
 #include "PPSDK/PPWidgetConfig.h"
 
 namespace cash_screens {
@@ -16,7 +17,8 @@ void WalletCounter::Start(const void* owner, engine::Ref<engine::Text> label, st
 }
 
 void WalletCounter::Refresh() {
-    if (label_) label_->text = "$" + Money2(Cash(currency_));
+    // In the cents a cash-out of it would send.
+    if (label_) label_->text = "$" + PPSDK::CashItems::CentsText(CashCents(currency_));
 }
 
 }  // namespace cash_screens

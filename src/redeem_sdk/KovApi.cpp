@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/JsonText.h"
+#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovBase.h"
 
 namespace KovNS {
@@ -64,6 +65,12 @@ CanShowResult KovApi::ShowCollectWithEvent(const std::string& currency, const st
 float KovApi::GetCash(const std::string& currency) {
     KovSdk* sdk = KovSdk::GetInstance();
     return sdk && sdk->achievementManager ? sdk->achievementManager->GetCash(currency) : 0.0f;
+}
+
+int64_t KovApi::GetCashCents(const std::string& currency) {
+    KovSdk* sdk = KovSdk::GetInstance();
+    if (!sdk || !sdk->achievementManager) return 0;
+    return ToCents(sdk->achievementManager->GetCashExact(currency)).value_or(0);
 }
 
 void KovApi::SetLevel(int level) {

@@ -11,6 +11,7 @@
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "platform/net/WireCodec.h"
+#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovAchievementManager.h"
 #include "redeem_sdk/KovBase.h"
 #include "redeem_sdk/KovSdk.h"
@@ -26,10 +27,12 @@ using OJson = nlohmann::ordered_json;
 
 constexpr size_t kLogLimit = 2000;
 constexpr const char* kPendingPrefix = "KOVP_pending_";
-// An answer's amount may differ from the request's by the server's rounding to whole cents.
-constexpr double kAmountSlack = 0.011;
 // Float totals and exact totals differ by rounding only.
 constexpr double kCoverSlack = 1e-9;
+
+// The whole cents an amount leaves the device with; 0 when it is no amount.
+int64_t CentsOf(double amount) { return ToCents(amount).value_or(0); }
+double WholeCents(double amount) { return CentsToAmount(CentsOf(amount)); }
 
 void StoreSettled(const std::string& currency, const SettledCashOut& o) {
     OJson j = OJson::object();
@@ -105,8 +108,10 @@ void KovCallbackManager::SendReviewWithAllAmount(const std::string& email, const
     item.currency = currency;
     item.name = "AllAmount";
     if (kovSdk && kovSdk->achievementManager) {
-        item.value = kovSdk->achievementManager->GetCash(currency);
-        item.exactValue = kovSdk->achievementManager->GetCashExact(currency);
+        // The whole balance as it leaves: its exact total in whole cents.
+        const double amount = WholeCents(kovSdk->achievementManager->GetCashExact(item.currency));
+        item.value = static_cast<float>(amount);
+        item.exactValue = amount;
     }
     SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
@@ -114,7 +119,9 @@ void KovCallbackManager::SendReviewWithAllAmount(const std::string& email, const
 std::string KovCallbackManager::BuildReviewJson(const std::string& email, const std::string& account,
                                                 const KovItem& item, const std::string& submissionId) const {
     KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
-    float amountNow = am ? am->GetCash(item.currency) : 0.0f;
+    // The total now and the item's amount, both in the whole cents the server keeps.
+    const double amountNow = am ? WholeCents(am->GetCashExact(item.currency)) : 0.0;
+    const double itemAmount = WholeCents(item.exactValue ? *item.exactValue : static_cast<double>(item.value));
     OJson achievement = OJson::object();
     if (am)
         for (auto& [k, v] : am->GetAllAchievement()) achievement[k] = v;
@@ -127,11 +134,11 @@ std::string KovCallbackManager::BuildReviewJson(const std::string& email, const 
     req["deviceId"] = info.deviceId;
     req["idfa"] = info.idfa;
     OJson cash = OJson::object();
-    cash["amount"] = engine::FloatAsJsonNumber(amountNow);
+    cash["amount"] = amountNow;
     cash["paypalAccount"] = account;
     cash["email"] = email;
     cash["itemName"] = item.name;
-    cash["itemValue"] = engine::FloatAsJsonNumber(item.value);
+    cash["itemValue"] = itemAmount;
     cash["itemCurrency"] = item.currency;
     req["cashInfo"] = std::move(cash);
     req["achievement"] = std::move(achievement);
@@ -150,12 +157,13 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
         if (fail) fail(code, why);
     };
     if (GetPending(item.currency)) return refuse(REVIEW_PENDING, "a cash-out of " + item.currency + " is pending");
-    double exact = item.exactValue ? *item.exactValue : static_cast<double>(item.value);
-    if (!std::isfinite(exact) || exact <= 0 || !std::isfinite(item.value) || item.value <= 0)
-        return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
+    const auto cents = ToCents(item.exactValue ? *item.exactValue : static_cast<double>(item.value));
+    if (!cents || *cents <= 0 || !std::isfinite(item.value)) return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
+    const double exact = CentsToAmount(*cents);
     double balance = kovSdk && kovSdk->achievementManager ? kovSdk->achievementManager->GetCashExact(item.currency) : 0;
     // Balance minus what is still pending: at most one request per currency, so nothing here.
-    if (balance + kCoverSlack < exact) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
+    // Compared in the cents both leave with: a balance of 71.347 covers its own 71.35.
+    if (CentsOf(balance) < *cents) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
     auto id = engine::WireCodec::RandomHex(16);
     if (!id) return refuse(REVIEW_NOT_STORED, "no random source for a submission id");
 
@@ -163,10 +171,13 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
     p.submissionId = *id;
     p.currency = item.currency;
     p.itemName = item.name;
-    p.value = item.value;
+    p.value = static_cast<float>(exact);
     p.exactValue = exact;
     p.createdAt = engine::Clock::UnixSeconds();
-    p.body = BuildReviewJson(email, account, item, p.submissionId);
+    KovItem sent = item;
+    sent.value = p.value;
+    sent.exactValue = exact;
+    p.body = BuildReviewJson(email, account, sent, p.submissionId);
     // Stored before it leaves: an answer lost or a process killed after this still finds it.
     std::string record = RecordText(p);
     if (!engine::Settings::Transaction([&] {
@@ -267,13 +278,21 @@ bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& review
         if (HasReviewId(ids, reviewId)) {
             engine::Log::Warning("kov: review " + reviewId + " was booked before; not taken again");
         } else if (am) {
-            double balance = am->GetCashExact(p.currency);
-            if (balance + kCoverSlack < p.exactValue) {
-                engine::Log::Error("kov: review " + reviewId + " of " + KovBase::FloatToStirng(p.value) + " " +
-                                   p.currency + " exceeds the balance " + engine::DoubleToText(balance) +
-                                   "; nothing taken");
+            // Whole cents, also for a record stored before amounts were formed in cents.
+            const int64_t cents = CentsOf(p.exactValue);
+            const double amount = CentsToAmount(cents);
+            const double balance = am->GetCashExact(p.currency);
+            if (balance + kCoverSlack >= amount) {
+                am->SubCash(p.currency, static_cast<float>(amount), amount);
+            } else if (CentsOf(balance) >= cents) {
+                // The whole balance rounded up to its cents: what is left below zero is that
+                // rounding, less than half a cent, and the balance ends at zero.
+                engine::Log::Info("kov: review " + reviewId + " takes the whole balance " +
+                                  engine::DoubleToText(balance) + " as " + CentsText(cents));
+                am->SubCash(p.currency, static_cast<float>(balance), balance);
             } else {
-                am->SubCash(p.currency, p.value, p.exactValue);
+                engine::Log::Error("kov: review " + reviewId + " of " + CentsText(cents) + " " + p.currency +
+                                   " exceeds the balance " + engine::DoubleToText(balance) + "; nothing taken");
             }
             am->SaveReviewID(reviewId);
         }
@@ -306,9 +325,10 @@ void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optiona
         auto cur = data->find("currency");
         if (cur != data->end() && (!cur->is_string() || cur->get_ref<const std::string&>() != p.currency))
             return Unknown(p, "answer is for another currency", cb);
+        // The server keeps the amount in the same whole cents.
         auto amount = data->find("amount");
         if (amount != data->end() &&
-            (!amount->is_number() || !(std::fabs(amount->get<double>() - p.exactValue) < kAmountSlack)))
+            (!amount->is_number() || ToCents(amount->get<double>()) != ToCents(p.exactValue)))
             return Unknown(p, "answer is for another amount", cb);
         std::string reviewId = id->get<std::string>();
         int64_t timestamp = ts->get<int64_t>();

@@ -3,6 +3,8 @@
 //
 // A cash-out request gets a random submission id and is stored, with the exact body that will be
 // sent, before it is sent (the pending record of its currency). Its outcome is one of three:
+// The amount is formed once, in whole cents of the exact total (ToCents): that is what the body
+// carries, what the server stores and what an acceptance takes off.
 // - accepted (a well-formed success answer for this submission): the amount leaves the balance,
 //   the review id is recorded and the pending record removed, all in one synced transaction;
 // - refused (a well-formed isSuccess:false): the pending record is removed, nothing leaves;
@@ -36,7 +38,7 @@ struct PendingCashOut {
     std::string currency;
     std::string itemName;
     float value = 0;          // as sent
-    double exactValue = 0;    // what an acceptance takes off the balance
+    double exactValue = 0;    // what an acceptance takes off the balance: whole cents
     int64_t createdAt = 0;    // Unix seconds
     std::string body;         // the JSON text sent, unchanged on every resend
 };

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -119,16 +120,24 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     EXPECT_FALSE(Text(SettingOf(s, "startReviewDateKey")).empty()) << s;
     EXPECT_EQ(Text(SettingOf(s, "mailAccountKey")), "autoplay.player@example.com");
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
-    // The whole balance was submitted and exactly that left it.
-    EXPECT_EQ(Number(SettingOf(s, "KOVX_cash_amount_coin")), 0.0) << s;
+    const double left = Number(SettingOf(s, "KOVX_cash_amount_coin"));
 
     std::string listing = Reviews(db);
     // The request holds the balance that was earned, to the cent.
     const size_t amountAt = listing.find("  amount ");
     ASSERT_NE(amountAt, std::string::npos) << listing;
-    const double listed = Number(listing.substr(amountAt + 9, listing.find(' ', amountAt + 9) - amountAt - 9));
-    EXPECT_NEAR(listed, earned, 0.01) << listing;
-    EXPECT_NEAR(Number(pending), earned, 0.005) << pending;
+    const std::string listed = listing.substr(amountAt + 9, listing.find(' ', amountAt + 9) - amountAt - 9);
+    // One amount throughout: the earned total in whole cents (half away from zero) is what the
+    // server stores, what the review panel shows and what left the balance.
+    ASSERT_EQ(listed.size() - listed.find('.'), 3u) << "whole cents: " << listing;
+    const double amount = Number(listed);
+    EXPECT_LE(std::fabs(amount - earned), 0.005 + 1e-9) << "the nearest cent of " << earned << "\n" << listing;
+    EXPECT_EQ(pending, listed) << s;
+    EXPECT_TRUE(left >= 0 && left < 0.005) << "the whole balance was submitted; what stays is below a cent\n" << s;
+    // Exactly that left the balance; one rounded up to its cent takes the whole balance.
+    if (left > 0) {
+        EXPECT_NEAR(earned - left, amount, 1e-9) << s;
+    }
     EXPECT_NE(listing.find("mail a***@e***.com"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("autoplay.player"), std::string::npos) << listing;
     EXPECT_NE(listing.find("game start"), std::string::npos) << "the device's history beside it\n" << listing;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,11 @@ class CashTestScene : public Vorelle::UniformScene {};
 class CashFacade : public testsupport::FakeCashFacade {
 public:
     bool CheckEmail(const std::string& mail) override { return KovNS::KovBase::CheckEmail(mail); }
+    // The SDK's cents of its exact total when a test sets them (a float total cannot hold every cent).
+    std::optional<int64_t> cents;
+    int64_t GetCashCents(const std::string& currency) override {
+        return cents ? *cents : FakeCashFacade::GetCashCents(currency);
+    }
 };
 
 struct RefreshWatcher {

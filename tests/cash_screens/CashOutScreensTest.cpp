@@ -401,6 +401,38 @@ TEST_F(CashOutPanel, ShowsTheBalanceTheTargetAndTheBoundMail) {
     EXPECT_EQ(panel->mailText->text, kMail);
 }
 
+TEST_F(CashOutPanel, ShowsAndStoresTheAmountInTheCentsTheSdkSends) {
+    struct Case {
+        float balance;
+        std::optional<int64_t> sdkCents;  // the SDK's cents of its exact total
+        const char* amount;               // shown and stored as pending
+    };
+    const Case cases[] = {
+        {71.347f, std::nullopt, "71.35"},
+        {71.345f, std::nullopt, "71.35"},  // half a cent rounds up, by the digits the float is written with
+        {71.344f, std::nullopt, "71.34"},
+        {0.005f, std::nullopt, "0.01"},
+        {24.999f, std::nullopt, "25.00"},
+        {987654321.125f, 98765432113, "987654321.13"},  // the float alone would say 987654336.00
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        facade->reviews.clear();
+        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        facade->cents = c.sdkCents;
+        auto* panel = OpenReady(c.balance);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->TipText->text, std::string("You have collect <color=#FBE448>$") + c.amount +
+                                            "</color> please confirm your paypal account");
+        Tap(panel->cashoutBtn.get());
+        ASSERT_EQ(facade->reviews.size(), 1u);
+        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.amount);
+        facade->reviews[0].fail(KovNS::KovCallbackManager::REVIEW_REFUSED, "no");
+        panel->Close();
+        Step(2);
+    }
+}
+
 TEST_F(CashOutPanel, WithoutAMailTheButtonAsksForOneAndShowsItOnceBound) {
     facade->cash["coin"] = 12.5f;
     auto* panel = Open<CashOut_P>(PPWidgetConfig::PPCashOut);

@@ -1,7 +1,7 @@
 #pragma once
 // The wallet and progress screens on a bare scene (PPWidget: a loader and a canvas) with the real
-// templates: a cash facade whose balances, items and mail check the test sets, a recorder in place
-// of the cash-out submission, a fake UTC clock, and stand-ins for the cash-out flow's panels (which
+// templates: a cash facade whose balances, items and mail check the test sets, the facade records
+// the cash-out submissions, a fake UTC clock, and stand-ins for the cash-out flow's panels (which
 // this layer opens by path) unless a test wants them missing.
 #include <gtest/gtest.h>
 
@@ -43,12 +43,6 @@ public:
         return it == cash.end() ? 0.0f : it->second;
     }
     bool CheckEmail(const std::string& mail) override { return mail.find('@') != std::string::npos; }
-};
-
-struct Submission {
-    std::string email, account, currency;
-    PPSDK::CashItems::ReviewSuccess success;
-    PPSDK::CashItems::ReviewFail fail;
 };
 
 inline KovNS::KovItem Item(const std::string& currency, const std::string& name, float value,
@@ -97,20 +91,13 @@ protected:
         engine::NetConfig::Reset();
         // No time server answers here: the device clock (the fake one) stands in at once.
         EXPECT_TRUE(engine::NetConfig::ApplyOption("--time-url", "http://127.0.0.1:9"));
-        PPSDK::CashItems::InstallReviewSender([this](const std::string& email, const std::string& account,
-                                                     const std::string& currency, PPSDK::CashItems::ReviewSuccess s,
-                                                     PPSDK::CashItems::ReviewFail f) {
-            sent.push_back({email, account, currency, std::move(s), std::move(f)});
-        });
         Boot();
     }
     void Stop() {
         eng.reset();
         content.reset();
-        PPSDK::CashItems::InstallReviewSender({});
         GameUtility::SetRandomSource({});
         engine::NetConfig::Reset();
-        sent.clear();
     }
     // A bare scene with a canvas, then the facade.
     void Boot() {
@@ -198,7 +185,8 @@ protected:
     std::unique_ptr<testsupport::TempDir> content;
     std::unique_ptr<testsupport::TestEngine> eng;
     std::shared_ptr<WalletFacade> facade;
-    std::vector<Submission> sent;
+    // The cash-out requests the screens sent through the facade, kept for the test to answer.
+    std::vector<testsupport::FakeCashFacade::Review>& Sent() { return facade->reviews; }
 };
 
 }  // namespace wallettest

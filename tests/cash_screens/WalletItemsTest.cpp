@@ -6,6 +6,7 @@
 #include "WalletFixture.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/AmazonItem.h"
+#include "cash_screens/CashOutFlow.h"
 #include "cash_screens/PPAmazonIcon.h"
 #include "cash_screens/PPPaypalIcon.h"
 #include "cash_screens/PayPalItem.h"
@@ -170,7 +171,7 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         std::vector<std::string> expected{"PPWalletPanel"};
         expected.insert(expected.end(), c.opens.begin(), c.opens.end());
         EXPECT_EQ(Panels(), expected);
-        EXPECT_EQ(sent.size(), c.sends);
+        EXPECT_EQ(Sent().size(), c.sends);
     }
 }
 
@@ -184,16 +185,17 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     PayPalItem* item = PayPal(1);
     item->CashOutReview();
     item->CashOutReview();  // a second tap while the request is on its way
-    ASSERT_EQ(sent.size(), 1u) << "the balance is never sent twice";
-    EXPECT_EQ(sent[0].email, "ann.lee@example.com");
-    EXPECT_EQ(sent[0].account, "ann.lee@example.com");
-    EXPECT_EQ(sent[0].currency, "coin");
+    ASSERT_EQ(Sent().size(), 1u) << "the balance is never sent twice";
+    EXPECT_EQ(Sent()[0].email, "ann.lee@example.com");
+    EXPECT_EQ(Sent()[0].account, "ann.lee@example.com");
+    EXPECT_EQ(Sent()[0].currency, "coin");
     EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46");
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
     EXPECT_TRUE(eng->log().contains("a***@e***.com"));
 
-    sent[0].success("review-1", 1773489600);
+    Sent()[0].success("review-1", 1773489600);
+    eng->Step();
     EXPECT_FALSE(item->submitting());
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "100");
     EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46") << "kept after an acceptance";
@@ -209,26 +211,119 @@ TEST_F(WalletItems, ARefusedCashOutClearsThePendingAmountAndTellsThePlayer) {
     CloseAll();
     PayPalItem* item = PayPal(1);
     item->CashOutReview();
-    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(Sent().size(), 1u);
     // The wallet is closed before the answer comes: the answer still settles the amount.
     CloseAll();
     eng->Step();
-    sent[0].fail(-1, "review is not pass right now.");
+    Sent()[0].fail(-1, "review is not pass right now.");
     EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "");
     EXPECT_EQ(Panels(), std::vector<std::string>{"Alert:Submit Fail review is not pass right now."});
 }
 
-TEST_F(WalletItems, NothingIsStoredOrSentWhileTheRedeemSdkIsNotOpen) {
-    Bind();
-    facade->cash["coin"] = 150;
-    PayPalItem* item = PayPal(1);
-    facade->status = KovNS::KovStatus::KOV_CLOSE;
-    item->CashOutReview();
-    EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
-    EXPECT_TRUE(PanelOpen("Alert:Cash out is not available right now"));
-    EXPECT_FALSE(item->submitting());
+TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
+    struct Case {
+        const char* name;
+        bool gift;
+        bool closed;      // the redeem SDK is not open
+        bool sdkPending;  // the SDK still holds an unanswered cash-out
+        std::vector<std::string> opens;
+    };
+    const std::string notOpen = std::string("Alert:") + cashout::CashOutRequest::kNotOpen;
+    const Case cases[] = {
+        {"PayPal, closed", false, true, false, {notOpen}},
+        {"gift card, closed", true, true, false, {notOpen}},
+        {"PayPal, request held", false, false, true, {"PPReviewProgress"}},
+        {"gift card, request held", true, false, true, {"PPReviewProgress"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        Bind();
+        facade->cash["coin"] = 150;
+        if (c.sdkPending) facade->pending["coin"] = KovNS::PendingCashOut{"sub-1", "coin", "AllAmount", 90, 90, 0, "{}"};
+        engine::GameObject* panel = nullptr;
+        engine::Component* item = nullptr;
+        if (c.gift) {
+            AmazonItem* g = Gift(1);
+            panel = wallet;
+            item = g;
+            if (c.closed) facade->status = KovNS::KovStatus::KOV_CLOSE;
+            g->CashOutReview();
+        } else {
+            PayPalItem* pp = PayPal(1);
+            panel = wallet;
+            item = pp;
+            if (c.closed) facade->status = KovNS::KovStatus::KOV_CLOSE;
+            pp->CashOutReview();
+        }
+        ASSERT_NE(item, nullptr);
+        eng->Step();
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "") << "nothing stored for a request never sent";
+        std::vector<std::string> expected{panel->name()};
+        expected.insert(expected.end(), c.opens.begin(), c.opens.end());
+        EXPECT_EQ(Panels(), expected);
+    }
+}
+
+TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
+    struct Case {
+        const char* name;
+        bool gift;
+        long code;  // the failure the SDK reports; 0: accepted
+        const char* pendingAfter;
+        const char* toast;
+        const char* markAfter;  // of the PayPal item
+    };
+    const Case cases[] = {
+        {"PayPal accepted", false, 0, "150.00", nullptr, "100"},
+        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
+        {"gift card accepted", true, 0, "150.00", nullptr, ""},
+        {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail no", ""},
+        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        StoreWalletStart(30);
+        facade->cash["coin"] = 150;
+        facade->cash["Amazon"] = 50;
+        Bind();
+        StartCountdown();
+        CloseAll();
+        refreshes.clear();
+        Watch();
+        if (c.gift) {
+            Gift(1)->CashOutReview();
+        } else {
+            PayPal(1)->CashOutReview();
+        }
+        ASSERT_EQ(Sent().size(), 1u);
+        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "150.00") << "stored before the request";
+        CloseAll();
+        eng->Step();
+        if (c.code == 0) {
+            Sent()[0].success("review-9", 1773489600);
+        } else {
+            if (c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN)
+                facade->pending["coin"] = KovNS::PendingCashOut{"sub-9", "coin", "AllAmount", 150, 150, 0, "{}"};
+            Sent()[0].fail(c.code, "no");
+        }
+        eng->Step();
+        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        EXPECT_EQ(Setting("paypal_PayPal100_key"), c.markAfter);
+        EXPECT_EQ(Setting("paypal_Amazon25_key"), "");
+        std::vector<std::string> toasts;
+        for (const std::string& p : Panels())
+            if (p.rfind("Alert:", 0) == 0) toasts.push_back(p.substr(6));
+        EXPECT_EQ(toasts, c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
+            << "an acceptance is shown only by a screen still open";
+        EXPECT_EQ(refreshes, c.code == 0 ? std::vector<std::string>{"Amazon"} : std::vector<std::string>{});
+        EXPECT_EQ(Setting(cashout::kOnItsWayKey), c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN ? "sub-9" : "");
+    }
 }
 
 TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
@@ -242,10 +337,11 @@ TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
     AmazonItem* gift = Gift(1);
     EXPECT_EQ(TextOf(gift->gameObject(), "Value"), "$ 25");
     Tap(gift->redeemBtn->gameObject());
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].currency, "coin");
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0].currency, "coin");
     EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "40.00") << "the coin balance, not the card's";
-    sent[0].success("review-2", 0);
+    Sent()[0].success("review-2", 0);
+    eng->Step();
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
     EXPECT_TRUE(PanelOpen("Alert:Submit success"));
     EXPECT_FALSE(PanelOpen("PPCashOutSuccess"));

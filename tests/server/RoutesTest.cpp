@@ -135,6 +135,44 @@ OJson Reached(OJson body, int activeDays, int level, int videos = 0) {
     return body;
 }
 
+TEST_F(Routes, ASubmittedAmountIsKeptInCentsRoundedHalfAwayFromZero) {
+    struct Case {
+        double amount;
+        const char* total;  // the device's float total, as its digits
+        const char* cents;  // stored; nullptr: refused with `refusal`
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {171.347, "171.347", "17135", nullptr},  // more digits than cents: nearest, not cut
+        {171.345, "171.345", "17135", nullptr},
+        {171.344, "171.344", "17134", nullptr},
+        {100.005, "100.005", "10001", nullptr},  // 100.005 * 100 is 10000.4999... in binary
+        {99.999, "99.999", "10000", nullptr},    // rounds to the price
+        {171.35, "171.347", "17135", nullptr},   // the device's own whole cents of its total
+        {123456.79, "123456.78", "12345679", nullptr},  // a float total cannot hold these cents
+        {99.994, "99.994", nullptr, "price not reached"},
+        {171.36, "171.347", nullptr, "amount does not match the cash total"},
+        {171.34, "171.347", nullptr, "amount does not match the cash total"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        const std::string device = "dev-cents-" + std::to_string(++n);
+        OJson a = Call("/submitV2", With(Submission(c.amount, c.total), "deviceId", device));
+        if (!c.cents) {
+            EXPECT_FALSE(a["isSuccess"].get<bool>()) << a.dump();
+            EXPECT_EQ(a["msg"], c.refusal);
+            continue;
+        }
+        ASSERT_TRUE(a["isSuccess"].get<bool>()) << a.dump();
+        const std::string id = a["data"]["reviewId"].get<std::string>();
+        EXPECT_EQ(Column(id, "amount_cents"), c.cents);
+        EXPECT_EQ(Column(id, "item_value_cents"), c.cents);
+        // The answer names the stored amount, which the device books.
+        EXPECT_EQ(a["data"]["amount"].get<double>(), std::stod(c.cents) / 100.0);
+    }
+}
+
 }  // namespace
 
 TEST_F(Routes, ConfigAnswersTheEncryptedEconomyAndHonoursAccessRules) {

@@ -1,0 +1,179 @@
+// The amount of a cash-out in whole cents: one rounding (half away from zero, from the amount's
+// own digits) forms what is sent, what the server stores and what leaves the balance.
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "redeem_sdk/CashCents.h"
+#include "redeem_sdk/SdkTestUtil.h"
+
+#include "platform/core/Settings.h"
+#include "platform/net/JsonText.h"
+#include "platform/net/NumberText.h"
+#include "server/ServerProcess.h"
+
+using namespace KovNS;
+
+namespace {
+
+TEST(CashCents, AnAmountRoundsHalfAwayFromZeroOnItsOwnDigits) {
+    struct Case {
+        double amount;
+        int64_t cents;
+        const char* text;
+    };
+    const Case cases[] = {
+        {71.347, 7135, "71.35"},   {71.345, 7135, "71.35"},  {71.344, 7134, "71.34"},
+        {1.005, 101, "1.01"},      // 1.005 * 100 is 100.4999... in binary
+        {0.005, 1, "0.01"},        {0.0049, 0, "0.00"},      {25, 2500, "25.00"},
+        {24.999, 2500, "25.00"},   {24.994, 2499, "24.99"},  {1e-9, 0, "0.00"},
+        {0, 0, "0.00"},            {-0.0, 0, "0.00"},        {-1.005, -101, "-1.01"},
+        {-0.004, 0, "0.00"},       {123456.785, 12345679, "123456.79"},
+        {987654321.125, 98765432113, "987654321.13"},        {1e13, 1000000000000000, "10000000000000.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::DoubleToText(c.amount));
+        ASSERT_EQ(ToCents(c.amount), c.cents);
+        EXPECT_EQ(CentsText(c.cents), c.text);
+        // The amount a cash-out sends reads back as the same cents.
+        EXPECT_EQ(ToCents(CentsToAmount(c.cents)), c.cents);
+        EXPECT_EQ(engine::DoubleToText(CentsToAmount(c.cents)), engine::DoubleToText(std::stod(c.text)));
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::nan(""), inf, -inf, 1.5e13}) EXPECT_FALSE(ToCents(bad)) << bad;
+    // A stored float counts by the digits it is written with.
+    EXPECT_EQ(FloatToCents(0.005f), 1);
+    EXPECT_EQ(FloatToCents(71.345f), 7135);
+    EXPECT_EQ(ToCents(static_cast<double>(0.005f)), 0) << "its binary value is below half a cent";
+}
+
+class CashOutCents : public sdktest::SdkFixture {
+protected:
+    testsupport::TempDir serverDir;
+    std::unique_ptr<testsupport::ServerProcess> server;
+    const std::string mail = "player@example.com";
+    int servers = 0;
+
+    void TearDown() override {
+        eng.reset();
+        server.reset();
+        SdkFixture::TearDown();
+    }
+    std::string Db() const { return serverDir / ("r" + std::to_string(servers) + ".sqlite3"); }
+    // A server of the low-target economy (first "coin" item: 25) with a database of its own.
+    void StartServer() {
+        server.reset();
+        ++servers;
+        server = std::make_unique<testsupport::ServerProcess>(std::vector<std::string>{
+            "--db", Db(), "--economy", testsupport::SourceDir() + "/server/economy-low-target.json"});
+        ASSERT_TRUE(engine::NetConfig::ApplyOption("--server", server->url()));
+    }
+    // The exact total and its float, as booking keeps them.
+    static void SetBalance(double exact) {
+        KovStore::SetFloat("cash_amount_coin", static_cast<float>(exact));
+        engine::Settings::SetString("KOVX_cash_amount_coin", engine::DoubleToText(exact));
+    }
+    static double Balance() { return *engine::ParseDoubleText(engine::Settings::GetString("KOVX_cash_amount_coin")); }
+    // The operator's command on the server's store.
+    std::string Operator(const std::string& args) const {
+        const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + Db() + " --reviews " + args + " 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+        std::string out;
+        std::array<char, 512> buf{};
+        while (p && fgets(buf.data(), buf.size(), p.get())) out += buf.data();
+        return out;
+    }
+    // The amounts of the stored requests as the operator's listing shows them, oldest first.
+    std::vector<std::string> Listed() const {
+        const std::string out = Operator("");
+        std::vector<std::string> amounts;
+        for (size_t at = out.find("  amount "); at != std::string::npos; at = out.find("  amount ", at + 1)) {
+            const size_t from = at + 9;
+            amounts.push_back(out.substr(from, out.find(' ', from) - from));
+        }
+        return amounts;
+    }
+};
+
+TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
+    struct Case {
+        double balance;
+        const char* amount;  // sent, listed and taken; "" when nothing is sent
+        long code;           // 0: accepted
+        double left;         // the exact total afterwards
+    };
+    const Case cases[] = {
+        {71.347, "71.35", 0, 0},  // rounded up: the whole balance goes, nothing below zero
+        {71.345, "71.35", 0, 0},
+        {71.344, "71.34", 0, 71.344 - 71.34},
+        {25, "25.00", 0, 0},
+        {24.999, "25.00", 0, 0},
+        {24.994, "24.99", KovCallbackManager::REVIEW_REFUSED, 24.994},  // below the 25 target
+        {0.005, "0.01", KovCallbackManager::REVIEW_REFUSED, 0.005},
+        {1e-9, "", KovCallbackManager::REVIEW_NOT_ENOUGH, 1e-9},
+        {123456.785, "123456.79", 0, 0},
+        {987654321.125, "987654321.13", 0, 0},  // a float holds no cents of it; the exact total does
+    };
+    StartServer();
+    ASSERT_TRUE(Create());
+    Init();
+    ASSERT_TRUE(WaitOutcome());
+    ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+    std::vector<std::string> stored;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::DoubleToText(c.balance));
+        SetBalance(c.balance);
+        EXPECT_EQ(CentsText(KovApi::GetCashCents("coin")), *c.amount ? c.amount : "0.00") << "what the screens show";
+        sdktest::ReviewOutcome heard;
+        KovApi::SendReviewWithAllAmount(mail, mail, "coin", heard.Success(), heard.Fail());
+        ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return heard.done(); }));
+        EXPECT_EQ(heard.successes == 1 ? 0 : heard.code, c.code) << heard.message;
+        EXPECT_FALSE(KovSdk::GetInstance()->kovCallbackManager->GetPending("coin")) << "settled";
+        if (c.code == 0) {
+            stored.push_back(c.amount);
+            // Decided, so the device may have another one open.
+            EXPECT_NE(Operator("--approve " + heard.reviewId).find(heard.reviewId), std::string::npos);
+        }
+        EXPECT_EQ(Listed(), stored) << server->Output();
+        EXPECT_NEAR(Balance(), c.left, 1e-9);
+        EXPECT_GE(Balance(), 0.0) << "never below zero";
+        if (c.code == 0 && c.left > 0) {
+            EXPECT_NEAR(c.balance - Balance(), std::stod(c.amount), 1e-9) << "exactly the amount left";
+        }
+    }
+}
+
+TEST_F(CashOutCents, ARequestStoredWithMoreDigitsIsBookedInTheCentsTheServerKeeps) {
+    StartServer();
+    ASSERT_TRUE(Create());
+    Init();
+    ASSERT_TRUE(WaitOutcome());
+    ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+    // A pending request of the earlier form (the exact total 71.347 as the amount, unrounded),
+    // and a reward of 1 booked since.
+    SetBalance(72.347);
+    nlohmann::ordered_json body = {
+        {"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
+        {"deviceId", "device-42"}, {"idfa", "adv-777"},
+        {"cashInfo", {{"amount", 71.347}, {"paypalAccount", mail}, {"email", mail}, {"itemName", "AllAmount"},
+                      {"itemValue", 71.347}, {"itemCurrency", "coin"}}},
+        {"achievement", {{"KOV_cash_amount_coin", "71.347"}, {"KOV_open_times", "1"}}},
+        {"submissionId", "0123456789abcdef"}};
+    nlohmann::ordered_json record = {{"submissionId", "0123456789abcdef"}, {"currency", "coin"},
+                                     {"itemName", "AllAmount"}, {"value", 71.347},
+                                     {"exactValue", "71.347"}, {"createdAt", 1},
+                                     {"body", engine::JsonText::Write(body)}};
+    engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), engine::JsonText::Write(record));
+    KovCallbackManager& manager = *KovSdk::GetInstance()->kovCallbackManager;
+    manager.ResendPending();
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return !manager.GetPending("coin").has_value(); }));
+    EXPECT_EQ(Listed(), std::vector<std::string>{"71.35"}) << server->Output();
+    auto settled = manager.GetSettled("coin");
+    ASSERT_TRUE(settled && settled->accepted) << eng->log().dump();
+    EXPECT_NEAR(Balance(), 72.347 - 71.35, 1e-9) << "the stored amount was taken, not its unrounded digits";
+    EXPECT_EQ(KovStore::GetString("review_ids"), "," + settled->reviewId);
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Submitted amounts become whole cents the way the device forms them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Cents.h"
+
+namespace {
+
+TEST(Cents, AnAmountRoundsHalfAwayFromZeroOnItsOwnDigits) {
+    struct Case {
+        double amount;
+        int64_t cents;
+    };
+    const Case cases[] = {
+        {71.347, 7135},  {71.345, 7135},        {71.344, 7134},         {1.005, 101},
+        {0.005, 1},      {0.0049, 0},           {25, 2500},             {24.999, 2500},
+        {24.994, 2499},  {1e-9, 0},             {0, 0},                 {-1.005, -101},
+        {12.34, 1234},   {123456.785, 12345679}, {987654321.125, 98765432113}, {1e9, 100000000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server::AmountCents(c.amount), c.cents) << c.amount;
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {std::nan(""), inf, -inf, 2e13}) EXPECT_FALSE(server::AmountCents(bad)) << bad;
+}
+
+TEST(Cents, AnAmountMatchesTheFloatTotalItWasFormedFrom) {
+    struct Case {
+        int64_t cents;
+        double total;
+        bool matches;
+    };
+    const Case cases[] = {
+        {7135, 71.347, true},  {7135, 71.345, true},  {7134, 71.3449999, true},  // the float reads 71.345
+        {7136, 71.347, false}, {7134, 71.347, false}, {7135, 71.3, false},
+        {2500, 24.999, true},  {2500, 25, true},      {2501, 25, false},
+        {98765432113, 987654340.0, true},  // what a float keeps of 987654321.125
+        {98765432113, 987000000.0, false}, {0, std::nan(""), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(server::MatchesReportedTotal(c.cents, c.total), c.matches) << c.cents << " " << c.total;
+}
+
+}  // namespace
