@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "PPSDK/CashItems.h"
+#include "cash_screens/CashScreenKit.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
@@ -20,25 +21,9 @@ namespace cashout {
 
 using PPSDK::PPWidgetConfig;
 
-PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
-
 bool CashOpen() {
     auto* f = Facade();
     return f && f->CurStatus() == KovNS::KovStatus::KOV_OPEN;
-}
-
-namespace {
-std::string MaskPart(const std::string& part) { return part.empty() ? std::string("***") : part.substr(0, 1) + "***"; }
-}  // namespace
-
-std::string MaskMail(const std::string& mail) {
-    const size_t at = mail.find('@');
-    if (at == std::string::npos) return MaskPart(mail);
-    const std::string domain = mail.substr(at + 1);
-    const size_t dot = domain.rfind('.');
-    if (dot == std::string::npos || dot == 0) return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain);
-    // The top-level domain says nothing about the person.
-    return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot);
 }
 
 std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
@@ -83,8 +68,6 @@ UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallb
     if (!prefab) return nullptr;
     return UIManager::Instance().Create(prefab, param, PanelMaskMode::Block, std::move(callback));
 }
-
-void Toast(const std::string& message) { UIManager::Instance().Alert(message); }
 
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
 

@@ -7,17 +7,15 @@
 #include <string>
 
 #include "PPSDK/IKovPPAds.h"
+#include "cash_screens/CashScreenKit.h"
 #include "services/UIMonoBehaviour.h"
 
 namespace cashout {
 
-// The hub's facade, or null when there is none.
-PPSDK::IKovPPAds* Facade();
+using cash_screens::Facade;
+using cash_screens::MaskMail;
+using cash_screens::Toast;
 bool CashOpen();
-
-// "alice@example.com" -> "a***@e***.com"; anything that is not a mail keeps only its first
-// character. For log lines: a mail or payout account never goes there in the clear.
-std::string MaskMail(const std::string& mail);
 
 // "f2": two decimals, "." whatever the locale.
 std::string MoneyF2(double value);
@@ -45,7 +43,6 @@ void MarkRedeemed(const KovNS::KovItem& item);
 // Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
 UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},
                            const std::any& param = {});
-void Toast(const std::string& message);
 
 // The cash-out of the whole "coin" balance from one submitting button. A second Submit while
 // the first is unanswered sends nothing. The stored request follows the outcome whether or not

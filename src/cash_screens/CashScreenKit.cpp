@@ -62,15 +62,18 @@ Progress ConditionProgress(int now, int target) {
 
 std::string Progress::Text() const { return Vorelle::Utility::String::Format("{0}/{1}", shown, target); }
 
+namespace {
+std::string MaskPart(const std::string& part) { return part.empty() ? std::string("***") : part.substr(0, 1) + "***"; }
+}  // namespace
+
 std::string MaskMail(const std::string& mail) {
     const size_t at = mail.find('@');
-    if (at == std::string::npos) return mail.empty() ? std::string() : mail.substr(0, 1) + "***";
-    const std::string local = mail.substr(0, at);
+    if (at == std::string::npos) return MaskPart(mail);
     const std::string domain = mail.substr(at + 1);
     const size_t dot = domain.rfind('.');
-    std::string out = (local.empty() ? std::string() : local.substr(0, 1)) + "***@";
-    if (dot == std::string::npos || dot == 0) return out + "***";
-    return out + domain.substr(0, 1) + "***" + domain.substr(dot);
+    if (dot == std::string::npos || dot == 0) return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain);
+    // The top-level domain says nothing about the person.
+    return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot);
 }
 
 UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, UIMonoBehaviour::ClosedCallback callback,

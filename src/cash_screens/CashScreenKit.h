@@ -50,7 +50,8 @@ struct Progress {
 };
 Progress ConditionProgress(int now, int target);
 
-// A mail address for log lines: "a***@e***.com".
+// A mail address or payout account for log lines: "alice@example.com" -> "a***@e***.com";
+// anything that is not a mail keeps only its first character.
 std::string MaskMail(const std::string& mail);
 
 // Opens the panel template at `path` with a Block mask. A template that is not there is logged

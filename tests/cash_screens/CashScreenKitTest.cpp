@@ -17,9 +17,9 @@ TEST(CashScreenKit, MailAddressesAreMaskedForLogLines) {
         {"ann.lee@example.com", "a***@e***.com"},
         {"b@mail.co.uk", "b***@m***.uk"},
         {"no-at-sign.example.com", "n***"},
-        {"x@localhost", "x***@***"},
+        {"x@localhost", "x***@l***"},
         {"@example.com", "***@e***.com"},
-        {"", ""},
+        {"", "***"},
     };
     for (const Case& c : cases) {
         const std::string masked = cash_screens::MaskMail(c.mail);
