@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
     }
+    ctx.FlushLog();
     std::printf("puzzle-server listening on http://127.0.0.1:%d\n", srv.port());
     std::fflush(stdout);
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
     bool ok = srv.Listen();
+    ctx.FlushLog();
     std::printf("puzzle-server stopped\n");
     return ok ? 0 : 1;
 }
