@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -25,6 +27,38 @@ TEST(ServerBinary, ServesOnAFreeLoopbackPortAndStopsOnSigterm) {
     EXPECT_EQ(p.Stop(), 0) << p.Output();
     EXPECT_EQ(p.CountSoon("GET /timestamp 200", 1), 1) << p.Output();
     EXPECT_EQ(p.CountSoon("POST /mulitConfigV2 400", 1), 1) << p.Output();
+}
+
+// Access lines are written in batches off the request threads: none is lost or reordered within a
+// connection, and all are out before the stop line.
+TEST(ServerBinary, EveryRequestOfSeveralConnectionsIsLoggedBeforeTheStopLine) {
+    testsupport::TempDir dir;
+    testsupport::ServerProcess p({"--db", dir / "s.sqlite3"});
+    constexpr int kConnections = 4, kRequests = 150;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kConnections; ++t)
+        clients.emplace_back([&p, t] {
+            httplib::Client c("127.0.0.1", p.port());
+            c.set_keep_alive(true);  // one connection, so one request thread answers them in turn
+            for (int i = 0; i < kRequests; ++i) c.Get(("/missing-" + std::to_string(t) + "-" + std::to_string(i)).c_str());
+        });
+    for (auto& c : clients) c.join();
+    EXPECT_EQ(p.Stop(), 0) << p.Output();
+    const auto lines = p.Lines();
+    std::vector<int> next(kConnections, 0);
+    int stopAt = -1, logged = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        if (lines[i].find("puzzle-server stopped") != std::string::npos) stopAt = static_cast<int>(i);
+        if (!std::regex_search(lines[i], m, std::regex(R"(^GET /missing-(\d+)-(\d+) 404 )"))) continue;
+        const int t = std::stoi(m[1]), n = std::stoi(m[2]);
+        EXPECT_EQ(n, next[static_cast<size_t>(t)]) << "connection " << t << " out of order";
+        next[static_cast<size_t>(t)] = n + 1;
+        EXPECT_EQ(stopAt, -1) << "access line after the stop line: " << lines[i];
+        ++logged;
+    }
+    EXPECT_EQ(logged, kConnections * kRequests);
+    EXPECT_GE(stopAt, 0);
 }
 
 TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {
