@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -71,6 +72,24 @@ TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {
         args.push_back(dir / "s.sqlite3");
         EXPECT_THROW(testsupport::ServerProcess p(args), std::runtime_error) << args[0];
     }
+}
+
+// An economy a device could not read stops the server at start, saying which value is wrong.
+TEST(ServerBinary, AnEconomyValueOutsideTheFloatRangeStopsTheStart) {
+    testsupport::TempDir dir;
+    const std::string eco = testsupport::SourceDir() + "/fuzz/regressions/economy/item-value-above-float-range.json";
+    const std::string cmd = testsupport::BinDir() + "/puzzle-server --port 0 --db " + (dir / "s.sqlite3") +
+                            " --economy " + eco + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int status = pclose(f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+    EXPECT_NE(out.find("item_configs[0].value: 1e+39 is out of range"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
 }
 
 // /healthz answers for both stores; every request leaves one line of method, route, status and
