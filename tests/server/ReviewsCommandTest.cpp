@@ -346,3 +346,21 @@ INSTANTIATE_TEST_SUITE_P(Engines, ReviewsCommandEngines,
                                            EnginePair{server::Engine::Sqlite, server::Engine::Postgres},
                                            EnginePair{server::Engine::Postgres, server::Engine::ClickHouse}),
                          PairLabel);
+
+// A review store the command cannot read is an error with the reason, never an empty listing.
+TEST(ReviewsCommandTargets, RefusesStoresItCannotList) {
+    struct Case {
+        std::string db;
+        int rc;
+        std::string said;
+    } cases[] = {
+        {"clickhouse://127.0.0.1:9/db", 2, "never kept in ClickHouse"},
+        {"postgresql://nobody@127.0.0.1:9/none?connect_timeout=2", 1, "cannot open postgresql://nobody@127.0.0.1:9/none"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(server::RunReviews(c.db, c.db, EconomyPath(), "", "", out, err), c.rc) << c.db;
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "") << c.db;
+    }
+}
