@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,6 +50,21 @@ public:
         return s.get();
     }
     int port() const { return port_; }
+    // CPU seconds the server process has used so far (all its threads, user and system).
+    double CpuSeconds() const {
+        FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+        if (!f) return 0;
+        char buf[1024];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = '\0';
+        // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const char* p = std::strrchr(buf, ')');
+        unsigned long long utime = 0, stime = 0;
+        if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+            return 0;
+        return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     static std::string Dir() {
         static std::string d = [] {
             auto p = fs::temp_directory_path() / ("server-load-bench-" + std::to_string(getpid()));
@@ -148,11 +164,37 @@ void Finish(benchmark::State& state, int64_t itemsPerRequest, long failures) {
     state.counters["server_cores"] = benchmark::Counter(1, benchmark::Counter::kAvgThreads);
 }
 
+// The server's own CPU time over the timed loop (read by thread 0 outside it; every thread has
+// passed the loop's start and end barriers by then): requests per CPU second of the server is
+// the per-core rate even when other work shares the pinned core.
+class ServerCpu {
+public:
+    ServerCpu(benchmark::State& state, const Server* server) : state_(state), server_(server) {
+        if (state.thread_index() == 0) start_ = server->CpuSeconds();
+    }
+    void Finish() {
+        if (state_.thread_index() != 0) return;
+        const double used = server_->CpuSeconds() - start_;
+        // Every thread runs the same number of iterations; a run with failures is not a figure.
+        const double requests = static_cast<double>(state_.iterations()) * state_.threads();
+        state_.counters["per_server_cpu_s"] = used > 0 ? requests / used : 0;
+        state_.counters["server_cpu_s"] = used;
+    }
+
+private:
+    benchmark::State& state_;
+    const Server* server_;
+    double start_ = 0;
+};
+
 void BM_Timestamp(benchmark::State& state) {
-    Client c(Server::For("plain", {"--db", "@"})->port(), "/timestamp");
+    Server* server = Server::For("plain", {"--db", "@"});
+    Client c(server->port(), "/timestamp");
+    ServerCpu cpu(state, server);
     long failures = 0;
     for (auto _ : state) failures += !c.Get();
     Finish(state, 1, failures);
+    cpu.Finish();
 }
 
 void BM_Config(benchmark::State& state) {
@@ -160,10 +202,13 @@ void BM_Config(benchmark::State& state) {
         R"({"gameId":"puzzle","system":"android","packageName":"com.vorelle.picturepuzzle",)"
         R"("deviceId":"bench-device","idfa":"bench-ad","channel":"Organic"})",
         kKey);
-    Client c(Server::For("plain", {"--db", "@"})->port(), "/mulitConfigV2", {"Content-Type: text/plain"});
+    Server* server = Server::For("plain", {"--db", "@"});
+    Client c(server->port(), "/mulitConfigV2", {"Content-Type: text/plain"});
+    ServerCpu cpu(state, server);
     long failures = 0;
     for (auto _ : state) failures += !c.Post(body);
     Finish(state, 1, failures);
+    cpu.Finish();
 }
 
 void BM_LogIngest(benchmark::State& state) {

@@ -1,7 +1,9 @@
 #include "Economy.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -52,6 +54,20 @@ struct Checker {
         out = v->get<double>();
         if (!std::isfinite(out)) return Fail(where, std::string("\"") + name + "\" is not finite");
         return true;
+    }
+    // A number devices receive: the wire carries it as a float, so a value past the float's range
+    // would reach them as "inf" (or a tiny one as 0) and every device would refuse the document.
+    bool WireFloat(double v, const std::string& path) {
+        if (!std::isfinite(v)) return Fail(path, "is not finite");
+        if (std::fabs(v) > static_cast<double>(FLT_MAX) || (v != 0 && static_cast<float>(v) == 0.0f)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", v);
+            return Fail(path, std::string(text) + " is out of range (a device holds it as a float)");
+        }
+        return true;
+    }
+    bool WireNumber(const OJson& obj, const char* name, const std::string& where, double& out) {
+        return Number(obj, name, where, out) && WireFloat(out, where + "." + name);
     }
     bool Integer(const OJson& obj, const char* name, const std::string& where, int64_t& out) {
         const OJson* v = Member(obj, name, where);
@@ -192,7 +208,7 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
                 break;
             }
             EconomyItem item;
-            if (!ck.Text(it, "item_name", iw, item.name) || !ck.Number(it, "value", iw, item.value)) break;
+            if (!ck.Text(it, "item_name", iw, item.name) || !ck.WireNumber(it, "value", iw, item.value)) break;
             if (item.value <= 0) {
                 ck.Fail(iw, "\"value\" must be above 0");
                 break;
@@ -280,6 +296,7 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
                 break;
             }
             double mn = band[0].get<double>(), lo = band[1].get<double>(), hi = band[2].get<double>();
+            if (!ck.WireFloat(mn, bw + "[0]") || !ck.WireFloat(lo, bw + "[1]") || !ck.WireFloat(hi, bw + "[2]")) break;
             if (!std::isfinite(mn) || !std::isfinite(lo) || !std::isfinite(hi) || mn < 0 || lo < 0 || hi < lo) {
                 ck.Fail(bw, "needs 0 <= minAmount and 0 <= randMin <= randMax");
                 break;
@@ -341,7 +358,7 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
             if (!coin.empty()) orule["coin_rule_name"] = coin;
             if (coin == "fixed_coin") {
                 double num = 0;
-                if (!ck.Number(rule, "coin_num", rw, num)) break;
+                if (!ck.WireNumber(rule, "coin_num", rw, num)) break;
                 if (num <= 0) {
                     ck.Fail(rw, "coin_num must be above 0");
                     break;

@@ -48,6 +48,8 @@ public:
     bool Allows(const DeviceRequest& request) const;
     // The configuration document text for the device (not yet encrypted).
     const std::string& DocumentFor(const DeviceRequest& request) const;
+    const std::string& OpenDocument() const { return openDocument_; }
+    const std::string& ClosedDocument() const { return closedDocument_; }
 
     const EconomyCurrency* Find(const std::string& currency) const;
     const std::vector<EconomyCurrency>& currencies() const { return currencies_; }

@@ -118,7 +118,14 @@ void HandleConfig(const httplib::Request& req, httplib::Response& res, ServerCon
     if (!dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit &&
         !ctx.reviews.NoteDevice(dr.deviceId, ctx.NowMillis() / 1000, why))
         NoteRequest("device not recorded: " + why);
-    Answer(res, ctx, eco->DocumentFor(dr));
+    // Every device of a rule gets the same document: encrypt it once, not per request.
+    auto encoded = ctx.EncodedConfigAnswers(eco);
+    if (!encoded || (open ? encoded->open : encoded->closed).empty()) {
+        Answer(res, ctx, eco->DocumentFor(dr));
+        return;
+    }
+    res.status = 200;
+    res.set_content(open ? encoded->open : encoded->closed, "text/plain");
 }
 
 void Refuse(httplib::Response& res, ServerContext& ctx, const std::string& msg) {

@@ -1,6 +1,7 @@
 #include "RedeemServer.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include "Routes.h"
 #include "platform/net/NetConfig.h"
@@ -17,6 +18,13 @@ namespace server {
 namespace {
 thread_local std::chrono::steady_clock::time_point t_start;
 constexpr size_t kRequestThreads = 64;
+constexpr size_t kKeepAliveRequests = 10000;
+
+void AppendNumber(std::string& out, long long v) {
+    char buf[24];
+    const int n = std::snprintf(buf, sizeof buf, "%lld", v);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+}
 }
 
 std::string ServerOptions::DefaultEconomyPath() { return PUZZLE_SERVER_DEFAULT_ECONOMY; }
@@ -42,6 +50,9 @@ RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
     // Answers go out as header + body writes; without this, Nagle and delayed ACKs stall each
     // kept-alive request for tens of milliseconds.
     http_.set_tcp_nodelay(true);
+    // A device keeps its connection for a session; closing it every few requests (the library's
+    // default) made accept, shutdown and close a third of the configuration route's time.
+    http_.set_keep_alive_max_count(kKeepAliveRequests);
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_start = std::chrono::steady_clock::now();
         TakeRequestNote();
@@ -63,10 +74,19 @@ RedeemServer::RedeemServer(ServerContext& ctx) : ctx_(ctx) {
     // (remarks escape and mask what they quote).
     http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t_start).count();
-        std::string line = req.method + " " + req.path + " " + std::to_string(res.status) + " " + std::to_string(us) +
-                           "us in=" + std::to_string(req.body.size()) + "B out=" + std::to_string(res.body.size()) + "B";
-        std::string note = TakeRequestNote();
-        if (!note.empty()) line += " | " + note;
+        const std::string note = TakeRequestNote();
+        std::string line;
+        line.reserve(req.method.size() + req.path.size() + note.size() + 64);
+        line.append(req.method).append(" ").append(req.path).append(" ");
+        AppendNumber(line, res.status);
+        line.append(" ");
+        AppendNumber(line, static_cast<long long>(us));
+        line.append("us in=");
+        AppendNumber(line, static_cast<long long>(req.body.size()));
+        line.append("B out=");
+        AppendNumber(line, static_cast<long long>(res.body.size()));
+        line.append("B");
+        if (!note.empty()) line.append(" | ").append(note);
         ctx_.Log(line);
     });
     http_.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {

@@ -1,6 +1,8 @@
 #include "ReviewOperator.h"
 #include "Economy.h"
+#include "Postgres.h"
 #include "Sqlite.h"
+#include "Store.h"
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
@@ -8,8 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <set>
 
 namespace server {
 
@@ -138,6 +143,191 @@ int Decide(sqlite3* db, const std::string& id, const char* status, std::ostream&
     return 1;
 }
 
+using HistoryOf = std::function<DeviceHistory(const std::string& deviceId, const std::string& currency)>;
+
+// Every request, newest last, with the device's history and what stands out.
+void PrintListing(const std::vector<OperatorReview>& reviews, const Economy* economy, const HistoryOf& history,
+                  std::ostream& out) {
+    std::map<std::string, std::vector<const OperatorReview*>> byDevice;
+    for (const auto& r : reviews) {
+        const auto& earlier = byDevice[r.deviceId];
+        DeviceHistory h = history(r.deviceId, r.currency);
+        const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
+        const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
+
+        out << "review " << Shown(r.reviewId) << "  " << Shown(r.status) << "  " << UtcText(r.createdAt) << "\n";
+        out << "  amount " << Money(r.amountCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
+            << "  mail " << MaskMailForOperator(r.email) << "  account " << MaskMailForOperator(r.paypalAccount) << "\n";
+        out << "  device " << Shown(r.deviceId) << ": ";
+        if (h.seen) {
+            out << "first seen " << UtcText(h.firstSeenMs / 1000) << ", " << h.gameStarts << " game start"
+                << (h.gameStarts == 1 ? "" : "s") << ", last reported " << Shown(r.currency) << " total "
+                << (h.lastTotal ? Money(ToCents(*h.lastTotal)) : std::string("none")) << "\n";
+        } else {
+            out << "never seen by the log store\n";
+        }
+        if (earlier.empty()) {
+            out << "  earlier requests: none\n";
+        } else {
+            out << "  earlier requests:";
+            for (const OperatorReview* e : earlier)
+                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->currency) << ", "
+                    << Shown(e->status) << ", " << UtcText(e->createdAt) << ")";
+            out << "\n";
+        }
+        std::vector<std::string> marks;
+        if (!r.flag.empty()) marks.push_back("stored: " + Shown(r.flag, 200));
+        for (auto& m : ListingMarks(r, h, marginCents)) marks.push_back(m);
+        if (marks.empty()) {
+            out << "  mark: none\n";
+        } else {
+            out << "  mark:";
+            for (size_t i = 0; i < marks.size(); ++i) out << (i ? "; " : " ") << marks[i];
+            out << "\n";
+        }
+        byDevice[r.deviceId].push_back(&r);
+    }
+}
+
+// Device histories from a log store of any engine, in one pass over its records.
+class ScannedHistories {
+public:
+    ScannedHistories(const std::string& target, const std::vector<OperatorReview>& reviews, std::ostream& err) {
+        std::set<std::string> wanted;
+        for (const auto& r : reviews)
+            if (!r.deviceId.empty()) wanted.insert(r.deviceId);
+        std::string error;
+        auto logs = OpenLogStorage(target, error, -1, true);
+        if (!logs) {
+            err << "puzzle-server: cannot read " << TargetForLog(target) << ": " << error
+                << " (listing without device histories)\n";
+            return;
+        }
+        const bool ok = logs->Read(
+            "",
+            [&](LogRow&& row) {
+                if (!wanted.count(row.deviceId)) return;
+                DeviceHistory& h = seen_[row.deviceId];
+                if (!h.seen || row.receivedMs < h.firstSeenMs) h.firstSeenMs = row.receivedMs;
+                h.seen = true;
+                if (row.event == "game_start") ++h.gameStarts;
+                if (row.event == "kov_status") lastStatus_[row.deviceId] = std::move(row.value);
+            },
+            error);
+        if (!ok) err << "puzzle-server: cannot read " << TargetForLog(target) << ": " << error << "\n";
+    }
+    DeviceHistory operator()(const std::string& deviceId, const std::string& currency) const {
+        auto it = seen_.find(deviceId);
+        if (it == seen_.end()) return {};
+        DeviceHistory h = it->second;
+        if (auto st = lastStatus_.find(deviceId); st != lastStatus_.end()) h.lastTotal = ReportedTotal(st->second, currency);
+        return h;
+    }
+
+private:
+    std::map<std::string, DeviceHistory> seen_;
+    std::map<std::string, std::string> lastStatus_;  // value of the device's latest kov_status record
+};
+
+struct PgConnection {
+    PGconn* c = nullptr;
+    ~PgConnection() {
+        if (c) PQfinish(c);
+    }
+};
+
+int PgDecide(PGconn* c, const std::string& id, const char* status, std::ostream& out, std::ostream& err) {
+    std::string error;
+    pg::Result res = pg::Exec(c, "UPDATE reviews SET status = $1 WHERE review_id = $2 AND status = 'open'",
+                              {std::string(status), id}, error);
+    if (!res.Ok()) {
+        err << "puzzle-server: cannot store the decision: " << error << "\n";
+        return 1;
+    }
+    if (std::string(PQcmdTuples(res.r)) == "1") {
+        out << "review " << Shown(id) << " " << status << "\n";
+        return 0;
+    }
+    pg::Result find = pg::Exec(c, "SELECT status FROM reviews WHERE review_id = $1", {id}, error);
+    if (find.Ok() && find.Rows() == 1)
+        err << "puzzle-server: review " << Shown(id) << " is already " << Shown(find.Text(0, 0)) << "; not changed\n";
+    else
+        err << "puzzle-server: no review " << Shown(id) << "\n";
+    return 1;
+}
+
+// The command over a PostgreSQL review store; the log store may be of any engine.
+int RunPostgresReviews(const std::string& uri, const std::string& logTarget, const std::string& economyPath,
+                       const std::string& approveId, const std::string& rejectId, std::ostream& out,
+                       std::ostream& err) {
+    PgConnection conn;
+    conn.c = PQconnectdb(uri.c_str());
+    if (PQstatus(conn.c) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(conn.c);
+        while (!why.empty() && why.back() == '\n') why.pop_back();
+        err << "puzzle-server: cannot open " << TargetForLog(uri) << ": " << why << "\n";
+        return 1;
+    }
+    PQsetNoticeProcessor(conn.c, [](void*, const char*) {}, nullptr);
+    std::string error;
+    pg::Result table = pg::Exec(conn.c, "SELECT to_regclass('reviews') IS NOT NULL", {}, error);
+    if (!table.Ok()) {
+        err << "puzzle-server: " << error << "\n";
+        return 1;
+    }
+    const bool deciding = !approveId.empty() || !rejectId.empty();
+    if (table.Text(0, 0) != "t") {
+        if (deciding) {
+            err << "puzzle-server: " << TargetForLog(uri) << " holds no reviews\n";
+            return 1;
+        }
+        out << "no cash-out requests\n";
+        return 0;
+    }
+    // Commits are synchronous on this connection: a decision is durable when the command returns.
+    if (!pg::Run(conn.c, "SET synchronous_commit TO on", error)) {
+        err << "puzzle-server: " << error << "\n";
+        return 1;
+    }
+    if (deciding)
+        return approveId.empty() ? PgDecide(conn.c, rejectId, "rejected", out, err)
+                                 : PgDecide(conn.c, approveId, "approved", out, err);
+
+    auto economy = Economy::Load(economyPath, error);
+    if (!economy) err << "puzzle-server: " << error << " (listing without the economy's margins)\n";
+    // No row order of its own: the acceptance time, then the id, newest last.
+    pg::Result rows = pg::Exec(conn.c,
+                               "SELECT review_id, device_id, email, paypal_account, item_name, item_currency, status,"
+                               " flag, created_at, amount_cents FROM reviews ORDER BY created_at, review_id",
+                               {}, error);
+    if (!rows.Ok()) {
+        err << "puzzle-server: cannot read the reviews: " << error << "\n";
+        return 1;
+    }
+    std::vector<OperatorReview> reviews;
+    for (int i = 0; i < rows.Rows(); ++i) {
+        OperatorReview r;
+        r.reviewId = rows.Text(i, 0);
+        r.deviceId = rows.Text(i, 1);
+        r.email = rows.Text(i, 2);
+        r.paypalAccount = rows.Text(i, 3);
+        r.itemName = rows.Text(i, 4);
+        r.currency = rows.Text(i, 5);
+        r.status = rows.Text(i, 6);
+        r.flag = rows.Text(i, 7);
+        r.createdAt = rows.Int(i, 8);
+        r.amountCents = rows.Int(i, 9);
+        reviews.push_back(std::move(r));
+    }
+    if (reviews.empty()) {
+        out << "no cash-out requests\n";
+        return 0;
+    }
+    const ScannedHistories histories(logTarget, reviews, err);
+    PrintListing(reviews, economy.get(), histories, out);
+    return 0;
+}
+
 }  // namespace
 
 std::string MaskMailForOperator(const std::string& mail) {
@@ -193,11 +383,14 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         err << "puzzle-server: --approve and --reject exclude each other\n";
         return 2;
     }
-    for (const std::string* target : {&dbPath, &logDbPath})
-        if (target->find("://") != std::string::npos) {
-            err << "puzzle-server: --reviews reads SQLite stores only\n";
+    switch (EngineOf(dbPath)) {
+        case Engine::ClickHouse:
+            err << "puzzle-server: reviews are never kept in ClickHouse; --db names the review store\n";
             return 2;
-        }
+        case Engine::Postgres:
+            return RunPostgresReviews(dbPath, logDbPath, economyPath, approveId, rejectId, out, err);
+        case Engine::Sqlite: break;
+    }
     sqlite3* db = nullptr;
     const bool deciding = !approveId.empty() || !rejectId.empty();
     const int flags = deciding ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
@@ -242,6 +435,11 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         out << "no cash-out requests\n";
         return 0;
     }
+    if (EngineOf(logDbPath) != Engine::Sqlite) {
+        const ScannedHistories histories(logDbPath, reviews, err);
+        PrintListing(reviews, economy.get(), histories, out);
+        return 0;
+    }
     // The analytics store may be a file of its own.
     if (logDbPath != dbPath) {
         const std::string attach = "ATTACH DATABASE ? AS logs";
@@ -252,45 +450,11 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         }
     }
     const bool haveLogs = HasTable(db, "sdk_logs") || (logDbPath != dbPath && HasLogsTable(db));
-    std::map<std::string, std::vector<const OperatorReview*>> byDevice;
-    for (const auto& r : reviews) {
-        const auto& earlier = byDevice[r.deviceId];
-        DeviceHistory h = LoadHistory(db, haveLogs, r.deviceId, r.currency);
-        const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
-        const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
-
-        out << "review " << Shown(r.reviewId) << "  " << Shown(r.status) << "  " << UtcText(r.createdAt) << "\n";
-        out << "  amount " << Money(r.amountCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
-            << "  mail " << MaskMailForOperator(r.email) << "  account " << MaskMailForOperator(r.paypalAccount) << "\n";
-        out << "  device " << Shown(r.deviceId) << ": ";
-        if (h.seen) {
-            out << "first seen " << UtcText(h.firstSeenMs / 1000) << ", " << h.gameStarts << " game start"
-                << (h.gameStarts == 1 ? "" : "s") << ", last reported " << Shown(r.currency) << " total "
-                << (h.lastTotal ? Money(ToCents(*h.lastTotal)) : std::string("none")) << "\n";
-        } else {
-            out << "never seen by the log store\n";
-        }
-        if (earlier.empty()) {
-            out << "  earlier requests: none\n";
-        } else {
-            out << "  earlier requests:";
-            for (const OperatorReview* e : earlier)
-                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->currency) << ", "
-                    << Shown(e->status) << ", " << UtcText(e->createdAt) << ")";
-            out << "\n";
-        }
-        std::vector<std::string> marks;
-        if (!r.flag.empty()) marks.push_back("stored: " + Shown(r.flag, 200));
-        for (auto& m : ListingMarks(r, h, marginCents)) marks.push_back(m);
-        if (marks.empty()) {
-            out << "  mark: none\n";
-        } else {
-            out << "  mark:";
-            for (size_t i = 0; i < marks.size(); ++i) out << (i ? "; " : " ") << marks[i];
-            out << "\n";
-        }
-        byDevice[r.deviceId].push_back(&r);
-    }
+    PrintListing(reviews, economy.get(),
+                 [&](const std::string& device, const std::string& currency) {
+                     return LoadHistory(db, haveLogs, device, currency);
+                 },
+                 out);
     return 0;
 }
 

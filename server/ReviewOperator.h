@@ -36,9 +36,9 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
-// Runs the command against the review and analytics stores (SQLite files; the same file for
-// both is fine) and the economy file; returns the exit code. With neither approve nor reject it
-// lists every request, newest last.
+// Runs the command against the review store (a SQLite file or a postgresql:// URI), the analytics
+// store (any engine; the same SQLite file as the reviews is fine) and the economy file; returns the
+// exit code. With neither approve nor reject it lists every request, newest last.
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err);
 

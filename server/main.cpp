@@ -31,8 +31,8 @@ void Usage() {
         "  --key-file FILE   16-byte wire key file (default %s)\n"
         "  --dump-logs       print the stored analytics records (of --log-db, else --db) as JSON lines and exit\n"
         "  --event NAME      with --dump-logs: only records of this event\n"
-        "  --reviews         list the stored cash-out requests (SQLite stores) with what the analytics\n"
-        "                    store knows of each device, and exit\n"
+        "  --reviews         list the stored cash-out requests (--db: SQLite or PostgreSQL) with what\n"
+        "                    the analytics store (--log-db, any engine) knows of each device, and exit\n"
         "  --approve ID      with --reviews: mark the open request ID approved\n"
         "  --reject ID       with --reviews: mark the open request ID rejected\n"
         "  --help            this text\n"
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
     }
+    ctx.FlushLog();
     std::printf("puzzle-server listening on http://127.0.0.1:%d\n", srv.port());
     std::fflush(stdout);
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
     });
     waiter.detach();
     bool ok = srv.Listen();
+    ctx.FlushLog();
     std::printf("puzzle-server stopped\n");
     return ok ? 0 : 1;
 }

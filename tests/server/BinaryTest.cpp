@@ -3,9 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include <httplib.h>
 
@@ -27,6 +30,38 @@ TEST(ServerBinary, ServesOnAFreeLoopbackPortAndStopsOnSigterm) {
     EXPECT_EQ(p.CountSoon("POST /mulitConfigV2 400", 1), 1) << p.Output();
 }
 
+// Access lines are written in batches off the request threads: none is lost or reordered within a
+// connection, and all are out before the stop line.
+TEST(ServerBinary, EveryRequestOfSeveralConnectionsIsLoggedBeforeTheStopLine) {
+    testsupport::TempDir dir;
+    testsupport::ServerProcess p({"--db", dir / "s.sqlite3"});
+    constexpr int kConnections = 4, kRequests = 150;
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kConnections; ++t)
+        clients.emplace_back([&p, t] {
+            httplib::Client c("127.0.0.1", p.port());
+            c.set_keep_alive(true);  // one connection, so one request thread answers them in turn
+            for (int i = 0; i < kRequests; ++i) c.Get(("/missing-" + std::to_string(t) + "-" + std::to_string(i)).c_str());
+        });
+    for (auto& c : clients) c.join();
+    EXPECT_EQ(p.Stop(), 0) << p.Output();
+    const auto lines = p.Lines();
+    std::vector<int> next(kConnections, 0);
+    int stopAt = -1, logged = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::smatch m;
+        if (lines[i].find("puzzle-server stopped") != std::string::npos) stopAt = static_cast<int>(i);
+        if (!std::regex_search(lines[i], m, std::regex(R"(^GET /missing-(\d+)-(\d+) 404 )"))) continue;
+        const int t = std::stoi(m[1]), n = std::stoi(m[2]);
+        EXPECT_EQ(n, next[static_cast<size_t>(t)]) << "connection " << t << " out of order";
+        next[static_cast<size_t>(t)] = n + 1;
+        EXPECT_EQ(stopAt, -1) << "access line after the stop line: " << lines[i];
+        ++logged;
+    }
+    EXPECT_EQ(logged, kConnections * kRequests);
+    EXPECT_GE(stopAt, 0);
+}
+
 TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {
     testsupport::TempDir dir;
     std::string shortKey = dir.Write("short.key", "abc");
@@ -37,6 +72,24 @@ TEST(ServerBinary, RefusesToStartWithoutAUsableKeyOrEconomy) {
         args.push_back(dir / "s.sqlite3");
         EXPECT_THROW(testsupport::ServerProcess p(args), std::runtime_error) << args[0];
     }
+}
+
+// An economy a device could not read stops the server at start, saying which value is wrong.
+TEST(ServerBinary, AnEconomyValueOutsideTheFloatRangeStopsTheStart) {
+    testsupport::TempDir dir;
+    const std::string eco = testsupport::SourceDir() + "/fuzz/regressions/economy/item-value-above-float-range.json";
+    const std::string cmd = testsupport::BinDir() + "/puzzle-server --port 0 --db " + (dir / "s.sqlite3") +
+                            " --economy " + eco + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int status = pclose(f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+    EXPECT_NE(out.find("item_configs[0].value: 1e+39 is out of range"), std::string::npos) << out;
+    EXPECT_EQ(out.find("listening"), std::string::npos) << out;
 }
 
 // /healthz answers for both stores; every request leaves one line of method, route, status and

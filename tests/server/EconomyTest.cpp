@@ -127,6 +127,42 @@ TEST(Economy, RefusesAnEconomyItCannotServe) {
     }
 }
 
+// Numbers devices receive travel as floats: what a float cannot hold is refused with the path of
+// the value, what it can hold (up to its largest value) is served.
+TEST(Economy, RefusesNumbersADeviceCannotHoldAndNamesTheirPath) {
+    const std::string fixedCoin = "\"event\":\"E\",\"coin_rule_name\":\"fixed_coin\",\"coin_num\":";
+    struct Case {
+        std::string text;
+        std::string error;  // empty: served
+    } cases[] = {
+        {Variant("\"value\":10", "\"value\":1e39"), "mulit_currency[0] (coin).item_configs[0].value: 1e+39 is out of range"},
+        {Variant("\"value\":10", "\"value\":-1e39"), "item_configs[0].value: -1e+39 is out of range"},
+        {Variant("\"value\":10", "\"value\":1e-50"), "item_configs[0].value: 1e-50 is out of range"},
+        {Variant("\"value\":10", "\"value\":3.4028236e38"), "item_configs[0].value: 3.40282e+38 is out of range"},
+        {Variant("\"value\":10", "\"value\":1e400"), "number overflow"},
+        {Variant("\"value\":10", "\"value\":NaN"), "not JSON"},
+        {Variant("[[0,1,2]]", "[[0,1,1e39]]"), "mulit_currency[0] (coin).cash_rule.params[0][2]: 1e+39 is out of range"},
+        {Variant("[[0,1,2]]", "[[-1e39,1,2]]"), "cash_rule.params[0][0]: -1e+39 is out of range"},
+        {Variant("\"event\":\"E\"", fixedCoin + "1e39"), "pop_rules[0].coin_num: 1e+39 is out of range"},
+        {Variant("\"value\":10", "\"value\":3.4028234e38"), ""},
+        {Variant("\"value\":10", "\"value\":1e-30"), ""},
+        {Variant("[[0,1,2]]", "[[0,0,3.4028234e38]]"), ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto e = Economy::Parse(c.text, error);
+        if (c.error.empty()) {
+            ASSERT_TRUE(e) << error << "\n" << c.text;
+            const std::string doc = e->DocumentFor({});
+            EXPECT_EQ(doc.find("inf"), std::string::npos) << doc;
+            EXPECT_EQ(doc.find("\"0\""), std::string::npos) << "a value served as 0: " << doc;
+        } else {
+            EXPECT_FALSE(e) << c.text;
+            EXPECT_NE(error.find(c.error), std::string::npos) << "error: " << error << "\nwanted: " << c.error;
+        }
+    }
+}
+
 TEST(Economy, WarnsAboutRewardsThatCanNeverShow) {
     std::string error;
     std::vector<std::string> warnings;

@@ -2,6 +2,10 @@
 // of a burst of submissions or log batches, and a clean stop (SIGTERM) in the middle of one.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+
 #include <atomic>
 #include <barrier>
 #include <map>
@@ -66,6 +70,29 @@ std::string ReviewIdOf(const httplib::Result& res, const std::string& name, cons
     return "";
 }
 
+// What the operator's command lists for `target` (standard output and error), and its exit code.
+std::string ReviewsListing(const std::string& target, int& code) {
+    const std::string cmd = testsupport::BinDir() + "/puzzle-server --reviews --db '" + target + "' 2>&1";
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) {
+        code = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const int st = pclose(f);
+    code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 class MoneyEngines : public ::testing::TestWithParam<Engine> {
 protected:
     testsupport::TempDir dir;
@@ -88,6 +115,11 @@ TEST_P(MoneyEngines, TwoServersOnOneStoreSeeEachOthersReviewsAndStoreARacedSubmi
     const std::string first = ReviewIdOf(ca.Post("/submitV2", SubmissionBody("first", key), "text/plain"), "first",
                                          key, problem);
     ASSERT_FALSE(first.empty()) << problem << a.Output();
+    // The operator of the other server sees it at once.
+    int code = -1;
+    std::string listing = ReviewsListing(store.target(), code);
+    EXPECT_EQ(code, 0) << listing;
+    EXPECT_EQ(CountOf(listing, "review " + first + "  open"), 1) << listing;
     EXPECT_EQ(ReviewIdOf(cb.Post("/submitV2", SubmissionBody("first", key), "text/plain"), "first", key, problem),
               first)
         << problem << "\n" << b.Output();
@@ -116,6 +148,12 @@ TEST_P(MoneyEngines, TwoServersOnOneStoreSeeEachOthersReviewsAndStoreARacedSubmi
         EXPECT_EQ(idsA[i], idsB[i]) << "round " << i << ": B " << problemsB[i];
     }
     EXPECT_EQ(Reviews()->Count(), kRounds + 1);
+    // Each raced submission is one request in the operator's listing.
+    listing = ReviewsListing(store.target(), code);
+    EXPECT_EQ(code, 0) << listing;
+    EXPECT_EQ(CountOf("\n" + listing, "\nreview "), kRounds + 1) << listing;
+    for (size_t i = 0; i < kRounds; ++i)
+        EXPECT_EQ(CountOf(listing, "review " + idsA[i] + "  "), 1) << "round " << i << "\n" << listing;
 }
 
 // Senders post distinct submissions until told to stop; what each one sent and what was answered.

@@ -17,6 +17,7 @@
 #include "LogCollection.h"
 #include "ReviewOperator.h"
 #include "ReviewStore.h"
+#include "StoreTargets.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -238,3 +239,128 @@ TEST_F(ReviewsCommand, TheBinaryListsAndDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+struct EnginePair {
+    server::Engine reviews, logs;
+};
+
+class ReviewsCommandEngines : public ::testing::TestWithParam<EnginePair> {
+protected:
+    testsupport::TempDir reviewDir, logDir;
+    storetest::ScratchStore reviewStore{GetParam().reviews, reviewDir};
+    storetest::ScratchStore logStore{GetParam().logs, logDir};
+};
+
+std::string PairLabel(const ::testing::TestParamInfo<EnginePair>& info) {
+    return std::string(server::EngineName(info.param.reviews)) + "_with_" + server::EngineName(info.param.logs) + "_logs";
+}
+
+}  // namespace
+
+// The same listing and decisions whichever engines hold the reviews and the analytics records.
+TEST_P(ReviewsCommandEngines, ListsHistoriesAndDecidesOnEveryEngine) {
+    STORE_OR_SKIP(reviewStore);
+    STORE_OR_SKIP(logStore);
+    std::string error;
+    server::ReviewStore reviews;
+    server::LogStore logs;
+    ASSERT_TRUE(reviews.Open(reviewStore.target(), error)) << error;
+    ASSERT_TRUE(logs.Open(logStore.target(), error)) << error;
+    ASSERT_TRUE(logs.Insert({LogRecord("game_start", "dev-1"),
+                             LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"5"})"))},
+                            1767225600000, error))
+        << error;
+    ASSERT_TRUE(logs.Insert({LogRecord("game_start", "dev-1"), LogRecord("game_start", "dev-2"),
+                             LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"12.5"})"))},
+                            1767229200000, error))
+        << error;
+    auto request = [&](const std::string& submission, const std::string& device, int64_t cents, int64_t at) {
+        server::ReviewRecord r;
+        r.submissionKey = r.submissionId = submission;
+        r.requestHash = server::Sha256Hex(submission);
+        r.timestamp = at;
+        r.deviceId = device;
+        r.email = r.paypalAccount = "alice.smith@example.com";
+        r.itemName = "AllAmount";
+        r.itemCurrency = "coin";
+        r.amountCents = r.itemValueCents = cents;
+        r.achievement = "{}";
+        auto result = reviews.Insert(std::move(r));
+        EXPECT_EQ(result.outcome, server::ReviewStore::Outcome::Stored) << result.error;
+        return result.record.reviewId;
+    };
+    std::ostringstream out, err;
+    auto run = [&](const std::string& approve, const std::string& reject) {
+        out.str("");
+        err.str("");
+        return server::RunReviews(reviewStore.target(), logStore.target(), EconomyPath(), approve, reject, out, err);
+    };
+    const std::string first = request("sub-a", "dev-1", 500, 1767226000);
+    ASSERT_EQ(run("", first), 0) << err.str();
+    const std::string second = request("sub-b", "dev-1", 1250, 1767230000);
+    const std::string third = request("sub-c", "dev-9", 2000, 1767231000);
+
+    ASSERT_EQ(run("", ""), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(text.find("alice.smith"), std::string::npos) << "mail in the clear";
+    const size_t at1 = text.find("review " + first + "  rejected"), at2 = text.find("review " + second + "  open"),
+                 at3 = text.find("review " + third + "  open");
+    ASSERT_TRUE(at1 < at2 && at2 < at3 && at3 != std::string::npos) << "newest last:\n" << text;
+    const std::string block2 = text.substr(at2, at3 - at2);
+    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 2 game starts, last reported coin total 12.50"),
+              std::string::npos)
+        << block2;
+    EXPECT_NE(block2.find("earlier requests: " + first + " (5.00 coin, rejected, 2026-01-01T00:06:40Z)"),
+              std::string::npos)
+        << block2;
+    EXPECT_NE(block2.find("mark: none"), std::string::npos) << block2;
+    EXPECT_NE(text.substr(at3).find("device dev-9: never seen by the log store"), std::string::npos) << text;
+
+    struct Step {
+        std::string approve, reject;
+        int rc;
+        std::string said;
+    } steps[] = {
+        {second, "", 0, "review " + second + " approved"},
+        {second, "", 1, "is already approved; not changed"},
+        {"", first, 1, "is already rejected; not changed"},
+        {"no-such-review", "", 1, "no review no-such-review"},
+        {"x' OR '1'='1", "", 1, "no review x' OR '1'='1"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(run(s.approve, s.reject), s.rc) << s.approve << s.reject;
+        EXPECT_NE((s.rc == 0 ? out : err).str().find(s.said), std::string::npos) << out.str() << err.str();
+    }
+    ASSERT_EQ(run("", ""), 0) << err.str();
+    EXPECT_NE(out.str().find("review " + second + "  approved"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("review " + third + "  open"), std::string::npos) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReviewsCommandEngines,
+                         ::testing::Values(EnginePair{server::Engine::Sqlite, server::Engine::Sqlite},
+                                           EnginePair{server::Engine::Postgres, server::Engine::Postgres},
+                                           EnginePair{server::Engine::Postgres, server::Engine::Sqlite},
+                                           EnginePair{server::Engine::Sqlite, server::Engine::Postgres},
+                                           EnginePair{server::Engine::Postgres, server::Engine::ClickHouse}),
+                         PairLabel);
+
+// A review store the command cannot read is an error with the reason, never an empty listing.
+TEST(ReviewsCommandTargets, RefusesStoresItCannotList) {
+    struct Case {
+        std::string db;
+        int rc;
+        std::string said;
+    } cases[] = {
+        {"clickhouse://127.0.0.1:9/db", 2, "never kept in ClickHouse"},
+        {"postgresql://nobody@127.0.0.1:9/none?connect_timeout=2", 1, "cannot open postgresql://nobody@127.0.0.1:9/none"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(server::RunReviews(c.db, c.db, EconomyPath(), "", "", out, err), c.rc) << c.db;
+        EXPECT_NE(err.str().find(c.said), std::string::npos) << err.str();
+        EXPECT_EQ(out.str(), "") << c.db;
+    }
+}

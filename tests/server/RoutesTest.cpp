@@ -193,6 +193,35 @@ TEST_F(Routes, ConfigAnswersTheEncryptedEconomyAndHonoursAccessRules) {
     EXPECT_TRUE(Call("/mulitConfigV2", Device("Organic"))["isSuccess"].get<bool>());
 }
 
+// The answer is encrypted once per economy: every device must still get exactly the bytes of its
+// own document, also after the economy is replaced.
+TEST_F(Routes, ConfigAnswerIsTheEncryptionOfTheDevicesOwnDocument) {
+    std::string error;
+    auto second = server::Economy::Parse(
+        R"({"access":{"channels":{"Blocked":false}},"mulit_currency":[{"currency":"gem","is_float":false,"item_configs":[],
+            "pop_rules":[],"cash_rule":{"name":"cost_total","params":[[0,1,2]]}}]})", error);
+    ASSERT_TRUE(second) << error;
+    struct Case {
+        std::shared_ptr<const server::Economy> economy;
+        std::string channel;
+        bool open;
+    };
+    const Case cases[] = {
+        {ctx->economy, "Organic", true}, {ctx->economy, "Organic", true},  // the second from the cache
+        {second, "Organic", true},       {second, "Blocked", false},
+        {second, "Organic", true},       {ctx->economy, "Organic", true},  // back to the first
+    };
+    for (const Case& c : cases) {
+        ctx->economy = c.economy;
+        const std::string plain = engine::JsonText::Write(Device(c.channel));
+        auto res = Raw("/mulitConfigV2", engine::WireCodec::Encrypt(plain, kKey).value());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        const std::string& doc = c.open ? c.economy->OpenDocument() : c.economy->ClosedDocument();
+        EXPECT_EQ(res->body, engine::WireCodec::Encrypt(doc, kKey).value()) << c.channel;
+    }
+}
+
 TEST_F(Routes, BodiesItCannotReadGet400AndTheServerGoesOn) {
     const std::string cases[] = {
         "",
