@@ -14,6 +14,7 @@
 
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
+#include "support/Command.h"
 
 namespace {
 
@@ -66,11 +67,9 @@ GameRun DumpLogs(const std::string& db) {
     // The server binary's own dump: run it like the game, from the same folder.
     testsupport::GameRun r;
     const std::string cmd = testsupport::BinDir() + "/puzzle-server --db '" + db + "' --dump-logs --event kov_status";
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.output.append(buf, n);
-        r.status = pclose(p);
-    }
+    const testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    r.status = run.status;
+    r.output = run.output;
     return r;
 }
 

@@ -24,6 +24,7 @@
 
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
+#include "support/Command.h"
 
 namespace {
 
@@ -78,11 +79,7 @@ protected:
     std::string Settings() const { return RunGame({"--data-dir", data.path(), "--print-settings"}).output; }
     std::string Reviews(const std::string& db) const {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + db + " --reviews 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-        std::string out;
-        std::array<char, 512> buf{};
-        while (p && fgets(buf.data(), buf.size(), p.get())) out += buf.data();
-        return out;
+        return testsupport::RunCommand(cmd).output;
     }
 
     testsupport::TempDir data, store;

@@ -13,6 +13,7 @@
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "server/ServerProcess.h"
+#include "support/Command.h"
 
 using namespace KovNS;
 
@@ -79,11 +80,7 @@ protected:
     // The operator's command on the server's store.
     std::string Operator(const std::string& args) const {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + Db() + " --reviews " + args + " 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-        std::string out;
-        std::array<char, 512> buf{};
-        while (p && fgets(buf.data(), buf.size(), p.get())) out += buf.data();
-        return out;
+        return testsupport::RunCommand(cmd).output;
     }
     // The amounts of the stored requests as the operator's listing shows them, oldest first.
     std::vector<std::string> Listed() const {

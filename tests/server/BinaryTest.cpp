@@ -14,6 +14,7 @@
 
 #include "server/ServerProcess.h"
 #include "support/TestEngine.h"
+#include "support/Command.h"
 
 TEST(ServerBinary, ServesOnAFreeLoopbackPortAndStopsOnSigterm) {
     testsupport::TempDir dir;
@@ -80,14 +81,9 @@ TEST(ServerBinary, AnEconomyValueOutsideTheFloatRangeStopsTheStart) {
     const std::string eco = testsupport::SourceDir() + "/fuzz/regressions/economy/item-value-above-float-range.json";
     const std::string cmd = testsupport::BinDir() + "/puzzle-server --port 0 --db " + (dir / "s.sqlite3") +
                             " --economy " + eco + " 2>&1";
-    FILE* f = popen(cmd.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int status = pclose(f);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+    const testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    const std::string& out = run.output;
+    EXPECT_TRUE(run.code() > 0) << out;
     EXPECT_NE(out.find("item_configs[0].value: 1e+39 is out of range"), std::string::npos) << out;
     EXPECT_EQ(out.find("listening"), std::string::npos) << out;
 }

@@ -9,18 +9,14 @@
 
 #include "StoreTargets.h"
 #include "server/ServerProcess.h"
+#include "support/Command.h"
 
 namespace {
 
 std::string RunCommand(const std::string& cmd, int& status) {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    status = pclose(f);
-    return out;
+    testsupport::CommandRun r = testsupport::RunCommand(cmd);
+    status = r.status;
+    return r.output;
 }
 
 TEST(GameAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {

@@ -22,6 +22,7 @@
 #include "platform/net/NetConfig.h"
 #include "platform/net/WireCodec.h"
 #include "server/ServerProcess.h"
+#include "support/Command.h"
 
 namespace {
 
@@ -73,18 +74,9 @@ std::string ReviewIdOf(const httplib::Result& res, const std::string& name, cons
 // What the operator's command lists for `target` (standard output and error), and its exit code.
 std::string ReviewsListing(const std::string& target, int& code) {
     const std::string cmd = testsupport::BinDir() + "/puzzle-server --reviews --db '" + target + "' 2>&1";
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) {
-        code = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const int st = pclose(f);
-    code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
+    testsupport::CommandRun r = testsupport::RunCommand(cmd);
+    code = r.code();
+    return r.output;
 }
 
 int CountOf(const std::string& text, const std::string& part) {

@@ -19,6 +19,7 @@
 #include "ReviewStore.h"
 #include "StoreTargets.h"
 #include "support/TestEngine.h"
+#include "support/Command.h"
 
 namespace {
 
@@ -221,12 +222,9 @@ TEST_F(ReviewsCommand, TheBinaryListsAndDecides) {
     const std::string id = Store(Request("sub-a", "dev-1", 1234, 1767226000));
     auto run = [&](const std::string& args, std::string& output) {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + db + " " + args + " 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-        std::array<char, 512> buf{};
-        output.clear();
-        while (fgets(buf.data(), buf.size(), p.get())) output += buf.data();
-        const int st = pclose(p.release());
-        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        const testsupport::CommandRun r = testsupport::RunCommand(cmd);
+        output = r.output;
+        return r.code();
     };
     std::string text;
     EXPECT_EQ(run("--reviews", text), 0) << text;

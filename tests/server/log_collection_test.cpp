@@ -15,6 +15,7 @@
 #include "ServerProcess.h"
 #include "platform/core/Application.h"
 #include "support/TestEngine.h"
+#include "support/Command.h"
 
 using OJson = nlohmann::ordered_json;
 
@@ -197,13 +198,9 @@ TEST(LogCollectionBinary, StoresIntoTheDatabaseOfItsDbOption) {
 
     // puzzle-server --db FILE --dump-logs --event NAME
     std::string cmd = testsupport::BinDir() + "/puzzle-server --db '" + db + "' --dump-logs --event game_start";
-    FILE* f = popen(cmd.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    EXPECT_EQ(pclose(f), 0) << out;
+    const testsupport::CommandRun run = testsupport::RunCommand(cmd);
+    const std::string& out = run.output;
+    EXPECT_TRUE(run.exitedWith(0)) << out;
     ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     OJson line = OJson::parse(out);
     EXPECT_EQ(line["event"], "game_start");
