@@ -27,8 +27,7 @@ public:
     // Wall seconds (steady clock) since the current frame began. Work spread over frames (the
     // picture list's copies) stops once the frame has used its share, whatever ran before it.
     static double realtimeSinceFrameStart();
-    // A frame at 60 per second, and the part of it such spread work may fill.
-    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // The part of a 60-per-second frame (16.7 ms) such spread work may fill.
     static constexpr double kBusyFrameSeconds = 0.011;
 
     // Comparing accumulated float time against a duration allows this much slack.
