@@ -7,6 +7,7 @@
 #include "CallLog.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
+#include "platform/core/Time.h"
 #include "support/TestEngine.h"
 
 using namespace engine;
@@ -105,6 +106,27 @@ TEST(FrameStatsTest, StepTimesTheUpdateAndDrawPhasesApart) {
     EXPECT_EQ(s.frame.worstFrame, 4);
     EXPECT_LE(s.update.median, s.update.p99);
     EXPECT_LE(s.update.p99, s.update.worst);
+}
+
+// Work spread over frames reads how much of the current frame is gone: it counts from the
+// frame's start, across everything that ran before it in the frame, and starts again each frame.
+TEST(FrameStatsTest, TheFrameClockCountsFromEachFramesStart) {
+    testsupport::TestEngine eng;
+    std::vector<double> seen;
+    auto* first = GameObject::Create("First")->AddComponent<coretest::Recorder>();
+    first->hook = [&](coretest::Recorder&, const std::string& what) {
+        if (what == "Update" && seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    auto* second = GameObject::Create("Second")->AddComponent<coretest::Recorder>();
+    second->hook = [&](coretest::Recorder&, const std::string& what) {
+        if (what == "Update") seen.push_back(Time::realtimeSinceFrameStart());
+    };
+    eng.Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // between frames: not counted
+    eng.Step(1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_GE(seen[0], 0.030);
+    EXPECT_LT(seen[1], 0.030) << "the second frame had no slow update, and the pause came before it";
 }
 
 }  // namespace
