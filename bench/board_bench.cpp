@@ -1,7 +1,7 @@
 // Board costs: cutting the 42 piece images of one board, for the first board of a run (shape
 // masks made) and for the later ones (masks kept), beside a memcpy of the same output bytes; and
-// one frame of board update without drawing while a piece is dragged over the board
-// with 22 pieces in the tray.
+// one frame of board update (without drawing, and drawn offscreen at 1080 x 1920) while a piece is
+// dragged over the board with 22 pieces in the tray.
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -22,6 +22,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/render/Display.h"
 #include "platform/ui/widgets/Image.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/resources/Resources.h"
@@ -139,9 +140,19 @@ void BM_MemcpyBoardBytes(benchmark::State& state) {
 BENCHMARK(BM_MemcpyBoardBytes)->Unit(benchmark::kMillisecond);
 
 // One frame while a lifted piece follows the pointer over the board; 22 pieces wait in the tray.
-void BM_DragFrame(benchmark::State& state) {
+// With `draw`, the offscreen backend also draws each frame at the full 1080 x 1920.
+void DragFrame(benchmark::State& state, bool draw) {
     engine::Log::SetQuiet(true);
     engine::Engine::Shutdown();
+    if (draw) {
+        engine::DisplayOptions o;
+        o.headless = true;
+        o.windowScale = 1.0f;
+        if (!engine::Display::Init(o)) {
+            state.SkipWithError("no offscreen display");
+            return;
+        }
+    }
     char tmpl[] = "/tmp/board-bench-XXXXXX";
     const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
     engine::Application::SetPersistentDataPath(dir);
@@ -170,6 +181,7 @@ void BM_DragFrame(benchmark::State& state) {
     if (!ctrl || ctrl->SlotCount() != 23) {
         state.SkipWithError("the board did not build");
         engine::Engine::Shutdown();
+        if (draw) engine::Display::Shutdown();
         return;
     }
     // Press the leftmost tray piece and lift it onto the board.
@@ -184,21 +196,29 @@ void BM_DragFrame(benchmark::State& state) {
         engine::Engine::Step(1.0 / 60);
     }
     for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
+    if (draw) engine::Display::DrawNow();  // first uploads happen once
     float t = 0;
     for (auto _ : state) {
         t += 0.05f;
         engine::Input::PushPointerMove({540 + 300 * std::sin(t), 1300 + 150 * std::cos(t)});
         engine::Engine::Step(1.0 / 60);
+        if (draw) engine::Display::DrawNow();
     }
     state.counters["tray"] = static_cast<double>(ctrl->SlotCount());
     engine::Input::PushPointerUp(p);
     engine::Engine::Step(1.0 / 60);
     engine::Engine::Shutdown();
+    if (draw) engine::Display::Shutdown();
     DataManager::ResetInstance();
     GameUtility::SetRandomSource({});
     DataManager::SetRandomRange({});
 }
+
+void BM_DragFrame(benchmark::State& state) { DragFrame(state, false); }
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DragFrameDrawn1080x1920(benchmark::State& state) { DragFrame(state, true); }
+BENCHMARK(BM_DragFrameDrawn1080x1920)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

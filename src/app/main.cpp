@@ -22,6 +22,7 @@
 #include "app/RegisterLayers.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
@@ -38,6 +39,7 @@ struct RunOptions {
     bool help = false;
     bool headless = false;
     bool printSettings = false;
+    bool frameStats = false;
     std::string scene = "PPLoading";
     int64_t frames = 0;                 // 0: until the game quits
     std::optional<double> fixedDt;      // seconds per frame; headless default 1/60
@@ -130,6 +132,8 @@ const std::vector<Option>& Options() {
              o.dataDir = v;
              return std::string();
          }},
+        {"--frame-stats", "", "print the median, 99th percentile and worst update and draw time at exit (and log them)",
+         [](RunOptions& o, const std::string&) { o.frameStats = true; return std::string(); }},
         {"--print-settings", "", "print every stored setting as one JSON object and exit",
          [](RunOptions& o, const std::string&) { o.printSettings = true; return std::string(); }},
         {"--log-file", "F", "append the log to file F",
@@ -269,6 +273,18 @@ std::optional<int> ParseArgs(int argc, char** argv, RunOptions& o) {
     return std::nullopt;
 }
 
+// On stdout for the player, and into the log file without a second copy on stderr.
+void PrintFrameStats() {
+    const bool wasQuiet = engine::Log::quiet();
+    engine::Log::SetQuiet(true);
+    for (const std::string& line : engine::FrameStats::Lines()) {
+        std::cout << line << "\n";
+        engine::Log::Info(line);
+    }
+    std::cout.flush();
+    engine::Log::SetQuiet(wasQuiet);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,7 +352,9 @@ int main(int argc, char** argv) {
     } else {
         engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
     }
+    engine::FrameStats::Enable(o.frameStats);
     int code = engine::Engine::Run(o.frames, dt);
+    if (o.frameStats) PrintFrameStats();
     engine::Display::Shutdown();
     engine::Engine::Shutdown();
     engine::Log::SetFile("");

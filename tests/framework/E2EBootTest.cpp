@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,12 +102,50 @@ TEST_F(E2EBoot, CommandLineErrorsHelpAndSettings) {
     Result help = Run({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* opt : {"--help", "--headless", "--scene", "--frames", "--fixed-dt", "--data-dir",
-                            "--print-settings", "--log-file", "--assets-dir"})
+                            "--print-settings", "--log-file", "--assets-dir", "--frame-stats"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 
     Result settings = Run({"--print-settings", "--data-dir", dir / "data"});
     EXPECT_EQ(settings.code, 0);
     EXPECT_EQ(settings.out, "{}\n");
+}
+
+// --frame-stats prints frames and the update, draw and whole-frame spread on stdout at exit, and
+// the same lines into the log file; without it, nothing of the kind.
+TEST_F(E2EBoot, FrameStatsOptionPrintsTheSpreadAtExit) {
+    const std::string log = dir / "stats.log";
+    Result r = Run({"--headless", "--scene", "PlayScene", "--frames", "12", "--frame-stats", "--data-dir",
+                    dir / "data", "--log-file", log});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("frame-stats: frames 12\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("frame-stats"), std::string::npos) << "printed once, on stdout";
+    const auto logLines = Lines(log);
+    for (const char* phase : {"update", "draw", "frame"}) {
+        const size_t at = r.out.find(std::string("frame-stats: ") + phase + " ");
+        ASSERT_NE(at, std::string::npos) << phase << "\n" << r.out;
+        double median = -1, p99 = -1, worst = -1;
+        long long worstFrame = -1;
+        const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+        ASSERT_EQ(std::sscanf(line.c_str() + line.find("median"), "median %lf ms, p99 %lf ms, worst %lf ms (frame %lld)",
+                              &median, &p99, &worst, &worstFrame),
+                  4)
+            << line;
+        EXPECT_GE(median, 0) << line;
+        EXPECT_LE(median, p99) << line;
+        EXPECT_LE(p99, worst) << line;
+        EXPECT_LT(worst, 60000) << line;
+        EXPECT_GE(worstFrame, 1) << line;
+        EXPECT_LE(worstFrame, 12) << line;
+        if (std::string(phase) != "draw") {
+            EXPECT_GT(worst, 0) << "loading a scene takes time: " << line;
+        }
+        EXPECT_GE(Find(logLines, line), 0) << "not in the log: " << line;
+    }
+
+    Result plain = Run({"--headless", "--scene", "PlayScene", "--frames", "3", "--data-dir", dir / "data"});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("frame-stats"), std::string::npos);
+    EXPECT_EQ(plain.err.find("frame-stats"), std::string::npos);
 }
 
 }  // namespace

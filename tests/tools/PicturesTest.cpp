@@ -2,6 +2,7 @@
 // and that no two pictures are near-duplicates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -128,6 +129,46 @@ TEST(Pictures, NoTwoPicturesAreNearDuplicates) {
             EXPECT_GE(d, kMinPictureDistance) << "pictures " << i << " and " << j;
         }
     RecordProperty("closest_pictures", std::to_string(worst));
+}
+
+// The reduced copies the picture list reads: button-sized, opaque RGBA, and each the average of its
+// own picture (the mean of every cell of the 7 x 6 cut within 3 levels of the full picture's).
+TEST(Pictures, ReducedCopiesAverageTheirOwnPicture) {
+    constexpr int kSmallW = 278, kSmallH = 236;
+    const PictureSet& s = pictures();
+    for (int i = 0; i < kPictures; ++i) {
+        const Png p = loadPng(resourcePath("TuSmall/" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(p.ok()) << "TuSmall/" << i << " is missing or unreadable";
+        ASSERT_EQ(p.w, kSmallW) << i;
+        ASSERT_EQ(p.h, kSmallH) << i;
+        ASSERT_EQ(p.channels, 4) << i;
+        // Mean difference of the cells' mean colours between this copy and picture `of`.
+        auto cellGap = [&](int of) {
+            const auto& full = s.means[size_t(of)];
+            double gap = 0;
+            for (int cell = 0; cell < kPictureCols * kPictureRows; ++cell) {
+                const int cx = cell % kPictureCols, cy = cell / kPictureCols;
+                double want[3] = {0, 0, 0}, got[3] = {0, 0, 0};
+                for (int j = 0; j < kBlock; ++j)
+                    for (int k = 0; k < kBlock; ++k)
+                        for (size_t c = 0; c < 3; ++c)
+                            want[c] += full[gridIndex(cx * kBlock + k, cy * kBlock + j, kPictureCols * kBlock) * 3 + c];
+                int n = 0;
+                for (int y = cy * kSmallH / kPictureRows; y < (cy + 1) * kSmallH / kPictureRows; ++y)
+                    for (int x = cx * kSmallW / kPictureCols; x < (cx + 1) * kSmallW / kPictureCols; ++x, ++n)
+                        for (size_t c = 0; c < 3; ++c) got[c] += p.at(x, y)[c];
+                for (size_t c = 0; c < 3; ++c) gap += std::fabs(want[c] / (kBlock * kBlock) - got[c] / n);
+            }
+            return gap / (kPictureCols * kPictureRows * 3);
+        };
+        ASSERT_FALSE(s.means[size_t(i)].empty() || s.means[size_t((i + 1) % kPictures)].empty()) << i;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) ASSERT_EQ(p.at(x, y)[3], 255) << i << " at " << x << "," << y;
+        const double own = cellGap(i), next = cellGap((i + 1) % kPictures);
+        // Cell borders fall on different pixels at the two sizes, so detailed pictures differ a little.
+        EXPECT_LE(own, 2.0) << "TuSmall/" << i << " is not the average of Tu/" << i;
+        EXPECT_GT(next, 2 * own) << "TuSmall/" << i << " is as close to the next picture";
+    }
 }
 
 TEST(Pictures, ContactSheetIsProduced) {

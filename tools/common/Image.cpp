@@ -110,8 +110,8 @@ void writePngBytes(const std::string& path, int w, int h, int channels, const st
     writeBinary(path, encodePng(w, h, channels, bytes));
 }
 
-void writePng(const std::string& path, const Image& img, int channels, bool dither) {
-    writePngBytes(path, img.width(), img.height(), channels, toBytes(img, channels, dither));
+void writePng(const std::string& path, const Image& img, int channels, bool dither, PngPacking packing) {
+    writeBinary(path, encodePng(img.width(), img.height(), channels, toBytes(img, channels, dither), packing));
 }
 
 void writeBinary(const std::string& path, const std::vector<uint8_t>& bytes) {

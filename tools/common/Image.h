@@ -97,9 +97,14 @@ private:
 // do not band; it is deterministic.
 std::vector<uint8_t> toBytes(const Image& img, int channels, bool dither);
 // PNG bytes of 8-bit RGB or RGBA pixels (top row first).
-std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels);
+// Small: filtered and compressed. FastToRead: unfiltered, stored uncompressed (several times
+// faster to decode; for what the game reads while it draws, the package compresses it anyway).
+enum class PngPacking { Small, FastToRead };
+std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels,
+                               PngPacking packing = PngPacking::Small);
 // Writes a PNG (3 = RGB, 4 = RGBA). Throws on failure.
-void writePng(const std::string& path, const Image& img, int channels, bool dither = false);
+void writePng(const std::string& path, const Image& img, int channels, bool dither = false,
+              PngPacking packing = PngPacking::Small);
 void writePngBytes(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& bytes);
 // Creates the folders of a file path.
 void ensureParent(const std::string& path);

@@ -86,6 +86,22 @@ void match(BitWriter& w, int length, int distance) {
     if (dext[di]) w.bits(uint32_t(distance - dbase[di]), dext[di]);
 }
 
+void appendAdler(std::vector<uint8_t>& out, const std::vector<uint8_t>& in) {
+    const size_t n = in.size();
+    uint32_t a = 1, b = 0;
+    for (size_t p = 0; p < n;) {
+        size_t end = std::min(n, p + 5552);  // largest run without overflow before the modulo
+        for (; p < end; ++p) {
+            a += in[p];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    uint32_t adler = (b << 16) | a;
+    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(adler >> s));
+}
+
 std::vector<uint8_t> zlibFixed(const std::vector<uint8_t>& in) {
     std::vector<uint8_t> out{0x78, 0x01};
     out.reserve(in.size() / 2);
@@ -121,18 +137,27 @@ std::vector<uint8_t> zlibFixed(const std::vector<uint8_t>& in) {
     }
     literal(w, 256);
     w.flush();
-    uint32_t a = 1, b = 0;
-    for (size_t p = 0; p < n;) {
-        size_t end = std::min(n, p + 5552);  // largest run without overflow before the modulo
-        for (; p < end; ++p) {
-            a += in[p];
-            b += a;
-        }
-        a %= 65521;
-        b %= 65521;
-    }
-    uint32_t adler = (b << 16) | a;
-    for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(adler >> s));
+    appendAdler(out, in);
+    return out;
+}
+
+// Stored (uncompressed) deflate blocks: larger files that a decoder reads at copy speed.
+std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& in) {
+    std::vector<uint8_t> out{0x78, 0x01};
+    out.reserve(in.size() + in.size() / 65535 * 5 + 16);
+    size_t p = 0;
+    do {
+        const size_t len = std::min<size_t>(65535, in.size() - p);
+        const bool last = p + len == in.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(uint8_t(len & 0xFF));
+        out.push_back(uint8_t(len >> 8));
+        out.push_back(uint8_t(~len & 0xFF));
+        out.push_back(uint8_t((~len >> 8) & 0xFF));
+        out.insert(out.end(), in.begin() + std::ptrdiff_t(p), in.begin() + std::ptrdiff_t(p + len));
+        p += len;
+    } while (p < in.size());
+    appendAdler(out, in);
     return out;
 }
 
@@ -148,7 +173,7 @@ void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_
 
 }  // namespace
 
-std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uint8_t>& pixels, PngPacking packing) {
     if (w <= 0 || h <= 0 || (channels != 3 && channels != 4) || pixels.size() != gridSize(w, h, channels))
         throw std::runtime_error("bad image for PNG");
     size_t stride = gridSize(w, 1, channels);
@@ -165,6 +190,11 @@ std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uin
             costSub += uint64_t(std::abs(int(int8_t(sub[x]))));
             costUp += uint64_t(std::abs(int(int8_t(up[x]))));
         }
+        if (packing == PngPacking::FastToRead) {
+            raw.push_back(0);  // no filter: nothing to undo when read
+            raw.insert(raw.end(), row, row + stride);
+            continue;
+        }
         bool useUp = prev && costUp < costSub;
         raw.push_back(useUp ? 2 : 1);
         raw.insert(raw.end(), useUp ? up.begin() : sub.begin(), useUp ? up.end() : sub.end());
@@ -178,7 +208,7 @@ std::vector<uint8_t> encodePng(int w, int h, int channels, const std::vector<uin
     ihdr[8] = 8;
     ihdr[9] = channels == 4 ? 6 : 2;
     chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", zlibFixed(raw));
+    chunk(png, "IDAT", packing == PngPacking::FastToRead ? zlibStored(raw) : zlibFixed(raw));
     chunk(png, "IEND", {});
     return png;
 }

@@ -28,6 +28,10 @@ constexpr int kPerGroup = 6;
 constexpr float kMinCellDistance = 6.0f;
 constexpr float kMinPictureDistance = 12.0f;
 constexpr int kMaxAttempts = 12;
+// Reduced copies "TuSmall/<i>" at the size of the picture list's button image (290 x 248 less a
+// padding of 6): the list decodes these instead of averaging down the full pictures each run.
+// Stored RGBA, unfiltered and uncompressed, so reading one is little more than a copy.
+constexpr int kSmallW = 278, kSmallH = 236;
 
 struct Rendered {
     std::vector<uint8_t> rgb;
@@ -67,6 +71,16 @@ Rendered renderSolvable(int index, int firstAttempt) {
     return best;
 }
 
+Image toImage(const Rendered& r) {
+    Image full(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const uint8_t* p = &r.rgb[gridIndex(x, y, W) * 3];
+            full.at(x, y) = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
+        }
+    return full;
+}
+
 void writeContactSheet(const std::string& path, const std::vector<Rendered>& pics) {
     constexpr int tw = 140, th = 120, gap = 4, groupGap = 16, margin = 10, perRow = 12;
     int rows = (kPictures + perRow - 1) / perRow;
@@ -74,15 +88,7 @@ void writeContactSheet(const std::string& path, const std::vector<Rendered>& pic
     int sh = margin * 2 + rows * th + (rows - 1) * gap;
     Image sheet(sw, sh, Px{0.93f, 0.94f, 0.97f, 1});
     std::vector<Image> thumbs(pics.size());
-    parallelFor(int(pics.size()), [&](int i) {
-        Image full(W, H);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const uint8_t* p = &pics[size_t(i)].rgb[gridIndex(x, y, W) * 3];
-                full.at(x, y) = {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, 1};
-            }
-        thumbs[size_t(i)] = full.resized(tw, th);
-    });
+    parallelFor(int(pics.size()), [&](int i) { thumbs[size_t(i)] = toImage(pics[size_t(i)]).resized(tw, th); });
     for (int i = 0; i < kPictures; ++i) {
         int col = i % perRow, row = i / perRow;
         int x = margin + col * (tw + gap) + (col >= kPerGroup ? groupGap - gap : 0);
@@ -167,6 +173,8 @@ int main(int argc, char** argv) {
             std::string base = out + "/Resources/Tu/" + std::to_string(i);
             writePngBytes(base + ".png", W, H, 3, pics[size_t(i)].rgb);
             writeText(base + ".sprite.json", "{\"pivot\": [0.5, 0.5]}\n");
+            writePng(out + "/Resources/TuSmall/" + std::to_string(i) + ".png",
+                     toImage(pics[size_t(i)]).resized(kSmallW, kSmallH), 4, false, PngPacking::FastToRead);
         });
         writeContactSheet(out + "/contact_sheet.png", pics);
         float minPair = 1e9f;

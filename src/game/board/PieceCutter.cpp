@@ -10,11 +10,15 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include <nlohmann/json.hpp>
 #endif
 
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Image.h"
+#include "platform/ui/resources/Resources.h"
 #include "platform/ui/resources/Texture.h"
 
 namespace board_cut {
@@ -483,6 +487,33 @@ int PieceCutter::KeepMasksOf(const std::string& path) {
     }
     engine::GameObject::DestroyImmediate(layer);
     return found;
+}
+
+std::vector<std::string> PieceCutter::ShapeSpritesOf(const std::string& path) {
+    std::vector<std::string> out;
+    const std::shared_ptr<const engine::Template> t = engine::Template::Load(path);
+    if (!t) return out;
+    const engine::Json& root = t->root();
+    const auto children = root.find("children");
+    if (children == root.end() || !children->is_array()) {
+        engine::Log::Warning("PieceCutter: template " + path + " has no children to take shapes from");
+        return out;
+    }
+    for (const engine::Json& child : *children) {
+        const auto comps = child.find("components");
+        if (comps == child.end() || !comps->is_array()) continue;
+        for (const engine::Json& c : *comps) {
+            const auto type = c.find("type"), sprite = c.find("sprite");
+            if (type != c.end() && *type == "Image" && sprite != c.end() && sprite->is_string())
+                out.push_back(sprite->get<std::string>());
+        }
+    }
+    return out;
+}
+
+bool PieceCutter::KeepMaskOfSprite(const std::string& sprite) {
+    const engine::SpritePtr s = engine::Resources::LoadSprite(sprite);
+    return s && s->texture() && CachedMask(s->texture()) != nullptr;
 }
 
 size_t PieceCutter::CachedMaskCount() { return board_cut::KeptMasks().size(); }

@@ -40,6 +40,11 @@ public:
     // Makes and keeps the masks of the piece shapes of template `path` ahead of the first board
     // (the picture list does, so no board pays for them). Returns how many shapes it found.
     static int KeepMasksOf(const std::string& path);
+    // The same a shape at a time: the shape sprites named by the Image components of template
+    // `path`'s children, in child order (empty, logged, when it cannot be read), and keeping the
+    // mask of one of them (false when it has no texture).
+    static std::vector<std::string> ShapeSpritesOf(const std::string& path);
+    static bool KeepMaskOfSprite(const std::string& sprite);
 
     // A new texture of the shape's size (repeat wrap), applied. The shared form uses CachedMask.
     static std::shared_ptr<engine::Texture> Cut(const engine::Texture& picture, const engine::Texture& shape,

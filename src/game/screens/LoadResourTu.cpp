@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include "game/screens/LoadPress.h"
 #include "game/screens/PictureThumbs.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
 #include "platform/ui/render/Screen.h"
 #include "platform/ui/widgets/Text.h"
 
@@ -66,6 +68,7 @@ void LoadResourTu::Awake() {
             if (auto* press = button->GetComponent<LoadPress>()) press->SetProgress();
         }
     }
+    fillStart_ = std::chrono::steady_clock::now();
 }
 
 bool LoadResourTu::Fill(const Pending& p) {
@@ -78,14 +81,31 @@ bool LoadResourTu::Fill(const Pending& p) {
 
 void LoadResourTu::Update() {
     using Clock = std::chrono::steady_clock;
+    if (pending_.empty()) return;
     const auto start = Clock::now();
-    while (!pending_.empty()) {
+    ++fillFrames_;
+    // Within its own budget and within the frame's: a frame that loaded the scene waits a frame.
+    auto used = [&] {
+        return std::chrono::duration<double>(Clock::now() - start).count() >= thumbBudgetSeconds ||
+               engine::Time::realtimeSinceFrameStart() >= engine::Time::kBusyFrameSeconds;
+    };
+    // A frame that was too busy for any copy is followed by one that makes at least one, so a
+    // slow machine still fills the list.
+    int made = 0;
+    while (!pending_.empty() && (!used() || (starved_ && made == 0))) {
         // What the player sees first; the rest in list order.
         auto next = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) { return OnScreen(p); });
         if (next == pending_.end()) next = pending_.begin();
         Fill(*next);  // a missing picture keeps its placeholder
         pending_.erase(next);
-        if (std::chrono::duration<double>(Clock::now() - start).count() >= kThumbBudgetSeconds) break;
+        ++made;
+    }
+    starved_ = made == 0;
+    if (pending_.empty()) {
+        char line[120];
+        std::snprintf(line, sizeof line, "LoadResourTu: every picture shown after %.3f s in %lld frames",
+                      std::chrono::duration<double>(Clock::now() - fillStart_).count(), static_cast<long long>(fillFrames_));
+        engine::Log::Info(line);
     }
 }
 

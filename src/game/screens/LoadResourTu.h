@@ -3,6 +3,8 @@
 // group x MaxLevelChild + position. Buttons show reduced copies of the pictures, made on the
 // first visit within a small time budget per frame, those on screen first (a placeholder until
 // then), and reused on later visits.
+#include <chrono>
+#include <cstdint>
 #include <deque>
 
 #include "platform/core/Object.h"
@@ -12,8 +14,9 @@
 class LoadResourTu : public engine::Component {
 public:
     static constexpr const char* kGroupTemplate = "Prefabs/Start_Class";
-    // Time the first visit may spend per frame on making reduced copies.
-    static constexpr double kThumbBudgetSeconds = 0.008;
+    // Time the first visit may spend per frame on making reduced copies (tests lower it to see
+    // the order in which the copies come).
+    static inline double thumbBudgetSeconds = 0.008;
 
     int MaxLevel = 21;
     int MaxLevelChild = 6;
@@ -36,4 +39,8 @@ private:
     bool Fill(const Pending& p);
     static bool OnScreen(const Pending& p);
     std::deque<Pending> pending_;
+    // When the first visit began making copies, for the line logged once all are shown.
+    std::chrono::steady_clock::time_point fillStart_{};
+    int64_t fillFrames_ = 0;
+    bool starved_ = false;  // the last frame made no copy
 };

@@ -1,9 +1,12 @@
 #include "game/screens/PlaySceneCtrl.h"
 
+#include <chrono>
+
 #include "framework/boot/GI.h"
 #include "game/board/PieceCutter.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
 
@@ -12,8 +15,26 @@ void PlaySceneCtrl::Awake() {
 }
 
 void PlaySceneCtrl::Start() {
-    // The shapes' masks are made while the player chooses, not when the first board is cut.
-    PieceCutter::KeepMasksOf(kPiecesPath);
+    // The shapes' masks are made while the player chooses, not when the first board is cut; a
+    // few per frame, as reading all 42 shapes at once would stall the list's first frame.
+    shapes_ = PieceCutter::ShapeSpritesOf(kPiecesPath);
+    nextShape_ = 0;
+}
+
+void PlaySceneCtrl::Update() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    if (nextShape_ >= shapes_.size()) return;
+    size_t made = 0;
+    // As the list's copies: a frame too busy for any shape is followed by one that makes one.
+    while (nextShape_ < shapes_.size() &&
+           ((std::chrono::duration<double>(Clock::now() - start).count() < kMaskBudgetSeconds &&
+             engine::Time::realtimeSinceFrameStart() < engine::Time::kBusyFrameSeconds) ||
+            (starved_ && made == 0))) {
+        PieceCutter::KeepMaskOfSprite(shapes_[nextShape_++]);  // a missing shape is logged by the loader
+        ++made;
+    }
+    starved_ = made == 0;
 }
 
 void PlaySceneCtrl::OpenSet() {

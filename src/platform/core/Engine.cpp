@@ -1,4 +1,5 @@
 #include "platform/core/Engine.h"
+#include "platform/core/FrameStats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -152,6 +153,8 @@ void Engine::Step(double dt) {
         return;
     }
     w.inFrame = true;
+    const bool timed = FrameStats::enabled();
+    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Time::BeginFrame(dt);
 
     Guard("scene load", [] { SceneManager::ProcessPendingLoad(); });
@@ -177,8 +180,14 @@ void Engine::Step(double dt) {
     RunHooks(HookKind::Late, "late hook");
     EngineInternals::ProcessDestroys();
     w.inFrame = false;
+    const auto updated = timed ? std::chrono::steady_clock::now() : started;
     RunHooks(HookKind::Draw, "draw hook");
     EngineInternals::EndFrameCleanup();
+    if (timed) {
+        const auto drawn = std::chrono::steady_clock::now();
+        FrameStats::Record(std::chrono::duration<double>(updated - started).count(),
+                           std::chrono::duration<double>(drawn - updated).count());
+    }
 }
 
 int Engine::Run(int64_t maxFrames, double fixedDt) {

@@ -14,6 +14,7 @@ struct TimeState {
     int64_t frames = 0;
     int target = -1;
     bool inFixed = false;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
 };
 TimeState& FrameTime() {
     static TimeState s;
@@ -45,6 +46,7 @@ void Time::SetInFixedStep(bool on) { FrameTime().inFixed = on; }
 
 void Time::BeginFrame(double unscaledDelta) {
     auto& t = FrameTime();
+    t.began = std::chrono::steady_clock::now();
     ++t.frames;
     if (t.frames == 1 || unscaledDelta < 0) unscaledDelta = 0;
     double scaled = unscaledDelta * t.scale;
@@ -52,6 +54,10 @@ void Time::BeginFrame(double unscaledDelta) {
     t.delta = static_cast<float>(scaled);
     t.unscaledTime += unscaledDelta;
     t.time += scaled;
+}
+
+double Time::realtimeSinceFrameStart() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - FrameTime().began).count();
 }
 
 void Time::Reset() { FrameTime() = TimeState{}; }

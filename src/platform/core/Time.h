@@ -24,6 +24,12 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
+    // Wall seconds (steady clock) since the current frame began. Work spread over frames (the
+    // picture list's copies) stops once the frame has used its share, whatever ran before it.
+    static double realtimeSinceFrameStart();
+    // The part of a 60-per-second frame (16.7 ms) such spread work may fill.
+    static constexpr double kBusyFrameSeconds = 0.011;
+
     // Comparing accumulated float time against a duration allows this much slack.
     static constexpr double kEpsilon = 1e-6;
 

@@ -2,6 +2,8 @@
 // pictures, and opening a picture behind the shared transition overlay.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -125,7 +127,12 @@ TEST_F(PictureListTest, APictureOpensForFreeBehindTheOverlay) {
 TEST_F(PictureListTest, TheListPreparesThePieceMasksForTheBoards) {
     PieceCutter::ForgetMasks();
     Boot("PlayScene");
-    EXPECT_EQ(PieceCutter::CachedMaskCount(), 42u);
+    // A few shapes a frame, so the list's first frames stay short.
+    EXPECT_LT(PieceCutter::CachedMaskCount(), 42u);
+    ASSERT_TRUE(StepUntil([] { return PieceCutter::CachedMaskCount() == 42u; }, 120));
+    auto* ctrl = Get<PlaySceneCtrl>("Canvas/PlaySceneCtrl");
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->pendingMasks(), 0u);
     // The mask kept for one shape, as the board will ask for it.
     engine::GameObject* pieces = engine::Instantiate(PlaySceneCtrl::kPiecesPath);
     ASSERT_NE(pieces, nullptr);
@@ -205,14 +212,21 @@ TEST_F(PictureListTest, ButtonsShowReducedCopiesSharedAcrossVisits) {
 
 TEST_F(PictureListTest, PicturesOnScreenAreMadeFirst) {
     PictureThumbs::Clear();
+    // No time to spare: one copy every other frame, so the order shows.
+    struct NoBudget {
+        double was = LoadResourTu::thumbBudgetSeconds;
+        NoBudget() { LoadResourTu::thumbBudgetSeconds = 0; }
+        ~NoBudget() { LoadResourTu::thumbBudgetSeconds = was; }
+    } noBudget;
     Boot("PlayScene");
     auto filled = [](int n) { return Child(Button(n), 0)->GetComponent<engine::Image>()->sprite->texture()->width() > 1; };
     std::set<int> before;
     for (int n = 0; n < 126; ++n)
         if (filled(n)) before.insert(n);
     for (int n : before) EXPECT_LT(n, 18) << "only the top of the list is on screen at first";
+    EXPECT_LE(before.size(), 2u);
     Get<engine::ScrollRect>("Canvas/Scroll")->SetVerticalNormalizedPosition(0);
-    Step(1);
+    Step(2);
     int made = 0;
     for (int n = 0; n < 126; ++n)
         if (!before.count(n) && filled(n)) {
@@ -222,6 +236,58 @@ TEST_F(PictureListTest, PicturesOnScreenAreMadeFirst) {
     EXPECT_GT(made, 0);
     List()->FinishPictures();
     for (int n = 0; n < 126; ++n) EXPECT_TRUE(filled(n)) << n;
+}
+
+// The shipped reduced copy stands in for the picture only when it was made from that picture:
+// the same content root, not older than the picture, at least the size asked for, readable.
+TEST(PictureThumbsTest, AReducedCopyServesOnlyWhereItMatchesThePicture) {
+    namespace fs = std::filesystem;
+    const engine::Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    auto save = [](const std::string& file, int w, int h, engine::Color c) {
+        fs::create_directories(fs::path(file).parent_path());
+        engine::Texture t(w, h, c);
+        ASSERT_TRUE(t.SavePNG(file)) << file;
+    };
+    struct Case {
+        const char* name;
+        bool reducedInOtherRoot, reducedOlder, reducedCorrupt;
+        int askW, askH;
+        engine::Color expected;
+    } cases[] = {
+        {"a fitting copy beside the picture", false, false, false, 10, 8, blue},
+        {"a copy older than the picture", false, true, false, 10, 8, red},
+        {"a copy smaller than asked", false, false, false, 30, 20, red},
+        {"a copy of another content root", true, false, false, 10, 8, red},
+        {"an unreadable copy", false, false, true, 10, 8, red},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir front, back;
+        const std::string full = front / "Resources/Tu/7.png";
+        const std::string reduced = (c.reducedInOtherRoot ? back : front) / "Resources/TuSmall/7.png";
+        save(full, 40, 30, red);
+        if (c.reducedInOtherRoot) save(back / "Resources/Tu/7.png", 40, 30, red);
+        if (c.reducedCorrupt) {
+            front.Write("Resources/TuSmall/7.png", "not a picture");
+        } else {
+            save(reduced, 20, 15, blue);
+        }
+        const auto t = fs::last_write_time(full);
+        fs::last_write_time(reduced, c.reducedOlder ? t - std::chrono::hours(1) : t + std::chrono::seconds(1));
+
+        testsupport::TestEngine::Options o;
+        o.assetRoots = {front.path(), back.path()};
+        testsupport::TestEngine eng(o);
+        PictureThumbs::Clear();
+        auto thumb = PictureThumbs::Get(7, c.askW, c.askH);
+        ASSERT_NE(thumb, nullptr) << c.name;
+        EXPECT_EQ(thumb->width(), c.askW) << c.name;
+        EXPECT_EQ(thumb->height(), c.askH) << c.name;
+        const engine::Color got = thumb->GetPixel(c.askW / 2, c.askH / 2);
+        EXPECT_NEAR(got.r, c.expected.r, 0.01f) << c.name;
+        EXPECT_NEAR(got.b, c.expected.b, 0.01f) << c.name;
+        EXPECT_EQ(eng.log().contains("cannot decode"), c.reducedCorrupt) << c.name;
+        PictureThumbs::Clear();
+    }
 }
 
 TEST(PictureThumbsTest, EachPixelIsTheAverageOfWhatItCovers) {
