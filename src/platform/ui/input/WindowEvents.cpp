@@ -29,13 +29,22 @@ void Input::PumpWindowEvents() {
             case SDL_MOUSEMOTION:
                 PushPointerMove(Display::WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
                 break;
-            case SDL_MOUSEWHEEL:
-                PushScroll(mousePosition(), {e.wheel.preciseX, e.wheel.preciseY});
+            case SDL_MOUSEWHEEL: {
+                // Notches, +y away from the player; a "natural scrolling" desktop reports flipped.
+                const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                PushScroll(mousePosition(), {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
                 break;
+            }
             case SDL_TEXTINPUT: PushText(e.text.text); break;
             case SDL_KEYDOWN:
                 switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE: Application::Quit(0); break;
+                    // A held key repeats; back and full screen act once per press.
+                    case SDLK_ESCAPE:
+                        if (!e.key.repeat) PushKey(KeyCode::Escape);
+                        break;
+                    case SDLK_F11:
+                        if (!e.key.repeat) Display::ToggleFullscreen();
+                        break;
                     case SDLK_BACKSPACE: PushKey(KeyCode::Backspace); break;
                     case SDLK_DELETE: PushKey(KeyCode::Delete); break;
                     case SDLK_RETURN:

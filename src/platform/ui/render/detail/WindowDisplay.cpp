@@ -30,6 +30,17 @@ public:
     SDL_Renderer* renderer() const override { return renderer_; }
     SDL_Rect frame() const override { return frame_; }
     void OutputResized() override { UpdateLetterbox(); }
+    bool SetFullscreen(bool on) override {
+        if (on == fullscreen()) return true;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Error(std::string("Display: cannot ") + (on ? "enter" : "leave") + " full screen: " + SDL_GetError());
+            return false;
+        }
+        // The size-changed event follows later (or never, on some drivers): fit the frame now.
+        UpdateLetterbox();
+        return true;
+    }
+    bool fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
     bool drawsEveryFrame() const override { return true; }
     void Present() override { SDL_RenderPresent(renderer_); }
 
