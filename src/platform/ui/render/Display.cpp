@@ -221,6 +221,12 @@ void Display::OutputResized() {
     if (d.active) d.backend->OutputResized();
 }
 
+bool Display::ResizeWindow(int w, int h) {
+    auto& d = TheDisplay();
+    if (!d.active || w <= 0 || h <= 0) return false;
+    return d.backend->ResizeWindow(w, h);
+}
+
 Rect Display::FrameInOutput() {
     auto& d = TheDisplay();
     if (!d.active) return {};

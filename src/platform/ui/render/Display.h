@@ -81,6 +81,9 @@ public:
 
     // The window changed size: the backend fits the frame to it again.
     static void OutputResized();
+    // Asks for a window of w x h pixels (the window backend; false headless). The size-changed
+    // event the window then reports fits the frame, as a drag of the window's edge does.
+    static bool ResizeWindow(int w, int h);
     // Where the frame lies in the output (window pixels, origin top-left); empty without a display.
     static Rect FrameInOutput();
 

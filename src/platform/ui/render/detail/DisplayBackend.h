@@ -23,6 +23,8 @@ public:
     virtual SDL_Rect frame() const = 0;
     // The output changed size (window backend: the letter-box follows).
     virtual void OutputResized() {}
+    // Asks the window for a new size (window backend).
+    virtual bool ResizeWindow(int /*w*/, int /*h*/) { return false; }
     // Full screen on or off (window backend); false when nothing changed.
     virtual bool SetFullscreen(bool /*on*/) { return false; }
     virtual bool fullscreen() const { return false; }
