@@ -11,6 +11,11 @@
 
 namespace {
 
+std::function<bool()>& BusyCheck() {
+    static std::function<bool()> busy;
+    return busy;
+}
+
 UIMonoBehaviour* TopPanel() {
     const auto& panels = UIManager::Instance().GetAllPanel();
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
@@ -32,6 +37,7 @@ void PressBackButton() {
         return;
     }
     if (engine::SceneManager::HasPendingLoad()) return;
+    if (BusyCheck() && BusyCheck()()) return;
     auto& scenes = Vorelle::SceneController::Instance();
     Vorelle::IBaseScene* cur = scenes.CurScene();
     const std::string name = cur ? cur->SceneName() : std::string();
@@ -46,5 +52,7 @@ void PressBackButton() {
     }
     scenes.LoadScene(back);
 }
+
+void SetBackBusyCheck(std::function<bool()> busy) { BusyCheck() = std::move(busy); }
 
 void InstallBackButtonHandler() { engine::Input::SetBackHandler([] { PressBackButton(); }); }

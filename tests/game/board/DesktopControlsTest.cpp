@@ -141,6 +141,12 @@ TEST_F(DesktopControlsTest, EscapeClosesTheTopPanelElseGoesBackOneSceneAndQuitsO
          "StartScene", false, "SetPanelCtrl"},
         {"picture list", [self] { self->LoadScene("PlayScene"); }, "StartScene", false, ""},
         {"board", [self] { self->OpenBoard(boardtest::kOpenPicture); }, "PlayScene", false, ""},
+        {"board while a piece flies or the win runs",
+         [self] {
+             self->OpenBoard(boardtest::kOpenPicture);
+             self->Data().gameStatu = GameStaus::GS_Tween;  // the board's buttons ignore input now
+         },
+         "GameScene", false, ""},
         {"board, menu open",
          [self] {
              self->OpenBoard(boardtest::kOpenPicture);
@@ -174,6 +180,7 @@ TEST_F(DesktopControlsTest, EscapeClosesTheTopPanelElseGoesBackOneSceneAndQuitsO
 TEST_F(DesktopControlsTest, EscapeLeavesAPanelThePlayerCannotDismissOpen) {
     OpenBoard(boardtest::kOpenPicture);
     // A panel with a blocking mask and no close button: back must not reach the board under it.
+    ASSERT_EQ(Data().gameStatu, GameStaus::GS_Play);
     auto* panel = GI::UIMgr()->Create(MenuPanelCtrl::kPath);
     ASSERT_NE(panel, nullptr);
     Step(1);
