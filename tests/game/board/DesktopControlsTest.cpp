@@ -13,6 +13,8 @@
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Application.h"
 #include "platform/ui/render/Display.h"
+#include "platform/vendor/HouseAds.h"
+#include "platform/vendor/HouseAdsSettings.h"
 #include "platform/ui/widgets/ScrollRect.h"
 #include "services/IUIManager.h"
 #include "services/UIManager.h"
@@ -192,6 +194,37 @@ TEST_F(DesktopControlsTest, EscapeLeavesAPanelThePlayerCannotDismissOpen) {
     Step(3);
     EXPECT_TRUE(open && open->IsRunning());
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
+    EXPECT_FALSE(engine::Application::quitRequested());
+}
+
+TEST_F(DesktopControlsTest, EscapeOverAFullScreenAdIsItsCloseButtonOnceItMayClose) {
+    using engine::vendor::HouseAds;
+    OpenBoard(boardtest::kOpenPicture);
+    engine::vendor::HouseAdsSettings fast;
+    fast.loadDelay = 0;
+    fast.interstitialCloseDelay = 2.0;
+    HouseAds::SetSettings(fast);
+    HouseAds::SetSdkKey("test-key");
+    HouseAds::Initialize(nullptr);
+    HouseAds::WaitIdle();
+    HouseAds::LoadInterstitial("i");
+    HouseAds::WaitIdle();
+    HouseAds::ShowInterstitial("i");
+    Step(2);
+    ASSERT_EQ(HouseAds::showingUnit(), "i");
+
+    PressEscape();  // before its close button is offered: nothing, and the board stays under it
+    Step(2);
+    EXPECT_EQ(HouseAds::showingUnit(), "i");
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene");
+
+    Step(150);  // past the close delay
+    PressEscape();
+    Step(2);
+    HouseAds::WaitIdle();
+    Step(1);
+    EXPECT_EQ(HouseAds::showingUnit(), "") << "the ad closed";
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GameScene") << "back closed the ad, not the board";
     EXPECT_FALSE(engine::Application::quitRequested());
 }
 
