@@ -142,6 +142,12 @@ const std::vector<Option>& Options() {
              o.logFile = v;
              return std::string();
          }},
+        {"--log-level", "LEVEL", "info (default) or debug: debug adds lines such as each HTTP exchange's sizes",
+         [](RunOptions&, const std::string& v) {
+             if (v != "info" && v != "debug") return std::string("expects info or debug");
+             engine::Log::SetVerbose(v == "debug");
+             return std::string();
+         }},
         {"--assets-dir", "DIR", "search DIR for content before the built-in asset folders (repeatable)",
          [](RunOptions& o, const std::string& v) {
              if (v.empty()) return std::string("expects a folder");

@@ -1,6 +1,11 @@
 #include "game/GameLayer.h"
 
+#include "framework/scenes/GameScene.h"
+#include "framework/util/TypeName.h"
+#include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "services/BackButton.h"
 
 DECLARE_COMPONENT_REGISTRATION(AddPowAD);
 DECLARE_COMPONENT_REGISTRATION(AddTipPanelCtrl);
@@ -62,6 +67,11 @@ void RegisterGameLayer() {
         RegisterComponent_WinPanelad();
         RegisterComponent_WoodTween();
         InstallDataManagerSeams();
+        // The board's buttons ignore input while a piece flies or the win sequence runs; so does back.
+        SetBackBusyCheck([] {
+            return engine::SceneManager::ActiveSceneName() == Vorelle::ShortTypeName(typeid(GameScene)) &&
+                   DataManager::Instance().gameStatu != GameStaus::GS_Play;
+        });
         return true;
     }();
     (void)done;

@@ -1,6 +1,7 @@
 #include "redeem_sdk/KovCallbackManager.h"
 
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +77,11 @@ std::optional<PendingCashOut> ParseRecord(const std::string& text) {
     auto at = j.find("createdAt");
     auto e = engine::ParseDoubleText(exact);
     if (v == j.end() || !v->is_number() || !e || at == j.end() || !at->is_number_integer()) return std::nullopt;
-    p.value = v->get<float>();
+    // An amount is a float that is not negative: anything else was never written by us, and a
+    // double beyond the float range does not even convert.
+    const double value = v->get<double>();
+    if (!(value >= 0 && value <= std::numeric_limits<float>::max()) || *e < 0) return std::nullopt;
+    p.value = static_cast<float>(value);
     p.exactValue = *e;
     p.createdAt = at->get<int64_t>();
     return p;

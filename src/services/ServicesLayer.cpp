@@ -21,6 +21,7 @@ void RegisterServicesLayer() {
         InstallAudioManagerSeam();
         InstallVisratorHooks();
         InstallScreenShakeHooks();
+        InstallBackButtonHandler();
         return true;
     }();
     (void)done;

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the services' component types (Alert, ClickMusic, AudioManager, UIMonoBehaviour),
-// installs their framework seams (GI's managers, the panel canvas hooks), the screen shake and
+// installs their framework seams (GI's managers, the panel canvas hooks), the screen shake, the
+// back button and
 // the services' shutdown resets. Idempotent; call after the framework's call.
 void RegisterServicesLayer();
 
@@ -12,3 +13,5 @@ void InstallConfigManagerSeam();
 void InstallAudioManagerSeam();
 void InstallVisratorHooks();
 void InstallScreenShakeHooks();
+// Escape / the phone's back key (BackButton.h).
+void InstallBackButtonHandler();

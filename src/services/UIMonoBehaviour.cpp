@@ -3,6 +3,7 @@
 #include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/input/EventHandlers.h"
+#include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/UIManager.h"
 
@@ -16,6 +17,17 @@ public:
         if (panel) panel->OnClick_Mask();
     }
 };
+
+engine::Button* FindCloseButton(engine::GameObject* go) {
+    if (!go->activeInHierarchy()) return nullptr;
+    if (go->name() == "Close" || go->name() == "CloseBtn") {
+        auto* b = go->GetComponent<engine::Button>();
+        if (b && b->enabled() && b->IsInteractable()) return b;
+    }
+    for (const auto& child : go->children())
+        if (engine::Button* b = FindCloseButton(child.get())) return b;
+    return nullptr;
+}
 
 engine::Routine WaitWhileRunning(engine::Ref<UIMonoBehaviour> panel) {
     if (!panel || !panel->IsRunning()) co_return;
@@ -33,7 +45,8 @@ void UIMonoBehaviour::InitCallback(ClosedCallback callback) { m_closedCallback =
 
 void UIMonoBehaviour::InitMask(engine::GameObject* maskObject, bool clickDisappear) {
     mask = maskObject;
-    if (!maskObject || !clickDisappear) return;
+    maskClosesOnClick_ = maskObject && clickDisappear;
+    if (!maskClosesOnClick_) return;
     auto* click = maskObject->AddComponent<PanelMaskClick>();
     click->panel = this;
 }
@@ -44,6 +57,20 @@ void UIMonoBehaviour::SetMaskColor(engine::Color color) {
 }
 
 void UIMonoBehaviour::OnClick_Mask() { Close(); }
+
+bool UIMonoBehaviour::OnBack() {
+    if (!m_running) return false;
+    if (maskClosesOnClick_ && mask) {
+        OnClick_Mask();
+        return true;
+    }
+    // The button's own listeners run, so the panel closes its usual way (sounds, bookkeeping).
+    if (engine::Button* close = FindCloseButton(gameObject())) {
+        close->Press();
+        return true;
+    }
+    return false;
+}
 
 void UIMonoBehaviour::Close() {
     if (!m_running) return;  // closing twice must not report twice

@@ -35,7 +35,14 @@ public:
 
     void OnClick_Mask();
 
+    // The back button while this panel is on top. By default what a player's tap could do: a mask
+    // that closes on a click closes the panel, else its close button (an active, interactable
+    // Button on an object named "Close" or "CloseBtn") is pressed; a panel with neither stays.
+    // True when the press did something.
+    virtual bool OnBack();
+
 private:
+    bool maskClosesOnClick_ = false;
     // Ended by Close() itself, so a waiter goes on in the very next frame.
     std::vector<engine::CoroutineHandle> waitCloseTasks_;
 };

@@ -291,6 +291,49 @@ TEST_F(CashOut, AnUnreadablePendingRecordIsSetAsideNotLost) {
     EXPECT_EQ(o.successes, 1) << o.message;
 }
 
+TEST_F(CashOut, APendingRecordOfTheWrongShapeIsSetAsideNotBooked) {
+    Open();
+    Book(150);
+    const std::string good = R"({"submissionId":"s1","currency":"coin","itemName":"PayPal25","exactValue":"25",)"
+                             R"("body":"b","value":25,"createdAt":1})";
+    struct Case {
+        const char* name;
+        std::string from, to;  // `from` in the good record replaced by `to`
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"as written", "", "", true},
+        {"an amount beyond the float range", "\"value\":25", "\"value\":1e300", false},
+        {"a negative amount", "\"value\":25", "\"value\":-25", false},
+        {"a negative exact amount", "\"exactValue\":\"25\"", "\"exactValue\":\"-25\"", false},
+        {"an exact amount that is no number", "\"exactValue\":\"25\"", "\"exactValue\":\"nan\"", false},
+        {"a text where a number belongs", "\"value\":25", "\"value\":\"25\"", false},
+        {"a time that is no integer", "\"createdAt\":1", "\"createdAt\":1.5", false},
+        {"another currency", "\"currency\":\"coin\"", "\"currency\":\"gem\"", false},
+        {"no body", "\"body\":\"b\"", "\"body\":\"\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string record = good;
+        if (!c.from.empty()) {
+            const size_t at = record.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            record.replace(at, c.from.size(), c.to);
+        }
+        engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), record);
+        auto pending = Manager().GetPending("coin");
+        EXPECT_EQ(pending.has_value(), c.readable);
+        if (pending) {
+            EXPECT_EQ(pending->value, 25.0f);
+            EXPECT_EQ(pending->exactValue, 25.0);
+        } else {
+            EXPECT_FALSE(engine::Settings::HasKey(KovCallbackManager::PendingKey("coin"))) << "set aside";
+        }
+        engine::Settings::DeleteKey(KovCallbackManager::PendingKey("coin"));
+    }
+    EXPECT_EQ(KovApi::GetCash("coin"), 150.0f) << "nothing was taken from the balance";
+}
+
 TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
     Open();
     Book(150);

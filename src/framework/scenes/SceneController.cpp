@@ -1,5 +1,9 @@
 #include "framework/scenes/SceneController.h"
 
+#include "framework/scenes/GameScene.h"
+#include "framework/scenes/PPWidget.h"
+#include "framework/scenes/PlayScene.h"
+#include "framework/scenes/StartScene.h"
 #include "framework/sequences/ClownController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -52,6 +56,17 @@ void SceneController::LoadScene(const SceneType& sceneType) {
     m_loadSceneType = sceneType;
     if (auto cur = m_curScene) cur->Destroy();
     engine::SceneManager::LoadScene(sceneType.Name());
+}
+
+bool SceneController::IsStartScene(const std::string& sceneName) {
+    return sceneName == ShortTypeName(typeid(StartScene));
+}
+
+SceneType SceneController::BackSceneOf(const std::string& sceneName) {
+    if (sceneName == ShortTypeName(typeid(GameScene))) return SceneType::Of<PlayScene>();
+    if (sceneName == ShortTypeName(typeid(PlayScene)) || sceneName == ShortTypeName(typeid(PPWidget)))
+        return SceneType::Of<StartScene>();
+    return SceneType();
 }
 
 void SceneController::SceneManager_sceneLoaded(const std::string&) {

@@ -55,6 +55,12 @@ public:
 
     const SceneType& loadSceneType() const { return m_loadSceneType; }
 
+    // Where back leads from a scene (the phone's back button): the board to the picture list, the
+    // list and the cash widgets to the start menu. No class from the start menu (back leaves the
+    // game there) nor where back has no meaning (the loading screen).
+    static bool IsStartScene(const std::string& sceneName);
+    static SceneType BackSceneOf(const std::string& sceneName);
+
     void SceneManager_sceneLoaded(const std::string& sceneName);
     void SceneManager_sceneUnloaded(const std::string& sceneName);
 

@@ -34,5 +34,13 @@ void MenuPanelCtrl::ClickShake() { ShowSwitch(ShakeBtn.get(), SoundSwitches::Tog
 
 void MenuPanelCtrl::CloseClick() { Close(); }
 
+bool MenuPanelCtrl::OnBack() {
+    if (ContinueBtn && ContinueBtn->IsInteractable()) {
+        ContinueBtn->Press();
+        return true;
+    }
+    return UIMonoBehaviour::OnBack();
+}
+
 REGISTER_COMPONENT(MenuPanelCtrl, FIELD(ReturnBtn), FIELD(MusicBtn), FIELD(EffectBtn), FIELD(ShakeBtn),
                    FIELD(ContinueBtn))

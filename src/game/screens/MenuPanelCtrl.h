@@ -26,6 +26,8 @@ public:
     void ClickEffect();
     void ClickShake();
     void CloseClick();
+    // Back is "continue": the menu closes over the board it paused.
+    bool OnBack() override;
 
     static void ShowSwitch(engine::Button* button, bool on);
 };

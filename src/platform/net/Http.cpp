@@ -260,6 +260,14 @@ void Http::Poll() {
     // Callbacks last: they may start new transfers.
     for (auto& [t, r] : finished) {
         c.Release(*t);
+        if (Log::verbose()) {
+            // Sizes only: bodies carry what the wire key protects, and a query could carry ids.
+            const std::string& url = t->request.url;
+            Log::Debug("http: " + t->request.method + " " + url.substr(0, url.find_first_of("?#")) + " -> " +
+                       (r.networkError ? r.error : std::to_string(r.code)) + ", " +
+                       std::to_string(t->request.body.size()) + " bytes out, " + std::to_string(r.body.size()) +
+                       " bytes in");
+        }
         if (!t->done || !t->owner.alive()) continue;
         try {
             t->done(r);

@@ -80,6 +80,10 @@ void EventSystem::Process() {
                     ExecuteEvents::Execute<ITextInputHandler>(s, [&](ITextInputHandler& h) { h.OnTextInput(e.text); });
                 break;
             case InputEvent::Key:
+                if (e.key == KeyCode::Escape) {
+                    Input::PressBack();
+                    break;
+                }
                 if (GameObject* s = selected_.get())
                     ExecuteEvents::Execute<ITextInputHandler>(s, [&](ITextInputHandler& h) { h.OnKey(e.key); });
                 break;

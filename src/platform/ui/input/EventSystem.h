@@ -17,6 +17,7 @@
 //   click of pointerPress and the press was not cancelled; the object under the pointer gets drop
 //   and pointerDrag gets end-drag if a drag was going on.
 // - scroll (mouse wheel): the first scroll handler up from the hit.
+// - key: Escape is the back button (Input::PressBack); other keys go to the selected object.
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/ui/input/EventHandlers.h"

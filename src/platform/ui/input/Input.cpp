@@ -1,5 +1,7 @@
 #include "platform/ui/input/Input.h"
 
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/ui/input/detail/InputPhase.h"
 
 namespace engine {
@@ -17,7 +19,24 @@ InputState& TheInput() {
     return s;
 }
 bool ValidButton(int b) { return b >= 0 && b < 3; }
+Input::BackHandler& TheBackHandler() {
+    static Input::BackHandler h;
+    return h;
+}
 }  // namespace
+
+void Input::SetBackHandler(BackHandler handler) { TheBackHandler() = std::move(handler); }
+bool Input::hasBackHandler() { return static_cast<bool>(TheBackHandler()); }
+
+void Input::PressBack() {
+    // A copy: the handler may install another one while it runs.
+    BackHandler h = TheBackHandler();
+    if (!h) {
+        Application::Quit(0);
+        return;
+    }
+    Guard("back button handler", h);
+}
 
 void Input::Push(InputEvent e) {
     detail::EnsureInputPhase();

@@ -6,6 +6,7 @@
 //
 // Positions are screen pixels with the origin at the bottom-left (y up). One pointer: while a
 // button is held, presses of other buttons are ignored.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ public:
     static void PushScroll(Vec2 screen, Vec2 delta);
     static void PushText(const std::string& utf8);
     static void PushKey(KeyCode key);
+
+    // The back button (Escape in the window, the phone's back key). The event system hands a
+    // queued KeyCode::Escape to the back handler, which does what the screen on show means by
+    // "back"; without a handler back quits. A layer installs its handler once per process (its
+    // owner is the program); an empty one removes it.
+    using BackHandler = std::function<void()>;
+    static void SetBackHandler(BackHandler handler);
+    static bool hasBackHandler();
+    // Event-system use: one press of back.
+    static void PressBack();
 
     // Polled state (as processed by the event system this frame).
     static bool GetMouseButton(int button);

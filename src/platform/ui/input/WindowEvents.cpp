@@ -11,6 +11,9 @@ namespace engine {
 void Input::PumpWindowEvents() {
     if (!Display::active()) return;
     SDL_Event e;
+    // The pointer as of the events read so far: a wheel turned right after a move in the same
+    // frame scrolls where the pointer now is (the polled position follows only once processed).
+    Vec2 pointer = mousePosition();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: Application::Quit(0); break;
@@ -22,20 +25,31 @@ void Input::PumpWindowEvents() {
             case SDL_MOUSEBUTTONUP: {
                 int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
                 Vec2 p = Display::WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                pointer = p;
                 if (e.type == SDL_MOUSEBUTTONDOWN) PushPointerDown(p, button);
                 else PushPointerUp(p, button);
                 break;
             }
             case SDL_MOUSEMOTION:
-                PushPointerMove(Display::WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+                pointer = Display::WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                PushPointerMove(pointer);
                 break;
-            case SDL_MOUSEWHEEL:
-                PushScroll(mousePosition(), {e.wheel.preciseX, e.wheel.preciseY});
+            case SDL_MOUSEWHEEL: {
+                // Notches, +y away from the player; a "natural scrolling" desktop reports flipped.
+                const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                PushScroll(pointer, {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
                 break;
+            }
             case SDL_TEXTINPUT: PushText(e.text.text); break;
             case SDL_KEYDOWN:
                 switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE: Application::Quit(0); break;
+                    // A held key repeats; back and full screen act once per press.
+                    case SDLK_ESCAPE:
+                        if (!e.key.repeat) PushKey(KeyCode::Escape);
+                        break;
+                    case SDLK_F11:
+                        if (!e.key.repeat) Display::ToggleFullscreen();
+                        break;
                     case SDLK_BACKSPACE: PushKey(KeyCode::Backspace); break;
                     case SDLK_DELETE: PushKey(KeyCode::Delete); break;
                     case SDLK_RETURN:

@@ -221,4 +221,28 @@ void Display::OutputResized() {
     if (d.active) d.backend->OutputResized();
 }
 
+bool Display::ResizeWindow(int w, int h) {
+    auto& d = TheDisplay();
+    if (!d.active || w <= 0 || h <= 0) return false;
+    return d.backend->ResizeWindow(w, h);
+}
+
+Rect Display::FrameInOutput() {
+    auto& d = TheDisplay();
+    if (!d.active) return {};
+    const SDL_Rect f = d.backend->frame();
+    return {static_cast<float>(f.x), static_cast<float>(f.y), static_cast<float>(f.w), static_cast<float>(f.h)};
+}
+
+bool Display::SetFullscreen(bool on) {
+    auto& d = TheDisplay();
+    if (!d.active) return false;
+    return d.backend->SetFullscreen(on);
+}
+
+bool Display::fullscreen() {
+    auto& d = TheDisplay();
+    return d.active && d.backend->fullscreen();
+}
+
 }  // namespace engine

@@ -16,9 +16,10 @@
 //   }
 //
 // Init installs the draw hook; the UI's input hook (installed by RegisterUiLayer) reads the
-// window's events through Input::PumpWindowEvents: closing the window or pressing Escape calls
-// Application::Quit(0), mouse events become pointer input mapped through the letter-box to
-// screen pixels, text input and editing keys go to the selected input field.
+// window's events through Input::PumpWindowEvents: closing the window calls Application::Quit(0),
+// Escape is the back button (Input.h), F11 toggles full screen, mouse events become pointer input
+// mapped through the letter-box to screen pixels, text input and editing keys go to the selected
+// input field.
 //
 // The frame keeps the 1080 x 1920 portrait reference layout: windowed, the largest 9:16 area of
 // the (resizable) window, letter-boxed; headless, 1080 x 1920 times windowScale. Screen::width()
@@ -80,6 +81,17 @@ public:
 
     // The window changed size: the backend fits the frame to it again.
     static void OutputResized();
+    // Asks for a window of w x h pixels (the window backend; false headless). The size-changed
+    // event the window then reports fits the frame, as a drag of the window's edge does.
+    static bool ResizeWindow(int w, int h);
+    // Where the frame lies in the output (window pixels, origin top-left); empty without a display.
+    static Rect FrameInOutput();
+
+    // Full screen (the desktop's resolution) or back to the window; the letter-box follows. False
+    // when there is no window to change (headless, or SDL refuses, with a log line).
+    static bool SetFullscreen(bool on);
+    static bool ToggleFullscreen() { return SetFullscreen(!fullscreen()); }
+    static bool fullscreen();
 
     // Shifts the drawn picture by this many screen pixels (y up) each frame, e.g. a short shake
     // when the device "vibrates". Input mapping is unaffected. Empty = no shift.

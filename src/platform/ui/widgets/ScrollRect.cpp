@@ -180,14 +180,16 @@ void ScrollRect::OnEndDrag(PointerEventData& e) {
 
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!content || !isActiveAndEnabled()) return;
-    Vec2 d = e.scrollDelta;
-    d.y = -d.y;  // wheel up shows what lies above
+    // The wheel turns the view: up shows what lies above, right (or down, on a view that only
+    // runs sideways) shows what lies to the right. The content moves the other way.
+    const Vec2 w = e.scrollDelta;
+    Vec2 d{-w.x, -w.y};
     if (vertical && !horizontal) {
-        if (std::abs(d.x) > std::abs(d.y)) d.y = d.x;
+        if (std::abs(w.x) > std::abs(w.y)) d.y = w.x;
         d.x = 0;
     }
     if (horizontal && !vertical) {
-        if (std::abs(d.y) > std::abs(d.x)) d.x = d.y;
+        if (std::abs(w.y) > std::abs(w.x)) d.x = w.y;
         d.y = 0;
     }
     Vec2 position = content->transform().anchoredPosition() + d * scrollSensitivity;

@@ -7,6 +7,8 @@
 // limits. With inertia the content keeps moving after release, slowing by decelerationRate per
 // second. Normalised position: 0 = left / bottom edge of the content at the view's, 1 = right /
 // top; setting it stops the inertia (tweens drive it that way).
+// The wheel moves the content scrollSensitivity layout units per notch (one row or one item is
+// what a player expects; the template sets it to the item pitch).
 // Clipping is the viewport's business: give it a RectMask2D (or a Mask).
 //
 // Template entry: { "type": "ScrollRect", "content": "Viewport/Content", "viewport": "Viewport",

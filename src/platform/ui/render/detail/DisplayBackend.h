@@ -23,6 +23,11 @@ public:
     virtual SDL_Rect frame() const = 0;
     // The output changed size (window backend: the letter-box follows).
     virtual void OutputResized() {}
+    // Asks the window for a new size (window backend).
+    virtual bool ResizeWindow(int /*w*/, int /*h*/) { return false; }
+    // Full screen on or off (window backend); false when nothing changed.
+    virtual bool SetFullscreen(bool /*on*/) { return false; }
+    virtual bool fullscreen() const { return false; }
     // Whether every frame is drawn, or only frames that are captured.
     virtual bool drawsEveryFrame() const = 0;
     // Shows a drawn frame.

@@ -30,6 +30,25 @@ public:
     SDL_Renderer* renderer() const override { return renderer_; }
     SDL_Rect frame() const override { return frame_; }
     void OutputResized() override { UpdateLetterbox(); }
+    bool ResizeWindow(int w, int h) override {
+        if (fullscreen()) return false;
+        SDL_SetWindowSize(window_, w, h);
+        return true;
+    }
+    bool SetFullscreen(bool on) override {
+        if (on == fullscreen()) return true;
+        if (on) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Error(std::string("Display: cannot ") + (on ? "enter" : "leave") + " full screen: " + SDL_GetError());
+            return false;
+        }
+        // Not every driver gives the window its old size back.
+        if (!on && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        // The size-changed event follows later (or never, on some drivers): fit the frame now.
+        UpdateLetterbox();
+        return true;
+    }
+    bool fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
     bool drawsEveryFrame() const override { return true; }
     void Present() override { SDL_RenderPresent(renderer_); }
 
@@ -61,6 +80,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Rect frame_{0, 0, 540, 960};
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before it went full screen
 };
 
 }  // namespace
