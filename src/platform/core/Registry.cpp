@@ -648,7 +648,8 @@ GameObject* CloneNode(GameObject* src, GameObject* parent) {
     EngineInternals::CopyTransform(go->transform(), src->transform());
     for (auto& c : src->components()) {
         if (c->destroyed()) continue;
-        const ComponentClass* cls = ComponentRegistry::Find(std::type_index(typeid(*c)));
+        const Component& comp = *c;
+        const ComponentClass* cls = ComponentRegistry::Find(std::type_index(typeid(comp)));
         if (!cls || !cls->create) {
             Log::Warning("Clone of \"" + src->name() + "\": " + c->className() + " is not registered and is left out");
             continue;
