@@ -64,8 +64,10 @@ void LoadStore(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::QuietLog();
-    char tmpl[] = "/tmp/puzzle-fuzz-store-XXXXXX";
-    if (const char* dir = mkdtemp(tmpl)) {
+    // Every store input writes a few hundred keys durably: memory-backed files keep that quick.
+    std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/puzzle-fuzz-store-XXXXXX"
+                                                                 : "/tmp/puzzle-fuzz-store-XXXXXX";
+    if (const char* dir = mkdtemp(tmpl.data())) {
         storeDir = dir;
         storeOpen = engine::Settings::Open(storeDir);
         atexit(RemoveStore);
