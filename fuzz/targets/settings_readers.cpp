@@ -65,8 +65,12 @@ void LoadStore(const std::string& text) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::QuietLog();
     // Every store input writes a few hundred keys durably: memory-backed files keep that quick.
-    std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/puzzle-fuzz-store-XXXXXX"
-                                                                 : "/tmp/puzzle-fuzz-store-XXXXXX";
+    // scripts/fuzz names a folder of its own, which it removes however the fuzzer ends.
+    const char* parent = getenv("PUZZLE_FUZZ_STORE_PARENT");
+    std::string tmpl = parent && *parent ? std::string(parent)
+                       : std::filesystem::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                                                   : std::string("/tmp");
+    tmpl += "/puzzle-fuzz-store-XXXXXX";
     if (const char* dir = mkdtemp(tmpl.data())) {
         storeDir = dir;
         storeOpen = engine::Settings::Open(storeDir);
