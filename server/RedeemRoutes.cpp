@@ -159,8 +159,8 @@ int64_t DeviceCount(const OJson& achievement, const std::string& name) {
     return engine::ParseIntText(it->get<std::string>()).value_or(0);
 }
 
-// Reads and bounds the fields of a submission into `r`; "" when it is well-formed, otherwise
-// the refusal.
+}  // namespace
+
 std::string ReadSubmission(const OJson& doc, ReviewRecord& r, double& amount, double& itemValue) {
     auto ci = doc.find("cashInfo");
     if (ci == doc.end() || !ci->is_object()) return "malformed submission: no cashInfo";
@@ -216,6 +216,8 @@ std::string ReadSubmission(const OJson& doc, ReviewRecord& r, double& amount, do
     r.achievement = engine::JsonText::Write(*ach);
     return "";
 }
+
+namespace {
 
 // The refusal for a well-formed submission the economy does not allow; "" when allowed.
 std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewRecord& r) {

@@ -307,42 +307,50 @@ bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& review
     });
 }
 
-void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text,
-                                     const Callbacks& cb) {
-    engine::Log::Info("kov: review answer " + (text ? Clip(*text) : std::string("<undecryptable>")));
-    if (!text) return Unknown(p, "answer cannot be decrypted", cb);
+ReviewAnswer KovCallbackManager::ReadAnswer(const PendingCashOut& p, const std::optional<std::string>& text) {
+    auto unknown = [](std::string why) { return ReviewAnswer{ReviewAnswer::Kind::Unknown, "", 0, std::move(why)}; };
+    if (!text) return unknown("answer cannot be decrypted");
     OJson doc;
-    if (!engine::JsonText::Read(*text, doc) || !doc.is_object()) return Unknown(p, "answer is not a JSON object", cb);
+    if (!engine::JsonText::Read(*text, doc) || !doc.is_object()) return unknown("answer is not a JSON object");
     auto ok = doc.find("isSuccess");
-    if (ok == doc.end() || !ok->is_boolean()) return Unknown(p, "answer has no boolean isSuccess", cb);
+    if (ok == doc.end() || !ok->is_boolean()) return unknown("answer has no boolean isSuccess");
     if (ok->get<bool>()) {
         auto data = doc.find("data");
-        if (data == doc.end() || !data->is_object()) return Unknown(p, "answer has no data", cb);
+        if (data == doc.end() || !data->is_object()) return unknown("answer has no data");
         auto id = data->find("reviewId");
         auto ts = data->find("timestamp");
         if (id == data->end() || !id->is_string() || id->get_ref<const std::string&>().empty())
-            return Unknown(p, "answer has no reviewId", cb);
-        if (ts == data->end() || !ts->is_number_integer()) return Unknown(p, "answer has no integer timestamp", cb);
+            return unknown("answer has no reviewId");
+        if (ts == data->end() || !ts->is_number_integer()) return unknown("answer has no integer timestamp");
         // An answer that names another request is not ours to book.
         auto sid = data->find("submissionId");
         if (sid != data->end() && (!sid->is_string() || sid->get_ref<const std::string&>() != p.submissionId))
-            return Unknown(p, "answer is for another submission", cb);
+            return unknown("answer is for another submission");
         auto cur = data->find("currency");
         if (cur != data->end() && (!cur->is_string() || cur->get_ref<const std::string&>() != p.currency))
-            return Unknown(p, "answer is for another currency", cb);
+            return unknown("answer is for another currency");
         // The server keeps the amount in the same whole cents.
         auto amount = data->find("amount");
         if (amount != data->end() &&
             (!amount->is_number() || ToCents(amount->get<double>()) != ToCents(p.exactValue)))
-            return Unknown(p, "answer is for another amount", cb);
-        std::string reviewId = id->get<std::string>();
-        int64_t timestamp = ts->get<int64_t>();
-        if (!Book(p, reviewId, timestamp)) return Unknown(p, "the acceptance could not be stored", cb);
-        if (cb.success) cb.success(reviewId, timestamp);
-        return;
+            return unknown("answer is for another amount");
+        return ReviewAnswer{ReviewAnswer::Kind::Accepted, id->get<std::string>(), ts->get<int64_t>(), ""};
     }
     auto m = doc.find("msg");
-    std::string msg = m != doc.end() && m->is_string() ? m->get<std::string>() : std::string();
+    return ReviewAnswer{ReviewAnswer::Kind::Refused, "", 0, m != doc.end() && m->is_string() ? m->get<std::string>() : ""};
+}
+
+void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text,
+                                     const Callbacks& cb) {
+    engine::Log::Info("kov: review answer " + (text ? Clip(*text) : std::string("<undecryptable>")));
+    const ReviewAnswer answer = ReadAnswer(p, text);
+    if (answer.kind == ReviewAnswer::Kind::Unknown) return Unknown(p, answer.text, cb);
+    if (answer.kind == ReviewAnswer::Kind::Accepted) {
+        if (!Book(p, answer.reviewId, answer.timestamp)) return Unknown(p, "the acceptance could not be stored", cb);
+        if (cb.success) cb.success(answer.reviewId, answer.timestamp);
+        return;
+    }
+    const std::string& msg = answer.text;
     KovBase::Log("review is not pass right now. reason:" + msg);
     if (!engine::Settings::Transaction([&] {
             engine::Settings::DeleteKey(PendingKey(p.currency));

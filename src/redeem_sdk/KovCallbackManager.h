@@ -43,6 +43,15 @@ struct PendingCashOut {
     std::string body;         // the JSON text sent, unchanged on every resend
 };
 
+// What a review answer says about one pending cash-out, read before anything is booked.
+struct ReviewAnswer {
+    enum class Kind { Accepted, Refused, Unknown };
+    Kind kind = Kind::Unknown;
+    std::string reviewId;   // accepted
+    int64_t timestamp = 0;  // accepted
+    std::string text;       // refused: the server's reason; unknown: why the answer is not definite
+};
+
 // How the last cash-out of a currency ended once it had a definite answer (kept until the next
 // one ends), so a screen that saw only "unknown" can settle its own bookkeeping later.
 struct SettledCashOut {
@@ -96,6 +105,9 @@ public:
     static std::string SettledKey(const std::string& currency) { return "KOVP_settled_" + currency; }
     // The last definite answer of `currency`, if any.
     static std::optional<SettledCashOut> GetSettled(const std::string& currency);
+    // Reads the decrypted answer to `p` (none: it could not be decrypted); only an answer of the
+    // expected shape naming this request is definite.
+    static ReviewAnswer ReadAnswer(const PendingCashOut& p, const std::optional<std::string>& text);
 
 private:
     struct Callbacks {

@@ -331,6 +331,55 @@ TEST_F(DataManagerTest, TamperedProgressCountsAsNeverOpened) {
     EXPECT_EQ(Settings::GetString("image2", "?"), dm.imagesProgress[2]);
 }
 
+TEST_F(DataManagerTest, StoredCountsOutsideTheirRangeAreReadAtTheNearestBound) {
+    struct Case {
+        const char* key;
+        int32_t stored;
+        int32_t expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"curLevel", 2147483647, DataManager::kMaxLevel, true},
+        {"curLevel", -2147483647 - 1, 0, true},
+        {"curLevel", 37, 37, false},
+        {"tipCount", 2147483647, DataManager::kMaxTips, true},
+        {"tipCount", -3, 0, true},
+        {"tipCount", 0, 0, false},
+        {"IsFirst", -7, 1, true},  // any set flag stays set
+        {"IsFirst", 1, 1, false},
+        {"IsSecond", 2147483647, 1, true},
+        {"IsSecond", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+        Settings::SetInt(c.key, c.stored);
+        ClearLog();
+        DataManager& dm = Restart();
+        const std::map<std::string, int32_t> read = {
+            {"curLevel", dm.curLevel}, {"tipCount", dm.tipCount}, {"IsFirst", dm.IsFirst}, {"IsSecond", dm.IsSecond}};
+        EXPECT_EQ(read.at(c.key), c.expected);
+        bool named = false;
+        for (const auto& line : Problems()) named |= line.find(c.key) != std::string::npos;
+        EXPECT_EQ(named, c.warned);
+    }
+}
+
+TEST_F(DataManagerTest, FinishingAPictureAtTheHighestStoredLevelDoesNotWrap) {
+    Settings::SetInt("curLevel", 2147483647);
+    DataManager& dm = Restart();
+    dm.curImageIndex = 0;
+    dm.GenNewData(0);
+    for (int round = 0; round < 2; ++round) {
+        for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+        dm.DelProgress();
+        EXPECT_EQ(dm.curLevel, DataManager::kMaxLevel);
+        EXPECT_EQ(Settings::GetInt("curLevel", -1), DataManager::kMaxLevel);
+    }
+    // Hints handed out past the bound stay at it too.
+    dm.SetNewTipCount(2147483647);
+    EXPECT_EQ(Settings::GetInt("tipCount", -1), DataManager::kMaxTips);
+}
+
 TEST_F(DataManagerTest, OutOfRangeIndicesAreRefusedWithALogLine) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 0;

@@ -16,7 +16,8 @@ void SceneObject::Destroy(SceneObject* obj) {
 void SceneObject::AddToCurrentScene(const std::shared_ptr<SceneObject>& obj) {
     IBaseScene* scene = SceneController::Instance().CurScene();
     if (!scene) {
-        engine::Log::Error(ShortTypeName(typeid(*obj)) + " created with no current scene; it will not run");
+        const auto& self = *obj;
+        engine::Log::Error(ShortTypeName(typeid(self)) + " created with no current scene; it will not run");
         return;
     }
     scene->Add(obj);

@@ -64,6 +64,25 @@ int32_t ReadInt(const std::string& key, int32_t def) {
     return Settings::GetInt(key, def);
 }
 
+// A stored number outside [lo, hi] is logged and read as the nearest bound; the store keeps its
+// value until the next write replaces it.
+int32_t ReadIntInRange(const std::string& key, int32_t def, int32_t lo, int32_t hi, const char* what) {
+    const int32_t v = ReadInt(key, def);
+    if (v >= lo && v <= hi) return v;
+    const int32_t used = std::clamp(v, lo, hi);
+    Log::Warning("DataManager: " + key + " = " + std::to_string(v) + " is not " + what + "; using " +
+                 std::to_string(used));
+    return used;
+}
+
+// Flags were always read as "set when not 0"; other values than 0 and 1 keep that meaning.
+int32_t ReadFlag(const std::string& key) {
+    const int32_t v = ReadInt(key, 0);
+    if (v == 0 || v == 1) return v;
+    Log::Warning("DataManager: " + key + " = " + std::to_string(v) + " is not a flag (0 or 1); using 1");
+    return 1;
+}
+
 // Picture and cell indices are validated before they index a table.
 size_t Slot(int32_t index) { return static_cast<size_t>(index); }
 
@@ -124,16 +143,16 @@ DataManager::DataManager() {
     }
     KeyCountList.reserve(Slot(curImages));
     for (int i = 0; i < curImages; ++i) KeyCountList.push_back(GetCurKey(i));
-    curLevel = ReadInt(kCurLevel, 0);
+    curLevel = ReadIntInRange(kCurLevel, 0, 0, kMaxLevel, "a level count");
     LoadTime();
-    IsFirst = ReadInt(kIsFirst, 0);
-    IsSecond = ReadInt(kIsSecond, 0);
+    IsFirst = ReadFlag(kIsFirst);
+    IsSecond = ReadFlag(kIsSecond);
     IsHide = Settings::HasKey(kIsHide);
-    tipCount = ReadInt(kTipCount, 3);
+    tipCount = ReadIntInRange(kTipCount, 3, 0, kMaxTips, "a hint count");
 }
 
 void DataManager::SetNewTipCount(int32_t num) {
-    tipCount = num;
+    tipCount = std::clamp(num, 0, kMaxTips);
     Settings::SetInt(kTipCount, tipCount);
 }
 
@@ -243,7 +262,8 @@ void DataManager::DelProgress() {
     Settings::SetString(ImageKey(curImageIndex), s);
     imagesProgress[Slot(curImageIndex)] = s;
     KeyCountList[Slot(curImageIndex)] = GetCurKey(curImageIndex);
-    curLevel += 1;
+    // Saturates: the count is shown and stored, and must never wrap.
+    curLevel = std::clamp(curLevel, 0, kMaxLevel - 1) + 1;
     Settings::SetInt(kCurLevel, curLevel);
     maxProgress[Slot(curImageIndex)] = 100;
     Settings::SetInt(MaxKey(curImageIndex), 100);

@@ -37,6 +37,11 @@ public:
     DataManager(const DataManager&) = delete;
     DataManager& operator=(const DataManager&) = delete;
 
+    // Upper bounds of the stored counts: far above any real play, far below where the arithmetic
+    // on them (the next level, the shown level) could overflow.
+    static constexpr int32_t kMaxLevel = 1'000'000;
+    static constexpr int32_t kMaxTips = 1'000'000;
+
     std::vector<std::string> imagesProgress;
     std::vector<int32_t> maxProgress;
     std::vector<int32_t> KeyCountList;

@@ -298,7 +298,14 @@ struct BuildState {
     std::vector<Bind> binds;
     std::deque<Json> merged;
     std::vector<std::string> nesting;  // template paths being expanded
+    size_t depth = 0;                  // objects between the tree's root and the one being built
 };
+
+// Objects nest one call deep each; real screens stay far below this, and a deeper tree would
+// exhaust the stack before it could be shown.
+constexpr size_t kMaxTemplateDepth = 128;
+// Values nest two levels per object ({"children": [ ... ]}) plus the components' own values.
+constexpr int kMaxTemplateJsonDepth = 512;
 
 bool ReadVec2(const Json& obj, const char* key, Vec2& out, const std::string& file, const std::string& path) {
     auto it = obj.find(key);
@@ -483,9 +490,14 @@ GameObject* Build(BuildState& st, const std::shared_ptr<const Template>& owner, 
     if (chIt != body->end()) {
         if (!chIt->is_array()) {
             EntryError(bodyFile, bodyPath + ".children", "expected an array");
+        } else if (st.depth >= kMaxTemplateDepth && !chIt->empty()) {
+            EntryError(bodyFile, bodyPath + ".children",
+                       "objects nest deeper than " + std::to_string(kMaxTemplateDepth) + " levels; children left out");
         } else {
             if (nestedRoot) st.nesting.push_back(nestedPath);
+            ++st.depth;
             for (const Json& child : *chIt) Build(st, bodyOwner, child, go, root, bodyFile, bodyPath);
+            --st.depth;
             if (nestedRoot) st.nesting.pop_back();
         }
     }
@@ -589,10 +601,21 @@ std::shared_ptr<const Template> Template::Load(const std::string& resourcePath) 
 
 std::shared_ptr<const Template> Template::Parse(const std::string& text, const std::string& file) {
     Json root;
+    // Copying and comparing values recurse; a document this deep is no template, so it is refused
+    // before anything walks it.
+    bool tooDeep = false;
     try {
-        root = Json::parse(text);
+        root = Json::parse(text, [&tooDeep](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxTemplateJsonDepth) tooDeep = true;
+            return !tooDeep;
+        });
     } catch (const std::exception& e) {
         Log::Error("Load error in " + file + ": invalid JSON: " + e.what());
+        return nullptr;
+    }
+    if (tooDeep) {
+        Log::Error("Load error in " + file + ": values nest deeper than " + std::to_string(kMaxTemplateJsonDepth) +
+                   " levels");
         return nullptr;
     }
     if (!root.is_object()) {
@@ -625,7 +648,8 @@ GameObject* CloneNode(GameObject* src, GameObject* parent) {
     EngineInternals::CopyTransform(go->transform(), src->transform());
     for (auto& c : src->components()) {
         if (c->destroyed()) continue;
-        const ComponentClass* cls = ComponentRegistry::Find(std::type_index(typeid(*c)));
+        const Component& comp = *c;
+        const ComponentClass* cls = ComponentRegistry::Find(std::type_index(typeid(comp)));
         if (!cls || !cls->create) {
             Log::Warning("Clone of \"" + src->name() + "\": " + c->className() + " is not registered and is left out");
             continue;

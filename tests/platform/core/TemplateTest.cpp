@@ -233,6 +233,48 @@ TEST_F(TemplateTest, EachLoadErrorIsOneLineNamingFileAndPathAndTheObjectIsStillM
     }
 }
 
+// A tree nested past the object limit is cut there with one error line; a document nested past
+// the value limit is refused whole. Either way nothing runs out of stack.
+TEST_F(TemplateTest, DeepNestingIsCutWithAnErrorInsteadOfExhaustingTheStack) {
+    struct Case {
+        int levels;
+        bool parsed;
+        int builtDepth;  // objects below the root that exist
+    };
+    const Case cases[] = {{100, true, 100}, {128, true, 128}, {129, true, 128}, {5000, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        eng.log().clear();
+        std::string text;
+        for (int i = 0; i < c.levels; ++i) text += R"({"name":"n","children":[)";
+        text += R"({"name":"leaf"})";
+        for (int i = 0; i < c.levels; ++i) text += "]}";
+        auto t = Template::Parse(text, "deep.json");
+        ASSERT_EQ(t != nullptr, c.parsed);
+        const auto errors = eng.log().errors();
+        if (!t) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("deep.json: values nest deeper than"), std::string::npos) << errors[0];
+            continue;
+        }
+        GameObject* root = t->Instantiate();
+        ASSERT_TRUE(root);
+        int depth = 0;
+        for (GameObject* go = root; go->transform().childCount() > 0; ++depth)
+            go = go->transform().GetChild(0)->gameObject();
+        EXPECT_EQ(depth, c.builtDepth);
+        const auto lines = eng.log().errors();
+        if (c.levels > 128) {
+            ASSERT_EQ(lines.size(), 1u) << eng.log().dump();
+            EXPECT_NE(lines[0].find("deep.json at "), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find("nest deeper than 128"), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << eng.log().dump();
+        }
+        GameObject::DestroyImmediate(root);
+    }
+}
+
 TEST_F(TemplateTest, GoodPartsSurviveABadPart) {
     auto t = Template::Parse(
         R"({"name":"R","components":[{"type":"Nope"},{"type":"Panel","fields":{"nope":1,"count":2}},{"type":"Bare"}],

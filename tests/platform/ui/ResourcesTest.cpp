@@ -5,7 +5,10 @@
 
 #include "UiTestSupport.h"
 #include "platform/core/Application.h"
+#include "platform/ui/render/Canvas.h"
 #include "platform/ui/widgets/Image.h"
+#include "platform/ui/widgets/InputField.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/ui/resources/Resources.h"
 #include "platform/ui/resources/TemplateRef.h"
 
@@ -236,6 +239,52 @@ TEST_F(ResourceFiles, TemplateFieldsTakeSpriteMaterialAndTemplatePaths) {
     EXPECT_EQ(b->GetComponent<Holder>()->icon, nullptr);
     EXPECT_TRUE(eng->log().contains("bad-inline"));
     EXPECT_TRUE(eng->log().contains("a material field takes a resource path string"));
+}
+
+// Built-in integer settings read from a template: a value the int cannot hold is refused with the
+// key named and the setting keeps its default; fractions within range are cut as before.
+TEST_F(ResourceFiles, TemplateIntegersOutsideTheIntRangeAreRefused) {
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* value;
+        bool accepted;
+        int expected;  // when accepted
+    };
+    const Case cases[] = {
+        {"Text", "fontSize", "3e9", false, 0},
+        {"Text", "fontSize", "-3e9", false, 0},
+        {"Text", "fontSize", "1e308", false, 0},
+        {"Text", "fontSize", "2147483647", true, 2147483647},
+        {"Text", "fontSize", "24.7", true, 24},
+        {"Canvas", "sortOrder", "3e9", false, 0},
+        {"Canvas", "sortOrder", "-2147483648", true, -2147483647 - 1},
+        {"Image", "fillOrigin", "3e9", false, 0},
+        {"Image", "fillOrigin", "2", true, 2},
+        {"InputField", "characterLimit", "-1e10", false, 0},
+        {"InputField", "characterLimit", "12", true, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.key + " = " + c.value);
+        eng->log().clear();
+        auto t = Template::Parse(std::string(R"({"name":"R","components":[{"type":")") + c.type + R"(",")" + c.key +
+                                     "\":" + c.value + "}]}",
+                                 "ints.json");
+        ASSERT_TRUE(t);
+        GameObject* go = t->Instantiate();
+        ASSERT_NE(go, nullptr);
+        const std::string key = c.key;
+        int read = 0, fresh = 0;
+        if (key == "fontSize") read = go->GetComponent<Text>()->fontSize, fresh = Text().fontSize;
+        if (key == "sortOrder") read = go->GetComponent<Canvas>()->sortOrder, fresh = Canvas().sortOrder;
+        if (key == "fillOrigin") read = go->GetComponent<Image>()->fillOrigin, fresh = Image().fillOrigin;
+        if (key == "characterLimit")
+            read = go->GetComponent<InputField>()->characterLimit, fresh = InputField().characterLimit;
+        EXPECT_EQ(read, c.accepted ? c.expected : fresh);
+        const bool named = eng->log().contains("ints.json") && eng->log().contains(std::string("\"") + c.key + "\"");
+        EXPECT_EQ(named, !c.accepted) << eng->log().dump();
+        GameObject::DestroyImmediate(go);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace engine {
 
 struct ScriptedPointer::State {
     struct Step {
-        enum Kind { Down, Move, Up, Wait } kind;
+        enum Kind { Down, Move, Up, Idle } kind;
         Vec2 to;
         int button = 0;
     };
@@ -34,7 +34,7 @@ std::vector<std::weak_ptr<ScriptedPointer::State>>& Live() {
 
 void Emit(ScriptedPointer::State& s, const ScriptedPointer::State::Step& st) {
     using Step = ScriptedPointer::State::Step;
-    if (st.kind == Step::Wait) return;
+    if (st.kind == Step::Idle) return;
     s.emitted = st.to;
     if (ScriptedPointer::viaSdl()) {
         Vec2 w = Display::ScreenToWindow(st.to);
@@ -100,7 +100,7 @@ ScriptedPointer& ScriptedPointer::Release() {
 }
 
 ScriptedPointer& ScriptedPointer::Wait(int frames) {
-    for (int i = 0; i < frames; ++i) state_->steps.push_back({State::Step::Wait, state_->position, state_->button});
+    for (int i = 0; i < frames; ++i) state_->steps.push_back({State::Step::Idle, state_->position, state_->button});
     return *this;
 }
 

@@ -4,6 +4,8 @@
 // reported through `ctx` (or the log) and also leaves `out` unchanged.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -52,7 +54,13 @@ public:
         auto* v = Get(key);
         if (!v) return false;
         if (!v->is_number()) return Bad(key, "a number");
-        out = static_cast<int>(v->get<double>());
+        // Fractions are cut as they always were; a value past the int range is refused, since
+        // converting it is undefined.
+        const double d = v->get<double>();
+        if (!(d > static_cast<double>(std::numeric_limits<int>::min()) - 1.0 &&
+              d < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+            return Bad(key, "an integer within the 32-bit range");
+        out = static_cast<int>(d);
         return true;
     }
     bool Bool(const char* key, bool& out) {
@@ -99,8 +107,10 @@ public:
         auto* v = Get(key);
         if (!v) return false;
         if (v->is_number_integer()) {
-            int i = v->get<int>();
-            if (i >= 0 && i < static_cast<int>(N)) { out = i; return true; }
+            // Compared as 64 bits so that a huge value cannot wrap into the table.
+            const bool inTable = v->is_number_unsigned() ? v->get<uint64_t>() < N
+                                                         : v->get<int64_t>() >= 0 && v->get<int64_t>() < static_cast<int64_t>(N);
+            if (inTable) { out = static_cast<int>(v->get<int64_t>()); return true; }
         } else if (v->is_string()) {
             for (size_t i = 0; i < N; ++i)
                 if (v->get<std::string>() == names[i]) { out = static_cast<int>(i); return true; }
