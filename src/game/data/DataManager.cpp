@@ -118,6 +118,14 @@ std::string DataManager::ImageKey(int index) { return "image" + std::to_string(i
 std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
 
 DataManager::DataManager() {
+    // A first start writes a default for every picture: one synced commit instead of hundreds.
+    Settings::Transaction([this] {
+        Load();
+        return true;
+    });
+}
+
+void DataManager::Load() {
     imagesProgress.reserve(Slot(curImages));
     for (int i = 0; i < curImages; ++i) {
         const std::string key = ImageKey(i);

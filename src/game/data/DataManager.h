@@ -92,6 +92,7 @@ public:
     static std::string MaxKey(int index);
 
 private:
+    void Load();  // the constructor's reads and defaults, inside one store transaction
     bool ValidImage(int index, const char* op) const;
     bool SetCell(int cell, char value, const char* op);
     void SaveNextRecoverTime();
