@@ -6,6 +6,7 @@
 // (plus, at most, rewards that were offered and stored just before the kill took the log line).
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -31,6 +32,8 @@
 #include "support/GameProcess.h"
 #include "support/KilledGame.h"
 
+// Its own namespace: unity batches merge the end-to-end sources into one unit.
+namespace crash_kill {
 namespace {
 
 using nlohmann::json;
@@ -39,7 +42,14 @@ using testsupport::KilledRun;
 
 constexpr unsigned kDefaultSeed = 20261225;
 constexpr int kKills = 100;
-constexpr int kFolders = 8;
+// Folders played at once: two per core this process may use (from 4 to 8). A game waits on its
+// videos and the network now and then; a second one per core keeps the core busy meanwhile.
+int Folders() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 2;
+    return std::clamp(2 * cores, 4, 8);
+}
 constexpr long kFreshFixed = 20;  // pieces a fresh board starts with in place
 const char* const kCurrencies[] = {"coin", "Amazon"};
 
@@ -51,12 +61,15 @@ unsigned Seed() {
 // The moments a kill is aimed at: the kinds a crash in play is likely to meet.
 KillMoment PickMoment(std::mt19937& rng) {
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    switch (uniform(0, 4)) {
-        case 0: return {"", 1, std::uniform_real_distribution<double>(0.2, 3.0)(rng)};
-        case 1: return {"autoplay: press collect", uniform(1, 2), 5};  // a collect panel books
-        case 2: return {"KovPPAds: booked ", uniform(1, 3), 5};        // right after a booking
-        case 3: return {"autoplay: press reward box ", uniform(1, 9), 6};  // boxes about to fly
-        default: return {"(nopop)", uniform(1, 6), 6};                 // box rewards in flight
+    switch (uniform(0, 5)) {
+        // Any moment of a run, from the boot on: counted in the game's own log lines, so the
+        // moment does not depend on how fast the machine is.
+        case 0: return {"\n", uniform(3, 250), 15};
+        case 1: return {"autoplay: press collect", uniform(1, 2), 15};  // a collect panel books
+        case 2: return {"KovPPAds: booked ", uniform(1, 3), 15};        // right after a booking
+        case 3: return {"autoplay: press reward box ", uniform(1, 9), 15};  // boxes about to fly
+        case 4: return {"", 1, std::uniform_real_distribution<double>(0.2, 2.0)(rng)};  // a random delay
+        default: return {"(nopop)", uniform(1, 6), 15};                 // box rewards in flight
     }
 }
 
@@ -134,7 +147,7 @@ public:
                  "--frames", "1000000"},
                 at);
             if (k > 0) ++t.restarts;
-            const std::string where = "kill " + std::to_string(k) + " at \"" + at.line + "\" x" +
+            const std::string where = "kill " + std::to_string(k) + " at \"" + (at.line == "\n" ? "any line" : at.line) + "\" x" +
                                       std::to_string(at.count) + " / " + std::to_string(at.seconds) + " s";
             if (!run.killed) {
                 Fault(t, where + ": the game ended by itself", run.run.output);
@@ -253,13 +266,14 @@ private:
 TEST(E2EStress, AHundredKillsWithTheCashLayerOpenLoseNothing) {
     ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
     const unsigned seed = Seed();
+    const int kFolders = Folders();
     std::cout << "stress: seed " << seed << " (PUZZLE_STRESS_SEED to change), " << kKills << " kills over " << kFolders
               << " data folders" << std::endl;
     testsupport::TempDir db;
     testsupport::ServerProcess server({"--db", db / "server.sqlite3"});
 
     std::vector<std::unique_ptr<Folder>> folders;
-    std::vector<Tally> tallies(kFolders);
+    std::vector<Tally> tallies(static_cast<size_t>(kFolders));
     std::vector<std::thread> threads;
     for (int f = 0; f < kFolders; ++f) folders.push_back(std::make_unique<Folder>(server.url(), seed + static_cast<unsigned>(f)));
     for (int f = 0; f < kFolders; ++f) {
@@ -288,7 +302,8 @@ TEST(E2EStress, AHundredKillsWithTheCashLayerOpenLoseNothing) {
     EXPECT_EQ(all.lost, 0);
     EXPECT_EQ(all.corrupted, 0);
     EXPECT_TRUE(all.faults.empty());
-    EXPECT_GT(all.onLines, kKills / 3) << "the chosen log lines were reached";
+    EXPECT_GT(all.onLines, kKills / 2) << "the chosen moments were reached";
 }
 
 }  // namespace
+}  // namespace crash_kill

@@ -24,6 +24,8 @@
 #include "support/GameProcess.h"
 #include "support/KilledGame.h"
 
+// Its own namespace: unity batches merge the end-to-end sources into one unit.
+namespace net_faults {
 namespace {
 
 using testsupport::Fault;
@@ -209,3 +211,4 @@ TEST(E2ENetworkFaults, EveryRouteSurvivesEveryFaultWithItsFallback) {
 }
 
 }  // namespace
+}  // namespace net_faults
