@@ -24,7 +24,7 @@ namespace testsupport {
 
 enum class Fault {
     None,
-    Down,          // the connection is dropped before anything is read
+    Down,          // the connection is reset with no answer, as by a server that went away
     Http500,
     Slow,          // no answer at all until the proxy ends (longer than any time-out)
     WrongKey,      // the real answer, encrypted with another key
@@ -37,8 +37,8 @@ enum class Fault {
 
 class FaultProxy {
 public:
-    // `recode(plain, encrypted)`: the body as the route would carry it (encrypted for the redeem
-    // routes when `encrypted`); `wrongKey(body)`: the answer encrypted with a key the game lacks.
+    // `asRouteExpects(plain)`: a body as the route carries it (encrypted on the redeem routes);
+    // `withWrongKey(body)`: the real answer encrypted with a key the game does not have.
     struct Codec {
         std::function<std::string(const std::string& plainAnswer)> asRouteExpects;
         std::function<std::string(const std::string& upstreamBody)> withWrongKey;
@@ -93,7 +93,7 @@ private:
         }
     }
 
-    // Reads until `want` is in `buf` or the peer ends; false on end or stop.
+    // Reads until `enough()` holds; false when the peer ends first or the proxy stops.
     bool ReadUntil(int fd, std::string& buf, const std::function<bool()>& enough) {
         char chunk[65536];
         while (!enough()) {
@@ -136,7 +136,6 @@ private:
     }
 
     void Serve(int c) {
-        // Dropped before a byte is read: what a client sees of a server that is not there.
         std::string req;
         if (!ReadUntil(c, req, [&] { return req.find("\r\n\r\n") != std::string::npos; })) return;
         const size_t headEnd = req.find("\r\n\r\n") + 4;
