@@ -128,6 +128,7 @@ public:
         if (proxy.hits() == 0) fail("the route was never asked");
         if (submission ? !run.run.exitedWith(0) : !run.onLine) fail("the game did not play on");
         if (out.find("was booked already") != std::string::npos) fail("a booking was offered twice");
+        if (out.find(FaultProxy::kErrorBody) != std::string::npos) fail("the server's error page reached the log");
         const std::string settings = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
 
         switch (r.route) {
@@ -154,9 +155,17 @@ public:
             }
             case Route::RedeemTime:
             case Route::TimeServer:
-            case Route::Log:
+            case Route::Log: {
                 if (out.find("[Error]") != std::string::npos) fail("an error line on a fault that has a fallback");
+                // A time answer that fails is said so, and the device clock counts instead (a
+                // held answer may still be out when the board is reached).
+                const char* said = r.route == Route::TimeServer ? "the device clock stands in"
+                                   : r.route == Route::RedeemTime ? "kov: "
+                                                                  : nullptr;
+                if (said && f.fault != Fault::Slow && out.find(said) == std::string::npos)
+                    fail(std::string("the failed time answer went unnoticed (no \"") + said + "\")");
                 break;
+            }
         }
         return o;
     }

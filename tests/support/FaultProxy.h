@@ -77,6 +77,8 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + service;
     }
     int hits() const { return hits_; }  // requests that met the fault
+    // The body of the HTTP 500 answer: server text a client never writes into its log.
+    static constexpr const char* kErrorBody = "proxy error page: do not log me";
 
 private:
     void Accept() {
@@ -157,7 +159,7 @@ private:
             return;
         }
         if (hit && fault_ == Fault::Http500) {
-            WriteAll(c, Answer(500, "internal error"));
+            WriteAll(c, Answer(500, kErrorBody));
             return;
         }
         if (hit && fault_ == Fault::GarbageBase64) {
