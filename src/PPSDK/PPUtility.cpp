@@ -131,7 +131,6 @@ engine::Routine PPUtility::GetSeverTime(TimeCallback callback) {
         co_return;
     }
     if (response.body.empty()) {
-        engine::Log::Warning("PPUtility: empty time server reply; the device clock stands in");
         if (callback) callback(engine::Clock::UtcNow());
         co_return;
     }
