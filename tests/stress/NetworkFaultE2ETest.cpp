@@ -119,8 +119,15 @@ public:
         const std::string goesOn = submission      ? ""
                                    : hangingConfig ? "kov: http request failed"
                                                    : "autoplay: drop a piece on its home";
+        // A failed time answer is said so; the run lasts until it was (a held one may not be).
+        const char* said = f.fault == Fault::Slow         ? nullptr
+                           : r.route == Route::TimeServer ? "the device clock stands in"
+                           : r.route == Route::RedeemTime ? "kov: "
+                                                          : nullptr;
+        std::vector<std::string> also;
+        if (said) also.push_back(said);
         const testsupport::KilledRun run =
-            testsupport::RunGameKilledAt(args, {goesOn, 1, submission ? 40.0 : 25.0});
+            testsupport::RunGameKilledAt(args, {goesOn, 1, submission ? 40.0 : 25.0, also});
         const std::string& out = run.run.output;
         auto fail = [&](const std::string& why) {
             if (o.failure.empty()) o.failure = why + "\n" + Tail(out);
@@ -157,12 +164,7 @@ public:
             case Route::TimeServer:
             case Route::Log: {
                 if (out.find("[Error]") != std::string::npos) fail("an error line on a fault that has a fallback");
-                // A time answer that fails is said so, and the device clock counts instead (a
-                // held answer may still be out when the board is reached).
-                const char* said = r.route == Route::TimeServer ? "the device clock stands in"
-                                   : r.route == Route::RedeemTime ? "kov: "
-                                                                  : nullptr;
-                if (said && f.fault != Fault::Slow && out.find(said) == std::string::npos)
+                if (said && out.find(said) == std::string::npos)
                     fail(std::string("the failed time answer went unnoticed (no \"") + said + "\")");
                 break;
             }

@@ -17,9 +17,10 @@
 namespace testsupport {
 
 struct KillMoment {
-    std::string line;   // empty: the delay alone decides
+    std::string line;   // empty (and no `also`): the delay alone decides
     int count = 1;      // occurrences of `line` before the kill
     double seconds = 5; // the kill comes at the latest after this long
+    std::vector<std::string> also = {};  // lines that must have appeared as well, in any order
 };
 
 struct KilledRun {
@@ -63,7 +64,14 @@ inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const Kil
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n <= 0) break;
         r.run.output.append(buf, static_cast<size_t>(n));
-        if (!r.killed && !at.line.empty() && CountOf(r.run.output, at.line) >= static_cast<size_t>(at.count)) {
+        auto reached = [&] {
+            if (at.line.empty() && at.also.empty()) return false;
+            if (!at.line.empty() && CountOf(r.run.output, at.line) < static_cast<size_t>(at.count)) return false;
+            for (const std::string& l : at.also)
+                if (r.run.output.find(l) == std::string::npos) return false;
+            return true;
+        };
+        if (!r.killed && reached()) {
             kill(pid, SIGKILL);
             r.killed = r.onLine = true;
         }
