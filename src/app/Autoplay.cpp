@@ -18,8 +18,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/net/Http.h"
 #include "platform/core/Time.h"
+#include "platform/net/Http.h"
 #include "services/UIManager.h"
 
 namespace autoplay {
