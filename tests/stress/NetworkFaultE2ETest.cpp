@@ -152,10 +152,15 @@ public:
                 if (Text(testsupport::SettingOf(settings, "KOVP_pending_coin")).empty())
                     fail("the submission without an answer is no longer pending:\n" + settings);
                 // A healthy server hears the stored request again and books it once.
-                const GameRun healed = testsupport::RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt",
-                                                             "0.0166667", "--server", server_.url(), "--frames", "3000"});
+                // The run lasts until the answer came and a moment more (the booking follows it at once).
+                const testsupport::KilledRun healedRun = testsupport::RunGameKilledAt(
+                    {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server_.url(),
+                     "--frames", "1000000"},
+                    {"kov: review answer", 1, 30.0, {}, 0.5});
+                const GameRun& healed = healedRun.run;
                 const std::string after = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
-                if (!healed.exitedWith(0)) fail("the restart on a healthy server failed\n" + Tail(healed.output));
+                if (!healedRun.onLine || !healedRun.killed)
+                    fail("the restart on a healthy server heard no answer\n" + Tail(healed.output));
                 if (Balance(after) > 0.001) fail("the resent request was not booked:\n" + Tail(healed.output) + after);
                 if (Balance(after) < -0.001) fail("the request was booked more than once:\n" + after);
                 break;

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -21,12 +22,13 @@ struct KillMoment {
     int count = 1;      // occurrences of `line` before the kill
     double seconds = 5; // the kill comes at the latest after this long
     std::vector<std::string> also = {};  // lines that must have appeared as well, in any order
+    double grace = 0;   // seconds the game runs on once the lines were seen
 };
 
 struct KilledRun {
     GameRun run;
     bool killed = false;        // ended by our SIGKILL
-    bool onLine = false;        // the kill followed the line (not the delay)
+    bool onLine = false;        // the lines were seen (the kill did not wait for the delay alone)
 };
 
 inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const KillMoment& at) {
@@ -48,11 +50,16 @@ inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const Kil
         _exit(127);
     }
     close(fds[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(at.seconds);
+    using Clock = std::chrono::steady_clock;
+    auto after = [](double seconds) {
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    };
+    Clock::time_point deadline = after(at.seconds);
+    bool seen = false;
     char buf[4096];
     for (;;) {
         if (!r.killed) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) {
                 kill(pid, SIGKILL);
                 r.killed = true;
@@ -71,9 +78,14 @@ inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const Kil
                 if (r.run.output.find(l) == std::string::npos) return false;
             return true;
         };
-        if (!r.killed && reached()) {
-            kill(pid, SIGKILL);
-            r.killed = r.onLine = true;
+        if (!r.killed && !seen && reached()) {
+            seen = r.onLine = true;
+            if (at.grace <= 0) {
+                kill(pid, SIGKILL);
+                r.killed = true;
+            } else {
+                deadline = std::min(deadline, after(at.grace));
+            }
         }
     }
     close(fds[0]);
