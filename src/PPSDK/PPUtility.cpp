@@ -124,7 +124,9 @@ engine::Routine PPUtility::GetSeverTime(TimeCallback callback) {
 
     const engine::HttpResponse& response = r->response;
     if (!response.ok()) {
-        engine::Log::Warning(response.error + "\n" + response.body);
+        // The answer's body is the server's text, of any size: it stays out of the log.
+        engine::Log::Warning("PPUtility: time server request failed (" + response.error +
+                             "); the device clock stands in");
         if (callback) callback(engine::Clock::UtcNow());
         co_return;
     }

@@ -2,7 +2,9 @@
 // hands the frame to the navigation or, on the board, to the board strategy.
 #include "app/Autoplay.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/AutoplayBoard.h"
 #include "app/AutoplayCashOut.h"
@@ -17,6 +19,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/net/Http.h"
 #include "services/UIManager.h"
 
 namespace autoplay {
@@ -27,6 +30,10 @@ public:
     Config config;
 
     void Frame() {
+        // The loading screen waits on the network, whose time-outs are real seconds: while a
+        // request is out, frames there pass at a player's pace, or game time would outrun them.
+        if (engine::SceneManager::ActiveSceneName() == "PPLoading" && engine::Http::InFlight() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
         stuckTime_ += engine::Time::unscaledDeltaTime();
         board_.CountJoins();
         const std::string print = Fingerprint();

@@ -8,6 +8,7 @@
 #include "cash_screens/ReviewPro_P.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/net/Http.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/input/ScriptedPointer.h"
 
@@ -51,14 +52,16 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
         } else if (cashOut->mailText && cashOut->mailText->text.empty()) {
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out (no mail bound yet)");
         } else if (submittedFrom_.get() != cashOut && !cashout::CashOpen() &&
-                   engine::Time::frameCount() < kCashWaitFrames) {
+                   (engine::Time::frameCount() < kCashWaitFrames || engine::Http::InFlight() > 0)) {
+            // The cash layer opens on the configuration's answer: real seconds, not frames.
             run_.WaitRealTime("the cash layer to open");
         } else if (submittedFrom_.get() != cashOut) {
             submittedFrom_ = cashOut;
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out");
-        } else if (!cashout::PendingAmount().empty() && std::chrono::steady_clock::now() - answeredAt_ < kAnswerWait) {
+        } else if (!cashout::PendingAmount().empty() &&
+                   (std::chrono::steady_clock::now() - answeredAt_ < kAnswerWait || engine::Http::InFlight() > 0)) {
             // Accepted or on its way: the panel makes way for the review by itself, once the
-            // time server said when the review started.
+            // time server said when the review started (real seconds, which frames would outrun).
             run_.WaitRealTime("the review panel");
         } else if (Usable(cashOut->closeBtn.get())) {
             hand_.Tap(cashOut->closeBtn.get(), "close the cash-out panel");

@@ -77,6 +77,8 @@ void Navigator::StartScene() {
 }
 
 void Navigator::PictureList() {
+    // The wallet tip opens when the time server answers, which may be while a picture is chosen.
+    if (UIMonoBehaviour* top = TopPanel(); top && cash_.Panel(top)) return;
     // The overlay fades in once a picture is chosen; nothing more to do then.
     if (GameObject* overlay = GameObject::FindWithTag(LoadPress::kOverlayTag))
         if (overlay->transform().childCount() > 0 && overlay->transform().GetChild(0)->gameObject()->activeSelf())

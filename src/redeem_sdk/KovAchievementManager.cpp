@@ -76,17 +76,27 @@ KovAchievementManager& KovAchievementManager::AddCash(const CanShowResult& resul
         engine::Log::Warning("kov: a reward without a finite value was not booked");
         return *this;
     }
-    WriteExact(CashKey(result.currency), ReadExact(CashKey(result.currency)) + result.value);
-    if (result.coinRuleType == CoinRuleType::Rand)
-        WriteExact(RandCashKey(result.currency), ReadExact(RandCashKey(result.currency)) + result.value);
+    // The float, its exact twin and the rand total move together: a kill between the writes
+    // would leave a total that disagrees with its twin or a rand total that missed the reward.
+    const bool stored = engine::Settings::Transaction([&] {
+        WriteExact(CashKey(result.currency), ReadExact(CashKey(result.currency)) + result.value);
+        if (result.coinRuleType == CoinRuleType::Rand)
+            WriteExact(RandCashKey(result.currency), ReadExact(RandCashKey(result.currency)) + result.value);
+        return true;
+    });
+    if (!stored) engine::Log::Error("kov: a reward of " + result.currency + " could not be stored");
     return *this;
 }
 
 KovAchievementManager& KovAchievementManager::SubCash(const std::string& currency, float amount,
                                                       std::optional<double> exactAmount) {
     double a = exactAmount ? *exactAmount : static_cast<double>(amount);
-    WriteExact(CashKey(currency), ReadExact(CashKey(currency)) - a);
-    WriteExact(RandCashKey(currency), std::max(ReadExact(RandCashKey(currency)) - a, 0.0));
+    // Joins the caller's transaction when there is one; on its own it is still all or nothing.
+    engine::Settings::Transaction([&] {
+        WriteExact(CashKey(currency), ReadExact(CashKey(currency)) - a);
+        WriteExact(RandCashKey(currency), std::max(ReadExact(RandCashKey(currency)) - a, 0.0));
+        return true;
+    });
     return *this;
 }
 

@@ -69,8 +69,9 @@ void KovBase::HttpPostJson(engine::Component* mono, const std::string& url, cons
         url, body ? *body : std::string(), {{"Content-Type", "text/plain"}}, postTimeoutMs,
         [success = std::move(success), fail = std::move(fail), aesSecret](const engine::HttpResponse& r) {
             if (!r.ok()) {
-                Log(" http request failed");
-                Log(r.error);
+                // A lost configuration or cash-out answer belongs in every log, as a lost GET does.
+                engine::Log::Warning("kov: http request failed");
+                engine::Log::Warning("kov:" + r.error);
                 if (fail) fail(r.code, r.error);
                 return;
             }

@@ -31,19 +31,30 @@ std::string KovStore::GetString(const std::string& name, const std::string& def)
     return engine::Settings::GetString(Full(name), def);
 }
 
+// A value and its registry entry are stored together: a key stored but not registered is never
+// reported, and one registered but not stored reports a default.
 void KovStore::SetInt(const std::string& name, int32_t value) {
-    engine::Settings::SetInt(Full(name), value);
-    RecordKey(Full(name), 1);
+    engine::Settings::Transaction([&] {
+        engine::Settings::SetInt(Full(name), value);
+        RecordKey(Full(name), 1);
+        return true;
+    });
 }
 
 void KovStore::SetFloat(const std::string& name, float value) {
-    engine::Settings::SetFloat(Full(name), value);
-    RecordKey(Full(name), 3);
+    engine::Settings::Transaction([&] {
+        engine::Settings::SetFloat(Full(name), value);
+        RecordKey(Full(name), 3);
+        return true;
+    });
 }
 
 void KovStore::SetString(const std::string& name, const std::string& value) {
-    engine::Settings::SetString(Full(name), value);
-    RecordKey(Full(name), 2);
+    engine::Settings::Transaction([&] {
+        engine::Settings::SetString(Full(name), value);
+        RecordKey(Full(name), 2);
+        return true;
+    });
 }
 
 void KovStore::AddInt(const std::string& name, int32_t delta) { SetInt(name, GetInt(name, 0) + delta); }

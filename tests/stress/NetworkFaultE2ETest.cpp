@@ -1,0 +1,230 @@
+// The game binary against a proxy that breaks one route of the reference server at a time: the
+// redeem configuration, the cash-out submission, both time requests and the log endpoint, each
+// with every fault the network can bring. The game keeps playing, takes the route's fallback,
+// and no cent is booked twice or lost: a submission without a definite answer stays pending and
+// is booked exactly once when a healthy server answers the resend.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Settings.h"
+#include "platform/net/WireCodec.h"
+#include "server/ServerProcess.h"
+#include "support/FaultProxy.h"
+#include "support/GameProcess.h"
+#include "support/KilledGame.h"
+
+// Its own namespace: unity batches merge the end-to-end sources into one unit.
+namespace net_faults {
+namespace {
+
+using testsupport::Fault;
+using testsupport::FaultProxy;
+using testsupport::GameRun;
+
+std::string WireKey() {
+    std::ifstream in(testsupport::SourceDir() + "/assets/StreamingAssets/wire.key");
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    return key;
+}
+
+struct FaultName {
+    Fault fault;
+    const char* name;
+};
+const FaultName kFaults[] = {
+    {Fault::Down, "server down"},          {Fault::Http500, "HTTP 500"},
+    {Fault::Slow, "slower than the time-out"}, {Fault::WrongKey, "wrong wire key"},
+    {Fault::GarbageBase64, "garbage Base64"},  {Fault::WrongShape, "JSON of the wrong shape"},
+    {Fault::DeepJson, "very deep JSON"},       {Fault::HugeBody, "a 10 MB body"},
+    {Fault::ResetMidBody, "reset mid-body"},
+};
+
+enum class Route { Config, Submission, RedeemTime, TimeServer, Log };
+struct RouteCase {
+    Route route;
+    const char* name;
+    const char* target;  // "/<service><path>" prefix the proxy breaks
+    bool encrypted;      // the route's bodies travel through the wire codec
+};
+const RouteCase kRoutes[] = {
+    {Route::Config, "configuration", "/r/mulitConfigV2", true},
+    {Route::Submission, "cash-out submission", "/r/submitV2", true},
+    {Route::RedeemTime, "redeem time", "/r/timestamp", false},
+    {Route::TimeServer, "time server", "/t/timestamp", false},
+    {Route::Log, "log endpoint", "/l/", false},
+};
+
+std::string LowTargetEconomy() { return testsupport::SourceDir() + "/server/economy-low-target.json"; }
+
+// A store holding a balance above the first item, as two pictures of play leave it.
+constexpr double kBalance = 31.25;
+void SeedBalance(const std::string& dir) {
+    // One store is open per process at a time.
+    static std::mutex m;
+    std::lock_guard<std::mutex> lock(m);
+    engine::Settings::Open(dir);
+    engine::Settings::SetFloat("KOV_cash_amount_coin", static_cast<float>(kBalance));
+    engine::Settings::SetString("KOVX_cash_amount_coin", "31.25");
+    engine::Settings::SetString("KOV_all_keys", "KOV_cash_amount_coin#3,");
+    engine::Settings::Close();
+}
+
+std::string Text(const std::optional<std::string>& raw) {
+    if (!raw) return "";
+    std::string s = *raw;
+    if (s.size() >= 2 && s.front() == '"') s = s.substr(1, s.size() - 2);
+    return s;
+}
+double Balance(const std::string& settings) {
+    const std::string t = Text(testsupport::SettingOf(settings, "KOVX_cash_amount_coin"));
+    return t.empty() ? -1 : std::stod(t);
+}
+std::string Tail(const std::string& out) { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
+
+struct Outcome {
+    std::string label, failure;
+};
+
+class Matrix {
+public:
+    Matrix() : key_(WireKey()), server_({"--db", db_ / "server.sqlite3", "--economy", LowTargetEconomy()}) {}
+
+    Outcome Run(const RouteCase& r, const FaultName& f) {
+        Outcome o{std::string(r.name) + " / " + f.name, ""};
+        testsupport::TempDir data;
+        const bool submission = r.route == Route::Submission;
+        if (submission) SeedBalance(data.path());
+        FaultProxy proxy(server_.port(), r.target, f.fault, Codec(r.encrypted));
+        std::vector<std::string> args = {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667",
+                                         "--redeem-url", proxy.url("r"), "--time-url", proxy.url("t"),
+                                         "--log-url", proxy.url("l"), "--chn-log-url", proxy.url("l"), "--autoplay"};
+        if (submission) args.insert(args.end(), {"--frames", "4000", "--show-template", "PPPrefabs/PPCashOut"});
+        else args.insert(args.end(), {"--frames", "100000"});
+        // Play goes on past the fault: the first board is reached and played. A configuration
+        // that never comes keeps the loading screen up through the SDK's passes (a minute): the
+        // first pass given up, with the game alive, is enough there.
+        const bool hangingConfig = r.route == Route::Config && f.fault == Fault::Slow;
+        const std::string goesOn = submission      ? ""
+                                   : hangingConfig ? "kov: http request failed"
+                                                   : "autoplay: drop a piece on its home";
+        // A failed time answer is said so; the run lasts until it was (a held one may not be).
+        const char* said = f.fault == Fault::Slow         ? nullptr
+                           : r.route == Route::TimeServer ? "the device clock stands in"
+                           : r.route == Route::RedeemTime ? "kov: "
+                                                          : nullptr;
+        std::vector<std::string> also;
+        if (said) also.push_back(said);
+        const testsupport::KilledRun run =
+            testsupport::RunGameKilledAt(args, {goesOn, 1, submission ? 40.0 : 25.0, also});
+        const std::string& out = run.run.output;
+        auto fail = [&](const std::string& why) {
+            if (o.failure.empty()) o.failure = why + "\n" + Tail(out);
+        };
+        if (proxy.hits() == 0) fail("the route was never asked");
+        if (submission ? !run.run.exitedWith(0) : !run.onLine) fail("the game did not play on");
+        if (out.find("was booked already") != std::string::npos) fail("a booking was offered twice");
+        if (out.find(FaultProxy::kErrorBody) != std::string::npos) fail("the server's error page reached the log");
+        const std::string settings = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
+
+        switch (r.route) {
+            case Route::Config:
+                if (out.find("the cash layer is open") != std::string::npos) fail("the cash layer opened on a broken configuration");
+                if (!hangingConfig && out.find("++++OnInitFailed+++") == std::string::npos &&
+                    out.find("did not start within") == std::string::npos)
+                    fail("no fallback to the game without the cash layer");
+                break;
+            case Route::Submission: {
+                if (out.find("sent for review") == std::string::npos) fail("nothing was submitted");
+                if (out.find("accepted as review") != std::string::npos) fail("a broken answer was taken as an acceptance");
+                if (Balance(settings) != kBalance) fail("the balance moved without a definite answer:\n" + settings);
+                if (Text(testsupport::SettingOf(settings, "KOVP_pending_coin")).empty())
+                    fail("the submission without an answer is no longer pending:\n" + settings);
+                // A healthy server hears the stored request again and books it once.
+                // The run lasts until the answer came and a moment more (the booking follows it at once).
+                const testsupport::KilledRun healedRun = testsupport::RunGameKilledAt(
+                    {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server_.url(),
+                     "--frames", "1000000"},
+                    {"kov: review answer", 1, 30.0, {}, 0.5});
+                const GameRun& healed = healedRun.run;
+                const std::string after = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
+                if (!healedRun.onLine || !healedRun.killed)
+                    fail("the restart on a healthy server heard no answer\n" + Tail(healed.output));
+                if (Balance(after) > 0.001) fail("the resent request was not booked:\n" + Tail(healed.output) + after);
+                if (Balance(after) < -0.001) fail("the request was booked more than once:\n" + after);
+                break;
+            }
+            case Route::RedeemTime:
+            case Route::TimeServer:
+            case Route::Log: {
+                if (out.find("[Error]") != std::string::npos) fail("an error line on a fault that has a fallback");
+                if (said && out.find(said) == std::string::npos)
+                    fail(std::string("the failed time answer went unnoticed (no \"") + said + "\")");
+                break;
+            }
+        }
+        return o;
+    }
+
+private:
+    FaultProxy::Codec Codec(bool encrypted) const {
+        const std::string key = key_;
+        FaultProxy::Codec c;
+        c.asRouteExpects = [key, encrypted](const std::string& plain) {
+            return encrypted ? engine::WireCodec::Encrypt(plain, key).value_or("") : plain;
+        };
+        c.withWrongKey = [key](const std::string& body) {
+            const std::string plain = engine::WireCodec::Decrypt(body, key).value_or(body);
+            return engine::WireCodec::Encrypt(plain, "an0ther-16b-key!").value_or("");
+        };
+        return c;
+    }
+
+    std::string key_;
+    testsupport::TempDir db_;
+    testsupport::ServerProcess server_;
+};
+
+TEST(E2ENetworkFaults, EveryRouteSurvivesEveryFaultWithItsFallback) {
+    ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
+    ASSERT_EQ(WireKey().size(), 16u);
+    Matrix matrix;
+    struct Case {
+        const RouteCase* route;
+        const FaultName* fault;
+    };
+    std::vector<Case> cases;
+    for (auto& r : kRoutes)
+        for (auto& f : kFaults) cases.push_back({&r, &f});
+    std::vector<Outcome> outcomes(cases.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&] {
+            for (size_t i; (i = next++) < cases.size();) outcomes[i] = matrix.Run(*cases[i].route, *cases[i].fault);
+        });
+    for (auto& t : workers) t.join();
+    size_t failed = 0;
+    for (auto& o : outcomes) {
+        std::cout << "fault matrix: " << o.label << ": " << (o.failure.empty() ? "ok" : "FAILED") << std::endl;
+        if (!o.failure.empty()) {
+            ++failed;
+            ADD_FAILURE() << o.label << ": " << o.failure;
+        }
+    }
+    std::cout << "fault matrix: " << cases.size() - failed << " of " << cases.size() << " cases hold" << std::endl;
+}
+
+}  // namespace
+}  // namespace net_faults
