@@ -47,6 +47,7 @@ void GetCutDownTime::Awake() {
 
 void GetCutDownTime::Check() {
     if (PPSDK::PPSDKHub::Instance().CurStatus() != KovNS::KovStatus::KOV_OPEN) return;
+    asked_ = true;
     StartCoroutine(PPSDK::PPUtility::GetSeverTime(
         [this](PPSDK::PPUtility::TimePoint now) { OnServerTime(UtcDateTime::FromTimePoint(now)); }));
 }
@@ -63,7 +64,9 @@ void GetCutDownTime::OnServerTime(UtcDateTime now) {
     const std::optional<UtcDateTime> start = ReadStart(stored);
     if (!start) {
         // Kept as it is; the wallet is simply not held back by a start nobody can read.
-        engine::Log::Warning("GetCutDownTime: unreadable wallet start \"" + stored + "\"; the countdown counts as over");
+        // Only its length: stored text is not ours to echo into the log.
+        engine::Log::Warning("GetCutDownTime: unreadable wallet start (" + std::to_string(stored.size()) +
+                             " characters); the countdown counts as over");
         leaveTime = 0;
         canCut = false;
         return;

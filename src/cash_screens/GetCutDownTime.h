@@ -30,10 +30,15 @@ public:
     void Update() override;
     void OnDestroy() override;
 
+    // True once this countdown asked the server time with the cash layer open: it stores the
+    // wallet start itself (opening the first tip with it).
+    bool StartsTheWallet() const { return asked_; }
+
     // Stored start text back to a time; none for anything but the stored form.
     static std::optional<UtcDateTime> ReadStart(const std::string& text);
 
 private:
+    bool asked_ = false;
     void Check();
     void OnServerTime(UtcDateTime now);
     void ShowCashOut();

@@ -3,6 +3,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
+#include "cash_screens/GetCutDownTime.h"
 #include "game/data/UtcDateTime.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
@@ -15,7 +16,9 @@ void PPAmazonIcon::Awake() {
     counter_.Start(this, amountText, PPSDK::PPCurrencyCofig::amazon);
     if (engine::Settings::GetString(PPWidgetConfig::startWalletDateKey).empty()) {
         StartCoroutine(PPSDK::PPUtility::GetSeverTime([](PPSDK::PPUtility::TimePoint now) {
-            // The wallet countdown may have stored its own start meanwhile: that one stays.
+            // A running countdown stores its own start and opens the first tip with it; a start
+            // stored meanwhile stays.
+            if (GetCutDownTime* countdown = GetCutDownTime::Instance(); countdown && countdown->StartsTheWallet()) return;
             if (engine::Settings::GetString(PPWidgetConfig::startWalletDateKey).empty())
                 engine::Settings::SetString(PPWidgetConfig::startWalletDateKey, UtcDateTime::FromTimePoint(now).ToString());
         }));

@@ -108,6 +108,7 @@ TEST_F(WalletCountdown, AnUnreadableStartIsKeptAndHoldsNothingBack) {
     EXPECT_EQ(c->leaveTime, 0);
     EXPECT_EQ(Setting(PPWidgetConfig::startWalletDateKey), "14/03/2026 12:00:00");
     EXPECT_TRUE(eng->log().contains("unreadable wallet start"));
+    EXPECT_FALSE(eng->log().contains("14/03/2026")) << "stored text is not echoed into the log";
     EXPECT_TRUE(Panels().empty());
 }
 

@@ -105,6 +105,18 @@ TEST_F(WalletItems, TheGiftCardCounterStartsTheWalletClockOnlyWhenNothingDid) {
     EXPECT_EQ(Setting(PPWidgetConfig::startWalletDateKey), "2026-03-10T08:00:00.0000000Z");
 }
 
+// Both ask the time server on a first start; whichever answer comes first, the countdown's own
+// start (and with it the first tip) is not pre-empted by the counter's.
+TEST_F(WalletItems, TheGiftCardCounterLeavesTheStartToARunningCountdown) {
+    Show("PPPrefabs/PPAmazonCounter");
+    auto* counter = Child(UIManager::Instance().MainCanvas(), "PPAmazonIcon")->GetComponent<PPAmazonIcon>();
+    GetCutDownTime* c = StartCountdown();
+    Settle(counter);
+    EXPECT_EQ(Setting(PPWidgetConfig::startWalletDateKey), "2026-03-14T12:00:00.0000000Z");
+    EXPECT_EQ(c->leaveTime, 86400);
+    EXPECT_EQ(Panels(), std::vector<std::string>{"PPTipCash"}) << "the first start shows the wallet tip";
+}
+
 TEST_F(WalletItems, PayPalItemsShowTheirStoreItemAndTheRedeemedMark) {
     SetSetting("paypal_PayPal300_key", "300");
     PayPalItem* first = PayPal(1);
