@@ -1,4 +1,6 @@
 #include "ReviewOperator.h"
+
+#include "Cents.h"
 #include "Economy.h"
 #include "Postgres.h"
 #include "Sqlite.h"
@@ -52,7 +54,8 @@ std::string UtcText(int64_t seconds) {
     return buf;
 }
 
-int64_t ToCents(double v) { return static_cast<int64_t>(std::llround(v * 100.0)); }
+// The submitted amounts' own rule; a total past what money can be counts as 0.
+int64_t ToCents(double v) { return AmountCents(v).value_or(0); }
 
 bool HasTable(sqlite3* db, const char* name) {
     SqlStatement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
