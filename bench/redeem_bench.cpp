@@ -46,6 +46,16 @@ void BM_WireEncryptDecrypt4K(benchmark::State& state) {
 }
 BENCHMARK(BM_WireEncryptDecrypt4K);
 
+// A configuration request's size: what a call costs beyond its bytes.
+void BM_WireDecryptRequest(benchmark::State& state) {
+    const std::string body = *engine::WireCodec::Encrypt(
+        R"({"gameId":"puzzle","system":"android","packageName":"com.example.puzzle","deviceId":"dev-0123456789",)"
+        R"("idfa":"00000000-0000-0000-0000-000000000000","channel":"organic"})",
+        kKey);
+    for (auto _ : state) benchmark::DoNotOptimize(engine::WireCodec::Decrypt(body, kKey));
+}
+BENCHMARK(BM_WireDecryptRequest);
+
 // The reference server as a child process, shared by all benchmark threads.
 class Server {
 public:

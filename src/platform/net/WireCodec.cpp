@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,15 @@ using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 
 void SetError(std::string* error, const char* text) {
     if (error) *error = text;
+}
+
+// Looked up once: finding the cipher by name on every call costs more than a request's bytes.
+const EVP_CIPHER* Aes128Ecb() {
+    static const EVP_CIPHER* const cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+        return fetched ? fetched : EVP_aes_128_ecb();
+    }();
+    return cipher;
 }
 
 // One pass of AES-128-ECB with PKCS7; `encrypt` chooses the direction.
@@ -36,32 +46,41 @@ std::optional<std::string> Crypt(std::string_view in, std::string_view key, bool
         return std::nullopt;
     }
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
+    if (EVP_CipherInit_ex(ctx.get(), Aes128Ecb(), nullptr, k, nullptr, encrypt ? 1 : 0) != 1) {
         SetError(error, "cannot set up the cipher");
         return std::nullopt;
     }
-    std::vector<unsigned char> out(in.size() + 32);
+    std::string out(in.size() + 32, '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
     int n1 = 0, n2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), out.data(), &n1, reinterpret_cast<const unsigned char*>(in.data()),
+    if (EVP_CipherUpdate(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
                          static_cast<int>(in.size())) != 1) {
         SetError(error, "cipher update failed");
         return std::nullopt;
     }
-    if (EVP_CipherFinal_ex(ctx.get(), out.data() + n1, &n2) != 1) {
+    if (EVP_CipherFinal_ex(ctx.get(), o + n1, &n2) != 1) {
         SetError(error, encrypt ? "cipher final failed" : "bad padding (wrong key or damaged text)");
         return std::nullopt;
     }
-    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(n1 + n2));
+    out.resize(static_cast<size_t>(n1 + n2));
+    return out;
 }
 
-int Base64Value(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// Base64 digit values; -1 for anything else.
+struct Base64Digits {
+    int8_t value[256];
+    constexpr Base64Digits() : value{} {
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = 0; c < 26; ++c) {
+            value['A' + c] = static_cast<int8_t>(c);
+            value['a' + c] = static_cast<int8_t>(26 + c);
+        }
+        for (int c = 0; c < 10; ++c) value['0' + c] = static_cast<int8_t>(52 + c);
+        value[static_cast<unsigned char>('+')] = 62;
+        value[static_cast<unsigned char>('/')] = 63;
+    }
+};
+constexpr Base64Digits kBase64;
 
 }  // namespace
 
@@ -76,30 +95,35 @@ std::string WireCodec::Base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> WireCodec::Base64Decode(std::string_view text) {
+    // Line breaks and blanks are allowed anywhere; most bodies have none, so no copy then.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::string clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        clean.push_back(c);
+    if (std::any_of(text.begin(), text.end(), blank)) {
+        clean.reserve(text.size());
+        for (char c : text)
+            if (!blank(c)) clean.push_back(c);
+        text = clean;
     }
-    if (clean.size() % 4 != 0) return std::nullopt;
+    const size_t n = text.size();
+    if (n % 4 != 0) return std::nullopt;
     size_t pad = 0;
-    if (!clean.empty() && clean.back() == '=') ++pad;
-    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++pad;
-    for (size_t i = 0; i < clean.size() - pad; ++i)
-        if (Base64Value(static_cast<unsigned char>(clean[i])) < 0) return std::nullopt;
-    std::string out;
-    out.reserve(clean.size() / 4 * 3);
-    for (size_t i = 0; i < clean.size(); i += 4) {
-        int v[4];
+    if (n >= 1 && text[n - 1] == '=') ++pad;
+    if (n >= 2 && text[n - 2] == '=') ++pad;
+    std::string out(n / 4 * 3, '\0');
+    char* o = out.data();
+    for (size_t i = 0; i < n; i += 4) {
+        uint32_t triple = 0;
         for (size_t j = 0; j < 4; ++j) {
-            char c = clean[i + j];
-            v[j] = c == '=' ? 0 : Base64Value(static_cast<unsigned char>(c));
+            int v = 0;  // the padding
+            if (i + j < n - pad) {
+                v = kBase64.value[static_cast<unsigned char>(text[i + j])];
+                if (v < 0) return std::nullopt;
+            }
+            triple = (triple << 6) | static_cast<uint32_t>(v);
         }
-        uint32_t triple = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(v[2]) << 6) | uint32_t(v[3]);
-        out.push_back(static_cast<char>((triple >> 16) & 0xff));
-        out.push_back(static_cast<char>((triple >> 8) & 0xff));
-        out.push_back(static_cast<char>(triple & 0xff));
+        *o++ = static_cast<char>((triple >> 16) & 0xff);
+        *o++ = static_cast<char>((triple >> 8) & 0xff);
+        *o++ = static_cast<char>(triple & 0xff);
     }
     out.resize(out.size() - pad);
     return out;
