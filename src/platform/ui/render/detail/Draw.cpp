@@ -9,6 +9,7 @@
 #include "platform/ui/render/Mask.h"
 #include "platform/ui/render/RectMask2D.h"
 #include "platform/ui/render/RectTransformUtility.h"
+#include "platform/ui/resources/Texture.h"
 #include "platform/ui/resources/detail/RenderDevice.h"
 
 namespace engine::detail {
@@ -19,7 +20,11 @@ SDL_Texture* g_white = nullptr;
 uint64_t g_whiteDevice = 0;
 }  // namespace
 
-DrawContext::DrawContext(SDL_Renderer* r, int w, int h) : r_(r), w_(w), h_(h) { SDL_RenderSetClipRect(r_, nullptr); }
+DrawContext::DrawContext(SDL_Renderer* r, int w, int h) : r_(r), w_(w), h_(h) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    SDL_RendererInfo info{};
+    cpuScales_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 DrawContext::~DrawContext() { SDL_RenderSetClipRect(r_, nullptr); }
 
 SDL_Texture* DrawContext::White() {
@@ -45,8 +50,46 @@ void DrawContext::Quad(SDL_Texture* tex, const SDL_Rect* src, Rect local, const 
     if (local.width < 0) flip ^= SDL_FLIP_HORIZONTAL;
     if (local.height < 0) flip ^= SDL_FLIP_VERTICAL;
     SDL_FRect dst{centre.x - w / 2, (static_cast<float>(h_) - centre.y) - h / 2, w, h};
+    const Uint8 alpha = B(c.a);
+    if (std::abs(angle) < 0.01f && flip == SDL_FLIP_NONE) {
+        if (tex == g_white && tex) {
+            // A plain rectangle: the same pixels as the white texel stretched, without the stretch.
+            SDL_SetRenderDrawColor(r_, B(c.r), B(c.g), B(c.b), alpha);
+            SDL_SetRenderDrawBlendMode(r_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderFillRectF(r_, &dst);
+            SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+            return;
+        }
+        if (Texture* owner = Texture::OfNative(tex)) {
+            SDL_Rect from = src ? *src : SDL_Rect{0, 0, owner->width(), owner->height()};
+            // The renderer places and sizes the copy in whole pixels, truncated.
+            const int dw = static_cast<int>(dst.w), dh = static_cast<int>(dst.h);
+            const Uint32 mod = Uint32{B(c.r)} | Uint32{B(c.g)} << 8 | Uint32{B(c.b)} << 16 | Uint32{alpha} << 24;
+            bool opaque = false;
+            SDL_Texture* drawn = tex;
+            Uint32 left = mod;  // the modulation still to be applied by the renderer
+            if (cpuScales_ && (dw != from.w || dh != from.h || mod != 0xFFFFFFFFu)) {
+                if (SDL_Texture* copy = owner->NativeCopy({from.x, from.y, from.w, from.h, dw, dh, mod}, opaque)) {
+                    drawn = copy;
+                    left = 0xFFFFFFFFu;
+                    from = {0, 0, dw, dh};
+                    dst.w = static_cast<float>(dw);
+                    dst.h = static_cast<float>(dh);
+                }
+            } else if (mod == 0xFFFFFFFFu) {
+                opaque = owner->opaque();
+            }
+            // Blending an opaque source changes nothing but costs a multiply per channel.
+            SDL_SetTextureBlendMode(drawn, opaque && (left >> 24) == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(drawn, static_cast<Uint8>(left), static_cast<Uint8>(left >> 8), static_cast<Uint8>(left >> 16));
+            SDL_SetTextureAlphaMod(drawn, static_cast<Uint8>(left >> 24));
+            SDL_RenderCopyF(r_, drawn, &from, &dst);
+            return;
+        }
+    }
     SDL_SetTextureColorMod(tex, B(c.r), B(c.g), B(c.b));
-    SDL_SetTextureAlphaMod(tex, B(c.a));
+    SDL_SetTextureAlphaMod(tex, alpha);
+    if (Texture::OfNative(tex)) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     if (std::abs(angle) < 0.01f && flip == SDL_FLIP_NONE)
         SDL_RenderCopyF(r_, tex, src, &dst);
     else

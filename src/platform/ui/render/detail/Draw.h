@@ -43,6 +43,7 @@ private:
     void ApplyClip();
     SDL_Renderer* r_;
     int w_, h_;
+    bool cpuScales_ = false;  // a software renderer: scaled copies are worth keeping
     std::vector<SDL_Rect> clips_;
 };
 
