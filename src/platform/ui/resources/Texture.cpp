@@ -220,68 +220,64 @@ void Modulate(uint8_t* rgba, size_t pixels, uint32_t mod) {
 }
 }  // namespace
 
-SDL_Texture* Texture::NativeCopy(const DrawCopy& want, bool& opaqueOut) {
+Texture::DrawCopyView Texture::NativeCopy(const DrawCopy& k, bool withNative) {
     // Enough for a few nine-sliced images from one texture.
     constexpr size_t kKeptPerTexture = 24;
     constexpr size_t kAskedPerTexture = 24;
     static uint64_t uses = 0;
     SDL_Renderer* r = detail::RenderDevice::renderer();
-    const DrawCopy& k = want;
     if (!r || k.srcW <= 0 || k.srcH <= 0 || k.w <= 0 || k.h <= 0 || k.srcX < 0 || k.srcY < 0 ||
         k.srcX + k.srcW > width_ || k.srcY + k.srcH > height_)
-        return nullptr;
+        return {};
     const uint64_t dev = detail::RenderDevice::id();
     std::erase_if(copies_, [&](const KeptCopy& e) {
-        if (e.device != dev) return true;  // freed with its renderer
-        if (e.version == version_) return false;
-        SDL_DestroyTexture(e.native);
+        if (e.version == version_ && e.device == dev) return false;
+        if (e.native && e.device == dev) SDL_DestroyTexture(e.native);  // else freed with its renderer
         return true;
     });
-    for (KeptCopy& e : copies_)
-        if (e.key == k) {
-            e.lastUse = ++uses;
-            opaqueOut = e.opaque;
-            return e.native;
+    auto view = [&](KeptCopy& e) -> DrawCopyView {
+        e.lastUse = ++uses;
+        if (withNative && !e.native) {
+            e.native = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, e.key.w, e.key.h);
+            if (!e.native) return {};
+            SDL_UpdateTexture(e.native, nullptr, e.pixels.data(), e.key.w * 4);
+            SDL_SetTextureBlendMode(e.native, SDL_BLENDMODE_BLEND);
         }
+        return {e.pixels.data(), e.native, e.opaque};
+    };
+    for (KeptCopy& e : copies_)
+        if (e.key == k) return view(e);
     const auto ask = std::find_if(asked_.begin(), asked_.end(), [&](const KeptCopy& a) {
         return a.key == k && a.version == version_ && a.device == dev;
     });
     if (ask == asked_.end()) {
         if (asked_.size() >= kAskedPerTexture) asked_.erase(asked_.begin());
-        asked_.push_back({k, nullptr, dev, version_, 0, false});
-        return nullptr;
+        asked_.push_back({k, {}, nullptr, dev, version_, 0, false});
+        return {};
     }
     asked_.erase(ask);
+    KeptCopy e{k, std::vector<uint8_t>(detail::Cells(k.w, k.h) * 4), nullptr, dev, version_, 0, false};
     SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
                                                             SDL_PIXELFORMAT_RGBA32);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, k.w, k.h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(e.pixels.data(), k.w, k.h, 32, k.w * 4, SDL_PIXELFORMAT_RGBA32);
     if (whole) SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);  // copy the pixels as they are
-    SDL_Texture* native = nullptr;
     SDL_Rect from{k.srcX, k.srcY, k.srcW, k.srcH};
-    const bool made = whole && out && out->pitch == k.w * 4 &&
+    const bool made = whole && out &&
                       (k.w == k.srcW && k.h == k.srcH ? SDL_BlitSurface(whole, &from, out, nullptr) == 0
                                                       : SDL_SoftStretchLinear(whole, &from, out, nullptr) == 0);
-    if (made) native = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, k.w, k.h);
-    KeptCopy e{k, native, dev, version_, ++uses, false};
-    if (native) {
-        auto* px = static_cast<uint8_t*>(out->pixels);
-        Modulate(px, detail::Cells(k.w, k.h), k.mod);
-        SDL_UpdateTexture(native, nullptr, px, out->pitch);
-        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-        e.opaque = AllOpaque(px, detail::Cells(k.w, k.h));
-    }
     if (out) SDL_FreeSurface(out);
     if (whole) SDL_FreeSurface(whole);
-    if (!native) return nullptr;  // the renderer draws this one itself
+    if (!made) return {};  // the renderer draws this one itself
+    Modulate(e.pixels.data(), detail::Cells(k.w, k.h), k.mod);
+    e.opaque = AllOpaque(e.pixels.data(), detail::Cells(k.w, k.h));
     if (copies_.size() >= kKeptPerTexture) {
         auto oldest = std::min_element(copies_.begin(), copies_.end(),
                                        [](const KeptCopy& a, const KeptCopy& b) { return a.lastUse < b.lastUse; });
-        SDL_DestroyTexture(oldest->native);
+        if (oldest->native) SDL_DestroyTexture(oldest->native);
         copies_.erase(oldest);
     }
-    copies_.push_back(e);
-    opaqueOut = e.opaque;
-    return native;
+    copies_.push_back(std::move(e));
+    return view(copies_.back());
 }
 
 }  // namespace engine
