@@ -44,11 +44,18 @@ struct Tap {
 // Sample index of output position k: the writes of index `count` wrap onto position 0.
 inline int SampleIndex(int k, int count) { return k == 0 ? count : k; }
 
+// Made for every row of every piece, so without library calls.
 Tap MakeTap(float f, int size) {
-    const float f0 = std::floor(f);
-    const int i0 = static_cast<int>(std::clamp(f0, -1.0f, static_cast<float>(size)));
-    return {std::clamp(i0, 0, size - 1), std::clamp(i0 + 1, 0, size - 1),
-            static_cast<uint32_t>(std::lround((f - f0) * 256.0f))};
+    // Far outside the picture both texels clamp to the border one and the weight makes no
+    // difference; the bound keeps the integer conversion defined (and maps NaN to it).
+    constexpr float kFar = 1 << 20;
+    if (!(f >= -kFar)) f = -kFar;
+    if (f > kFar) f = kFar;
+    int i0 = static_cast<int>(f);          // towards zero...
+    if (static_cast<float>(i0) > f) --i0;  // ...then down: floor
+    // Half up, in double so that adding the half cannot round a value just below it up.
+    const double scaled = static_cast<double>(f - static_cast<float>(i0)) * 256.0;
+    return {std::clamp(i0, 0, size - 1), std::clamp(i0 + 1, 0, size - 1), static_cast<uint32_t>(scaled + 0.5)};
 }
 
 // a + (b - a) * w / 256 on 32 bytes, rounded. w = 128 (texel centres half way, the usual case) is
@@ -214,6 +221,51 @@ __attribute__((target("avx2"))) void AverageRowMaskedAvx2(const uint8_t* a, cons
 }
 #endif
 
+#ifdef PIECE_AVX2
+// Eight image pixels from two picture rows at once: the average of each row's texel pair, then
+// of the two (the same bytes as averaging rows into lines first), with the mask applied.
+__attribute__((target("avx2"), always_inline)) inline void AverageFourEightMasked(const uint8_t* r0, const uint8_t* r1,
+                                                                                  uint8_t* out, const Pixels& mask) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0 + 4));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1 + 4));
+    const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&mask));
+    const __m256i v = _mm256_avg_epu8(_mm256_avg_epu8(a0, a1), _mm256_avg_epu8(b0, b1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_and_si256(v, m));
+}
+
+inline uint8_t AverageFour(const uint8_t* r0, const uint8_t* r1, size_t k) {
+    const unsigned a = (r0[k] + r0[k + 4] + 1u) >> 1, b = (r1[k] + r1[k + 4] + 1u) >> 1;
+    return static_cast<uint8_t>((a + b + 1u) >> 1);
+}
+
+// Image row from picture rows r0 and r1 (both at the piece's first texel column) when both axes
+// sit half way between texels: column x averages texels x, x + 1 of both rows, masked; column 0
+// takes the colour of sample `count`. Reads texels up to `count` + 1 of each row.
+__attribute__((target("avx2"))) void AverageRowsMaskedAvx2(const uint8_t* r0, const uint8_t* r1, uint8_t* out,
+                                                           int count, const uint8_t* bits) {
+    const Pixels* lut = MaskLut().data();
+    int x = 0;
+    for (; x + 8 <= count; x += 8) AverageFourEightMasked(r0 + x * 4, r1 + x * 4, out + x * 4, lut[bits[x >> 3]]);
+    if (x < count && count >= 8) {
+        // Overlapping last eight pixels; their mask bits straddle two bytes.
+        x = count - 8;
+        const int at = x >> 3;
+        const unsigned pair = bits[at] | ((x & 7) ? static_cast<unsigned>(bits[at + 1]) << 8 : 0u);
+        AverageFourEightMasked(r0 + x * 4, r1 + x * 4, out + x * 4, lut[(pair >> (x & 7)) & 0xFF]);
+    } else {
+        for (; x < count; ++x) {
+            const size_t p = static_cast<size_t>(x) * 4;
+            for (size_t c = 0; c < 4; ++c) out[p + c] = AverageFour(r0, r1, p + c);
+            if (!((bits[x >> 3] >> (x & 7)) & 1)) out[p + 3] = 0;
+        }
+    }
+    const size_t last = static_cast<size_t>(count) * 4;
+    for (size_t c = 0; c < 3; ++c) out[c] = AverageFour(r0, r1, last + c);
+}
+#endif
+
 void BlendRowMasked(const uint8_t* a, const uint8_t* b, uint8_t* out, int count, uint32_t w, const uint8_t* bits) {
 #ifdef PIECE_AVX2
     if (w == 128 && kHasAvx2) return AverageRowMaskedAvx2(a, b, out, count, bits);
@@ -291,9 +343,24 @@ void CutUniform(const uint8_t* pic, int pw, const PieceCutter::ShapeMask& mask, 
     for (auto& l : s.lines) l.resize(static_cast<size_t>(w + 1) * 4);
     s.lineRow[0] = s.lineRow[1] = -1;
     auto find = [&](int row) { return s.lineRow[0] == row ? 0 : s.lineRow[1] == row ? 1 : -1; };
+#ifdef PIECE_AVX2
+    // Inside the picture with both weights half way, rows go straight from the picture: no
+    // lines written and read back.
+    const bool direct = kHasAvx2 && wx == 128 && x0 >= 0 && x0 + w + 1 <= pw - 1;
+#endif
     // Top row first: picture and image are walked forwards in memory.
     for (int y = h - 1; y >= 0; --y) {
         const Tap& ty = s.rows[static_cast<size_t>(y)];
+#ifdef PIECE_AVX2
+        if (direct && ty.w == 128) {
+            const size_t rowBytes = static_cast<size_t>(pw) * 4, first = static_cast<size_t>(x0) * 4;
+            AverageRowsMaskedAvx2(pic + static_cast<size_t>(ty.a) * rowBytes + first,
+                                  pic + static_cast<size_t>(ty.b) * rowBytes + first,
+                                  out + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4, w,
+                                  mask.bits.data() + static_cast<size_t>(y) * static_cast<size_t>(mask.rowBytes));
+            continue;
+        }
+#endif
         int ia = find(ty.a);
         if (ia < 0) {
             ia = find(ty.b) == 0 ? 1 : 0;

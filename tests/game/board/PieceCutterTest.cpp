@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The picture spans the area 1:1, texel centres half way (the game's own case).
         CutCase{"HalfTexel", 120, 100, 31, 29, {60.5f, 50.5f}},
+        // The same narrower than one vector, and one vector and a part.
+        CutCase{"HalfTexelNarrow", 120, 100, 5, 5, {60.5f, 50.5f}},
+        CutCase{"HalfTexelVectorAndPart", 120, 100, 13, 13, {60.5f, 50.5f}},
+        // Half way, the last texel pair at the picture's right edge, and one past it (clamped).
+        CutCase{"HalfTexelUpToTheRightEdge", 120, 100, 20, 21, {108.5f, 50.5f}},
+        CutCase{"HalfTexelPastTheRightEdge", 120, 100, 21, 21, {110.5f, 50.5f}},
         // 1:1 with other fractions.
         CutCase{"QuarterTexel", 120, 100, 30, 30, {50.25f, 40.7f}},
         // Tabs past every edge of the picture: clamped to the border.

@@ -68,7 +68,7 @@ void Render() {
         SDL_RenderSetViewport(r, &shifted);
     }
     {
-        detail::DrawContext ctx(r, frame.w, frame.h);
+        detail::DrawContext ctx(r, frame.w, frame.h, d.backend->target());
         detail::DrawCanvases(ctx);
     }
     SDL_RenderFlush(r);

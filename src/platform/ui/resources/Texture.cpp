@@ -42,6 +42,14 @@ Texture::Texture(int width, int height, Color fill)
 
 Texture::~Texture() {
     if (native_ && nativeDevice_ == detail::RenderDevice::id()) SDL_DestroyTexture(native_);
+    FreeCopies();
+}
+
+void Texture::FreeCopies() {
+    const uint64_t dev = detail::RenderDevice::id();
+    for (KeptCopy& e : copies_)
+        if (e.native && e.device == dev) SDL_DestroyTexture(e.native);  // else freed with its renderer
+    copies_.clear();
 }
 
 std::shared_ptr<Texture> Texture::LoadFromBytes(const std::string& bytes, const std::string& name) {
@@ -164,6 +172,7 @@ SDL_Texture* Texture::NativeTexture() {
         }
         SDL_SetTextureBlendMode(native_, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(native_, SDL_ScaleModeLinear);
+        SDL_SetTextureUserData(native_, this);
         nativeDevice_ = dev;
         nativeVersion_ = 0;
     }
@@ -172,6 +181,103 @@ SDL_Texture* Texture::NativeTexture() {
         nativeVersion_ = version_;
     }
     return native_;
+}
+
+Texture* Texture::OfNative(SDL_Texture* native) {
+    if (!native) return nullptr;
+    auto* t = static_cast<Texture*>(SDL_GetTextureUserData(native));
+    // The back-check keeps a texture whose user data means something else from passing.
+    return t && t->native_ == native && t->nativeDevice_ == detail::RenderDevice::id() ? t : nullptr;
+}
+
+namespace {
+bool AllOpaque(const uint8_t* rgba, size_t pixels) {
+    uint8_t all = 255;
+    for (size_t i = 0; i < pixels; ++i) all &= rgba[i * 4 + 3];
+    return all == 255;
+}
+}  // namespace
+
+bool Texture::opaque() {
+    if (opaqueVersion_ != version_) {
+        opaque_ = AllOpaque(pixels_.data(), detail::Cells(width_, height_));
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
+
+namespace {
+// Channel k of every pixel times mod's byte k / 255, rounded down as the software blitters do.
+void Modulate(uint8_t* rgba, size_t pixels, uint32_t mod) {
+    if (mod == 0xFFFFFFFFu) return;
+    uint8_t table[4][256];
+    for (int k = 0; k < 4; ++k) {
+        const unsigned m = (mod >> (8 * k)) & 0xFFu;
+        for (unsigned v = 0; v < 256; ++v) table[k][v] = static_cast<uint8_t>(v * m / 255);
+    }
+    for (size_t i = 0; i < pixels * 4; i += 4)
+        for (size_t k = 0; k < 4; ++k) rgba[i + k] = table[k][rgba[i + k]];
+}
+}  // namespace
+
+Texture::DrawCopyView Texture::NativeCopy(const DrawCopy& k, bool withNative) {
+    // Enough for a few nine-sliced images from one texture.
+    constexpr size_t kKeptPerTexture = 24;
+    constexpr size_t kAskedPerTexture = 24;
+    static uint64_t uses = 0;
+    SDL_Renderer* r = detail::RenderDevice::renderer();
+    if (!r || k.srcW <= 0 || k.srcH <= 0 || k.w <= 0 || k.h <= 0 || k.srcX < 0 || k.srcY < 0 ||
+        k.srcX + k.srcW > width_ || k.srcY + k.srcH > height_)
+        return {};
+    const uint64_t dev = detail::RenderDevice::id();
+    std::erase_if(copies_, [&](const KeptCopy& e) {
+        if (e.version == version_ && e.device == dev) return false;
+        if (e.native && e.device == dev) SDL_DestroyTexture(e.native);  // else freed with its renderer
+        return true;
+    });
+    auto view = [&](KeptCopy& e) -> DrawCopyView {
+        e.lastUse = ++uses;
+        if (withNative && !e.native) {
+            e.native = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, e.key.w, e.key.h);
+            if (!e.native) return {};
+            SDL_UpdateTexture(e.native, nullptr, e.pixels.data(), e.key.w * 4);
+            SDL_SetTextureBlendMode(e.native, SDL_BLENDMODE_BLEND);
+        }
+        return {e.pixels.data(), e.native, e.opaque};
+    };
+    for (KeptCopy& e : copies_)
+        if (e.key == k) return view(e);
+    const auto ask = std::find_if(asked_.begin(), asked_.end(), [&](const KeptCopy& a) {
+        return a.key == k && a.version == version_ && a.device == dev;
+    });
+    if (ask == asked_.end()) {
+        if (asked_.size() >= kAskedPerTexture) asked_.erase(asked_.begin());
+        asked_.push_back({k, {}, nullptr, dev, version_, 0, false});
+        return {};
+    }
+    asked_.erase(ask);
+    KeptCopy e{k, std::vector<uint8_t>(detail::Cells(k.w, k.h) * 4), nullptr, dev, version_, 0, false};
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), width_, height_, 32, width_ * 4,
+                                                            SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(e.pixels.data(), k.w, k.h, 32, k.w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (whole) SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);  // copy the pixels as they are
+    SDL_Rect from{k.srcX, k.srcY, k.srcW, k.srcH};
+    const bool made = whole && out &&
+                      (k.w == k.srcW && k.h == k.srcH ? SDL_BlitSurface(whole, &from, out, nullptr) == 0
+                                                      : SDL_SoftStretchLinear(whole, &from, out, nullptr) == 0);
+    if (out) SDL_FreeSurface(out);
+    if (whole) SDL_FreeSurface(whole);
+    if (!made) return {};  // the renderer draws this one itself
+    Modulate(e.pixels.data(), detail::Cells(k.w, k.h), k.mod);
+    e.opaque = AllOpaque(e.pixels.data(), detail::Cells(k.w, k.h));
+    if (copies_.size() >= kKeptPerTexture) {
+        auto oldest = std::min_element(copies_.begin(), copies_.end(),
+                                       [](const KeptCopy& a, const KeptCopy& b) { return a.lastUse < b.lastUse; });
+        if (oldest->native) SDL_DestroyTexture(oldest->native);
+        copies_.erase(oldest);
+    }
+    copies_.push_back(std::move(e));
+    return view(copies_.back());
 }
 
 }  // namespace engine

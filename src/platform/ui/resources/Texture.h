@@ -60,7 +60,38 @@ public:
     // Bumps on every Apply; derived images (outlines) rebuild when it changes.
     uint64_t version() const { return version_; }
 
+    // The texture whose NativeTexture() is `native`, or null (text and other renderer textures).
+    static Texture* OfNative(SDL_Texture* native);
+    // True when every pixel of the current version has alpha 255 (worked out once per version).
+    bool opaque();
+    // Renderer use, for renderers that scale and modulate on the CPU: a copy of the block at
+    // (srcX, srcY, srcW, srcH) (pixels, rows from the top) stretched bilinearly to w x h, with the
+    // colour modulation `mod` (RGBA bytes, each channel times mod / 255) already applied, so
+    // drawing it is a plain copy or blend. Made on the second request for the same block, size
+    // and modulation among the last few (one that changes every frame, like a fade, keeps the
+    // renderer's own path) and kept until the pixels change; the least recently used go first
+    // beyond a few per texture.
+    struct DrawCopy {
+        int srcX = 0, srcY = 0, srcW = 0, srcH = 0, w = 0, h = 0;
+        uint32_t mod = 0xFFFFFFFFu;  // r | g << 8 | b << 16 | a << 24
+        bool operator==(const DrawCopy&) const = default;
+    };
+    struct DrawCopyView {
+        const uint8_t* pixels = nullptr;  // w x h RGBA8, rows from the top; null: none (yet)
+        SDL_Texture* native = nullptr;    // only when asked for
+        bool opaque = false;              // alpha 255 throughout
+    };
+    DrawCopyView NativeCopy(const DrawCopy& want, bool withNative);
+
 private:
+    struct KeptCopy {
+        DrawCopy key;
+        std::vector<uint8_t> pixels;
+        SDL_Texture* native = nullptr;
+        uint64_t device = 0, version = 0, lastUse = 0;
+        bool opaque = false;
+    };
+    void FreeCopies();
     int Wrap(int v, int n) const;
     size_t Index(int x, int y) const;  // after wrapping; y-up
     std::string name_;
@@ -70,6 +101,10 @@ private:
     SDL_Texture* native_ = nullptr;
     uint64_t nativeDevice_ = 0;
     uint64_t nativeVersion_ = 0;
+    uint64_t opaqueVersion_ = 0;
+    bool opaque_ = false;
+    std::vector<KeptCopy> copies_;
+    std::vector<KeptCopy> asked_;  // recent requests without a kept copy
 };
 
 }  // namespace engine

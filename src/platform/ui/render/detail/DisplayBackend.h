@@ -19,6 +19,9 @@ public:
     // (Display logs SDL's reason).
     virtual bool Create(const DisplayOptions& options, int frameWidth, int frameHeight) = 0;
     virtual SDL_Renderer* renderer() const = 0;
+    // The surface the renderer draws into when the frame lies in memory (drawing may write it
+    // directly after flushing the renderer); null for a window.
+    virtual SDL_Surface* target() const { return nullptr; }
     // Where the frame lies in the output, in output pixels (origin top-left).
     virtual SDL_Rect frame() const = 0;
     // The output changed size (window backend: the letter-box follows).

@@ -12,7 +12,9 @@ namespace engine::detail {
 
 class DrawContext {
 public:
-    DrawContext(SDL_Renderer* r, int screenW, int screenH);
+    // `target`: the renderer's surface when it draws into memory (plain copies and blends are
+    // then written directly), else null.
+    DrawContext(SDL_Renderer* r, int screenW, int screenH, SDL_Surface* target = nullptr);
     ~DrawContext();
 
     SDL_Renderer* renderer() const { return r_; }
@@ -41,8 +43,13 @@ public:
 
 private:
     void ApplyClip();
+    // Copies (opaque) or blends w x h RGBA8 pixels onto the target at renderer position (x, y),
+    // inside the viewport and the current clip.
+    void BlitOnto(const uint8_t* pixels, int pitch, int w, int h, int x, int y, bool opaque);
     SDL_Renderer* r_;
+    SDL_Surface* target_;
     int w_, h_;
+    bool cpuScales_ = false;  // a software renderer: scaled copies are worth keeping
     std::vector<SDL_Rect> clips_;
 };
 

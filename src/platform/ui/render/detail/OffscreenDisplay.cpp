@@ -28,6 +28,7 @@ public:
         return true;
     }
     SDL_Renderer* renderer() const override { return renderer_; }
+    SDL_Surface* target() const override { return surface_; }
     SDL_Rect frame() const override { return frame_; }
     bool drawsEveryFrame() const override { return false; }
 
