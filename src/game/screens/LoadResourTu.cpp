@@ -34,14 +34,20 @@ engine::SpritePtr NamedSprite(std::shared_ptr<engine::Texture> tex, int index) {
 }  // namespace
 
 void LoadResourTu::Awake() {
-    std::shared_ptr<const engine::Template> group = ImageClassPrefabs.get();
-    if (!group) group = engine::Template::Load(kGroupTemplate);
-    if (!group) {
+    group_ = ImageClassPrefabs.get();
+    if (!group_) group_ = engine::Template::Load(kGroupTemplate);
+    if (!group_) {
         engine::Log::Error("LoadResourTu: no group template; the picture list stays empty");
         return;
     }
-    for (int a = 0; a < MaxLevel; ++a) {
-        engine::GameObject* g = group->Instantiate(gameObject());
+    AddGroups(std::min(MaxLevel, kFirstGroups));
+    fillStart_ = std::chrono::steady_clock::now();
+}
+
+void LoadResourTu::AddGroups(int upTo) {
+    if (!group_) return;
+    for (int& a = groupsMade_; a < upTo; ++a) {
+        engine::GameObject* g = group_->Instantiate(gameObject());
         if (!g) continue;
         const std::string title = "Level " + std::to_string(a + 1);
         g->SetName(title);
@@ -68,7 +74,6 @@ void LoadResourTu::Awake() {
             if (auto* press = button->GetComponent<LoadPress>()) press->SetProgress();
         }
     }
-    fillStart_ = std::chrono::steady_clock::now();
 }
 
 bool LoadResourTu::Fill(const Pending& p) {
@@ -81,6 +86,10 @@ bool LoadResourTu::Fill(const Pending& p) {
 
 void LoadResourTu::Update() {
     using Clock = std::chrono::steady_clock;
+    if (groupsMade_ < MaxLevel) {
+        AddGroups(MaxLevel);
+        return;  // the copies start on the next frame
+    }
     if (pending_.empty()) return;
     const auto start = Clock::now();
     ++fillFrames_;
@@ -118,6 +127,7 @@ bool LoadResourTu::OnScreen(const Pending& p) {
 }
 
 void LoadResourTu::FinishPictures() {
+    AddGroups(MaxLevel);
     while (!pending_.empty()) {
         Fill(pending_.front());
         pending_.pop_front();

@@ -27,8 +27,11 @@ public:
 
     // Pictures still shown by their placeholder.
     size_t pendingPictures() const { return pending_.size(); }
-    // Makes every pending copy now (tests, screenshots).
+    // Makes every pending group and copy now (tests, screenshots).
     void FinishPictures();
+    // Groups made when the list is created; the rest follow on the next frame, so the frame
+    // that loads the scene does not also build the groups below the screen.
+    static constexpr int kFirstGroups = 3;
 
 private:
     struct Pending {
@@ -36,9 +39,12 @@ private:
         int index;
         int width, height;
     };
+    void AddGroups(int upTo);
     bool Fill(const Pending& p);
     static bool OnScreen(const Pending& p);
     std::deque<Pending> pending_;
+    std::shared_ptr<const engine::Template> group_;
+    int groupsMade_ = 0;
     // When the first visit began making copies, for the line logged once all are shown.
     std::chrono::steady_clock::time_point fillStart_{};
     int64_t fillFrames_ = 0;
