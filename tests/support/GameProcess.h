@@ -30,11 +30,12 @@ inline size_t CountOf(const std::string& text, const std::string& what) {
 
 // Runs the game; when `killAfter` has occurred `killCount` times in its output, the run is
 // killed with SIGKILL (a crash in the middle of play).
-inline GameRun RunGame(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
-    GameRun r;
+// Starts the game with stdout and stderr on one pipe; its read end goes to `output`. -1 when no
+// child could be made.
+inline pid_t SpawnGame(const std::vector<std::string>& args, int& output) {
     const std::string bin = BinDir() + "/puzzle";
     int fds[2];
-    if (pipe(fds) != 0) return r;
+    if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 1);
@@ -49,16 +50,29 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::string& 
         _exit(127);
     }
     close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return -1;
+    }
+    output = fds[0];
+    return pid;
+}
+
+inline GameRun RunGame(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
+    GameRun r;
+    int out = -1;
+    const pid_t pid = SpawnGame(args, out);
+    if (pid < 0) return r;
     char buf[4096];
     bool killed = false;
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+    for (ssize_t n; (n = read(out, buf, sizeof buf)) > 0;) {
         r.output.append(buf, static_cast<size_t>(n));
         if (!killed && killCount > 0 && CountOf(r.output, killAfter) >= static_cast<size_t>(killCount)) {
             kill(pid, SIGKILL);
             killed = true;
         }
     }
-    close(fds[0]);
+    close(out);
     waitpid(pid, &r.status, 0);
     return r;
 }

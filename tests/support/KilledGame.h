@@ -33,23 +33,9 @@ struct KilledRun {
 
 inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const KillMoment& at) {
     KilledRun r;
-    const std::string bin = BinDir() + "/puzzle";
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(bin.c_str()));
-        for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(bin.c_str(), argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
+    int out = -1;
+    const pid_t pid = SpawnGame(args, out);
+    if (pid < 0) return r;
     using Clock = std::chrono::steady_clock;
     auto after = [](double seconds) {
         return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -64,11 +50,11 @@ inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const Kil
                 kill(pid, SIGKILL);
                 r.killed = true;
             } else {
-                pollfd p{fds[0], POLLIN, 0};
+                pollfd p{out, POLLIN, 0};
                 if (poll(&p, 1, static_cast<int>(left.count())) == 0) continue;
             }
         }
-        const ssize_t n = read(fds[0], buf, sizeof buf);
+        const ssize_t n = read(out, buf, sizeof buf);
         if (n <= 0) break;
         r.run.output.append(buf, static_cast<size_t>(n));
         auto reached = [&] {
@@ -88,7 +74,7 @@ inline KilledRun RunGameKilledAt(const std::vector<std::string>& args, const Kil
             }
         }
     }
-    close(fds[0]);
+    close(out);
     waitpid(pid, &r.run.status, 0);
     // A game that ended by itself before the moment was not killed, whatever was sent after.
     r.killed = r.killed && WIFSIGNALED(r.run.status) && WTERMSIG(r.run.status) == SIGKILL;
