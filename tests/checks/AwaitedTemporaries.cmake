@@ -1,15 +1,22 @@
 # Fails when a co_await expression awaits a WaitWhile / WaitUntil built from a capturing lambda
 # (the rule beside the awaiters in platform/core/Coroutine.h: g++ 12 destroys that temporary's
 # captures twice). Name the awaiter and await the name instead.
-#   cmake -DROOTS="<dir>;<dir>" [-DEXCLUDE=<dir>] -P AwaitedTemporaries.cmake
+#   cmake -DROOTS="<dir>;<dir>" [-DEXCLUDE=<dir>] [-DGLOBS="*.cpp.in"] -P AwaitedTemporaries.cmake
 if(NOT ROOTS)
   message(FATAL_ERROR "AwaitedTemporaries: give ROOTS")
+endif()
+if(NOT GLOBS)
+  set(GLOBS "*.cpp;*.cc;*.h;*.hpp")
 endif()
 set(ws "[ \t\r\n]*")
 set(pattern "co_await${ws}[A-Za-z_:]*Wait(While|Until)${ws}\\(${ws}\\[${ws}[^] \t\r\n]")
 set(found 0)
 foreach(root IN LISTS ROOTS)
-  file(GLOB_RECURSE files LIST_DIRECTORIES false "${root}/*.cpp" "${root}/*.cc" "${root}/*.h" "${root}/*.hpp")
+  set(globs "")
+  foreach(g IN LISTS GLOBS)
+    list(APPEND globs "${root}/${g}")
+  endforeach()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false ${globs})
   list(SORT files)
   foreach(f IN LISTS files)
     if(EXCLUDE AND f MATCHES "^${EXCLUDE}/")
