@@ -30,36 +30,41 @@ protected:
     std::weak_ptr<Con> con_;
 };
 
-class RewardBridge : public Bridge<MediationRewardController> {
+// What every format reports: load outcomes.
+template <class Con>
+class LoadBridge : public Bridge<Con> {
 public:
-    using Bridge::Bridge;
-    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
-    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
-    void OnAdDisplayed(const std::string& u) override { Main([u](auto& c) { c.OnDisplayed(u); }); }
-    void OnAdDisplayFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnDisplayFailed(u, code); }); }
+    using Bridge<Con>::Bridge;
+    void OnAdLoaded(const std::string& u) override { this->Main([u](auto& c) { c.OnLoaded(u); }); }
+    void OnAdLoadFailed(const std::string& u, int code) override {
+        this->Main([u, code](auto& c) { c.OnLoadFailed(u, code); });
+    }
+};
+
+// What the full-screen formats report beside their loads.
+template <class Con>
+class ShowBridge : public LoadBridge<Con> {
+public:
+    using LoadBridge<Con>::LoadBridge;
+    void OnAdDisplayed(const std::string& u) override { this->Main([u](auto& c) { c.OnDisplayed(u); }); }
+    void OnAdDisplayFailed(const std::string& u, int code) override {
+        this->Main([u, code](auto& c) { c.OnDisplayFailed(u, code); });
+    }
+    void OnAdHidden(const std::string& u) override { this->Main([u](auto& c) { c.OnHidden(u); }); }
+};
+
+class RewardBridge : public ShowBridge<MediationRewardController> {
+public:
+    using ShowBridge::ShowBridge;
     void OnAdClicked(const std::string& u) override { Main([u](auto& c) { c.OnClicked(u); }); }
-    void OnAdHidden(const std::string& u) override { Main([u](auto& c) { c.OnHidden(u); }); }
     void OnRewardReceived(const std::string& u) override { Main([u](auto& c) { c.OnRewardReceived(u); }); }
 };
 
-class InterBridge : public Bridge<MediationInterController> {
-public:
-    using Bridge::Bridge;
-    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
-    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
-    void OnAdDisplayed(const std::string& u) override { Main([u](auto& c) { c.OnDisplayed(u); }); }
-    void OnAdDisplayFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnDisplayFailed(u, code); }); }
-    void OnAdHidden(const std::string& u) override { Main([u](auto& c) { c.OnHidden(u); }); }
-    // Interstitial clicks are not subscribed.
-};
+// Interstitial clicks are not subscribed.
+using InterBridge = ShowBridge<MediationInterController>;
 
-class BannerBridge : public Bridge<MediationBannerController> {
-public:
-    using Bridge::Bridge;
-    void OnAdLoaded(const std::string& u) override { Main([u](auto& c) { c.OnLoaded(u); }); }
-    void OnAdLoadFailed(const std::string& u, int code) override { Main([u, code](auto& c) { c.OnLoadFailed(u, code); }); }
-    // Banner impressions and clicks are not subscribed.
-};
+// Banner impressions and clicks are not subscribed.
+using BannerBridge = LoadBridge<MediationBannerController>;
 
 }  // namespace
 
