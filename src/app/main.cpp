@@ -138,8 +138,8 @@ const std::vector<Option>& Options() {
         {"--frames", "N", "stop after N frames (0: run until the game quits)",
          [](RunOptions& o, const std::string& v) { return ParseCount(v, o.frames); }},
         {"--until-log", "TEXT",
-         "end the run (exit 0) after the frame in which a log line containing TEXT appeared; repeatable: "
-         "every TEXT must have appeared, in any order. A run that ends otherwise first exits 3",
+         "end the run (exit 0) after the frame in which a line containing TEXT was logged; repeatable: "
+         "all of them, in any order; a run that ends before exits 3",
          [](RunOptions& o, const std::string& v) {
              if (v.empty()) return std::string("expects a text");
              o.untilLog.push_back(v);
