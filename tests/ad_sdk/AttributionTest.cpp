@@ -29,7 +29,7 @@ protected:
 
 TEST_F(AttributionTest, AnOrganicInstallIsDeliveredOnceWithEmptyCampaignFields) {
     Boot();
-    LumenSDK::SetAttributionInfoListener(Listener());  // before initialisation, as the facade does
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());  // before initialisation, as the facade does
     StartFront();
     EXPECT_TRUE(log().contains("find InternalObject auto"));
     Frames(20);
@@ -62,7 +62,7 @@ TEST_F(AttributionTest, ANonOrganicAnswerWithoutCampaignLeavesItNone) {
     Answer(a);
     StartFront();
     Frames(3);
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].network, "ads_net");
     EXPECT_EQ(got[0].campaign, std::nullopt);
@@ -80,7 +80,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
     Frames(60);
     ASSERT_TRUE(AttributionHelper::GetInstance()->GetAttributionInfo().has_value());
     EXPECT_EQ(AttrOnRecords(), 0);  // nobody to tell yet
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     EXPECT_EQ(got.size(), 1u);  // at once
     EXPECT_EQ(AttrOnRecords(), 1);
 
@@ -89,7 +89,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
     ASSERT_NE(internal, nullptr);
     internal->SendMessage(engine::vendor::AttributionVendor::kConversionData,
                           R"({"install_status":"Non-organic","source":"late_net","campaign":"c2"})");
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     Frames(10);
     EXPECT_EQ(got.size(), 1u);
     EXPECT_EQ(AttrOnRecords(), 0);
@@ -98,7 +98,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
 
 TEST_F(AttributionTest, WithoutAVendorKeyTheErrorIsLoggedAndNothingArrives) {
     Boot(R"({"androidTopOnKey":"mkey-5678"})");
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     StartFront();
     Frames(120);
     EXPECT_TRUE(log().contains("find error! no vantra key has set"));

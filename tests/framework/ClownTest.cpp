@@ -33,10 +33,10 @@ protected:
         Boot("GameScene");
         dt = 0.25;
         Vorelle::ClownTweens::Install(
-            [this](engine::Component&, float alpha, float duration) {
+            [this](engine::Owner, engine::Component&, float alpha, float duration) {
                 return Record("alpha " + Num(alpha) + " over " + Num(duration));
             },
-            [this](engine::GameObject&, float scale, float duration) {
+            [this](engine::Owner, engine::GameObject&, float scale, float duration) {
                 return Record("scale " + Num(scale) + " over " + Num(duration));
             });
         target = engine::GameObject::Create("Target");

@@ -57,8 +57,7 @@ std::vector<Kind> Kinds() {
     return {
         {"tween",
          [](Screen* owner, GameObject* target, int* runs) {
-             engine::Tween t = engine::Tweens::LocalMoveX(target->transform(), 100, 0.5f)
-                                   .SetOwner(owner)
+             engine::Tween t = engine::Tweens::LocalMoveX(owner, target->transform(), 100, 0.5f)
                                    .OnComplete([owner, runs] { ++owner->hits, ++*runs; })
                                    .OnKill([owner, runs] { ++owner->hits, ++*runs; });
              return Armed{{}, [t] { return t.IsActive(); }};
@@ -95,7 +94,7 @@ std::vector<Kind> Kinds() {
         {"timer",
          [](Screen* owner, GameObject*, int* runs) {
              Vorelle::SceneRef<Vorelle::ITimer> timer =
-                 GI::StartTimer([owner, runs](Vorelle::ITimer&) { ++owner->hits, ++*runs; }, 0.5f, {}, owner);
+                 GI::StartTimer(owner, [owner, runs](Vorelle::ITimer&) { ++owner->hits, ++*runs; }, 0.5f);
              return Armed{{}, [timer] { return !dynamic_cast<Vorelle::Timer*>(timer.get())->IsDestroyed(); }};
          }},
         {"button listener",
@@ -109,12 +108,10 @@ std::vector<Kind> Kinds() {
          [](Screen* owner, GameObject*, int* runs) {
              auto due = std::make_shared<int>(30);  // the callback's part runs 30 frames from now
              auto lastFrame = std::make_shared<int64_t>(-1);
-             engine::Engine::AddLateHook(
-                 [owner, runs, due, lastFrame] {
-                     *lastFrame = engine::Time::frameCount();
-                     if (--*due == 0) ++owner->hits, ++*runs;
-                 },
-                 owner);
+             engine::Engine::AddLateHook(owner, [owner, runs, due, lastFrame] {
+                 *lastFrame = engine::Time::frameCount();
+                 if (--*due == 0) ++owner->hits, ++*runs;
+             });
              // Installed: it ran in the last frame.
              return Armed{{}, [lastFrame] { return *lastFrame == engine::Time::frameCount(); }};
          }},

@@ -63,12 +63,13 @@ protected:
     virtual void Excute() {}
     virtual void OnCompleted() {}
     virtual void OnKill() {}
+    const engine::Owner& owner() const { return m_owner; }
 
 private:
     void Complete();
     bool OwnerGone();  // kills the action when its owner is gone
 
-    engine::Owner m_owner;
+    engine::Owner m_owner = engine::Owner::Process();  // until SetOwner
     bool m_started = false;
     double m_time = 0;
     bool m_isCompleted = false;
@@ -104,11 +105,11 @@ public:
 //   scale(object, scale, duration): tween the object's uniform local scale to `scale`.
 class ClownTweens {
 public:
-    using FadeFn = std::function<std::shared_ptr<IClownTween>(engine::Component& image, float alpha, float duration)>;
-    using ScaleFn = std::function<std::shared_ptr<IClownTween>(engine::GameObject& obj, float scale, float duration)>;
+    using FadeFn = std::function<std::shared_ptr<IClownTween>(engine::Owner owner, engine::Component& image, float alpha, float duration)>;
+    using ScaleFn = std::function<std::shared_ptr<IClownTween>(engine::Owner owner, engine::GameObject& obj, float scale, float duration)>;
     static void Install(FadeFn fade, ScaleFn scale);
-    static std::shared_ptr<IClownTween> Fade(engine::Component& image, float alpha, float duration);
-    static std::shared_ptr<IClownTween> Scale(engine::GameObject& obj, float scale, float duration);
+    static std::shared_ptr<IClownTween> Fade(engine::Owner owner, engine::Component& image, float alpha, float duration);
+    static std::shared_ptr<IClownTween> Scale(engine::Owner owner, engine::GameObject& obj, float scale, float duration);
 };
 
 class AlphaClown : public Clown {

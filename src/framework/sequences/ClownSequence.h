@@ -53,7 +53,7 @@ public:
 private:
     void Step();
 
-    engine::Owner m_owner;
+    engine::Owner m_owner = engine::Owner::Process();  // until SetOwner
     std::vector<SceneRef<IClown>> sequencedClowns;
     float latestInsertTime = 0;
     float m_sequenceStartTime = 0;

@@ -39,7 +39,7 @@ struct Fixture : ::testing::Test {
 }  // namespace
 
 TEST_F(Fixture, GetAndPostCompleteOnALaterFrameWithBodyAndHeaders) {
-    Http::Get(server.url() + "/a", 2000, Keep());
+    Http::Get(engine::Owner::Process(), server.url() + "/a", 2000, Keep());
     EXPECT_FALSE(got) << "never inside Send";
     ASSERT_TRUE(Wait());
     EXPECT_TRUE(got->ok());
@@ -47,7 +47,7 @@ TEST_F(Fixture, GetAndPostCompleteOnALaterFrameWithBodyAndHeaders) {
     EXPECT_EQ(got->body, "GET /a ");
 
     got.reset();
-    Http::Post(server.url() + "/p", "payload", {{"Content-Type", "text/plain"}}, 2000, Keep());
+    Http::Post(engine::Owner::Process(), server.url() + "/p", "payload", {{"Content-Type", "text/plain"}}, 2000, Keep());
     ASSERT_TRUE(Wait());
     EXPECT_EQ(got->body, "POST /p payload");
     auto reqs = server.requests();
@@ -78,7 +78,7 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         got.reset();
-        Http::Get(c.url, c.timeoutMs, Keep());
+        Http::Get(engine::Owner::Process(), c.url, c.timeoutMs, Keep());
         ASSERT_TRUE(Wait());
         EXPECT_FALSE(got->ok());
         EXPECT_EQ(got->networkError, c.network);
@@ -88,7 +88,7 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
         EXPECT_NE(got->error.find(c.errorPart), std::string::npos) << got->error;
     }
     got.reset();
-    Http::Get(server.url() + "/empty", 2000, Keep());
+    Http::Get(engine::Owner::Process(), server.url() + "/empty", 2000, Keep());
     ASSERT_TRUE(Wait());
     EXPECT_TRUE(got->ok());
     EXPECT_EQ(got->body, "");
@@ -97,15 +97,15 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
 TEST_F(Fixture, ARequestWhoseOwnerIsGoneCompletesWithoutItsCallback) {
     int calls = 0;
     auto token = std::make_shared<int>(1);
-    Http::Get(server.url() + "/a", 2000, [&](const HttpResponse&) { ++calls; }, std::weak_ptr<int>(token));
+    Http::Get(std::weak_ptr<int>(token), server.url() + "/a", 2000, [&](const HttpResponse&) { ++calls; });
     auto* go = engine::GameObject::Create("Owner");
     auto* owner = go->AddComponent<OwnerComponent>();
-    Http::Get(server.url() + "/b", 2000, [&](const HttpResponse&) { ++calls; }, engine::Ref<OwnerComponent>(owner));
-    uint64_t cancelled = Http::Get(server.url() + "/c", 2000, [&](const HttpResponse&) { ++calls; });
+    Http::Get(engine::Ref<OwnerComponent>(owner), server.url() + "/b", 2000, [&](const HttpResponse&) { ++calls; });
+    uint64_t cancelled = Http::Get(engine::Owner::Process(), server.url() + "/c", 2000, [&](const HttpResponse&) { ++calls; });
     token.reset();
     engine::GameObject::Destroy(go);
     Http::Cancel(cancelled);
-    Http::Get(server.url() + "/d", 2000, Keep());  // a witness that the others finished too
+    Http::Get(engine::Owner::Process(), server.url() + "/d", 2000, Keep());  // a witness that the others finished too
     ASSERT_TRUE(Wait());
     ASSERT_TRUE(testsupport::PumpUntil(eng, [] { return Http::InFlight() == 0; }));
     EXPECT_EQ(calls, 0);
@@ -116,7 +116,7 @@ TEST(HttpShutdown, AShutdownDropsTransfersInFlight) {
     int calls = 0;
     {
         testsupport::TestEngine eng;
-        Http::Get(server.url() + "/hang", 5000, [&](const HttpResponse&) { ++calls; });
+        Http::Get(engine::Owner::Process(), server.url() + "/hang", 5000, [&](const HttpResponse&) { ++calls; });
         eng.Step(2);
         EXPECT_EQ(Http::InFlight(), 1u);
     }
