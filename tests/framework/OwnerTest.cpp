@@ -148,6 +148,68 @@ TEST_F(Owners, ACallbackWhoseOwnerIsDestroyedBeforeItIsDueNeverRunsAndItsTaskSto
     }
 }
 
+// A null pointer, an empty handle or a default-made owner is a dead owner on every API that keeps
+// a callback: nothing runs, as for an owner already destroyed. Owner::Process() always runs.
+TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
+    struct Api {
+        const char* name;
+        std::function<void(engine::Owner owner, GameObject* target, int* runs)> keep;
+        std::function<void(GameObject* target)> fire;  // makes an event-driven callback due
+    };
+    const std::vector<Api> apis = {
+        {"tween",
+         [](engine::Owner o, GameObject* target, int* runs) {
+             engine::Tweens::LocalMoveX(o, target->transform(), 100, 0.1f).OnComplete([runs] { ++*runs; });
+         },
+         {}},
+        {"timer",
+         [](engine::Owner o, GameObject*, int* runs) {
+             auto timer = GI::StartTimer(o, [runs](Vorelle::ITimer& t) { ++*runs, t.Stop(); }, 0.1f);
+         },
+         {}},
+        {"button listener",
+         [](engine::Owner o, GameObject* target, int* runs) {
+             target->AddComponent<engine::Button>()->onClick.AddListener(o, [runs] { ++*runs; });
+         },
+         [](GameObject* target) { target->GetComponent<engine::Button>()->onClick.Invoke(); }},
+        {"frame hook",
+         [](engine::Owner o, GameObject*, int* runs) {
+             auto once = std::make_shared<bool>(false);
+             engine::Engine::AddLateHook(o, [runs, once] {
+                 if (!*once) *once = true, ++*runs;
+             });
+         },
+         {}},
+    };
+    struct Given {
+        const char* name;
+        engine::Owner owner;
+        bool runs;
+    };
+    const std::vector<Given> owners = {
+        {"null pointer", engine::Owner(static_cast<const engine::Component*>(nullptr)), false},
+        {"nullptr", nullptr, false},
+        {"empty handle", engine::Ref<Screen>(), false},
+        {"empty token", std::weak_ptr<int>(), false},
+        {"default-made", engine::Owner(), false},
+        {"the process", engine::Owner::Process(), true},
+    };
+    for (const Api& api : apis) {
+        for (const Given& given : owners) {
+            SCOPED_TRACE(std::string(api.name) + ", " + given.name);
+            EXPECT_EQ(given.owner.alive(), given.runs);
+            auto* target = GameObject::Create("Target");
+            int runs = 0;
+            api.keep(given.owner, target, &runs);
+            Step(30);
+            if (api.fire) api.fire(target);
+            EXPECT_EQ(runs > 0, given.runs);
+            GameObject::Destroy(target);
+            Step();
+        }
+    }
+}
+
 TEST_F(Owners, ATaskAComponentStartsRunsOnThatComponentNotOnTheScene) {
     auto* ownerObj = GameObject::Create("Screen");
     auto* owner = ownerObj->AddComponent<Screen>();

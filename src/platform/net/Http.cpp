@@ -232,11 +232,8 @@ HttpFetch::~HttpFetch() {
     if (id) Http::Cancel(id);
 }
 
-bool HttpFetch::await_ready() const noexcept {
-    auto& fetches = HttpClient().fetches;
-    auto it = fetches.find(id_);
-    return it == fetches.end() || it->second.has_value();
-}
+// Like every wait, it takes at least one frame: an answer given at once is read the next frame.
+bool HttpFetch::await_ready() const noexcept { return false; }
 
 void HttpFetch::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
     WaitWhile waiting([id = id_] { return Http::Pending(id); });

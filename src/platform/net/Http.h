@@ -68,8 +68,8 @@ public:
     static bool Pending(uint64_t id);
 };
 
-// The awaiter of Http::Fetch: the task resumes on the frame after the answer came, with the
-// answer. The transfer belongs to the awaiter: destroying it unanswered (the task stopped, its
+// The awaiter of Http::Fetch: the task resumes in the task phase of the first frame after the
+// answer came (never in the frame it was sent), with the answer. The transfer belongs to the awaiter: destroying it unanswered (the task stopped, its
 // host destroyed) cancels the transfer. It holds only the transfer's id, so it may be awaited as
 // a temporary (a destroyed-twice temporary cancels nothing twice).
 class HttpFetch {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetTestUtil.h"
@@ -124,6 +125,50 @@ TEST(HttpShutdown, AShutdownDropsTransfersInFlight) {
     testsupport::TestEngine eng;
     eng.Step(5);
     EXPECT_EQ(calls, 0);
+}
+
+engine::Routine FetchInto(std::string url, std::optional<HttpResponse>* out) {
+    engine::HttpRequest request;
+    request.url = std::move(url);
+    request.timeoutMs = 5000;
+    *out = co_await Http::Fetch(std::move(request));
+}
+
+// A task awaiting an answer gets it; stopping the task, by handle or by its host's end, closes
+// the transfer's connection (the server sees it) and nothing lands afterwards.
+TEST_F(Fixture, AFetchInATaskGetsItsAnswerAndStoppingTheTaskCancelsTheTransfer) {
+    auto* go = engine::GameObject::Create("Host");
+    auto* host = go->AddComponent<OwnerComponent>();
+    std::optional<HttpResponse> answered;
+    host->StartCoroutine(FetchInto(server.url() + "/a", &answered));
+    ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return answered.has_value(); }));
+    EXPECT_TRUE(answered->ok());
+    EXPECT_EQ(answered->body, "GET /a ");
+
+    struct Case {
+        const char* name;
+        bool byHandle;  // else the host is destroyed
+    };
+    for (const Case& c : {Case{"stopped by handle", true}, Case{"host destroyed", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* hostObj = engine::GameObject::Create("Hung");
+        auto* hung = hostObj->AddComponent<OwnerComponent>();
+        std::optional<HttpResponse> never;
+        const int closedBefore = server.hungClosedByClient();
+        const int requestsBefore = server.requestCount();
+        engine::CoroutineHandle h = hung->StartCoroutine(FetchInto(server.url() + "/hang", &never));
+        ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return server.requestCount() > requestsBefore; }));
+        eng.Step(3);
+        ASSERT_TRUE(h.running());
+        if (c.byHandle) hung->StopCoroutine(h);
+        else engine::GameObject::Destroy(hostObj);
+        eng.Step();
+        EXPECT_EQ(Http::InFlight(), 0u) << "the transfer went with the task";
+        ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return server.hungClosedByClient() > closedBefore; }))
+            << "the server saw the connection close";
+        EXPECT_FALSE(never.has_value());
+        if (c.byHandle) engine::GameObject::Destroy(hostObj);
+    }
 }
 
 TEST(Network, LoopbackIsReachableAndAMissingHostIsNot) {
