@@ -65,12 +65,11 @@ std::vector<Kind> Kinds() {
         {"sequence",
          [](Screen* owner, GameObject*, int* runs) {
              Vorelle::SceneRef<Vorelle::ClownSequence> seq =
-                 Vorelle::ClownSequenceBuilder()
+                 Vorelle::ClownSequenceBuilder(owner)
                      .AppendInterval(0.5f)
                      .AppendCallback([owner, runs] { ++owner->hits, ++*runs; })
                      .AppendInterval(0.1f)
                      .OnComplete([owner, runs] { ++owner->hits, ++*runs; })
-                     .SetOwner(owner)
                      .Build();
              seq->Run();
              return Armed{{}, [seq] { return !seq->IsCompleted() && !seq->IsDestroyed(); }};
@@ -165,6 +164,11 @@ TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
         {"timer",
          [](engine::Owner o, GameObject*, int* runs) {
              auto timer = GI::StartTimer(o, [runs](Vorelle::ITimer& t) { ++*runs, t.Stop(); }, 0.1f);
+         },
+         {}},
+        {"sequence",
+         [](engine::Owner o, GameObject*, int* runs) {
+             Vorelle::ClownSequenceBuilder(o).AppendInterval(0.1f).AppendCallback([runs] { ++*runs; }).Build()->Run();
          },
          {}},
         {"button listener",

@@ -142,7 +142,7 @@ void GameCtrl::GameCanvasTweem() {
         GameObject::Destroy(overlay);
         return;
     }
-    engine::Tweens::Color(this, *image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
+    engine::Tweens::Color(overlay, *image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
         if (keep) GameObject::Destroy(keep.get());
     });
 }
