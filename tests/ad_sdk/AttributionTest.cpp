@@ -53,6 +53,23 @@ TEST_F(AttributionTest, AnOrganicInstallIsDeliveredOnceWithEmptyCampaignFields) 
     EXPECT_EQ(on[0]["attrid"], v["attr_id"]);  // the vendor's id is the device info's attrid
 }
 
+// The facade that asked goes before the answer: it is not called, and the one delivery waits for
+// the next listener.
+TEST_F(AttributionTest, AListenerWhoseOwnerIsGoneIsNotCalledAndTheNextListenerGetsTheAnswer) {
+    Boot();
+    auto facade = std::make_shared<int>(0);
+    int early = 0;
+    LumenSDK::SetAttributionInfoListener(facade, [&early](const AttributionInfo&) { ++early; });
+    StartFront();
+    facade.reset();
+    Frames(60);  // the vendor has answered
+    EXPECT_EQ(early, 0);
+    EXPECT_TRUE(got.empty());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].network, "Organic");
+}
+
 TEST_F(AttributionTest, ANonOrganicAnswerWithoutCampaignLeavesItNone) {
     Boot();
     engine::vendor::AttributionVendor::Answer a;
