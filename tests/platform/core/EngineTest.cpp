@@ -180,7 +180,7 @@ TEST(EngineTest, ShutdownResetsAllGlobalState) {
     GameObject::DontDestroyOnLoad(keeper);
     Ref<GameObject> ref = keeper;
     int loadedCalls = 0;
-    SceneManager::AddSceneLoaded([&](const std::string&) { ++loadedCalls; });
+    SceneManager::AddSceneLoaded(engine::Owner::Process(), [&](const std::string&) { ++loadedCalls; });
     Settings::SetInt("x", 1);
     eng.Step(5);
     Time::SetTimeScale(2);
