@@ -27,6 +27,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -335,6 +336,8 @@ public:
     RunEnd& operator=(const RunEnd&) = delete;
 
     bool active() const { return awaits_ || wallLimit_.has_value(); }
+    // The frame hook's owner: the hook goes with this object.
+    engine::Owner owner() const { return engine::Owner(token_); }
 
     // Once per frame, after the frame's program phases.
     void Check() {
@@ -380,6 +383,7 @@ private:
     }
 
     std::shared_ptr<State> state_;
+    std::shared_ptr<char> token_ = std::make_shared<char>();
     std::optional<double> wallLimit_;
     std::chrono::steady_clock::time_point started_;
     bool awaits_ = false;
@@ -469,7 +473,7 @@ int main(int argc, char** argv) {
         engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
     }
     engine::FrameStats::Enable(o.frameStats);
-    if (runEnd.active()) engine::Engine::AddLateHook([&runEnd] { runEnd.Check(); });
+    if (runEnd.active()) engine::Engine::AddLateHook(runEnd.owner(), [&runEnd] { runEnd.Check(); });
     int code = runEnd.Finish(engine::Engine::Run(o.frames, dt));
     if (o.frameStats) PrintFrameStats();
     engine::Display::Shutdown();

@@ -99,7 +99,7 @@ TEST(FrameStatsTest, StepTimesTheUpdateAndDrawPhasesApart) {
     rec->hook = [&](coretest::Recorder&, const std::string& what) {
         if (what == "Update") now += frame == 2 ? 0.040 : 0.001;
     };
-    Engine::AddDrawHook([&] { now += frame == 4 ? 0.100 : 0.002; });
+    Engine::AddDrawHook(Owner::Process(), [&] { now += frame == 4 ? 0.100 : 0.002; });
     for (frame = 1; frame <= 6; ++frame) eng.Step(1);
     const FrameStats::Summary s = FrameStats::Summarize();
     EXPECT_EQ(s.frames, 6);
