@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -31,7 +32,9 @@ void CheckSaving(NoticeState& st) {
     UIManager& ui = UIManager::Instance();
     if (!ui.MainCanvas()) return;  // told on the next screen that has one
     st.shown = failure;
-    ui.Alert("Progress cannot be saved: " + problem);
+    const std::string message = "Progress cannot be saved: " + problem;
+    engine::Log::Warning("Shown to the player: " + message);
+    ui.Alert(message);
 }
 }  // namespace
 
