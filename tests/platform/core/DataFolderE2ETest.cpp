@@ -1,0 +1,142 @@
+// The game binary on one data folder: a second start while one plays, and a full disk.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Application.h"
+#include "support/GameProcess.h"
+#include "support/TestEngine.h"
+
+namespace fs = std::filesystem;
+using testsupport::GameRun;
+using testsupport::RunGame;
+
+namespace {
+
+// Reads the child's output until `text` shows (true) or it ends or `cap` passes (false).
+bool WaitFor(int fd, std::string& out, const std::string& text, std::chrono::seconds cap) {
+    const auto until = std::chrono::steady_clock::now() + cap;
+    char buf[4096];
+    while (out.find(text) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return false;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool AnyAside(const std::string& dir) {
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+    return false;
+}
+
+class E2EDataFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!engine::FileExists(testsupport::BinDir() + "/puzzle"))
+            GTEST_SKIP() << "no game binary (build target puzzle)";
+    }
+    testsupport::TempDir tmp;
+    std::string data = tmp / "data";
+};
+
+TEST_F(E2EDataFolder, ASecondGameOnAFolderInUseSaysSoAndAKilledFirstOneReleasesIt) {
+    int out = -1;
+    const pid_t first = testsupport::SpawnGame({"--headless", "--data-dir", data, "--frames", "0"}, out);
+    ASSERT_GT(first, 0);
+    std::string firstOut;
+    ASSERT_TRUE(WaitFor(out, firstOut, "GI Init", std::chrono::seconds(60))) << firstOut;
+
+    GameRun second = RunGame({"--headless", "--data-dir", data, "--frames", "30"});
+    EXPECT_TRUE(second.exitedWith(3)) << second.output;
+    EXPECT_TRUE(second.has("is in use by another running game (process " + std::to_string(first) + ")"))
+        << second.output;
+    EXPECT_FALSE(second.has("GI Init")) << "the second one never plays";
+    EXPECT_EQ(testsupport::CountOf(second.output, "\n"), 1u) << second.output;
+
+    // A crash (no clean exit) leaves the lock file behind but not the lock.
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    close(out);
+    EXPECT_TRUE(fs::exists(data + "/puzzle.lock"));
+    GameRun third = RunGame({"--headless", "--data-dir", data, "--frames", "30"});
+    EXPECT_TRUE(third.exitedWith(0)) << third.output;
+    EXPECT_TRUE(third.has("GI Init")) << third.output;
+
+    // Another folder is another game: both run.
+    GameRun other = RunGame({"--headless", "--data-dir", tmp / "other", "--frames", "30"});
+    EXPECT_TRUE(other.exitedWith(0)) << other.output;
+}
+
+// A small file system of its own, filled up while the store sits on it.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& at) : at_(at) {
+        fs::create_directories(at_);
+        mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    void Fill() {
+        const int fd = ::open((at_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && ::write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    void Free() { fs::remove(at_ + "/filler"); }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+};
+
+TEST_F(E2EDataFolder, AFullDiskKeepsTheStoreAndTellsThePlayerOnce) {
+    SmallDisk disk(tmp / "disk");
+    // Mounting needs root (CI runs as root); elsewhere the unit tests' size limit stands in.
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root)";
+    const std::string d = tmp / "disk/data";
+    GameRun run1 = RunGame({"--headless", "--data-dir", d, "--frames", "60"});
+    ASSERT_TRUE(run1.exitedWith(0)) << run1.output;
+    GameRun print1 = RunGame({"--print-settings", "--data-dir", d});
+    ASSERT_EQ(testsupport::SettingOf(print1.output, "KOV_open_times"), "1") << print1.output;
+
+    disk.Fill();
+    // Long enough in game time for several retries; the notice comes once all the same.
+    GameRun full = RunGame({"--headless", "--data-dir", d, "--frames", "900"});
+    EXPECT_TRUE(full.exitedWith(0)) << full.output;
+    EXPECT_TRUE(full.has("progress cannot be saved (storage is full)")) << full.output;
+    EXPECT_EQ(testsupport::CountOf(full.output, "Shown to the player: Progress cannot be saved: storage is full"), 1u)
+        << full.output;
+    EXPECT_TRUE(full.has("GI Init")) << "the game plays on";
+    EXPECT_FALSE(AnyAside(d)) << "a full disk is not a damaged store";
+
+    disk.Free();
+    GameRun after = RunGame({"--headless", "--data-dir", d, "--frames", "60"});
+    EXPECT_TRUE(after.exitedWith(0)) << after.output;
+    EXPECT_FALSE(after.has("cannot be saved")) << after.output;
+    GameRun print2 = RunGame({"--print-settings", "--data-dir", d});
+    // The same player: what the first run stored is all there, and this start counted.
+    EXPECT_EQ(testsupport::SettingOf(print2.output, "KOV_open_times"), "2") << print2.output;
+    EXPECT_EQ(testsupport::CountOf(print2.output, "\"Max"), testsupport::CountOf(print1.output, "\"Max"));
+}
+
+}  // namespace
