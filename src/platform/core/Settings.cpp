@@ -519,7 +519,7 @@ size_t Settings::unsavedCount() {
 void Settings::Close() {
     auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
-    if (s.opened && !s.problem.empty() && !Retry())
+    if (s.opened && !s.problem.empty() && (!s.pending.empty() || s.pendingClear) && !Retry())
         Log::Error("Settings: " + std::to_string(s.pendingClear ? s.values.size() : s.pending.size()) +
                    " change(s) could not be saved (" + s.problem + ")");
     Finalize(s);
@@ -637,7 +637,7 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
     }
     std::string err;
     // A synced commit cannot be promised while saving fails: refused, nothing changes.
-    if (s.opened && !s.problem.empty() && !Retry()) {
+    if (s.opened && !s.problem.empty() && (!s.pending.empty() || s.pendingClear) && !Retry()) {
         Log::Error("Settings: a transaction was not stored: progress cannot be saved (" + s.problem + ")");
         return false;
     }

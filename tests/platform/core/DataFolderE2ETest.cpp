@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -88,6 +90,7 @@ public:
     explicit SmallDisk(const std::string& at) : at_(at) {
         fs::create_directories(at_);
         mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=2m") == 0;
+        error_ = mounted_ ? 0 : errno;
     }
     ~SmallDisk() {
         if (mounted_) umount2(at_.c_str(), MNT_DETACH);
@@ -95,6 +98,7 @@ public:
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
     bool mounted() const { return mounted_; }
+    int error() const { return error_; }
     void Fill() {
         const int fd = ::open((at_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string block(4096, 'x');
@@ -107,12 +111,17 @@ public:
 private:
     std::string at_;
     bool mounted_ = false;
+    int error_ = 0;
 };
 
 TEST_F(E2EDataFolder, AFullDiskKeepsTheStoreAndTellsThePlayerOnce) {
     SmallDisk disk(tmp / "disk");
-    // Mounting needs root (CI runs as root); elsewhere the unit tests' size limit stands in.
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (not root)";
+    // Mounting needs root (CI runs as root, so there it must work); elsewhere the unit tests'
+    // file size limit stands in for a full disk.
+    if (!disk.mounted()) {
+        if (geteuid() == 0) FAIL() << "root cannot mount a tmpfs: " << std::strerror(disk.error());
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root)";
+    }
     const std::string d = tmp / "disk/data";
     GameRun run1 = RunGame({"--headless", "--data-dir", d, "--frames", "60"});
     ASSERT_TRUE(run1.exitedWith(0)) << run1.output;

@@ -389,6 +389,7 @@ TEST_F(SettingsTest, AStoreThatCannotGrowKeepsPlayingFromMemoryAndSavesOnceItCan
     Settings::SetInt("level", 3);
     Settings::SetString("gone", "soon");
     Settings::SetFloat("balance", 1.5f);
+    const int before = Settings::saveProblemCount();
     {
         FileSizeLimit full(0);
         Settings::SetInt("level", 4);
@@ -406,7 +407,7 @@ TEST_F(SettingsTest, AStoreThatCannotGrowKeepsPlayingFromMemoryAndSavesOnceItCan
         }));
         EXPECT_EQ(Settings::GetFloat("balance"), 1.5f);
         EXPECT_FALSE(Settings::Retry());
-        EXPECT_EQ(Settings::saveProblemCount(), 1) << "one failure, however many writes";
+        EXPECT_EQ(Settings::saveProblemCount(), before + 1) << "one failure, however many writes";
     }
     EXPECT_TRUE(Settings::Retry());
     EXPECT_EQ(Settings::saveProblem(), "");
