@@ -1,9 +1,9 @@
 #pragma once
 // Where the layers above the framework plug in. The framework links only the engine, so the
 // services it hands out through GI and the calls it makes into them go through these seams. Each
-// is empty until its layer installs it, usually from a static initialiser in that layer's .cpp:
-//
-//   static const bool s_ui = (FrameworkSeams::InstallUIManager([] { return &UIManager::Instance(); }), true);
+// is empty until its layer registers it from its register call (kept for the process); a test
+// installs its own for one engine run with Install* (Engine::Shutdown takes it out again, and an
+// empty one puts back what was registered).
 //
 // Service seams (GI's accessors). Each function returns the service's single instance, creating it
 // on its first call; GI's first use calls them in the boot order: UIManager, AssetsManager,
@@ -28,14 +28,19 @@ class DataManager;
 
 class FrameworkSeams {
 public:
-    static void InstallUIManager(std::function<IUIManager*()> instance);
-    static void InstallAssetsManager(std::function<IAssetsManager*()> instance);
-    static void InstallSpriteManager(std::function<ISpriteManager*()> instance);
-    static void InstallConfigManager(std::function<IConfigManager*()> instance);
-    static void InstallDataManager(std::function<DataManager*()> instance);
+    // From the layers' register calls.
+    static void RegisterUIManager(std::function<IUIManager*()> instance);
+    static void RegisterAssetsManager(std::function<IAssetsManager*()> instance);
+    static void RegisterSpriteManager(std::function<ISpriteManager*()> instance);
+    static void RegisterConfigManager(std::function<IConfigManager*()> instance);
+    static void RegisterDataManager(std::function<DataManager*()> instance);
+    static void RegisterAudioManager(std::function<IAudioManager*()> currentInstance);
+    static void RegisterCanvasHooks(std::function<void()> initCanvas, std::function<void()> releaseCanvas);
+    static void RegisterHubStarter(std::function<void()> firstUse);
+
+    // For one engine run (tests).
     static void InstallAudioManager(std::function<IAudioManager*()> currentInstance);
     static void InstallCanvasHooks(std::function<void()> initCanvas, std::function<void()> releaseCanvas);
-    static void InstallHubStarter(std::function<void()> firstUse);
 
     // Framework side.
     static IUIManager* UIManager();
