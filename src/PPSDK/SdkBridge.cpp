@@ -30,7 +30,7 @@ void RegisterPPSDKLayer() {
         FrameworkSeams::RegisterHubStarter([] { PPSDKHub::Instance(); });
         CashPort::Register(&GameCashPort::Instance());
         // The ad players hide the phone prize through the game's flag.
-        PPSDKHub::InstallGameHooks({[] { return DataManager::Instance().IsHide; },
+        PPSDKHub::RegisterGameHooks({[] { return DataManager::Instance().IsHide; },
                                     [] { DataManager::Instance().SetHide(); }});
         return true;
     }();
