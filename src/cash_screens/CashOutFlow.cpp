@@ -21,11 +21,6 @@ namespace cashout {
 
 using PPSDK::PPWidgetConfig;
 
-bool CashOpen() {
-    auto* f = Facade();
-    return f && f->CurStatus() == PPSDK::KovStatus::KOV_OPEN;
-}
-
 std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
 
 std::string FloatText(float value) { return engine::FloatToText(value); }

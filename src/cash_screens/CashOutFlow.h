@@ -15,7 +15,6 @@ namespace cashout {
 using cash_screens::Facade;
 using cash_screens::MaskMail;
 using cash_screens::Toast;
-bool CashOpen();
 
 // "f2": two decimals, "." whatever the locale.
 std::string MoneyF2(double value);

@@ -14,7 +14,6 @@ namespace cash_screens {
 
 PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
 
-bool CashOpen() { return PPSDK::PPSDKHub::Instance().IsOpen(); }
 
 float Cash(const std::string& currency) {
     PPSDK::IKovPPAds* f = Facade();

@@ -19,7 +19,6 @@ namespace cash_screens {
 
 // The hub's facade, or null when none is installed.
 PPSDK::IKovPPAds* Facade();
-bool CashOpen();
 // 0 without a facade.
 float Cash(const std::string& currency);
 // The balance in whole cents, as a cash-out of it is sent; 0 without a facade.

@@ -28,8 +28,7 @@ TEST_F(TimeEventTest, EveryEnergyChangePostsOneTimeEvent) {
     const auto handler = VORELLE_EVENT_HANDLER(&listener, &PowListener::OnTime);
     GI::EventCtrl()->AddEvent<TimeEvent>(handler);
 
-    DataManager* dm = GI::Data();
-    ASSERT_EQ(dm, &DataManager::Instance());
+    DataManager* dm = &DataManager::Instance();
     ASSERT_TRUE(dm->UsePow());
     EXPECT_TRUE(dm->AddPowInTime() == false);
     dm->AddPowInVideo();

@@ -8,7 +8,7 @@ engine::GlobalSlot<std::function<IUIManager*()>> uiSeam("framework: UI manager")
 engine::GlobalSlot<std::function<IAssetsManager*()>> assetsSeam("framework: assets manager");
 engine::GlobalSlot<std::function<ISpriteManager*()>> spriteSeam("framework: sprite manager");
 engine::GlobalSlot<std::function<IConfigManager*()>> configSeam("framework: config manager");
-engine::GlobalSlot<std::function<DataManager*()>> dataSeam("framework: data manager");
+engine::GlobalSlot<std::function<void()>> gameDataSeam("framework: game data starter");
 engine::GlobalSlot<std::function<IAudioManager*()>> audioSeam("framework: audio manager");
 engine::GlobalSlot<std::function<void()>> initCanvasSeam("framework: canvas init");
 engine::GlobalSlot<std::function<void()>> releaseCanvasSeam("framework: canvas release");
@@ -30,7 +30,7 @@ void FrameworkSeams::RegisterUIManager(std::function<IUIManager*()> f) { uiSeam.
 void FrameworkSeams::RegisterAssetsManager(std::function<IAssetsManager*()> f) { assetsSeam.SetFallback(std::move(f)); }
 void FrameworkSeams::RegisterSpriteManager(std::function<ISpriteManager*()> f) { spriteSeam.SetFallback(std::move(f)); }
 void FrameworkSeams::RegisterConfigManager(std::function<IConfigManager*()> f) { configSeam.SetFallback(std::move(f)); }
-void FrameworkSeams::RegisterDataManager(std::function<DataManager*()> f) { dataSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterGameDataStarter(std::function<void()> f) { gameDataSeam.SetFallback(std::move(f)); }
 void FrameworkSeams::RegisterAudioManager(std::function<IAudioManager*()> f) { audioSeam.SetFallback(std::move(f)); }
 void FrameworkSeams::RegisterCanvasHooks(std::function<void()> init, std::function<void()> release) {
     initCanvasSeam.SetFallback(std::move(init));
@@ -48,7 +48,7 @@ IUIManager* FrameworkSeams::UIManager() { return Call(uiSeam); }
 IAssetsManager* FrameworkSeams::AssetsManager() { return Call(assetsSeam); }
 ISpriteManager* FrameworkSeams::SpriteManager() { return Call(spriteSeam); }
 IConfigManager* FrameworkSeams::ConfigManager() { return Call(configSeam); }
-DataManager* FrameworkSeams::Data() { return Call(dataSeam); }
+void FrameworkSeams::StartGameData() { Run(gameDataSeam); }
 IAudioManager* FrameworkSeams::AudioManager() { return Call(audioSeam); }
 void FrameworkSeams::InitCanvas() { Run(initCanvasSeam); }
 void FrameworkSeams::ReleaseCanvas() { Run(releaseCanvasSeam); }

@@ -90,8 +90,8 @@ int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::cou
 }  // namespace
 
 void InstallDataManagerSeams() {
-    // GI.Data reaches the one instance through the framework's seam.
-    FrameworkSeams::RegisterDataManager([] { return &DataManager::Instance(); });
+    // The framework has the data built at boot without knowing its type.
+    FrameworkSeams::RegisterGameDataStarter([] { DataManager::Instance(); });
 }
 
 DataManager& DataManager::Instance() {
