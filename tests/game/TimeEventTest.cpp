@@ -18,7 +18,7 @@ struct PowListener {
 
 class TimeEventTest : public GameDataFixture {};
 
-// Through GI.Data and the current scene's loop, as the energy display receives it.
+// Through the current scene's loop, as the energy display receives it.
 TEST_F(TimeEventTest, EveryEnergyChangePostsOneTimeEvent) {
     DataManager::SetPowChangedSink({});
     GI::SceneCtrl().AttachScene(Vorelle::SceneType::Of<PowScene>());
