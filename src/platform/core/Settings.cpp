@@ -479,7 +479,7 @@ bool Settings::Open(const std::string& dataDir) {
 bool Settings::Retry() {
     auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
-    if (!s.opened) return false;
+    if (!s.opened || s.txDepth > 0) return s.opened && s.problem.empty();
     if (s.problem.empty()) return true;
     if (!s.db) {
         std::map<std::string, Entry> rows;
@@ -637,7 +637,7 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
     }
     std::string err;
     // A synced commit cannot be promised while saving fails: refused, nothing changes.
-    if (s.opened && !s.problem.empty() && (!s.pending.empty() || s.pendingClear) && !Retry()) {
+    if (s.opened && !s.problem.empty() && !Retry()) {
         Log::Error("Settings: a transaction was not stored: progress cannot be saved (" + s.problem + ")");
         return false;
     }

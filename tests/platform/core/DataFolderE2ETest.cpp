@@ -136,6 +136,7 @@ TEST_F(E2EDataFolder, AFullDiskKeepsTheStoreAndTellsThePlayerOnce) {
     EXPECT_EQ(testsupport::CountOf(full.output, "Shown to the player: Progress cannot be saved: storage is full"), 1u)
         << full.output;
     EXPECT_TRUE(full.has("GI Init")) << "the game plays on";
+    EXPECT_TRUE(full.has("a transaction was not stored")) << "a commit that must be on disk is refused";
     EXPECT_FALSE(AnyAside(d)) << "a full disk is not a damaged store";
 
     disk.Free();

@@ -440,6 +440,11 @@ TEST_F(SettingsTest, AStoreThatCannotBeOpenedForWritingStaysWhereItIsAndIsReadAs
         EXPECT_EQ(Settings::GetString("name"), "Ann");
         EXPECT_NE(Settings::saveProblem(), "");
         EXPECT_EQ(Settings::saveProblemCount(), before + 1);
+        EXPECT_FALSE(Settings::Transaction([] {
+            Settings::SetInt("level", 99);
+            return true;
+        })) << "no store to commit to: refused, not kept in memory as if stored";
+        EXPECT_EQ(Settings::GetInt("level"), 12);
         Settings::SetInt("level", 13);
         Settings::DeleteAll();
         Settings::SetString("name", "Bo");
