@@ -89,6 +89,8 @@ bool Application::LockDataFolder(const std::string& dir, std::string& why) {
     MakeDirs(dir);
     const std::string path = dir + "/puzzle.lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only folder still locks through a lock file already there.
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Log::Warning("Cannot lock the data folder (" + path + ": " + std::strerror(errno) +
                      "); another game on it would not be noticed");

@@ -149,4 +149,36 @@ TEST_F(E2EDataFolder, AFullDiskKeepsTheStoreAndTellsThePlayerOnce) {
     EXPECT_EQ(testsupport::CountOf(print2.output, "\"Max"), testsupport::CountOf(print1.output, "\"Max"));
 }
 
+TEST_F(E2EDataFolder, AReadOnlyFolderPlaysOnFromTheStoreAndStillAllowsOneGame) {
+    SmallDisk disk(tmp / "disk");
+    if (!disk.mounted()) {
+        if (geteuid() == 0) FAIL() << "root cannot mount a tmpfs: " << std::strerror(disk.error());
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root)";
+    }
+    const std::string d = tmp / "disk/data";
+    GameRun run1 = RunGame({"--headless", "--data-dir", d, "--frames", "60"});
+    ASSERT_TRUE(run1.exitedWith(0)) << run1.output;
+    ASSERT_EQ(mount("tmpfs", (tmp / "disk").c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=2m"), 0)
+        << std::strerror(errno);
+
+    int out = -1;
+    const pid_t first = testsupport::SpawnGame({"--headless", "--data-dir", d, "--frames", "0"}, out);
+    ASSERT_GT(first, 0);
+    std::string firstOut;
+    const bool told = WaitFor(out, firstOut, "Shown to the player: Progress cannot be saved: the data folder cannot be written",
+                              std::chrono::seconds(60));
+    GameRun second = RunGame({"--headless", "--data-dir", d, "--frames", "30"});
+    kill(first, SIGKILL);
+    int status = 0;
+    waitpid(first, &status, 0);
+    close(out);
+    EXPECT_TRUE(told) << firstOut;
+    EXPECT_TRUE(second.exitedWith(3)) << second.output;
+    EXPECT_FALSE(AnyAside(d));
+
+    mount("tmpfs", (tmp / "disk").c_str(), "tmpfs", MS_REMOUNT, "size=2m");
+    GameRun print = RunGame({"--print-settings", "--data-dir", d});
+    EXPECT_EQ(testsupport::SettingOf(print.output, "KOV_open_times"), "1") << print.output;
+}
+
 }  // namespace
