@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,11 +25,11 @@ using testsupport::RunGame;
 
 namespace {
 
-// Reads the child's output until `text` shows (true) or it ends or `cap` passes (false).
-bool WaitFor(int fd, std::string& out, const std::string& text, std::chrono::seconds cap) {
+// Reads the child's output until `text` shows `times` times (true) or it ends or `cap` passes.
+bool WaitFor(int fd, std::string& out, const std::string& text, std::chrono::seconds cap, size_t times = 1) {
     const auto until = std::chrono::steady_clock::now() + cap;
     char buf[4096];
-    while (out.find(text) == std::string::npos) {
+    while (testsupport::CountOf(out, text) < times) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
@@ -147,6 +149,57 @@ TEST_F(E2EDataFolder, AFullDiskKeepsTheStoreAndTellsThePlayerOnce) {
     // The same player: what the first run stored is all there, and this start counted.
     EXPECT_EQ(testsupport::SettingOf(print2.output, "KOV_open_times"), "2") << print2.output;
     EXPECT_EQ(testsupport::CountOf(print2.output, "\"Max"), testsupport::CountOf(print1.output, "\"Max"));
+}
+
+int MaxOf(const std::string& settings) {
+    return std::atoi(testsupport::SettingOf(settings, "Max0").value_or("-1").c_str());
+}
+
+TEST_F(E2EDataFolder, PiecesPlacedWhileTheDiskIsFullAreSavedOnceSpaceIsFree) {
+    SmallDisk disk(tmp / "disk");
+    if (!disk.mounted()) {
+        if (geteuid() == 0) FAIL() << "root cannot mount a tmpfs: " << std::strerror(disk.error());
+        GTEST_SKIP() << "cannot mount a tmpfs here (not root)";
+    }
+    const std::string d = tmp / "disk/data";
+    // What the store holds now, read by a second process while the game plays.
+    auto stored = [&] {
+        return RunGame({"--print-settings", "--data-dir", d}).output;
+    };
+    int out = -1;
+    const pid_t game = testsupport::SpawnGame({"--data-dir", d, "--headless", "--fixed-dt", "0.0166667", "--scene",
+                                               "StartScene", "--autoplay", "--frames", "30000"},
+                                              out);
+    ASSERT_GT(game, 0);
+    std::string log;
+    const std::string homeDrop = "autoplay: drop a piece on its home";
+    std::string atFull, afterDrops, afterFree;
+    bool ok = WaitFor(out, log, homeDrop, std::chrono::seconds(120));
+    if (ok) {
+        disk.Fill();
+        ok = WaitFor(out, log, "progress cannot be saved (storage is full)", std::chrono::seconds(120));
+        atFull = stored();
+    }
+    if (ok) {
+        ok = WaitFor(out, log, homeDrop, std::chrono::seconds(120), testsupport::CountOf(log, homeDrop) + 3);
+        afterDrops = stored();
+        disk.Free();
+    }
+    if (ok) ok = WaitFor(out, log, "Settings: the store works again; ", std::chrono::seconds(120));
+    // Stopped at once, so what the file holds is what the retry saved (little played since).
+    kill(game, SIGKILL);
+    int status = 0;
+    waitpid(game, &status, 0);
+    close(out);
+    if (ok) afterFree = stored();
+    ASSERT_TRUE(ok) << log;
+    EXPECT_EQ(testsupport::CountOf(log, "Shown to the player: Progress cannot be saved"), 1u) << log;
+    ASSERT_GE(MaxOf(atFull), 0) << atFull;
+    EXPECT_EQ(afterDrops, atFull) << "the disk was full: nothing of those drops reached the file";
+    // The pieces dropped home on the full disk were kept in memory and are in the file now: the
+    // first picture's best progress moved on.
+    EXPECT_GT(MaxOf(afterFree), MaxOf(afterDrops)) << testsupport::SettingOf(afterDrops, "image0").value_or("") << " -> " << testsupport::SettingOf(afterFree, "image0").value_or("") << "\n" << log;
+    EXPECT_FALSE(AnyAside(d));
 }
 
 TEST_F(E2EDataFolder, AReadOnlyFolderPlaysOnFromTheStoreAndStillAllowsOneGame) {
