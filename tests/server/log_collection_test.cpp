@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <thread>
@@ -175,8 +176,9 @@ TEST(LogDump, AMissingOrForeignDatabaseIsAnErrorAndIsNotCreated) {
     EXPECT_TRUE(out.str().empty());
 }
 
-// The reference server binary serves the route into its --db database.
-TEST(LogCollectionBinary, StoresIntoTheDatabaseOfItsDbOption) {
+// The reference server binary keeps analytics in a file of its own beside its --db review store
+// (a flood of records never grows the money's file), owner-only like the review store.
+TEST(LogCollectionBinary, StoresBesideTheReviewStoreOfItsDbOption) {
     testsupport::TempDir dir;
     std::string db = dir / "server.sqlite3";
     {
@@ -191,12 +193,30 @@ TEST(LogCollectionBinary, StoresIntoTheDatabaseOfItsDbOption) {
         p.Stop();  // its request log is complete once it has stopped
         EXPECT_EQ(p.Count("stored 2 records"), 1) << p.Output();
     }
+    const std::string logs = dir / "server.logs.sqlite3";
+    EXPECT_EQ(server::DefaultLogTarget(db), logs);
+    for (const std::string& file : {db, logs}) {
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
+    {
+        sqlite3* money = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(db.c_str(), &money, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(money, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'sdk_logs'", -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "analytics in the review store's file";
+        sqlite3_finalize(st);
+        sqlite3_close(money);
+    }
     server::LogStore s;
     std::string error;
-    ASSERT_TRUE(s.Open(db, error)) << error;
+    ASSERT_TRUE(s.Open(logs, error)) << error;
     EXPECT_EQ(s.Count(), 2);
 
-    // puzzle-server --db FILE --dump-logs --event NAME
+    // puzzle-server --db FILE --dump-logs --event NAME reads the same analytics store
     std::string cmd = testsupport::BinDir() + "/puzzle-server --db '" + db + "' --dump-logs --event game_start";
     const testsupport::CommandRun run = testsupport::RunCommand(cmd);
     const std::string& out = run.output;
