@@ -441,8 +441,9 @@ private:
                 out.record = r;
                 return true;
             }
-            if ((rc & 0xff) != SQLITE_CONSTRAINT) return Failed(db, why);
-            // A clash on the review id itself: draw again.
+            // A clash on the review id itself: draw again. Any other refusal is this write's error.
+            if (rc != SQLITE_CONSTRAINT || sqlite3_extended_errcode(db) != SQLITE_CONSTRAINT_PRIMARYKEY)
+                return Failed(db, why);
         }
         why = "could not draw a unique review id";
         return false;
