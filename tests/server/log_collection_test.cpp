@@ -252,3 +252,99 @@ TEST(LogCollectionRoutes, OpenTheDatabaseWithTheFirstBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each device may send its allowance of records a minute (a minute's worth at once); the bucket
+// refills with time, all or nothing per batch, and a batch bigger than a minute's worth never fits.
+TEST(LogRateLimit, AllowsEachDeviceItsRecordsAMinute) {
+    server::LogRateLimit limit(60, 3);
+    struct Step {
+        std::vector<std::pair<std::string, int64_t>> batch;
+        int64_t atMs;
+        int64_t wait;  // 0: taken
+    } steps[] = {
+        {{{"a", 50}}, 0, 0},
+        {{{"a", 20}}, 0, 10},          // 10 left: 10 more take 10 s
+        {{{"b", 60}}, 0, 0},           // its own allowance
+        {{{"a", 10}, {"b", 1}}, 0, 1},  // b has none left: nothing taken from a either
+        {{{"a", 10}}, 0, 0},
+        {{{"a", 30}}, 30000, 0},       // half a minute gave back 30
+        {{{"c", 61}}, 0, 60},          // never fits
+        {{{"c", 1}}, 0, 0},
+        {{{"d", 1}}, 0, 60},           // three busy devices remembered: a fourth waits
+        {{{"d", 1}}, 120000, 0},       // once the others are whole again they are forgotten
+    };
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(limit.Take(steps[i].batch, steps[i].atMs), steps[i].wait) << "step " << i;
+    EXPECT_LE(limit.Devices(), 3u);
+}
+
+// A flood from one device gets 429 with Retry-After once its allowance is used; other devices are
+// served; nothing of a refused batch is stored. Through the server binary and its --log-rate.
+TEST(LogCollectionBinary, AFloodFromOneDeviceIsRefusedWith429) {
+    testsupport::TempDir dir;
+    testsupport::ServerProcess p({"--db", dir / "server.sqlite3", "--log-rate", "6"});
+    httplib::Client c("127.0.0.1", p.port());
+    auto post = [&](const std::string& device) {
+        const std::string body = R"({"__logs__":[{"ev":"heartbeat","deviceId":")" + device + R"("},)"
+                                 R"({"ev":"game_start","deviceId":")" + device + R"("}]})";
+        return c.Post(server::kLogTrackPath,
+                      {{"x-log-apiversion", "0.6.0"}, {"x-log-bodyrawsize", std::to_string(body.size())}}, body,
+                      "application/json");
+    };
+    int ok = 0, refused = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto res = post("flooder");
+        ASSERT_TRUE(res);
+        if (res->status == 200) ++ok;
+        if (res->status == 429) {
+            ++refused;
+            EXPECT_TRUE(res->has_header("Retry-After"));
+            EXPECT_GE(std::stoi(res->get_header_value("Retry-After")), 1);
+        }
+    }
+    // Six records a minute: three batches of two, perhaps a fourth as the bucket refills.
+    EXPECT_GE(ok, 3);
+    EXPECT_LE(ok, 4);
+    EXPECT_EQ(ok + refused, 20);
+    auto other = post("someone-else");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 200);
+    p.Stop();
+    server::LogStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(dir / "server.logs.sqlite3", error)) << error;
+    EXPECT_EQ(s.Count(), 2 * (ok + 1));
+}
+
+// The retention thread runs when a tenth of the budget has arrived, not only on its clock.
+TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
+    testsupport::TempDir dir;
+    server::LogStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(dir / "logs.sqlite3", error)) << error;
+    server::LogPolicy policy;
+    policy.retentionDays = 0;
+    policy.maxBytes = 256 * 1024;
+    policy.pruneEveryMs = 3600000;  // the clock alone would not come during the test
+    std::mutex m;
+    std::vector<std::string> said;
+    s.StartRetention(policy, [] { return int64_t{1767225600000}; }, [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(m);
+        said.push_back(line);
+    });
+    std::vector<std::string> batch;
+    for (int i = 0; i < 100; ++i) batch.push_back(R"({"ev":"bulk","deviceId":"d","value":")" + std::string(1000, 'x') + R"("})");
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Insert(batch, 1767225600000 + i, error)) << error;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s.storage()->SizeBytes() > policy.maxBytes && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_LE(s.storage()->SizeBytes(), policy.maxBytes);
+    EXPECT_LT(s.Count(), 1000);
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("retention dropped"), std::string::npos) << said.back();
+}
+
+}  // namespace
