@@ -96,6 +96,10 @@ public:
                 error = "no analytics records table in ClickHouse database " + database_;
                 return false;
             }
+            // A store no server of this version has opened yet has no copy by device: the
+            // histories then come from the table itself (a scan, still one query a page).
+            if (!Query("EXISTS TABLE " + byDevice_, "", out, error)) return false;
+            if (out.rfind("1", 0) != 0) byDevice_ = table_;
             return true;
         }
         if (!Query("CREATE DATABASE IF NOT EXISTS " + database_, "", out, error) ||

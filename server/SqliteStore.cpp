@@ -587,10 +587,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t from = 0; from < devices.size(); from += kChunk) {
             const size_t n = std::min(kChunk, devices.size() - from);
-            // Both parts are ranges of the (device_id, event, received_ms) index.
+            // Both parts are ranges of the (device_id, event, received_ms) index. The '+' keeps the
+            // planner off the event index, which would walk every status record of every device.
             std::string sql =
                 "SELECT device_id, COUNT(*), MIN(received_ms), SUM(event = 'game_start'),"
-                " (SELECT value FROM sdk_logs l WHERE l.device_id = s.device_id AND l.event = 'kov_status'"
+                " (SELECT value FROM sdk_logs l WHERE l.device_id = s.device_id AND +l.event = 'kov_status'"
                 " ORDER BY l.id DESC LIMIT 1)"
                 " FROM sdk_logs s WHERE device_id IN (";
             for (size_t i = 0; i < n; ++i) sql += i ? ",?" : "?";
