@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -103,16 +104,22 @@ private:
             ops_.exec(*s, "ROLLBACK", ignored);
             FailAll(group, why);
         };
-        for (Waiter* w : group) {
-            if (!ops_.exec(*s, "SAVEPOINT one_write", error)) return abandon(error);
-            w->ok = (*w->work)(*s, w->error);
-            if (w->ok) {
-                if (!ops_.exec(*s, "RELEASE one_write", error)) return abandon(error);
-            } else if (!ops_.exec(*s, "ROLLBACK TO one_write", error) || !ops_.exec(*s, "RELEASE one_write", error)) {
-                return abandon(error);
+        try {
+            for (Waiter* w : group) {
+                if (!ops_.exec(*s, "SAVEPOINT one_write", error)) return abandon(error);
+                w->ok = (*w->work)(*s, w->error);
+                if (w->ok) {
+                    if (!ops_.exec(*s, "RELEASE one_write", error)) return abandon(error);
+                } else if (!ops_.exec(*s, "ROLLBACK TO one_write", error) ||
+                           !ops_.exec(*s, "RELEASE one_write", error)) {
+                    return abandon(error);
+                }
             }
+            if (gate && !gate(group.size())) return abandon("the commit was refused");
+        } catch (const std::exception& e) {
+            // The leader must come back whatever a write does, or every caller waits for ever.
+            return abandon(std::string("a write failed: ") + e.what());
         }
-        if (gate && !gate(group.size())) return abandon("the commit was refused");
         if (!ops_.exec(*s, "COMMIT", error)) return abandon("commit failed: " + error);
     }
 
