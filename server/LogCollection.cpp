@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -47,33 +48,51 @@ double LogRateLimit::Refilled(const Bucket& b, int64_t nowMs) const {
     return std::min(cap, b.tokens + elapsed * cap / 60000.0);
 }
 
+LogRateLimit::LogRateLimit(int64_t perMinute, size_t maxDevices)
+    : perMinute_(perMinute), maxDevices_(maxDevices), salt_([] {
+          std::random_device rd;
+          return std::to_string(rd()) + ":" + std::to_string(rd()) + ":";
+      }()) {}
+
+uint64_t LogRateLimit::KeyOf(const std::string& device) const {
+    return static_cast<uint64_t>(std::hash<std::string>{}(salt_ + device.substr(0, 4096)));
+}
+
 int64_t LogRateLimit::Take(const std::vector<std::pair<std::string, int64_t>>& perDevice, int64_t nowMs) {
     if (perMinute_ <= 0) return 0;
     const double cap = static_cast<double>(perMinute_);
+    std::vector<std::pair<uint64_t, int64_t>> batch;
+    for (auto& [device, n] : perDevice) {
+        const uint64_t key = KeyOf(device);
+        auto same = std::find_if(batch.begin(), batch.end(), [&](const auto& b) { return b.first == key; });
+        if (same == batch.end()) batch.emplace_back(key, n);
+        else same->second += n;
+    }
     std::lock_guard<std::mutex> lock(m_);
-    size_t fresh = 0;
-    for (auto& [device, n] : perDevice) fresh += buckets_.count(device) ? size_t{0} : size_t{1};
-    if (buckets_.size() + fresh > maxDevices_) {
+    auto fresh = [&] {
+        size_t n = 0;
+        for (auto& [key, count] : batch) n += buckets_.count(key) ? size_t{0} : size_t{1};
+        return n;
+    };
+    if (buckets_.size() + fresh() > maxDevices_) {
         // Forget the devices whose allowance is whole again: they are as good as new.
         for (auto it = buckets_.begin(); it != buckets_.end();)
             it = Refilled(it->second, nowMs) >= cap ? buckets_.erase(it) : std::next(it);
-        fresh = 0;
-        for (auto& [device, n] : perDevice) fresh += buckets_.count(device) ? size_t{0} : size_t{1};
-        if (buckets_.size() + fresh > maxDevices_) return 60;
+        if (buckets_.size() + fresh() > maxDevices_) return 60;
     }
     int64_t wait = 0;
-    for (auto& [device, n] : perDevice) {
-        auto it = buckets_.find(device);
+    for (auto& [key, n] : batch) {
+        auto it = buckets_.find(key);
         const double have = it == buckets_.end() ? cap : Refilled(it->second, nowMs);
         const double need = static_cast<double>(n);
         if (need > cap) return 60;  // more than a minute's worth in one batch never fits
         if (need > have) wait = std::max(wait, static_cast<int64_t>(std::ceil((need - have) * 60.0 / cap)));
     }
     if (wait > 0) return std::max<int64_t>(1, wait);
-    for (auto& [device, n] : perDevice) {
-        auto it = buckets_.find(device);
+    for (auto& [key, n] : batch) {
+        auto it = buckets_.find(key);
         const double have = it == buckets_.end() ? cap : Refilled(it->second, nowMs);
-        buckets_[device] = Bucket{have - static_cast<double>(n), nowMs};
+        buckets_[key] = Bucket{have - static_cast<double>(n), nowMs};
     }
     return 0;
 }

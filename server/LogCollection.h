@@ -28,7 +28,7 @@ struct ServerContext;
 // of them is busy a new device waits.
 class LogRateLimit {
 public:
-    explicit LogRateLimit(int64_t perMinute, size_t maxDevices = 100000) : perMinute_(perMinute), maxDevices_(maxDevices) {}
+    explicit LogRateLimit(int64_t perMinute, size_t maxDevices = 100000);
     // Takes the records of a batch (per device) from the allowances at `nowMs`, all or none; 0 when
     // taken, otherwise the seconds until the batch would be (Retry-After).
     int64_t Take(const std::vector<std::pair<std::string, int64_t>>& recordsPerDevice, int64_t nowMs);
@@ -40,10 +40,14 @@ private:
         int64_t atMs;
     };
     double Refilled(const Bucket& b, int64_t nowMs) const;
+    // A device is known by a salted hash of its id: a device sends its id, and ids of any length
+    // must not grow this map beyond a few words a device.
+    uint64_t KeyOf(const std::string& device) const;
     const int64_t perMinute_;
     const size_t maxDevices_;
+    const std::string salt_;
     std::mutex m_;
-    std::unordered_map<std::string, Bucket> buckets_;
+    std::unordered_map<uint64_t, Bucket> buckets_;
 };
 
 class LogStore {

@@ -280,6 +280,19 @@ TEST(LogRateLimit, AllowsEachDeviceItsRecordsAMinute) {
     EXPECT_LE(limit.Devices(), 3u);
 }
 
+// Device ids come from the device: long ones are remembered in a few words, and a flood of fresh
+// ids never grows the memory past the cap.
+TEST(LogRateLimit, RemembersAtMostItsCapOfDevicesWhateverTheirIds) {
+    server::LogRateLimit limit(10, 1000);
+    const std::string longId(200000, 'x');
+    EXPECT_EQ(limit.Take({{longId, 10}}, 0), 0);
+    EXPECT_GT(limit.Take({{longId, 1}}, 0), 0) << "the same long id is the same device";
+    int refused = 0;
+    for (int i = 0; i < 5000; ++i) refused += limit.Take({{std::to_string(i) + longId.substr(0, 100), 1}}, 0) > 0;
+    EXPECT_LE(limit.Devices(), 1000u);
+    EXPECT_GE(refused, 4000);
+}
+
 // A flood from one device gets 429 with Retry-After once its allowance is used; other devices are
 // served; nothing of a refused batch is stored. Through the server binary and its --log-rate.
 TEST(LogCollectionBinary, AFloodFromOneDeviceIsRefusedWith429) {
