@@ -687,6 +687,19 @@ private:
 
 }  // namespace
 
+std::string OldAnalyticsNotice(const std::string& reviewTarget) {
+    if (EngineOf(reviewTarget) != Engine::Sqlite || access(reviewTarget.c_str(), F_OK) != 0) return "";
+    sqlite3* db = nullptr;
+    std::string notice;
+    if (sqlite3_open_v2(reviewTarget.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        SqliteCount(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sdk_logs'") > 0 &&
+        SqliteCount(db, "SELECT EXISTS (SELECT 1 FROM sdk_logs)") > 0)
+        notice = reviewTarget + " still holds analytics records of an earlier version: they stay there (read them with"
+                                " --log-db " + reviewTarget + "); new records go to " + DefaultLogTarget(reviewTarget);
+    sqlite3_close(db);
+    return notice;
+}
+
 std::unique_ptr<ReviewStorage> OpenSqliteReviews(const std::string& path, std::string& error, int upTo, bool existing) {
     auto s = std::make_unique<SqliteReviews>();
     if (!s->Open(path, upTo, existing, error)) return nullptr;

@@ -181,6 +181,11 @@ bool SplitLogRecord(const std::string& recordJson, LogRow& row);
 // same database (own table, retention and rate limit).
 std::string DefaultLogTarget(const std::string& reviewTarget);
 
+// Review files of earlier versions also held the analytics records. They stay there, untouched,
+// readable with --log-db naming that file; new records go beside it. A line saying so when the
+// review store `reviewTarget` (SQLite) still holds such records, else empty.
+std::string OldAnalyticsNotice(const std::string& reviewTarget);
+
 // Creates `path` for a store with mode 0600 (owner only) when it does not exist yet; SQLite gives
 // its -wal and -shm files the same mode. False with `error` when it cannot.
 bool CreatePrivateFile(const std::string& path, std::string& error);

@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
 
     server::ServerContext ctx;
     ctx.logPolicy = logPolicy;
+    if (o.logDbPath.empty())
+        if (const std::string notice = server::OldAnalyticsNotice(o.dbPath); !notice.empty()) ctx.Log(notice);
     std::string error;
     if (!server::RedeemServer::Prepare(o, ctx, error)) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());

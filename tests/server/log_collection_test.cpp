@@ -361,3 +361,42 @@ TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// A review file of an earlier version, analytics inside: the server says where they stay and
+// sends new records beside it; the old ones stay readable through --log-db.
+TEST(LogCollectionBinary, AnOldSingleFileStoreKeepsItsRecordsInPlace) {
+    testsupport::TempDir dir;
+    const std::string db = dir / "server.sqlite3";
+    {
+        server::LogStore old;
+        std::string error;
+        ASSERT_TRUE(old.Open(db, error)) << error;
+        ASSERT_TRUE(old.Insert(std::vector<std::string>{R"({"ev":"game_start","deviceId":"old-1"})"}, 1000, error)) << error;
+    }
+    {
+        testsupport::ServerProcess p({"--db", db});
+        httplib::Client c("127.0.0.1", p.port());
+        const std::string body = kBatch;
+        auto res = c.Post(server::kLogTrackPath,
+                          {{"x-log-apiversion", "0.6.0"}, {"x-log-bodyrawsize", std::to_string(body.size())}}, body,
+                          "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        p.Stop();
+        EXPECT_EQ(p.Count("still holds analytics records of an earlier version"), 1) << p.Output();
+    }
+    server::LogStore old, fresh;
+    std::string error;
+    ASSERT_TRUE(old.Open(db, error)) << error;
+    ASSERT_TRUE(fresh.Open(dir / "server.logs.sqlite3", error)) << error;
+    EXPECT_EQ(old.Count(), 1);
+    EXPECT_EQ(fresh.Count(), 2);
+    const testsupport::CommandRun run =
+        testsupport::RunCommand(testsupport::BinDir() + "/puzzle-server --log-db '" + db + "' --dump-logs");
+    EXPECT_TRUE(run.exitedWith(0)) << run.output;
+    EXPECT_NE(run.output.find("old-1"), std::string::npos) << run.output;
+}
+
+}  // namespace
