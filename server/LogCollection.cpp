@@ -142,13 +142,13 @@ namespace {
 
 using StoreSource = std::function<std::shared_ptr<LogStore>(std::string& error)>;
 
-void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void(const std::string&)> log,
+Handler TrackRoute(StoreSource source, std::function<void(const std::string&)> log,
                    std::function<int64_t()> nowMillis) {
     auto say = [log](const std::string& line) {
         NoteRequest(line);
         if (log) log("log-collection: " + line);
     };
-    http.Post(kLogTrackPath, [source, say, nowMillis](const httplib::Request& req, httplib::Response& res) {
+    return [source, say, nowMillis](const Request& req, Response& res) {
         auto reject = [&](int status, const std::string& why) {
             say("rejected: " + why);
             res.status = status;
@@ -177,16 +177,17 @@ void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void
         OJson ok = {{"success", true}, {"stored", records.size()}};
         res.status = 200;
         res.set_content(engine::JsonText::Write(ok), "application/json");
-    });
+    };
 }
 
 }  // namespace
 
-bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
+bool RegisterLogCollection(RouteTable& routes, const std::string& dbPath, std::string& error,
                            std::function<void(const std::string&)> log, std::function<int64_t()> nowMillis) {
     auto store = std::make_shared<LogStore>();
     if (!store->Open(dbPath, error)) return false;
-    AddTrackRoute(http, [store](std::string&) { return store; }, std::move(log), std::move(nowMillis));
+    routes.Add("POST", kLogTrackPath, RunOn::Pool,
+               TrackRoute([store](std::string&) { return store; }, std::move(log), std::move(nowMillis)));
     return true;
 }
 
@@ -200,7 +201,7 @@ std::string LogCollectionDbPath() {
     return g_dbPath.empty() ? "server.sqlite3" : g_dbPath;
 }
 
-void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
+Handler LogTrackHandler(ServerContext& ctx) {
     // The database opens with the first batch, so a server that never gets one makes no file.
     struct Lazy {
         std::mutex mutex;
@@ -227,7 +228,7 @@ void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
         auto store = source(error);
         return store && store->Ping(error);
     };
-    AddTrackRoute(http, source, {}, [c] { return c->NowMillis(); });
+    return TrackRoute(source, {}, [c] { return c->NowMillis(); });
 }
 
 std::string LogRowJson(const LogRow& r) {
