@@ -169,6 +169,10 @@ public:
         cv_.notify_one();
         return true;
     }
+    size_t Queued() {
+        std::lock_guard<std::mutex> lock(m_);
+        return q_.size();
+    }
     // Runs what is queued, then joins the threads.
     void Stop() {
         {
@@ -692,6 +696,8 @@ void HttpServer::Stop() {
 const HttpLimits& HttpServer::limits() const { return impl_->limits_; }
 
 size_t HttpServer::OpenConnections() const { return impl_->open_.load(); }
+
+size_t HttpServer::QueuedWork() const { return impl_->pool_.Queued(); }
 
 // ---- options -----------------------------------------------------------------------------------------
 

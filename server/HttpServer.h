@@ -53,8 +53,9 @@ public:
     void Stop();
 
     const HttpLimits& limits() const;
-    // Connections open now (for the tests and the health of the loop).
+    // Connections open now, and store work waiting for a worker (for tests and figures).
     size_t OpenConnections() const;
+    size_t QueuedWork() const;
 
     class Impl;
 
