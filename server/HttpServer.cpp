@@ -340,7 +340,21 @@ public:
     void Start() {
         where_ = srv_.sessions_.insert(srv_.sessions_.end(), this);
         ++srv_.open_;
-        asio::co_spawn(srv_.io_, Run(shared_from_this()), asio::detached);
+        HttpServer::Impl* srv = &srv_;
+        // A failure outside the handlers (out of memory) ends this connection, not the loop.
+        asio::co_spawn(srv_.io_, Run(shared_from_this()), [srv](std::exception_ptr e) {
+            if (!e) return;
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& x) {
+                srv->Log(std::string("connection failed: ") + x.what());
+            } catch (...) {
+                srv->Log("connection failed");
+            }
+        });
+    }
+    ~Session() {
+        if (!closed_) End();
     }
 
     // The server is stopping: a connection not in the middle of answering closes now; one that is
@@ -385,6 +399,7 @@ private:
         socket_.close(ignored);
     }
     void End() {
+        if (closed_) return;
         closed_ = true;
         CloseSocket();
         timer_.cancel();
