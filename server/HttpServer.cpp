@@ -36,6 +36,7 @@ namespace {
 
 constexpr size_t kHeaderLimit = 16 * 1024;  // request line and headers together
 constexpr size_t kPathLogLimit = 128;       // characters of a path in the access log
+constexpr size_t kHeadRead = 4096;          // first read of a request
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -496,6 +497,8 @@ asio::awaitable<void> Session::Run(std::shared_ptr<Session> self) {
         }
         s.phase_ = Phase::Header;
         s.Watch(lim.headerTimeout);
+        // Reads are as large as the room in the buffer: a request's head in one read, mostly.
+        s.buffer_.reserve(kHeadRead);
         s.parser_.emplace();
         s.parser_->header_limit(static_cast<std::uint32_t>(kHeaderLimit));
         s.parser_->body_limit(static_cast<std::uint64_t>(lim.maxBody));
@@ -515,6 +518,7 @@ asio::awaitable<void> Session::Run(std::shared_ptr<Session> self) {
             }
             s.phase_ = Phase::Body;
             s.Watch(lim.bodyTimeout);
+            s.buffer_.reserve(kHeaderLimit);  // a large batch in 16 KB reads, not 512-byte ones
             co_await bhttp::async_read(s.socket_, s.buffer_, *s.parser_, asio::redirect_error(asio::use_awaitable, ec));
             if (ec) {
                 co_await s.ReadFailed(ec, Phase::Body);
