@@ -2,8 +2,8 @@
 //   bench_transport_bench idle PORT [IDLE [SLOW [SAMPLES [ROUNDS]]]]
 //     opens IDLE kept-alive connections (each makes one request, then waits) and SLOW senders (a
 //     header line every 2 s, reopened when the server cuts them off), then times SAMPLES fresh
-//     connections asking GET /healthz and as many asking GET /timestamp, ROUNDS times; prints p50
-//     and p99 of each round and the median p99 over the rounds.
+//     connections asking GET /healthz and as many asking GET /timestamp (one every 5 ms), ROUNDS
+//     times; prints p50 and p99 of each round and the median p99 over the rounds.
 //   bench_transport_bench config-body KEY
 //     prints the encrypted configuration request of one device (for wrk).
 #include <arpa/inet.h>
@@ -144,6 +144,9 @@ int Idle(int port, int idle, int slow, int samples, int rounds) {
                 if (fd >= 0) close(fd);
                 if (!ok) ++failures;
                 ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                // A fresh client every few milliseconds, so the rounds last long enough for the
+                // slow senders to be cut off and come back while they run.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             const double p99 = Percentile(ms, 0.99);
             p99s[k].push_back(p99);
