@@ -162,12 +162,14 @@ public:
     WorkPool& operator=(const WorkPool&) = delete;
 
     bool TryPost(std::function<void()>& task) {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_);
             if (stop_ || q_.size() >= cap_ + idle_) return false;
             q_.push_back(std::move(task));
+            wake = WakeOne();
         }
-        cv_.notify_one();
+        if (wake) cv_.notify_one();
         return true;
     }
     size_t Queued() {
@@ -187,16 +189,30 @@ public:
     }
 
 private:
+    // One sleeping worker is woken at a time: a burst of quick work is drained by the first one
+    // awake instead of waking (and switching to) a thread per request, and a worker that takes a
+    // task with more behind it wakes the next, so work that blocks still spreads over the pool.
+    bool WakeOne() {
+        if (wakes_ > 0 || idle_ == 0) return false;
+        ++wakes_;
+        return true;
+    }
     void Loop() {
         std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            ++idle_;
-            cv_.wait(lock, [this] { return stop_ || !q_.empty(); });
-            --idle_;
-            if (q_.empty()) return;  // stopping, nothing left
+            if (q_.empty()) {
+                if (stop_) return;
+                ++idle_;
+                cv_.wait(lock);
+                --idle_;
+                if (wakes_ > 0) --wakes_;
+                continue;
+            }
             std::function<void()> task = std::move(q_.front());
             q_.pop_front();
+            const bool wake = !q_.empty() && WakeOne();
             lock.unlock();
+            if (wake) cv_.notify_one();
             task();
             task = nullptr;  // its captures go before the next wait
             lock.lock();
@@ -207,7 +223,8 @@ private:
     std::condition_variable cv_;
     std::deque<std::function<void()>> q_;
     size_t cap_;
-    size_t idle_ = 0;  // a task for a waiting worker does not count against the queue
+    size_t idle_ = 0;   // waiting workers: a task for one of them does not count against the queue
+    size_t wakes_ = 0;  // notified workers not yet awake
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
