@@ -264,7 +264,7 @@ protected:
     std::mutex m;
     std::condition_variable cv;
     bool release = false;
-    std::atomic<int> blocked{0};
+    std::atomic<int> blocked{0}, probing{0};
     std::unique_ptr<server::HttpServer> http;
     std::vector<std::string> lines;
 
@@ -283,9 +283,17 @@ protected:
             cv.wait(lock, [this] { return release; });
             res.set_content("done", "text/plain");
         });
+        // A store probe that hangs (the health check's part of the store not answering).
+        routes.Add("GET", "/held-probe", server::RunOn::Probe, [this](const server::Request&, server::Response& res) {
+            ++probing;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait(lock, [this] { return release; });
+            res.set_content("late", "text/plain");
+        });
         server::HttpLimits limits;
         limits.workers = 1;
         limits.queue = 1;
+        limits.probeTimeout = std::chrono::milliseconds(300);
         http = std::make_unique<server::HttpServer>(std::move(routes), limits, [this](const std::string& l) { ctx.Log(l); });
         ASSERT_TRUE(http->Bind(0, error)) << error;
         http->StartThread();
@@ -352,6 +360,38 @@ TEST_F(Saturated, AFullStoreQueueAnswers503WithRetryAfterAtOnce) {
     for (auto& l : lines)
         if (l.find(" 503 ") != std::string::npos && l.find("busy: store work queue full") != std::string::npos) ++busy;
     EXPECT_EQ(busy, 4);
+}
+
+// A store that does not answer the health probe makes the health check 503 at its deadline, also
+// for the checks queued behind the hung probe; store work is not held up by it.
+TEST_F(Saturated, AHealthProbeWithoutAnAnswerIs503AtItsDeadline) {
+    Conn hung(http->port());
+    ASSERT_TRUE(hung.Send(Get("/held-probe")));
+    ASSERT_TRUE(Soon([&] { return probing == 1; }));
+    for (int i = 0; i < 2; ++i) {
+        Conn c(http->port());
+        const auto t0 = Clock::now();
+        ASSERT_TRUE(c.Send(Get("/healthz")));
+        auto a = c.Read();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 503);
+        EXPECT_EQ(a->body, "store unreachable\n");
+        EXPECT_GE(Clock::now() - t0, 250ms) << "answered before its deadline";
+    }
+    auto first = hung.Read();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 503);
+    Conn c(http->port());
+    ASSERT_TRUE(c.Send(Post("/mulitConfigV2", "x")));
+    auto work = c.Read();
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->status, 400) << "store work goes on";
+    Release();
+    http->Stop();
+    int late = 0;
+    for (auto& l : lines)
+        if (l.find("store unreachable: no answer within 300 ms") != std::string::npos) ++late;
+    EXPECT_EQ(late, 3);
 }
 
 // Method and path are client text: a percent-encoded line break cannot start a line of its own, and
