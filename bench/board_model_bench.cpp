@@ -80,7 +80,7 @@ struct LiveBoard {
         if (!ctrl || !Playing()) return false;
         ctrl->ChildToUp(kPiece);
         for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
-        return ctrl->Item(kPiece)->itemStatus == GirdStatus::GS_Move;
+        return ctrl->Item(kPiece)->status() == GirdStatus::GS_Move;
     }
     static bool Playing() { return DataManager::Instance().gameStatu == GameStaus::GS_Play; }
     ~LiveBoard() {
@@ -112,7 +112,7 @@ void BM_SceneDrop(benchmark::State& state) {
         }
     }
     state.counters["frames/drop"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    if (piece->GetComponent<GirdItem>()->itemStatus != GirdStatus::GS_Move) state.SkipWithError("the piece was fixed");
+    if (piece->GetComponent<GirdItem>()->status() != GirdStatus::GS_Move) state.SkipWithError("the piece was fixed");
 }
 BENCHMARK(BM_SceneDrop)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "game/board/BoardModel.h"
 #include "game/data/DataManager.h"
 #include "game/data/UtcDateTime.h"
 #include "platform/core/Settings.h"
@@ -92,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(t->ToString() == text, text);
         FUZZ_CHECK(*t >= UtcDateTime::MinValue() && *t <= UtcDateTime::MaxValue(), text);
     }
-    if (DataManager::IsProgressString(text)) FUZZ_CHECK(text.size() == 42, text);
+    if (BoardModel::CheckProgress(text, 42)) FUZZ_CHECK(text.size() == 42, text);
     return 0;
 }

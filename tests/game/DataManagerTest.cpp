@@ -3,6 +3,8 @@
 #include <map>
 
 #include "GameDataFixture.h"
+#include "ProgressEdit.h"
+#include "game/board/BoardModel.h"
 #include "game/data/FirstFillIndex.h"
 
 using engine::Settings;
@@ -82,7 +84,7 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
         dm.GenNewData(c.picture);
 
         const std::string s = dm.imagesProgress[static_cast<size_t>(c.picture)];
-        ASSERT_TRUE(DataManager::IsProgressString(s)) << s;
+        ASSERT_TRUE(BoardModel::CheckProgress(s, 42)) << s;
         EXPECT_EQ(Count(s, '1'), c.placed);
         EXPECT_EQ(Count(s, '2'), c.paypal);
         EXPECT_EQ(Count(s, '3'), c.amazon);
@@ -127,7 +129,7 @@ TEST_F(DataManagerTest, AnOpenedPictureIsNotRegenerated) {
     DataManager& dm = DataManager::Instance();
     dm.GenNewData(0);
     const std::string first = dm.imagesProgress[0];
-    dm.ItemIsSeccess(0);
+    PlayCell(dm, 0);
     const std::string played = dm.imagesProgress[0];
     dm.GenNewData(0);
     EXPECT_EQ(dm.imagesProgress[0], played);
@@ -144,7 +146,7 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
     dm.GenNewData(30);
     ASSERT_EQ(dm.GetMaxProgress(30), 0);
     for (int cell = 0; cell < 42; ++cell) {
-        dm.ItemIsSeccess(cell);
+        PlayCell(dm, cell);
         const int placed = cell + 1;
         EXPECT_EQ(dm.GetKey(), placed);
         EXPECT_EQ(dm.GetCurKey(30), placed);
@@ -155,7 +157,7 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
         EXPECT_EQ(Settings::GetString("image30", "?"), dm.imagesProgress[30]);
     }
     // Turning a placed cell into a PayPal cell lowers the count but not the best percentage.
-    dm.ItemReplace(41);
+    PlayCell(dm, 41, '2');
     EXPECT_EQ(dm.imagesProgress[30][41], '2');
     EXPECT_EQ(Settings::GetString("image30", "?")[41], '2');
     dm.UpdateMaxProgress();
@@ -164,14 +166,14 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
     EXPECT_EQ(Settings::GetInt("Max30", -1), 100);
 }
 
-TEST_F(DataManagerTest, ItemReplaceLeavesThePercentage) {
+TEST_F(DataManagerTest, ACashMarkLeavesThePercentage) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 2;
     dm.GenNewData(2);
-    dm.ItemIsSeccess(0);  // 21 placed: 50
+    PlayCell(dm, 0);  // 21 placed: 50
     ASSERT_EQ(dm.GetMaxProgress(2), 50);
     const int keys = dm.GetKey();
-    dm.ItemReplace(41);
+    PlayCell(dm, 41, '2');
     EXPECT_EQ(dm.imagesProgress[2][41], '2');
     EXPECT_EQ(dm.GetKey(), keys);
     EXPECT_EQ(dm.GetMaxProgress(2), 50);
@@ -181,7 +183,7 @@ TEST_F(DataManagerTest, FinishingAPictureCountsALevelAndRegeneratesIt) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 3;
     dm.GenNewData(3);
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     ASSERT_EQ(dm.imagesProgress[3], std::string(42, '1'));
     dm.DelProgress();
 
@@ -197,7 +199,7 @@ TEST_F(DataManagerTest, FinishingAPictureCountsALevelAndRegeneratesIt) {
     EXPECT_EQ(Settings::GetInt("Max3", -1), 100);
 
     // A replay finishes again and counts again.
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     EXPECT_EQ(Settings::GetInt("curLevel", -1), 2);
     EXPECT_EQ(dm.GetMaxProgress(3), 100);
@@ -213,7 +215,7 @@ TEST_F(DataManagerTest, MovingOnOpensTheNextPictureAndStaysOnTheLast) {
 
     dm.curImageIndex = 125;
     dm.GenNewData(125);
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     const std::string fresh = dm.imagesProgress[125];
     dm.GetNextImageName();
@@ -256,11 +258,11 @@ TEST_F(DataManagerTest, RestartReadsBackEverythingWritten) {
     for (int picture : {0, 7, 40}) {
         dm.curImageIndex = picture;
         dm.GenNewData(picture);
-        for (int cell = 0; cell < 42; cell += 5) dm.ItemIsSeccess(cell);
+        for (int cell = 0; cell < 42; cell += 5) PlayCell(dm, cell);
     }
-    dm.ItemReplace(2);
+    PlayCell(dm, 2, '2');
     dm.curImageIndex = 7;
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     dm.SetNewTipCount(7);
     dm.HadHelp();
@@ -370,7 +372,7 @@ TEST_F(DataManagerTest, FinishingAPictureAtTheHighestStoredLevelDoesNotWrap) {
     dm.curImageIndex = 0;
     dm.GenNewData(0);
     for (int round = 0; round < 2; ++round) {
-        for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+        for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
         dm.DelProgress();
         EXPECT_EQ(dm.curLevel, DataManager::kMaxLevel);
         EXPECT_EQ(Settings::GetInt("curLevel", -1), DataManager::kMaxLevel);
@@ -383,13 +385,14 @@ TEST_F(DataManagerTest, FinishingAPictureAtTheHighestStoredLevelDoesNotWrap) {
 TEST_F(DataManagerTest, OutOfRangeIndicesAreRefusedWithALogLine) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 0;
-    dm.ItemIsSeccess(3);  // picture 0 not opened yet: no cells
-    EXPECT_EQ(dm.imagesProgress[0], "");
     dm.GenNewData(0);
     const std::string s = dm.imagesProgress[0];
-    dm.ItemIsSeccess(42);
-    dm.ItemIsSeccess(-1);
-    dm.ItemReplace(100);
+    // Strings the board could not read back are refused; the stored one stays.
+    for (const std::string& bad : {std::string(), std::string(41, '1'), std::string(43, '0'),
+                                   s.substr(0, 41) + "4", s.substr(0, 20) + "x" + s.substr(21)})
+        EXPECT_FALSE(dm.SaveProgress(bad)) << bad;
+    EXPECT_EQ(dm.imagesProgress[0], s);
+    EXPECT_EQ(Settings::GetString("image0", "?"), s);
     dm.GenNewData(126);
     dm.GenNewData(-1);
     EXPECT_TRUE(dm.GetImageProgress(126).empty());

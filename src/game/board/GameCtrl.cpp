@@ -78,20 +78,21 @@ int GameCtrl::SlotCount() const { return tray_.SlotCount(); }
 engine::ScrollRect* GameCtrl::TrayScroll() const { return tray_.Scroll(); }
 
 void GameCtrl::SetStatus(GirdCell cell, GirdStatus status) {
-    if (GirdItem* item = Item(cell)) item->itemStatus = status;
     if (model_.InGrid(cell)) model_.SetStatus(cell, status);
 }
 
 void GameCtrl::SetType(GirdCell cell, GirdType type) {
-    if (GirdItem* item = Item(cell)) item->curType = type;
     if (model_.InGrid(cell)) model_.SetKind(cell, type);
 }
 
-void GameCtrl::ReadPositions() {
-    for (int y = 0; y < model_.rows(); ++y)
-        for (int x = 0; x < model_.columns(); ++x)
-            if (GameObject* piece = Piece({x, y})) model_.SetPosition({x, y}, piece->transform().localPosition());
+void GameCtrl::TakePositions(const PieceList& pieces) {
+    for (const auto& m : pieces)
+        if (const GirdItem* item = Item(m.get());
+            item && model_.InGrid(item->curPos) && model_.status(item->curPos) == GirdStatus::GS_Move)
+            model_.SetPosition(item->curPos, m->transform().localPosition());
 }
+
+void GameCtrl::SaveProgress() { DataManager::Instance().SaveProgress(model_.WriteProgress()); }
 
 BoardModel::Cells GameCtrl::CellsOf(const PieceList& list) const {
     BoardModel::Cells cells;
@@ -105,11 +106,6 @@ GameCtrl::PieceList GameCtrl::PiecesOf(const BoardModel::Cells& cells) const {
     for (const GirdCell& c : cells)
         if (GameObject* piece = Piece(c)) list.push_back(piece);
     return list;
-}
-
-void GameCtrl::ShowGroups() {
-    CurConnects.clear();
-    for (const BoardModel::Cells& g : model_.groups()) CurConnects.push_back(PiecesOf(g));
 }
 
 void GameCtrl::KillTweens(std::vector<engine::Tween>& list) {
@@ -267,7 +263,17 @@ engine::Routine GameCtrl::DistributeItem() {
     std::vector<int32_t> progress = DataManager::Instance().GetImageProgress(DataManager::Instance().curImageIndex);
     if (progress.size() != cellCount) progress.assign(cellCount, 0);
 
+    // The model reads the whole string; with the cash layer closed the marks are kept for the
+    // store but carry no icons.
     const bool cashOpen = CashLayer::IsOpen();
+    {
+        std::string stored;
+        for (int32_t v : progress) stored += static_cast<char>('0' + v);
+        if (const ProgressRead read = model_.ReadProgress(stored, cashOpen); !read)
+            engine::Log::Error("GameCtrl: the progress of picture " +
+                               std::to_string(DataManager::Instance().curImageIndex) + " is unreadable (" +
+                               read.message + ")");
+    }
     std::vector<GirdCell> trayCells;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
@@ -283,16 +289,9 @@ engine::Routine GameCtrl::DistributeItem() {
                 const Vec3 home = outline != modelDic.end() && outline->second
                                       ? outline->second->transform().localPosition()
                                       : item->localPos;
-                Ref<GirdItem> placed(item);
-                engine::Tweens::LocalMove(piece->transform(), home, 0.05f).OnComplete([placed] {
-                    if (placed) placed->SetStatus(GirdStatus::GS_Over);
-                });
+                engine::Tweens::LocalMove(piece->transform(), home, 0.05f);
                 co_await engine::WaitSeconds(0.05);
             } else {
-                if (cashOpen) {
-                    if (value == 2) SetType(cell, GirdType::GT_PP);
-                    if (value == 3) SetType(cell, GirdType::GT_AM);
-                }
                 piece->SetActive(false);
                 trayCells.push_back(cell);
             }
@@ -397,7 +396,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
         piece->transform().SetParent(&slot->transform(), false);
         piece->transform().SetAnchoredPosition({0, 0});
         SetStatus(cell, GirdStatus::GS_Scroll);
-        GenPPIconOrAmIcon(piece, item->curType);
+        GenPPIconOrAmIcon(piece, model_.kind(cell));
     }
     ChangeWidthScroll();
     const int n = tray_.SlotCount();

@@ -47,7 +47,6 @@ public:
 
     engine::Vec2 ArraySize{7, 6};
     std::vector<std::vector<engine::Ref<engine::GameObject>>> girdArray;  // [x][y]
-    std::vector<PieceList> CurConnects;
     GirdCell CurSelect;
     engine::Ref<engine::GameObject> ScrollTransform;
     engine::Ref<engine::GameObject> ScrollChildObj;
@@ -161,20 +160,17 @@ public:
     engine::ScrollRect* TrayScroll() const;
     // True once the build has handed the board over (its tasks have run to the end).
     bool distributed() const { return distributed_; }
-    // The rules' view of the board: states, kinds and groups as the pieces show them; positions
-    // as of the last rule decision.
+    // The board's state: cells, homes, states, cash kinds, groups, and the positions of loose
+    // pieces as of the last time they came to rest.
     const BoardModel& model() const { return model_; }
-    // Piece states and kinds change only through these, so the model and the pieces agree.
     void SetStatus(GirdCell cell, GirdStatus status);
     void SetType(GirdCell cell, GirdType type);
+    // Loose pieces that came to rest (a drag ended, a move finished) tell the model where they lie.
+    void TakePositions(const PieceList& pieces);
     const BoardTray& tray() const { return tray_; }
 
 private:
     int GroupIndex(GirdCell cell) const { return model_.GroupIndex(cell); }
-    // The model takes the pieces' board-layer positions before it decides.
-    void ReadPositions();
-    // CurConnects shows the model's groups.
-    void ShowGroups();
     BoardModel::Cells CellsOf(const PieceList& list) const;
     PieceList PiecesOf(const BoardModel::Cells& cells) const;
     // Tweens every member by -delta; the last one's tween ends in ConnectTweenOver.
@@ -189,6 +185,8 @@ private:
     // The tray slot with the smallest x (the first in child order on ties), made the last child.
     engine::GameObject* TakeLeftmostSlot();
     void OpenBox(int index);
+    // The model's progress string goes to the store.
+    void SaveProgress();
 
     bool distributed_ = false;
     BoardModel model_;

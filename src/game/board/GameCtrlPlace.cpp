@@ -51,7 +51,7 @@ void GameCtrl::GirdBeginDrag(GirdCell cell) {
         if (GameObject* piece = Piece(cell)) list.push_back(piece);
     GirdItem* item = Item(cell);
     if (!item) return;
-    if (item->itemStatus == GirdStatus::GS_Move) board::BringToFront(list);
+    if (model_.status(cell) == GirdStatus::GS_Move) board::BringToFront(list);
     item->SetLists(list);
 }
 
@@ -67,6 +67,7 @@ void GameCtrl::ChildToUp(GirdCell cell) {
         break;
     }
     SetStatus(cell, GirdStatus::GS_Move);
+    TakePositions({piece});
     GenChildrenUpTween();
 }
 
@@ -125,7 +126,7 @@ void GameCtrl::GirdOnEndDrag(GirdCell cell) {
     GameObject* slot = NewSlot();
     slot->SetName(piece->name() + "P");
     piece->transform().SetParent(&slot->transform(), true);
-    GenPPIconOrAmIcon(piece, item->curType);
+    GenPPIconOrAmIcon(piece, model_.kind(cell));
     SetStatus(cell, GirdStatus::GS_Scroll);
     KillTweens(UpAndDownList);
 
@@ -161,7 +162,6 @@ void GameCtrl::GirdMoveCentre() {
         ConnectTweenOver();
         return;
     }
-    ReadPositions();
     const std::optional<Vec2> delta = model_.SnapDelta(CurSelect);
     if (!delta) {
         ConnectTweenOver();
@@ -178,7 +178,6 @@ void GameCtrl::GroupMoveOntoBoard() {
         ConnectTweenOver();
         return;
     }
-    ReadPositions();
     MoveGroupBy(group, model_.OntoBoardDelta(CurSelect));
 }
 
@@ -196,10 +195,11 @@ void GameCtrl::MoveGroupBy(const PieceList& group, Vec2 delta) {
 }
 
 void GameCtrl::ConnectTweenOver() {
+    // The group has come to rest where the snap took it.
+    TakePositions(GroupOrSelf(CurSelect));
     CheckV2(GroupOrSelf(CurSelect));
     const PieceList list = GroupOrSelf(CurSelect);
     int32_t kind = 0;
-    ReadPositions();
     if (model_.AnyAtHome(CellsOf(list)))
         kind = ChildIndexIsSecc(list);
     else
@@ -237,13 +237,14 @@ std::vector<GirdCell> GameCtrl::GetAllCheckLocalPos(const std::vector<GirdCell>&
 void GameCtrl::CheckV2(const PieceList& games) {
     const BoardModel::Cells cells = CellsOf(games);
     if (cells.empty()) return;
-    ReadPositions();
     const std::optional<BoardModel::Join> join = model_.JoinOne(cells);
     if (!join) return;
-    for (const GirdCell& c : join->moved)
-        if (GameObject* piece = Piece(c)) piece->transform().SetLocalPosition(model_.position(c));
+    const PieceList moved = PiecesOf(join->moved);
+    for (const auto& m : moved)
+        if (const GirdItem* item = Item(m.get())) m->transform().SetLocalPosition(model_.position(item->curPos));
+    // The model keeps where the pieces show themselves.
+    TakePositions(moved);
     board::BringToFront(PiecesOf(join->front));
-    ShowGroups();
 }
 
 // ---- fixing ----
@@ -261,10 +262,9 @@ int32_t GameCtrl::ChildIndexIsSecc(const PieceList& list) {
         m->transform().SetLocalPosition(model_.home(item->curPos));
         // Fixed pieces go under the loose ones.
         m->transform().SetAsFirstSibling();
-        DataManager::Instance().ItemIsSeccess(item->curPos.y * Columns() + item->curPos.x);
         GenOneSuccFpx(m.get());
     }
-    ShowGroups();
+    SaveProgress();
     return fix.reward;
 }
 
@@ -288,15 +288,17 @@ void GameCtrl::BoundaryLimit() {
     std::vector<std::pair<GirdCell, Vec2>> at;
     for (const auto& child : ChildParent->children()) {
         const GirdItem* item = child->GetComponent<GirdItem>();
-        if (!item || child->destroyPending() || item->itemStatus == GirdStatus::GS_Over) continue;
+        if (!item || child->destroyPending() || model_.status(item->curPos) == GirdStatus::GS_Over) continue;
         at.emplace_back(item->curPos, GetCanvasPos(child.get()));
     }
     const std::optional<BoardModel::Pull> pull =
         BoardModel::FarthestOutside(at, {-halfWidth, kClampBottom}, {halfWidth, kClampTop});
     if (!pull) return;
     // Only the piece or group lying farthest outside moves, without animation.
-    for (const auto& m : GroupOrSelf(pull->cell))
+    const PieceList pulled = GroupOrSelf(pull->cell);
+    for (const auto& m : pulled)
         if (m) m->transform().SetLocalPosition(m->transform().localPosition() + Vec3(pull->correction));
+    TakePositions(pulled);
 }
 
 // ---- target outlines ----

@@ -28,7 +28,7 @@ GirdCell GameCtrl::GetNextIconPos() const {
             engine::Transform* slot = tray.GetChild(k);
             if (slot->childCount() == 0) continue;
             const GirdItem* item = Item(slot->GetChild(0)->gameObject());
-            if (!item || item->curType != GirdType::GT_None) continue;
+            if (!item || model_.kind(item->curPos) != GirdType::GT_None) continue;
             if (slot->localPosition().x < minX) {
                 minX = slot->localPosition().x;
                 found = item->curPos;
@@ -51,11 +51,11 @@ void GameCtrl::GenNextPPIcon() {
         data.gameStatu = GameStaus::GS_Play;
         return;
     }
-    data.ItemReplace(cell.y * Columns() + cell.x);
     SetType(cell, GirdType::GT_PP);
+    SaveProgress();
     const Vec3 from = PPIcon ? PPIcon->transform().position() : Vec3{};
 
-    if (item->itemStatus == GirdStatus::GS_Scroll) {
+    if (model_.status(cell) == GirdStatus::GS_Scroll) {
         GameObject* icon = GenPPIconOrAmIcon(piece, GirdType::GT_PP);
         if (icon && CanvasT) {
             icon->transform().SetParent(&CanvasT->transform(), true);

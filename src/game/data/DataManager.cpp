@@ -8,6 +8,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "framework/boot/FrameworkSeams.h"
 #include "framework/boot/GI.h"
+#include "game/board/BoardModel.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
 #include "platform/core/Engine.h"
@@ -110,10 +111,6 @@ void DataManager::SetWoodRuleSource(WoodRuleSource source) { WoodSource() = std:
 void DataManager::SetRandomRange(RandomRange random) { Random() = std::move(random); }
 void DataManager::SetPowChangedSink(PowChangedSink sink) { PowSink() = std::move(sink); }
 
-bool DataManager::IsProgressString(std::string_view s) {
-    return s.size() == 42 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '3'; });
-}
-
 std::string DataManager::ImageKey(int index) { return "image" + std::to_string(index); }
 std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
 
@@ -131,10 +128,10 @@ void DataManager::Load() {
         const std::string key = ImageKey(i);
         if (!Settings::HasKey(key)) Settings::SetString(key, "");
         std::string s = Settings::GetString(key, "");
-        if (!s.empty() && !IsProgressString(s)) {
+        if (const ProgressRead read = BoardModel::CheckProgress(s, maxChild); !s.empty() && !read) {
             // Left in the store untouched; opening the picture writes a fresh string over it.
-            Log::Warning("DataManager: " + key + " is not a progress string (" + std::to_string(s.size()) +
-                         " characters); picture " + std::to_string(i) + " counts as never opened");
+            Log::Warning("DataManager: " + key + " is not a progress string (" + read.message + "); picture " +
+                         std::to_string(i) + " counts as never opened");
             s.clear();
         }
         imagesProgress.push_back(std::move(s));
@@ -202,24 +199,18 @@ int32_t DataManager::GetCurKey(int index) const {
     return ValidImage(index, "GetCurKey") ? CountPlaced(imagesProgress[Slot(index)]) : 0;
 }
 
-bool DataManager::SetCell(int cell, char value, const char* op) {
-    if (!ValidImage(curImageIndex, op)) return false;
-    std::string& s = imagesProgress[Slot(curImageIndex)];
-    if (cell < 0 || cell >= static_cast<int>(s.size())) {
-        Log::Error(std::string("DataManager: ") + op + ": no cell " + std::to_string(cell) + " in picture " +
-                   std::to_string(curImageIndex));
+bool DataManager::SaveProgress(const std::string& progress) {
+    if (!ValidImage(curImageIndex, "SaveProgress")) return false;
+    if (const ProgressRead read = BoardModel::CheckProgress(progress, maxChild); !read) {
+        Log::Error("DataManager: SaveProgress: picture " + std::to_string(curImageIndex) + ": " + read.message +
+                   "; the stored progress is kept");
         return false;
     }
-    s[Slot(cell)] = value;
-    Settings::SetString(ImageKey(curImageIndex), s);
+    imagesProgress[Slot(curImageIndex)] = progress;
+    Settings::SetString(ImageKey(curImageIndex), progress);
+    UpdateMaxProgress();
     return true;
 }
-
-void DataManager::ItemIsSeccess(int cell) {
-    if (SetCell(cell, '1', "ItemIsSeccess")) UpdateMaxProgress();
-}
-
-void DataManager::ItemReplace(int cell) { SetCell(cell, '2', "ItemReplace"); }
 
 void DataManager::UpdateMaxProgress() {
     if (!ValidImage(curImageIndex, "UpdateMaxProgress")) return;

@@ -73,8 +73,9 @@ public:
     int32_t GetKey() const;
     int32_t GetCurKey(int index) const;
 
-    void ItemIsSeccess(int cell);
-    void ItemReplace(int cell);
+    // Stores `progress` as the current picture's progress string, as given (the board writes it
+    // from its model); a string the board could not read back is refused and logged.
+    bool SaveProgress(const std::string& progress);
     void UpdateMaxProgress();
     void GenNewData(int index);
     std::string GetNewStrInImage() const;
@@ -86,15 +87,12 @@ public:
     void AddPowInVideo();
     void LoadTime();
 
-    // Exactly 42 characters of '0'..'3'.
-    static bool IsProgressString(std::string_view s);
     static std::string ImageKey(int index);
     static std::string MaxKey(int index);
 
 private:
     void Load();  // the constructor's reads and defaults, inside one store transaction
     bool ValidImage(int index, const char* op) const;
-    bool SetCell(int cell, char value, const char* op);
     void SaveNextRecoverTime();
     void PowChanged();
 };

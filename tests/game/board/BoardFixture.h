@@ -130,7 +130,7 @@ protected:
     }
     GirdItem* InTray(GirdCell cell) {
         GirdItem* item = Item(cell.x, cell.y);
-        EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+        EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
         BringIntoView(item);
         return item;
     }

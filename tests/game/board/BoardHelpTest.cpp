@@ -45,9 +45,9 @@ TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
     ASSERT_GE(GroupOf(a), 0);
     ASSERT_TRUE(facade->events.empty());
     MoveTo(a, Board(Home(a) + Vec2{-20, 14}));
-    EXPECT_EQ(a->itemStatus, GirdStatus::GS_Over);
-    EXPECT_EQ(b->itemStatus, GirdStatus::GS_Over);
-    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_EQ(a->status(), GirdStatus::GS_Over);
+    EXPECT_EQ(b->status(), GirdStatus::GS_Over);
+    EXPECT_TRUE(ctrl->model().groups().empty());
     EXPECT_EQ(facade->eventNames(), c.events);
     // The continuation handed the board back.
     EXPECT_TRUE(Playing());
@@ -74,12 +74,12 @@ TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
             // The new icon goes to the leftmost plain piece left in the tray once this one is home.
             GirdItem* next = TrayLeftToRight()[0];
             LiftTo(item, Board(Home(item)));
-            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
+            ASSERT_EQ(item->status(), GirdStatus::GS_Over);
             EXPECT_EQ(ctrl->curSuccCount, 0);
             const std::string saved = engine::Settings::GetString("image30");
             EXPECT_EQ(std::count(saved.begin(), saved.end(), '2'), 1);
             EXPECT_EQ(saved[static_cast<size_t>(next->curPos.y * 7 + next->curPos.x)], '2');
-            EXPECT_EQ(next->curType, GirdType::GT_PP);
+            EXPECT_EQ(next->kind(), GirdType::GT_PP);
             EXPECT_NE(next->gameObject()->FindChild("pp"), nullptr);
             engine::GameObject* marker = ctrl->PPDic[next->curPos].get();
             EXPECT_TRUE(marker->activeSelf());
@@ -87,7 +87,7 @@ TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
             EXPECT_EQ(marker->transform().GetChild(0)->gameObject()->name(), "pp");
         } else {
             LiftTo(item, Board(Home(item)));
-            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
+            ASSERT_EQ(item->status(), GirdStatus::GS_Over);
             EXPECT_EQ(ctrl->curSuccCount, i + 1);
         }
     }
@@ -102,7 +102,7 @@ TEST_F(BoardTest, HintButtonTakesTheLeftmostTrayPieceHome) {
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     EXPECT_FALSE(Playing());
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    EXPECT_EQ(leftmost->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(leftmost->status(), GirdStatus::GS_Over);
     EXPECT_EQ(Local(leftmost), Home(leftmost));
     EXPECT_EQ(ctrl->SlotCount(), 21);
     EXPECT_EQ(engine::Settings::GetInt("tipCount"), 2);
@@ -131,21 +131,23 @@ TEST_F(BoardTest, HintWithAnEmptyTrayTakesTheFirstGroup) {
     place(first, {-420, -700});
     place(second, {120, -700});
     ASSERT_EQ(ctrl->SlotCount(), 0);
-    ASSERT_EQ(ctrl->CurConnects.size(), 2u);
-    ASSERT_EQ(ctrl->CurConnects[0].size(), 3u);
-    ASSERT_EQ(ctrl->CurConnects[1].size(), 2u);
+    ASSERT_EQ(ctrl->model().groups().size(), 2u);
+    ASSERT_EQ(ctrl->model().groups()[0].size(), 3u);
+    ASSERT_EQ(ctrl->model().groups()[1].size(), 2u);
     auto chosen = ctrl->ReturnMoveList();
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, ctrl->CurConnects[0]);
+    BoardModel::Cells chosenCells;
+    for (const auto& m : *chosen) chosenCells.push_back(m->GetComponent<GirdItem>()->curPos);
+    EXPECT_EQ(chosenCells, ctrl->model().groups()[0]);
 
     engine::ScriptedPointer p;
     p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    for (GirdCell c : first) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Over);
-    for (GirdCell c : second) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Move);
-    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
-    EXPECT_EQ(ctrl->CurConnects[0].size(), 2u);
+    for (GirdCell c : first) EXPECT_EQ(Item(c.x, c.y)->status(), GirdStatus::GS_Over);
+    for (GirdCell c : second) EXPECT_EQ(Item(c.x, c.y)->status(), GirdStatus::GS_Move);
+    ASSERT_EQ(ctrl->model().groups().size(), 1u);
+    EXPECT_EQ(ctrl->model().groups()[0].size(), 2u);
 }
 
 TEST_F(BoardTest, IdleHintShowsTheHandUntilTheNextPress) {
@@ -174,7 +176,7 @@ TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
     OpenBoard(50, ProgressWith({{{3, 3}, '0'}}, '1'));
     GirdItem* last = InTray({3, 3});
     LiftTo(last, Board(Home(last) + Vec2{5, 5}), false);
-    ASSERT_TRUE(StepUntil([&] { return last->itemStatus == GirdStatus::GS_Over; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return last->status() == GirdStatus::GS_Over; }, 120));
     Step(5);
     EXPECT_EQ(sounds.count("lastone.mp3"), 1);
     EXPECT_EQ(sounds.count("allsecc.mp3"), 1);
@@ -208,7 +210,7 @@ TEST_F(BoardTest, NextLevelCoversTheLoadAndTheNewBoardUncoversIt) {
     ASSERT_TRUE(StepUntil([&] { return !overlay; }, 40));
     ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 300));
     EXPECT_EQ(WithStatus(GirdStatus::GS_Over).size(), 20u);
-    EXPECT_TRUE(DataManager::IsProgressString(engine::Settings::GetString("image1")));
+    EXPECT_TRUE(BoardModel::CheckProgress(engine::Settings::GetString("image1"), 42));
 }
 
 }  // namespace

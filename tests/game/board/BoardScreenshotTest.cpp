@@ -38,7 +38,7 @@ TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {
     engine::FrameImage fresh = Shot("fresh");
     // A placed piece shows the picture; an empty border cell shows the board's ground.
     GirdItem* placed = Item(3, 2);
-    ASSERT_EQ(placed->itemStatus, GirdStatus::GS_Over);
+    ASSERT_EQ(placed->status(), GirdStatus::GS_Over);
     EXPECT_TRUE(Near(fresh.At(Screen(placed->gameObject())), PictureAt(Home(placed)), 0.08f));
     // Screen pixels here are half canvas units.
     const engine::Vec2 emptyCell = BoardPointOnScreen(Home(Item(0, 0)));
@@ -58,7 +58,7 @@ TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {
     p.Release();
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    EXPECT_EQ(piece->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(piece->status(), GirdStatus::GS_Over);
 }
 
 TEST_F(BoardScreenshotTest, CashLayerOpen) {
