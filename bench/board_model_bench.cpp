@@ -9,6 +9,10 @@
 
 #include "game/board/BoardModel.h"
 #include "game/board/BoardProbe.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -78,7 +82,7 @@ struct LiveBoard {
         for (int i = 0; ctrl && i < 600 && !(ctrl->distributed() && Playing()); ++i) engine::Engine::Step(1.0 / 60);
         for (int i = 0; i < 60; ++i) engine::Engine::Step(1.0 / 60);
         if (!ctrl || !Playing()) return false;
-        ctrl->ChildToUp(kPiece);
+        ctrl->drag().ChildToUp(kPiece);
         for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
         return ctrl->Item(kPiece)->status() == GirdStatus::GS_Move;
     }
@@ -104,8 +108,9 @@ void BM_SceneDrop(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         piece->transform().SetLocalPosition(Vec3(kSpots[i++ & 1]));
-        ctrl.GirdBeginDrag(kPiece);
-        ctrl.GirdOnEndDrag(kPiece);
+        ctrl.drag().GirdBeginDrag(kPiece);
+        ctrl.TakePositions({piece});  // as the piece's drag end does
+        ctrl.drag().GirdOnEndDrag(kPiece);
         while (!LiveBoard::Playing()) {
             engine::Engine::Step(1.0 / 60);
             ++frames;

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -50,7 +54,7 @@ void BoardPlayer::CountJoins() {
 bool BoardPlayer::Settled() const {
     const GameCtrl& c = Probe().ctrl();
     if (!c.distributed() || DataManager::Instance().gameStatu != GameStaus::GS_Play) return false;
-    return c.UpAndDownList.empty();
+    return !c.drag().trayMoving();
 }
 
 void BoardPlayer::Frame(GameCtrl& ctrl) {

@@ -55,8 +55,8 @@ Vec2 BoardProbe::At(const GirdItem* item) { return engine::ScriptedPointer::Scre
 Vec2 BoardProbe::HomeOnScreen(GirdCell cell) const { return BoardToScreen(board().home(cell).xy()); }
 
 Vec2 BoardProbe::BoardToScreen(Vec2 local) const {
-    if (!ctrl_.ChildParent) return {};
-    return ctrl_.ChildParent->transform().TransformPoint(Vec3(local)).xy();
+    if (!ctrl_.boardLayer()) return {};
+    return ctrl_.boardLayer()->transform().TransformPoint(Vec3(local)).xy();
 }
 
 Vec2 BoardProbe::CanvasToScreen(Vec2 canvas) const {

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "framework/boot/GI.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
 #include "game/board/BoardUtil.h"
+#include "game/board/BoardWin.h"
 #include "game/board/CashLayer.h"
 #include "game/board/GirdItem.h"
 #include "game/board/PieceCutter.h"
@@ -40,25 +44,26 @@ const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
 
 void GameCtrl::Awake() {
     tray_.Bind({ScrollTransform, ScrollChildObj, CanvasT, gameObject(), ScrollChildWidth});
+    // The parts wake at once and find this controller's fields bound; the pieces made below
+    // reach them through it.
+    drag_ = gameObject()->AddComponent<BoardDrag>();
+    hints_ = gameObject()->AddComponent<BoardHints>();
+    cash_ = gameObject()->AddComponent<BoardCash>();
+    win_ = gameObject()->AddComponent<BoardWin>();
     // One pointer at a time: the engine's input has no multi-touch.
     GameCanvasTweem();
-    GiveBtnClick();
     LoadCurImage();
     OninitImage();
     DataManager::Instance().gameStatu = GameStaus::GS_Tween;
-    SetTipLabel();
 }
 
 // The build runs on this board: it stops when the board goes.
 void GameCtrl::Start() { StartCoroutine(DistributeItem()); }
 
-void GameCtrl::Update() { GivePlayerTimeTip(); }
-
-void GameCtrl::OnDestroy() {
-    KillTweens(UpAndDownList);
-    tipTween1.Kill();
-    tipTween2.Kill();
-}
+BoardDrag& GameCtrl::drag() const { return *drag_.get(); }
+BoardHints& GameCtrl::hints() const { return *hints_.get(); }
+BoardCash& GameCtrl::cash() const { return *cash_.get(); }
+BoardWin& GameCtrl::win() const { return *win_.get(); }
 
 // ---- lookups ----
 
@@ -108,17 +113,16 @@ GameCtrl::PieceList GameCtrl::PiecesOf(const BoardModel::Cells& cells) const {
     return list;
 }
 
-void GameCtrl::KillTweens(std::vector<engine::Tween>& list) {
-    for (auto& t : list) t.Kill();
-    list.clear();
+GameCtrl::PieceList GameCtrl::GetListInAll(GirdCell cell) const {
+    const int i = model_.GroupIndex(cell);
+    return i >= 0 ? PiecesOf(model_.groups()[static_cast<size_t>(i)]) : PieceList{};
 }
 
-void GameCtrl::SetTipLabel() {
-    if (!TipBtn) return;
-    engine::Transform& t = TipBtn->transform();
-    if (t.childCount() == 0 || t.GetChild(0)->childCount() == 0) return;
-    if (auto* label = t.GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>())
-        label->text = std::to_string(DataManager::Instance().tipCount);
+GameCtrl::PieceList GameCtrl::GroupOrSelf(GirdCell cell) const {
+    PieceList list = GetListInAll(cell);
+    if (list.empty())
+        if (GameObject* piece = Piece(cell)) list.push_back(piece);
+    return list;
 }
 
 // ---- build steps ----
@@ -141,12 +145,6 @@ void GameCtrl::GameCanvasTweem() {
     engine::Tweens::Color(*image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
         if (keep) GameObject::Destroy(keep.get());
     });
-}
-
-void GameCtrl::GiveBtnClick() {
-    if (MenuBtn) MenuBtn->onClick.AddListener(this, [this] { ClickMenuBtn(); });
-    if (CurImageBtn) CurImageBtn->onClick.AddListener(this, [this] { GivePlayerHelpImage(); });
-    if (TipBtn) TipBtn->onClick.AddListener(this, [this] { GetTipBtnClick(); });
 }
 
 void GameCtrl::LoadCurImage() {
@@ -306,12 +304,12 @@ engine::Routine GameCtrl::DistributeItem() {
     }
     co_await engine::WaitSeconds(0.2);
 
-    ShowBoxKeyImage();
+    cash().ShowBoxKeyImage();
     DataManager& data = DataManager::Instance();
     if (data.IsFirst != 0) {
-        if (GameWillWin()) {
+        if (win().GameWillWin()) {
             engine::Log::Warning("流程异常");
-            GameWin();
+            win().GameWin();
         }
         data.gameStatu = GameStaus::GS_Play;
     } else {
@@ -396,7 +394,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
         piece->transform().SetParent(&slot->transform(), false);
         piece->transform().SetAnchoredPosition({0, 0});
         SetStatus(cell, GirdStatus::GS_Scroll);
-        GenPPIconOrAmIcon(piece, model_.kind(cell));
+        cash().GenPPIconOrAmIcon(piece, model_.kind(cell));
     }
     ChangeWidthScroll();
     const int n = tray_.SlotCount();
@@ -411,15 +409,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
 
 void GameCtrl::ChangeWidthScroll() { tray_.FitWidth(); }
 
-GameObject* GameCtrl::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
-    if (type == GirdType::GT_None || !parent) return nullptr;
-    GameObject* icon = board::InstantiateOptional(type == GirdType::GT_PP ? board::kPPIconTemplate : board::kAMIconTemplate, parent);
-    if (!icon) return nullptr;
-    icon->transform().SetLocalScale({0.8f, 0.8f, 1});
-    icon->transform().SetAnchoredPosition({0, 120});
-    if (auto* g = icon->GetComponent<engine::Graphic>()) g->color = engine::Color::white();
-    return icon;
-}
+GameObject* GameCtrl::TakeLeftmostSlot() { return tray_.TakeLeftmost(); }
 
 REGISTER_COMPONENT(GameCtrl, FIELD(ArraySize), FIELD(ScrollTransform), FIELD(ScrollChildObj), FIELD(distance),
                    FIELD(ScrollChildWidth), FIELD(maxSizeX), FIELD(maxSizeY), FIELD(bian), FIELD(jigsawPrefab),

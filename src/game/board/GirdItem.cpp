@@ -1,6 +1,8 @@
 #include "game/board/GirdItem.h"
 
+#include "game/board/BoardDrag.h"
 #include "game/board/BoardUtil.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
@@ -36,8 +38,8 @@ void GirdItem::OnPointerDown(engine::PointerEventData& /*e*/) {
     if (IgnoresInput()) return;
     GameCtrl* ctrl = Ctrl();
     if (!ctrl) return;
-    ctrl->GirdBeginDrag(curPos);
-    isLastOne = ctrl->WillGenLastFpx(curPos);
+    ctrl->drag().GirdBeginDrag(curPos);
+    isLastOne = ctrl->win().WillGenLastFpx(curPos);
     if (isLastOne) {
         ShowLastFpx(true);
         board::PlayEffect("lastone.mp3");
@@ -66,7 +68,7 @@ void GirdItem::OnDrag(engine::PointerEventData& e) {
     if (!selects) return;
     if (!selects->empty()) {
         if (status() == GirdStatus::GS_Scroll && offset.y > kLiftThreshold) {
-            ctrl->ChildToUp(curPos);
+            ctrl->drag().ChildToUp(curPos);
             const Vec2 at = GetPosInParent(e.position);
             transform().SetAnchoredPosition(at);
             if (!anchoredPositions.empty()) anchoredPositions[0] = Vec3(at);
@@ -86,7 +88,7 @@ void GirdItem::OnDrag(engine::PointerEventData& e) {
     }
     if (status() == GirdStatus::GS_Move) {
         const float d = Vec3::Distance(transform().localPosition(), localPos);
-        if (d <= 2 * distance) ctrl->ShowMoveImageTarget(curPos, d <= distance);
+        if (d <= 2 * distance) ctrl->drag().ShowMoveImageTarget(curPos, d <= distance);
     }
 }
 
@@ -97,9 +99,9 @@ void GirdItem::OnEndDrag(engine::PointerEventData& /*e*/) {
     if (selects && status() == GirdStatus::GS_Move) ctrl->TakePositions(*selects);
     if (IgnoresInput()) return;
     if (status() != GirdStatus::GS_Move) return;
-    ctrl->ShowMoveImageTarget(curPos, false);
+    ctrl->drag().ShowMoveImageTarget(curPos, false);
     if (isLastOne) ShowLastFpx(false);
-    ctrl->GirdOnEndDrag(curPos);
+    ctrl->drag().GirdOnEndDrag(curPos);
 }
 
 GirdStatus GirdItem::status() const {

@@ -25,7 +25,7 @@ TEST_F(BoardTest, FreshPictureZeroPlacesThePatternAndFillsTheTray) {
             if (progress[static_cast<size_t>(y * 7 + x)] == '1') {
                 EXPECT_EQ(item->status(), GirdStatus::GS_Over) << x << "," << y;
                 EXPECT_EQ(Local(item), Home(item)) << x << "," << y;
-                EXPECT_EQ(item->gameObject()->parent(), ctrl->ChildParent.get());
+                EXPECT_EQ(item->gameObject()->parent(), ctrl->boardLayer());
             } else {
                 EXPECT_EQ(item->status(), GirdStatus::GS_Scroll) << x << "," << y;
                 // The cash layer is closed: no icons, though the saved cells keep their marks.
@@ -41,8 +41,8 @@ TEST_F(BoardTest, FreshPictureZeroPlacesThePatternAndFillsTheTray) {
         EXPECT_EQ(tray.GetChild(k)->gameObject()->name(), tray.GetChild(k)->GetChild(0)->gameObject()->name() + "Parent");
     }
     EXPECT_FLOAT_EQ(tray.sizeDelta().x, 230.0f * 22 + 200 - 1080);
-    for (auto& [cell, outline] : ctrl->modelDic) EXPECT_FALSE(outline->activeSelf());
-    for (auto& [cell, marker] : ctrl->PPDic) EXPECT_FALSE(marker->activeSelf());
+    for (auto& [cell, outline] : ctrl->outlines()) EXPECT_FALSE(outline->activeSelf());
+    for (auto& [cell, marker] : ctrl->markers()) EXPECT_FALSE(marker->activeSelf());
     EXPECT_FALSE(ctrl->KeyTransform->activeSelf());
     EXPECT_TRUE(ctrl->model().groups().empty());
     EXPECT_EQ(engine::Settings::GetString("image0"), progress);
@@ -71,7 +71,7 @@ TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
     const std::string progress = engine::Settings::GetString("image0");
     for (int i = 0; i < 42; ++i) {
         GirdItem* item = Item(i % 7, i / 7);
-        engine::GameObject* marker = ctrl->PPDic[{i % 7, i / 7}].get();
+        engine::GameObject* marker = ctrl->markers().at({i % 7, i / 7}).get();
         const char c = progress[static_cast<size_t>(i)];
         EXPECT_EQ(item->kind(), c == '2' ? GirdType::GT_PP : c == '3' ? GirdType::GT_AM : GirdType::GT_None) << i;
         EXPECT_EQ(marker->activeSelf(), c == '2' || c == '3') << i;
@@ -91,7 +91,7 @@ TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
     ASSERT_TRUE(ctrl->KeyTransform->activeSelf());
     engine::Transform& bar = *ctrl->KeyTransform->transform().GetChild(0);
     EXPECT_FLOAT_EQ(bar.GetChild(0)->sizeDelta().x, bar.sizeDelta().x * 20 / 42);
-    EXPECT_EQ(ctrl->key, 20);
+    EXPECT_EQ(ctrl->cash().shownKeys(), 20);
     for (int box = 1; box <= 3; ++box) {
         engine::Transform& b = *ctrl->KeyTransform->transform().GetChild(box);
         EXPECT_EQ(b.GetChild(1)->gameObject()->activeSelf(), box == 1) << box;
@@ -150,7 +150,7 @@ protected:
 TEST_F(MissingPictureTest, BoardStillBuildsAndPlays) {
     OpenBoard(5);
     EXPECT_EQ(eng->log().count("找不到对应图片", engine::LogLevel::Error), 1) << eng->log().dump();
-    EXPECT_EQ(ctrl->MainPicture, nullptr);
+    EXPECT_EQ(ctrl->picture(), nullptr);
     // Uncut pieces keep their plain shapes.
     auto shape = engine::Resources::LoadSprite("Jigsaw/piece_0");
     EXPECT_EQ(Item(0, 0)->GetComponent<engine::Image>()->sprite, shape);

@@ -30,7 +30,7 @@ TEST_P(LiftTest, OnlyARiseOverFiftyLiftsATrayPiece) {
     EXPECT_EQ(item->status(), GetParam().lifted ? GirdStatus::GS_Move : GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), GetParam().lifted ? 21 : 22);
     if (GetParam().lifted) {
-        EXPECT_EQ(item->gameObject()->parent(), ctrl->ChildParent.get());
+        EXPECT_EQ(item->gameObject()->parent(), ctrl->boardLayer());
     }
     p.Release();
     ASSERT_TRUE(StepUntil([&] { return p.done() && Playing(); }, 120));
@@ -213,7 +213,7 @@ TEST_P(GroupOverTrayTest, SnapsOnTheBoard) {
     const Vec2 over{Board(Home(Item(c.column, 0))).x, Screen(view).y + 10};
     MoveTo(a, over);
     EXPECT_EQ(ctrl->SlotCount(), 40) << "the tray takes no group";
-    EXPECT_EQ(a->gameObject()->parent(), ctrl->ChildParent.get());
+    EXPECT_EQ(a->gameObject()->parent(), ctrl->boardLayer());
     EXPECT_NEAR(Local(a).x, Home(Item(c.lands.x, c.lands.y)).x, 1e-3f);
     EXPECT_NEAR(Local(a).y, Home(Item(c.lands.x, c.lands.y)).y, 1e-3f);
     EXPECT_NEAR((Local(b) - Local(a)).x, relation.x, 1e-3f);
@@ -333,7 +333,7 @@ TEST_F(BoardTest, OnlyTheFarthestPieceIsPulledBackPerDrop) {
 TEST_F(BoardTest, TargetOutlineShowsWithinAHundredAndHidesBeyond) {
     OpenBoard(kOpenPicture);
     GirdItem* item = InTray({3, 2});
-    engine::GameObject* outline = ctrl->modelDic[{3, 2}].get();
+    engine::GameObject* outline = ctrl->outlines().at({3, 2}).get();
     ASSERT_NE(outline, nullptr);
     const Vec2 from = Screen(item->gameObject());
     engine::ScriptedPointer p;

@@ -14,6 +14,10 @@
 #include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/CashLayer.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -136,7 +140,7 @@ protected:
     }
     // Canvas units (origin at the screen centre) <-> screen pixels.
     engine::Vec2 CanvasToScreen(engine::Vec2 c) { return Probe().CanvasToScreen(c); }
-    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->GetCanvasPos(item->gameObject()); }
+    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->drag().GetCanvasPos(item->gameObject()); }
     engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
     engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
     // A board-layer point (the picture area's coordinates) on screen.

@@ -51,7 +51,7 @@ TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
     EXPECT_EQ(facade->eventNames(), c.events);
     // The continuation handed the board back.
     EXPECT_TRUE(Playing());
-    EXPECT_EQ(ctrl->curSuccCount, c.cashOpen ? 2 : 0);
+    EXPECT_EQ(ctrl->cash().fixedSinceIcon(), c.cashOpen ? 2 : 0);
     const std::string saved = engine::Settings::GetString("image30");
     EXPECT_EQ(saved[16], '1');
     EXPECT_EQ(saved[17], '1');
@@ -75,20 +75,20 @@ TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
             GirdItem* next = TrayLeftToRight()[0];
             LiftTo(item, Board(Home(item)));
             ASSERT_EQ(item->status(), GirdStatus::GS_Over);
-            EXPECT_EQ(ctrl->curSuccCount, 0);
+            EXPECT_EQ(ctrl->cash().fixedSinceIcon(), 0);
             const std::string saved = engine::Settings::GetString("image30");
             EXPECT_EQ(std::count(saved.begin(), saved.end(), '2'), 1);
             EXPECT_EQ(saved[static_cast<size_t>(next->curPos.y * 7 + next->curPos.x)], '2');
             EXPECT_EQ(next->kind(), GirdType::GT_PP);
             EXPECT_NE(next->gameObject()->FindChild("pp"), nullptr);
-            engine::GameObject* marker = ctrl->PPDic[next->curPos].get();
+            engine::GameObject* marker = ctrl->markers().at(next->curPos).get();
             EXPECT_TRUE(marker->activeSelf());
             ASSERT_GT(marker->transform().childCount(), 0);
             EXPECT_EQ(marker->transform().GetChild(0)->gameObject()->name(), "pp");
         } else {
             LiftTo(item, Board(Home(item)));
             ASSERT_EQ(item->status(), GirdStatus::GS_Over);
-            EXPECT_EQ(ctrl->curSuccCount, i + 1);
+            EXPECT_EQ(ctrl->cash().fixedSinceIcon(), i + 1);
         }
     }
 }
@@ -134,11 +134,9 @@ TEST_F(BoardTest, HintWithAnEmptyTrayTakesTheFirstGroup) {
     ASSERT_EQ(ctrl->model().groups().size(), 2u);
     ASSERT_EQ(ctrl->model().groups()[0].size(), 3u);
     ASSERT_EQ(ctrl->model().groups()[1].size(), 2u);
-    auto chosen = ctrl->ReturnMoveList();
+    auto chosen = ctrl->hints().ReturnMoveList();
     ASSERT_TRUE(chosen.has_value());
-    BoardModel::Cells chosenCells;
-    for (const auto& m : *chosen) chosenCells.push_back(m->GetComponent<GirdItem>()->curPos);
-    EXPECT_EQ(chosenCells, ctrl->model().groups()[0]);
+    EXPECT_EQ(ctrl->CellsOf(*chosen), ctrl->model().groups()[0]);
 
     engine::ScriptedPointer p;
     p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
@@ -153,23 +151,23 @@ TEST_F(BoardTest, HintWithAnEmptyTrayTakesTheFirstGroup) {
 TEST_F(BoardTest, IdleHintShowsTheHandUntilTheNextPress) {
     OpenBoard(0);
     GirdItem* leftmost = TrayLeftToRight().front();
-    ASSERT_FALSE(ctrl->tipHand);
+    ASSERT_FALSE(ctrl->hints().hand());
     // A press starts the idle time again; 3 s later the hand shows (after the tray's 0.2 s scroll).
     engine::ScriptedPointer first;
     first.Tap(CanvasToScreen({0, -880}));
     ASSERT_TRUE(StepUntil([&] { return first.done(); }, 10));
     Step(170);
-    EXPECT_FALSE(ctrl->tipHand);
-    ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(ctrl->tipHand); }, 40));
-    EXPECT_TRUE(ctrl->modelDic[leftmost->curPos]->activeSelf());
-    EXPECT_EQ(ctrl->tipHand->parent(), ctrl->ChildParent.get());
+    EXPECT_FALSE(ctrl->hints().hand());
+    ASSERT_TRUE(StepUntil([&] { return ctrl->hints().hand() != nullptr; }, 40));
+    EXPECT_TRUE(ctrl->outlines().at(leftmost->curPos)->activeSelf());
+    EXPECT_EQ(ctrl->hints().hand()->parent(), ctrl->boardLayer());
     // A press anywhere takes it away.
     engine::ScriptedPointer p;
     p.Tap(CanvasToScreen({0, -880}));
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     Step(2);
-    EXPECT_FALSE(ctrl->tipHand);
-    EXPECT_FALSE(ctrl->modelDic[leftmost->curPos]->activeSelf());
+    EXPECT_FALSE(ctrl->hints().hand());
+    EXPECT_FALSE(ctrl->outlines().at(leftmost->curPos)->activeSelf());
 }
 
 TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
@@ -190,7 +188,7 @@ TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
 TEST_F(BoardTest, NextLevelCoversTheLoadAndTheNewBoardUncoversIt) {
     OpenBoard(0);
     engine::Ref<GameCtrl> old(ctrl);
-    ctrl->ToNextLevel();
+    ctrl->win().ToNextLevel();
     EXPECT_EQ(Data().curImageIndex, 1);
     engine::Ref<engine::GameObject> overlay(engine::GameObject::FindWithTag("StartLoadTween"));
     ASSERT_TRUE(overlay);

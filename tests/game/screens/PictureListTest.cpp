@@ -147,7 +147,7 @@ TEST_F(PictureListTest, TheListPreparesThePieceMasksForTheBoards) {
     ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 60));
     engine::GameObject* board = nullptr;
     ASSERT_TRUE(StepUntil([&] { return (board = engine::GameObject::FindWithTag("GameCtrl")) != nullptr; }, 10));
-    ASSERT_TRUE(StepUntil([&] { return board->GetComponent<GameCtrl>()->MainPicture != nullptr; }, 60));
+    ASSERT_TRUE(StepUntil([&] { return board->GetComponent<GameCtrl>()->picture() != nullptr; }, 60));
     Step(2);
     EXPECT_EQ(PieceCutter::CachedMask(shape), kept) << "the board's cut made no new mask";
     EXPECT_EQ(PieceCutter::CachedMaskCount(), 42u);
