@@ -69,8 +69,8 @@ struct LiveBoard {
         engine::Application::SetPersistentDataPath(dir);
         engine::Settings::Open(dir);
         GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         DataManager& data = DataManager::Instance();
         data.curImageIndex = 30;
         data.GenNewData(30);
@@ -91,7 +91,6 @@ struct LiveBoard {
         engine::Engine::Shutdown();
         DataManager::ResetInstance();
         GameUtility::SetRandomSource({});
-        DataManager::SetRandomRange({});
     }
     std::mt19937 gen{1};
 };

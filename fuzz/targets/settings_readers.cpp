@@ -44,7 +44,7 @@ void LoadStore(const std::string& text) {
             engine::Settings::SetInt(key, *n);
         }
     }
-    DataManager::ResetInstance();
+    DataManager::ResetInstance({.woodRules = [] { return std::optional<int>(0); }, .random = [](int lo, int) { return lo; }});
     DataManager& dm = DataManager::Instance();
     FUZZ_CHECK(dm.curLevel >= 0 && dm.curLevel <= DataManager::kMaxLevel, std::to_string(dm.curLevel));
     FUZZ_CHECK(dm.tipCount >= 0 && dm.tipCount <= DataManager::kMaxTips, std::to_string(dm.tipCount));
@@ -77,8 +77,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         storeOpen = engine::Settings::Open(storeDir);
         atexit(RemoveStore);
     }
-    DataManager::SetWoodRuleSource([] { return std::optional<int>(0); });
-    DataManager::SetRandomRange([](int lo, int) { return lo; });
     return 0;
 }
 

@@ -73,11 +73,11 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
                      (c.woodRules && *c.woodRules ? std::to_string(**c.woodRules) : "none"));
         if (c.woodRules) {
             const std::optional<int> rules = *c.woodRules;
-            DataManager::SetWoodRuleSource([rules] { return rules; });
+            deps.woodRules = [rules] { return rules; };
         } else {
-            DataManager::SetWoodRuleSource({});
+            deps.woodRules = {};
         }
-        DataManager::ResetInstance();
+        UseDeps();
         Settings::DeleteAll();
         DataManager& dm = DataManager::Instance();
         dm.curImageIndex = c.picture;
@@ -107,7 +107,8 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
 
 TEST_F(DataManagerTest, IconCellsAreSpreadOverEveryFreeCell) {
     // Many draws from the real generator: every free cell of picture 0 gets an icon sometimes.
-    DataManager::SetRandomRange({});
+    deps.random = {};
+    UseDeps();
     DataManager& dm = DataManager::Instance();
     std::vector<int> hits(42, 0);
     for (int n = 0; n < 400; ++n) {
@@ -253,7 +254,8 @@ TEST_F(DataManagerTest, IsHideFollowsPresenceAlone) {
 }
 
 TEST_F(DataManagerTest, RestartReadsBackEverythingWritten) {
-    DataManager::SetWoodRuleSource([] { return std::optional<int>(1); });
+    deps.woodRules = [] { return std::optional<int>(1); };
+    UseDeps();
     DataManager& dm = DataManager::Instance();
     for (int picture : {0, 7, 40}) {
         dm.curImageIndex = picture;
@@ -406,6 +408,34 @@ TEST_F(DataManagerTest, OutOfRangeIndicesAreRefusedWithALogLine) {
     EXPECT_EQ(dm.imagesProgress[0], s);
     EXPECT_EQ(Settings::GetString("image0", "?"), s);
     EXPECT_GE(Problems().size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// The dependencies belong to the instance built with them: another instance, and the shared one,
+// keep their own.
+TEST_F(DataManagerTest, AnInstanceWorksWithTheDependenciesItWasBuiltWith) {
+    int draws = 0, changes = 0;
+    DataManager own({.woodRules = [] { return std::optional<int>(1); },
+                     .random = [&draws](int lo, int) { ++draws; return lo; },
+                     .powChanged = [&changes] { ++changes; }});
+    own.curImageIndex = 30;
+    const std::string s = own.GetNewStrInImage();
+    EXPECT_EQ(Count(s, '2'), 7);
+    EXPECT_EQ(Count(s, '3'), 5);
+    EXPECT_EQ(draws, 12);
+    ASSERT_TRUE(own.UsePow());
+    EXPECT_EQ(changes, 1);
+
+    DataManager& shared = DataManager::Instance();
+    shared.curImageIndex = 30;
+    EXPECT_EQ(Count(shared.GetNewStrInImage(), '2'), 5);
+    ASSERT_TRUE(shared.UsePow());
+    EXPECT_EQ(draws, 12);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(powEvents, 1);
 }
 
 }  // namespace

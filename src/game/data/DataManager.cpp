@@ -28,36 +28,21 @@ const char* const kIsSecond = "IsSecond";
 const char* const kIsHide = "IsHide";
 const char* const kTipCount = "tipCount";
 
-// The instance and the installed seams belong to one engine run: Engine::Shutdown drops them, so
-// the next run loads the store again and uses the built-in defaults.
+// The instance and the dependencies the next one is built with belong to one engine run:
+// Engine::Shutdown drops both, so the next run loads the store again with the game's own.
 struct Globals {
     std::unique_ptr<DataManager> instance;
-    DataManager::WoodRuleSource woodSource;
-    DataManager::RandomRange random;
-    DataManager::PowChangedSink powSink;
+    DataManager::Deps next;
 };
 
 Globals& TheGlobals() {
     static Globals g;
     static const int hook = engine::Engine::AddShutdownHook([] {
         g.instance.reset();
-        g.woodSource = {};
-        g.random = {};
-        g.powSink = {};
+        g.next = {};
     });
     (void)hook;
     return g;
-}
-
-std::unique_ptr<DataManager>& InstanceSlot() { return TheGlobals().instance; }
-DataManager::WoodRuleSource& WoodSource() { return TheGlobals().woodSource; }
-DataManager::RandomRange& Random() { return TheGlobals().random; }
-DataManager::PowChangedSink& PowSink() { return TheGlobals().powSink; }
-
-int NextRandom(int minInclusive, int maxExclusive) {
-    if (const auto& r = Random()) return std::clamp(r(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
-    static std::mt19937 gen{std::random_device{}()};
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen);
 }
 
 int32_t ReadInt(const std::string& key, int32_t def) {
@@ -100,21 +85,31 @@ void InstallDataManagerSeams() {
 }
 
 DataManager& DataManager::Instance() {
-    auto& slot = InstanceSlot();
-    if (!slot) slot = std::make_unique<DataManager>();
-    return *slot;
+    Globals& g = TheGlobals();
+    if (!g.instance) g.instance = std::make_unique<DataManager>(g.next);
+    return *g.instance;
 }
 
-void DataManager::ResetInstance() { InstanceSlot().reset(); }
+void DataManager::ResetInstance(Deps deps) {
+    Globals& g = TheGlobals();
+    g.instance.reset();
+    g.next = std::move(deps);
+}
 
-void DataManager::SetWoodRuleSource(WoodRuleSource source) { WoodSource() = std::move(source); }
-void DataManager::SetRandomRange(RandomRange random) { Random() = std::move(random); }
-void DataManager::SetPowChangedSink(PowChangedSink sink) { PowSink() = std::move(sink); }
+void DataManager::ResetInstance() { ResetInstance(Deps{}); }
+
+int DataManager::NextRandom(int minInclusive, int maxExclusive) const {
+    if (deps_.random) return std::clamp(deps_.random(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
+    static std::mt19937 gen{std::random_device{}()};
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen);
+}
 
 std::string DataManager::ImageKey(int index) { return "image" + std::to_string(index); }
 std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
 
-DataManager::DataManager() {
+DataManager::DataManager() : DataManager(Deps{}) {}
+
+DataManager::DataManager(Deps deps) : deps_(std::move(deps)) {
     // A first start writes a default for every picture: one synced commit instead of hundreds.
     Settings::Transaction([this] {
         Load();
@@ -228,7 +223,7 @@ void DataManager::UpdateMaxProgress() {
 std::string DataManager::GetNewStrInImage() const {
     std::string s(FirstFillIndex::GetFillStr(curImageIndex));
     // Without a source of its own, the loaded redeem configuration is read through the facade.
-    const auto& source = WoodSource();
+    const auto& source = deps_.woodRules;
     const std::optional<int> rules = source ? source() : PPSDK::CashLevels::WoodRuleCount();
     const bool wood = rules.has_value() && *rules > 0;
     std::vector<size_t> candidates;
@@ -277,7 +272,7 @@ void DataManager::GetNextImageName() {
 void DataManager::SaveNextRecoverTime() { Settings::SetString(kNextRecoverTime, NextRecoverTime.ToString()); }
 
 void DataManager::PowChanged() {
-    if (const auto& sink = PowSink()) {
+    if (const auto& sink = deps_.powChanged) {
         sink();
         return;
     }

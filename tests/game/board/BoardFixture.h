@@ -54,17 +54,14 @@ protected:
     void StopEngine() {
         eng.reset();
         DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
         GameUtility::SetRandomSource({});
         CashLayer::InstallStatus({});
         FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
     void ResetServices() {
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
         GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
     }
     // The process ends and starts again on the same store.
