@@ -38,14 +38,15 @@ void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
 }  // namespace
 }  // namespace board
 
-
 void BoardHints::Awake() {
     ctrl_ = gameObject()->GetComponent<GameCtrl>();
     GiveBtnClick();
     SetTipLabel();
 }
 
-void BoardHints::Update() { GivePlayerTimeTip(); }
+void BoardHints::Update() {
+    if (ctrl_) GivePlayerTimeTip();
+}
 
 void BoardHints::OnDestroy() {
     tipTween1.Kill();

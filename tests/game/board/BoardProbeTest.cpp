@@ -1,5 +1,5 @@
-// The board probe reads the live board into the same picture the controller's rules hold, and the
-// progress it writes is what the store holds.
+// The board probe reads the controller's own model (no copy of its own) through joins and fixes,
+// and the progress that model writes is what the store holds.
 #include <string>
 
 #include "BoardFixture.h"
@@ -10,16 +10,7 @@ namespace {
 
 using engine::Vec2;
 
-void ExpectSameBoard(const BoardModel& seen, const BoardModel& rules) {
-    ASSERT_EQ(seen.size(), rules.size());
-    for (int i = 0; i < seen.size(); ++i) {
-        const GirdCell c = seen.CellAt(i);
-        EXPECT_EQ(seen.status(c), rules.status(c)) << i;
-        EXPECT_EQ(seen.kind(c), rules.kind(c)) << i;
-        EXPECT_EQ(seen.home(c), rules.home(c)) << i;
-    }
-    EXPECT_EQ(seen.groups(), rules.groups());
-}
+void ExpectSameBoard(const BoardModel& seen, const BoardModel& rules) { EXPECT_EQ(&seen, &rules); }
 
 TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
     CashLayer::InstallStatus([] { return true; });
