@@ -381,3 +381,41 @@ TEST_F(BoardTest, InputDuringADropIsIgnored) {
 
 }  // namespace
 }  // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using engine::Vec2;
+
+// The model keeps where every loose piece lies: after a drop, after a join, and after a drag the
+// board did not take (it was busy when the pointer came up), so later joins see the real places.
+TEST_F(BoardTest, ModelKeepsWhereLoosePiecesCameToRest) {
+    OpenBoard(kOpenPicture);
+    auto expectInStep = [&](GirdItem* item) {
+        EXPECT_EQ(ctrl->model().position(item->curPos), item->transform().localPosition())
+            << item->curPos.x << "," << item->curPos.y;
+    };
+    GirdItem* a = InTray({2, 2});
+    LiftTo(a, CanvasToScreen({-200, -700}));
+    ASSERT_EQ(a->status(), GirdStatus::GS_Move);
+    expectInStep(a);
+    GirdItem* b = InTray({3, 2});
+    LiftTo(b, Board(Local(a) + (Home(b) - Home(a)) + Vec2{20, -10}));
+    ASSERT_GE(GroupOf(a), 0);
+    expectInStep(a);
+    expectInStep(b);
+
+    // A drag whose release comes while the board is busy: the pieces stay where it left them.
+    engine::ScriptedPointer p;
+    const Vec2 from = Screen(a->gameObject());
+    engine::gestures::Drag(p, from, {from + Vec2{0, 12}, from + Vec2{160, 90}}, {.framesPerSegment = 6});
+    ASSERT_TRUE(StepUntil([&] { return Local(a) != ctrl->model().position(a->curPos).xy(); }, 30));
+    Data().gameStatu = GameStaus::GS_Tween;
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 60));
+    expectInStep(a);
+    expectInStep(b);
+    Data().gameStatu = GameStaus::GS_Play;
+}
+
+}  // namespace
+}  // namespace boardtest
