@@ -89,7 +89,7 @@ void BoardCash::GenNextPPIcon() {
             const Vec3 target = icon->transform().position();
             icon->transform().SetPosition(from);
             Ref<GameObject> flying(icon), home(piece);
-            engine::Tweens::Move(icon->transform(), target, 0.5f).OnComplete([flying, home] {
+            engine::Tweens::Move(this, icon->transform(), target, 0.5f).OnComplete([flying, home] {
                 if (flying && home) flying->transform().SetParent(&home->transform(), true);
             });
         }
@@ -108,7 +108,7 @@ void BoardCash::GenNextPPIcon() {
     Ref<GameObject> flying(icon), onto(marker);
     // The icon is the target: should it die on the way, the kill action still hands the board back.
     auto playable = [] { DataManager::Instance().gameStatu = GameStaus::GS_Play; };
-    engine::Tweens::Move(icon->transform(), marker->transform().position(), 0.5f)
+    engine::Tweens::Move(this, icon->transform(), marker->transform().position(), 0.5f)
         .OnComplete([flying, onto, playable] {
             if (flying && onto) {
                 flying->transform().SetParent(&onto->transform(), true);

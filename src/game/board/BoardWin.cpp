@@ -65,7 +65,7 @@ void BoardWin::ToNextLevel() {
     GameObject::DontDestroyOnLoad(overlay);
     cover->gameObject()->SetActive(true);
     Ref<GameObject> keep(overlay);
-    engine::Tweens::Color(*image, {1, 1, 1, 1}, 0.5f).OnComplete([keep] {
+    engine::Tweens::Color(overlay, *image, {1, 1, 1, 1}, 0.5f).OnComplete([keep] {
         if (keep && keep->transform().childCount() > 0) {
             engine::Transform* c = keep->transform().GetChild(0);
             for (int i = 0; i < c->childCount() && i < 2; ++i) c->GetChild(i)->gameObject()->SetActive(true);
