@@ -6,10 +6,10 @@
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "platform/ui/runtime/Tween.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
-#include "game/board/CashLayer.h"
 #include "platform/core/Owner.h"
 
 using engine::GameObject;
@@ -32,7 +32,7 @@ GameObject* BoardCash::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
 }
 
 void BoardCash::CountFixed(int32_t pieces) {
-    if (CashLayer::IsOpen()) curSuccCount += pieces;
+    if (CashPort::Get().IsOpen()) curSuccCount += pieces;
 }
 
 void BoardCash::RewardThen(int32_t kind, std::function<void()> then) {
@@ -41,8 +41,9 @@ void BoardCash::RewardThen(int32_t kind, std::function<void()> then) {
         return;
     }
     // The ad player keeps the continuation; it belongs to this board.
-    CashLayer::PlayNewAD(ctrl().PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am,
-                         engine::Owned(this, std::move(then)));
+    CashPort::Get().PlayCellReward(ctrl().PPCtrlT.get(),
+                                   kind == 1 ? CashPort::CellReward::PayPal : CashPort::CellReward::Amazon,
+                                   engine::Owned(this, std::move(then)));
 }
 
 GirdCell BoardCash::GetNextIconPos() const {
@@ -120,7 +121,7 @@ void BoardCash::GenNextPPIcon() {
 }
 
 void BoardCash::ShowBoxKeyImage() {
-    if (!CashLayer::IsOpen() || !ctrl().KeyTransform) return;
+    if (!CashPort::Get().IsOpen() || !ctrl().KeyTransform) return;
     ctrl().KeyTransform->SetActive(true);
     if (key != DataManager::Instance().GetKey()) GenBoxTween();
 }

@@ -10,10 +10,10 @@
 #include "game/board/BoardHints.h"
 #include "game/board/BoardUtil.h"
 #include "game/board/BoardWin.h"
-#include "game/board/CashLayer.h"
 #include "game/board/GirdItem.h"
 #include "game/board/PieceCutter.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Button.h"
@@ -263,7 +263,7 @@ engine::Routine GameCtrl::DistributeItem() {
 
     // The model reads the whole string; with the cash layer closed the marks are kept for the
     // store but carry no icons.
-    const bool cashOpen = CashLayer::IsOpen();
+    const bool cashOpen = CashPort::Get().IsOpen();
     {
         std::string stored;
         for (int32_t v : progress) stored += static_cast<char>('0' + v);
@@ -298,7 +298,7 @@ engine::Routine GameCtrl::DistributeItem() {
     ScrollChildStartTween(trayCells);
     co_await engine::WaitSeconds(0.5);
 
-    if (CashLayer::IsOpen()) {
+    if (CashPort::Get().IsOpen()) {
         engine::CoroutineHandle icons = StartCoroutine(DistributeIcons(progress));
         if (icons) co_await icons;
     }

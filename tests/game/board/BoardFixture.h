@@ -13,7 +13,6 @@
 
 #include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
-#include "game/board/CashLayer.h"
 #include "game/board/BoardCash.h"
 #include "game/board/BoardDrag.h"
 #include "game/board/BoardHints.h"
@@ -32,6 +31,7 @@
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
 #include "support/RecordingAudio.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -55,7 +55,6 @@ protected:
         eng.reset();
         DataManager::ResetInstance();
         GameUtility::SetRandomSource({});
-        CashLayer::InstallStatus({});
         FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
     void ResetServices() {
@@ -63,6 +62,7 @@ protected:
         DataManager::ResetInstance(
             {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
+        cash.Install();
     }
     // The process ends and starts again on the same store.
     void Restart() {
@@ -170,6 +170,8 @@ protected:
     std::unique_ptr<testsupport::TestEngine> eng;
     GameCtrl* ctrl = nullptr;
     SoundLog sounds;
+    // Open or closed as each test sets it; reinstalled on every engine start.
+    testsupport::FakeCashPort cash;
     std::mt19937 gen{4242};
 };
 

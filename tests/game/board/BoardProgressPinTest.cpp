@@ -24,7 +24,7 @@ struct PinCase {
 class BoardProgressPin : public BoardTest, public ::testing::WithParamInterface<PinCase> {};
 
 TEST_P(BoardProgressPin, StoredStringIsReadAndWrittenBackUnchanged) {
-    CashLayer::InstallStatus([open = GetParam().cashOpen] { return open; });
+    cash.open = GetParam().cashOpen;
     OpenBoard(kOpenPicture, kStored);
     EXPECT_EQ(engine::Settings::GetString(DataManager::ImageKey(kOpenPicture)), kStored);
 
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardProgressPin,
 
 // With the cash layer open, the third fix gives the next icon: its cell turns '2' in the store.
 TEST_F(BoardTest, GivenIconIsStoredAsACashMark) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     OpenBoard(kOpenPicture, kStored);
     Data().nextPPCount = 3;
     for (const GirdCell cell : {GirdCell{0, 0}, GirdCell{2, 0}, GirdCell{3, 0}}) {
