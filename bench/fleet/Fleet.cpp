@@ -184,6 +184,7 @@ private:
     void StartDueSessions() {
         const double now = Now();
         while (nextSession_ < s_.sessions && StartTime(nextSession_) <= now) {
+            report.maxStartLateMs = std::max(report.maxStartLateMs, (now - StartTime(nextSession_)) * 1000);
             StartSession(nextSession_);
             nextSession_ += static_cast<uint64_t>(s_.o.threads);
         }
@@ -534,6 +535,7 @@ Report Run(const Options& o, std::string& error) {
     for (auto& w : workers) {
         total.sessions += w->report.sessions;
         total.cashouts += w->report.cashouts;
+        total.maxStartLateMs = std::max(total.maxStartLateMs, w->report.maxStartLateMs);
         for (int r = 0; r < kRouteCount; ++r) {
             total.routes[r].requests += w->report.routes[r].requests;
             total.routes[r].errors += w->report.routes[r].errors;
@@ -553,6 +555,9 @@ std::string Format(const Report& rep, const Options& o) {
     std::snprintf(line, sizeof line, "fleet: %d devices, %llu sessions (%.1f/s planned over %.1f s), %llu cash-outs, %.1f s in all\n",
                   o.devices, static_cast<unsigned long long>(rep.sessions), rate, o.seconds,
                   static_cast<unsigned long long>(rep.cashouts), rep.wallSeconds);
+    out << line;
+    // An open loop only if the fleet itself kept up: how late its latest session started.
+    std::snprintf(line, sizeof line, "fleet: sessions started at most %.1f ms late\n", rep.maxStartLateMs);
     out << line;
     std::snprintf(line, sizeof line, "%-30s %10s %10s %9s %9s %8s\n", "route", "requests", "rate/s", "p50 ms", "p99 ms", "errors");
     out << line;

@@ -39,6 +39,7 @@ struct Report {
     double wallSeconds = 0;
     uint64_t sessions = 0;
     uint64_t cashouts = 0;
+    double maxStartLateMs = 0;  // how far behind its schedule the fleet started a session
     RouteReport routes[kRouteCount];
     std::map<std::string, uint64_t> errorKinds;  // what went wrong, how often
     uint64_t Errors() const;
