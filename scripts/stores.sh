@@ -146,13 +146,22 @@ puzzle_pg_pair_export() {
 }
 
 puzzle_pg_pair_start() {
-  local dir="$PUZZLE_STORES_DIR/pair" primary standby
+  local dir="$PUZZLE_STORES_DIR/pair" primary standby attempt
   mkdir -p "$dir"
-  primary="$(puzzle_free_port)" || return 1
-  standby="$(puzzle_free_port)" || return 1
-  echo "$primary $standby" >"$dir/ports"
-  puzzle_pg_pair_make "$dir" || return 1
-  puzzle_pg_pair_export "$dir"
+  # A port found free may be taken by another process before the server binds it: new ports then.
+  for attempt in 1 2 3; do
+    primary="$(puzzle_free_port)" || return 1
+    standby="$(puzzle_free_port)" || return 1
+    echo "$primary $standby" >"$dir/ports"
+    if puzzle_pg_pair_make "$dir" >"$dir/make.log" 2>&1; then
+      puzzle_pg_pair_export "$dir"
+      return 0
+    fi
+    puzzle_pg_pair_halt "$dir"
+    rm -rf "$dir/primary" "$dir/standby"
+  done
+  cat "$dir/make.log"
+  return 1
 }
 
 # The pair anew in the same folder and on the same ports, whatever state it was left in.
