@@ -131,7 +131,12 @@ puzzle_pg_pair_halt() {
   local dir="$1" as=() node
   [ "$(id -u)" -eq 0 ] && as=(runuser -u postgres --)
   for node in primary standby; do
-    if [ -f "$dir/$node/postmaster.pid" ]; then
+    [ -f "$dir/$node/postmaster.pid" ] || continue
+    # A killed primary leaves its pid file, and the number may belong to another process by now:
+    # stop only a postmaster of this very folder.
+    local pid
+    pid="$(head -1 "$dir/$node/postmaster.pid")"
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir/$node"; then
       "${as[@]}" "$PUZZLE_PG_BIN/pg_ctl" -D "$dir/$node" -m immediate -w stop >/dev/null 2>&1 || true
     fi
   done
