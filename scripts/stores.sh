@@ -136,7 +136,7 @@ puzzle_pg_pair_halt() {
     # stop only a postmaster of this very folder.
     local pid
     pid="$(head -1 "$dir/$node/postmaster.pid")"
-    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$dir/$node"; then
+    if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF -- "$dir/$node"; then
       "${as[@]}" "$PUZZLE_PG_BIN/pg_ctl" -D "$dir/$node" -m immediate -w stop >/dev/null 2>&1 || true
     fi
   done
