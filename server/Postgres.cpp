@@ -8,6 +8,14 @@ std::string Message(PGconn* c, const Result& res) {
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     return m.empty() ? "unknown PostgreSQL error" : m;
 }
+// An idle connection whose server went away (a restart, a failover to a standby) is found out
+// here, before a request is spent on it: the server's closing message and its end of stream are
+// read without waiting (libpq's socket never blocks), each a read of its own.
+bool StillOpen(PGconn* c) {
+    for (int i = 0; i < 2; ++i)
+        if (PQstatus(c) != CONNECTION_OK || !PQconsumeInput(c)) return false;
+    return PQstatus(c) == CONNECTION_OK;
+}
 }  // namespace
 
 Result Exec(PGconn* c, const std::string& sql, const std::vector<Param>& params, std::string& error) {
@@ -27,16 +35,70 @@ bool Run(PGconn* c, const std::string& sql, std::string& error) {
     return false;
 }
 
+std::string TextArray(const std::vector<std::string>& values) {
+    std::string out = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char ch : values[i]) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+Result Pool::Lease::Prepared(const char* name, const std::string& sql, const std::vector<Param>& params,
+                             std::string& error) {
+    bool have;
+    {
+        std::lock_guard<std::mutex> lock(pool_.m_);
+        have = pool_.prepared_[c_].count(name) > 0;
+    }
+    if (!have) {
+        Result made(PQprepare(c_, name, sql.c_str(), static_cast<int>(params.size()), nullptr));
+        if (!made.Ok()) {
+            error = Message(c_, made);
+            return made;
+        }
+        std::lock_guard<std::mutex> lock(pool_.m_);
+        pool_.prepared_[c_].insert(name);
+    }
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    Result res(PQexecPrepared(c_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    if (!res.Ok()) error = Message(c_, res);
+    return res;
+}
+
+void Pool::Finish(PGconn* c) {
+    prepared_.erase(c);
+    PQfinish(c);
+}
+
 Pool::~Pool() {
     std::lock_guard<std::mutex> lock(m_);
-    for (PGconn* c : idle_) PQfinish(c);
+    for (PGconn* c : idle_) Finish(c);
 }
 
 PGconn* Pool::Connect(std::string& error) {
     PGconn* c = PQconnectdb(uri_.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
-        error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(c);
-        while (!error.empty() && error.back() == '\n') error.pop_back();
+        // One line: a list of hosts gives a line (and an indented hint) per host tried.
+        error = "cannot connect to PostgreSQL:";
+        std::string part;
+        for (const char* m = PQerrorMessage(c);; ++m) {
+            if (*m == '\n' || *m == '\0') {
+                while (!part.empty() && (part.front() == '\t' || part.front() == ' ')) part.erase(0, 1);
+                if (!part.empty()) error += (error.back() == ':' ? " " : "; ") + part;
+                part.clear();
+                if (*m == '\0') break;
+            } else {
+                part += *m;
+            }
+        }
         PQfinish(c);
         return nullptr;
     }
@@ -64,8 +126,9 @@ std::unique_ptr<Pool::Lease> Pool::Take(std::string& error) {
             ++open_;
         }
     }
-    if (c && PQstatus(c) != CONNECTION_OK) {
-        PQfinish(c);
+    if (c && !StillOpen(c)) {
+        std::lock_guard<std::mutex> lock(m_);
+        Finish(c);
         c = nullptr;
     }
     if (!c) c = Connect(error);
@@ -89,7 +152,7 @@ void Pool::Give(PGconn* c) {
     if (PQstatus(c) == CONNECTION_OK) {
         idle_.push_back(c);
     } else {
-        PQfinish(c);
+        Finish(c);
         --open_;
     }
     freed_.notify_one();

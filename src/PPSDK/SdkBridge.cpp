@@ -1,11 +1,13 @@
-// The facade's register call: its components, and the bridge between the two SDKs (the redeem
-// SDK's analytics go to the ad SDK's event log, its debug lines follow the ad SDK's debug flag,
-// and the boot step that starts the hub builds it).
+// The facade's register call: its components, the bridge between the two SDKs (the redeem SDK's
+// analytics go to the ad SDK's event log, its debug lines follow the ad SDK's debug flag), the
+// boot step that starts the hub, and the game's cash port.
+#include "PPSDK/GameCashPort.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPSDKLayer.h"
 #include "ad_sdk/front/LumenSDK.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "framework/boot/FrameworkSeams.h"
+#include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
 #include "redeem_sdk/KovAnalytics.h"
 #include "redeem_sdk/KovBase.h"
@@ -25,7 +27,11 @@ void RegisterPPSDKLayer() {
             LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
         });
         KovNS::KovBase::SetDebugSource([] { return LumenSDKNS::LumenSDKBase::debug; });
-        FrameworkSeams::InstallHubStarter([] { PPSDKHub::Instance(); });
+        FrameworkSeams::RegisterHubStarter([] { PPSDKHub::Instance(); });
+        CashPort::Register(&GameCashPort::Instance());
+        // The ad players hide the phone prize through the game's flag.
+        PPSDKHub::RegisterGameHooks({[] { return DataManager::Instance().IsHide; },
+                                    [] { DataManager::Instance().SetHide(); }});
         return true;
     }();
     (void)done;

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the game's component types (board, help, screens, win panels) and installs the
-// game's seams (GI.Data, the facade's hide-prize flag). Idempotent; call after the facade's call.
+// Registers the game's component types (board, help, screens, win panels) and has the framework
+// build the game's data at boot. Idempotent. The facade registers the game's cash port.
 void RegisterGameLayer();
 
 // Part of it, defined beside the data it installs.

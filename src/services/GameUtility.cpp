@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
-#include "platform/core/Engine.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -35,13 +35,8 @@ bool ParseIntStrict(const std::string& text, int& out) {
     return ec == std::errc() && p == e && b != e;
 }
 
-GameUtility::RandomSource& Source() {
-    static GameUtility::RandomSource s;
-    // An installed source lasts until the engine shuts down; the next run draws from the default.
-    static const int hook = engine::Engine::AddShutdownHook([] { s = {}; });
-    (void)hook;
-    return s;
-}
+// An installed source lasts until the engine shuts down; the next run draws from the default.
+engine::GlobalSlot<GameUtility::RandomSource> randomSource("services: random source");
 
 std::mt19937& Generator() {
     static std::mt19937 g{std::random_device{}()};
@@ -103,11 +98,11 @@ std::optional<std::vector<std::string>> GameUtility::Split_Trim(const std::strin
 
 int GameUtility::RandomRange(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    if (auto& s = Source()) return s(min, maxExclusive);
+    if (const auto* s = randomSource.get()) return (*s)(min, maxExclusive);
     return std::uniform_int_distribution<int>(min, maxExclusive - 1)(Generator());
 }
 
-void GameUtility::SetRandomSource(RandomSource source) { Source() = std::move(source); }
+void GameUtility::SetRandomSource(RandomSource source) { randomSource.Install(std::move(source)); }
 
 bool GameUtility::IsPassProbability(int probability) { return probability >= RandomRange(1, 100); }
 

@@ -13,7 +13,10 @@
 
 #include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
-#include "game/board/CashLayer.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -28,6 +31,7 @@
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
 #include "support/RecordingAudio.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -50,18 +54,15 @@ protected:
     void StopEngine() {
         eng.reset();
         DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
         GameUtility::SetRandomSource({});
-        CashLayer::InstallStatus({});
         FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
     void ResetServices() {
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
         GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
+        cash.Install();
     }
     // The process ends and starts again on the same store.
     void Restart() {
@@ -130,13 +131,13 @@ protected:
     }
     GirdItem* InTray(GirdCell cell) {
         GirdItem* item = Item(cell.x, cell.y);
-        EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+        EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
         BringIntoView(item);
         return item;
     }
     // Canvas units (origin at the screen centre) <-> screen pixels.
     engine::Vec2 CanvasToScreen(engine::Vec2 c) { return Probe().CanvasToScreen(c); }
-    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->GetCanvasPos(item->gameObject()); }
+    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->drag().GetCanvasPos(item->gameObject()); }
     engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
     engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
     // A board-layer point (the picture area's coordinates) on screen.
@@ -169,6 +170,8 @@ protected:
     std::unique_ptr<testsupport::TestEngine> eng;
     GameCtrl* ctrl = nullptr;
     SoundLog sounds;
+    // Open or closed as each test sets it; reinstalled on every engine start.
+    testsupport::FakeCashPort cash;
     std::mt19937 gen{4242};
 };
 

@@ -2,6 +2,10 @@
 // and the hint video offer, with the stand-in board and with the game's own board.
 #include <memory>
 
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/help/AddTipPanelCtrl.h"
 #include "game/help/GetSecondTip.h"
@@ -58,11 +62,11 @@ protected:
 
     // Videos are watched to their reward at once.
     void InstallWatchedVideos() {
-        ScreenSeams::InstallRewardedPlayer([this](GameObject* ppk, std::function<void()> onReward) {
+        cash.rewarded = [this](GameObject* ppk, std::function<void()> onReward) {
             ++videos;
             lastPpk = ppk;
             onReward();
-        });
+        };
     }
     int videos = 0;
     GameObject* lastPpk = nullptr;
@@ -247,7 +251,7 @@ TEST_F(HelpPanelsTest, HintVideoSetsTheStockToThreeWhateverItWas) {
 
 TEST_F(HelpPanelsTest, AVideoWatchedAfterTheBoardWentStillGivesTheHints) {
     std::function<void()> pending;
-    ScreenSeams::InstallRewardedPlayer([&](GameObject*, std::function<void()> onReward) { pending = onReward; });
+    cash.rewarded = [&](GameObject*, std::function<void()> onReward) { pending = onReward; };
     Data().SetNewTipCount(0);
     auto* offer = OpenAs<AddTipPanelCtrl>(AddTipPanelCtrl::kPath);
     ASSERT_NE(offer, nullptr);
@@ -266,7 +270,7 @@ TEST_F(HelpPanelsTest, FirstDropOffersTheHintOnceThroughTheGameBoard) {
     Data().SetNewTipCount(0);
     ASSERT_EQ(Data().IsSecond, 0);
 
-    ctrl->CheckSecondHelp();
+    ctrl->hints().CheckSecondHelp();
     engine::Ref<GetSecondTip> offer(TopPanel<GetSecondTip>());
     ASSERT_TRUE(offer);
     EXPECT_EQ(Data().IsSecond, 1);
@@ -278,7 +282,7 @@ TEST_F(HelpPanelsTest, FirstDropOffersTheHintOnceThroughTheGameBoard) {
     EXPECT_NE(TopPanel<AddTipPanelCtrl>(), nullptr);
     TopPanel<AddTipPanelCtrl>()->Close();
 
-    ctrl->CheckSecondHelp();
+    ctrl->hints().CheckSecondHelp();
     EXPECT_EQ(TopPanel<GetSecondTip>(), nullptr);
     EXPECT_EQ(OpenCount(), 0);
 }
