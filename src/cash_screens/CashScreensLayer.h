@@ -1,6 +1,6 @@
 #pragma once
 namespace cash_screens {
-// Registers the cash screens' component types and hooks; its place in the register order is
-// after the game.
+// Runs the game's register call, then registers the cash screens' component types and hooks.
+// Idempotent. The top layer: the game binary calls only this.
 void RegisterCashScreensLayer();
 }  // namespace cash_screens

@@ -1,7 +1,10 @@
 #pragma once
-// Registers the game's component types (board, help, screens, win panels) and installs the
-// game's seams (GI.Data, the facade's hide-prize flag). Idempotent; call after the facade's call.
+// Runs the facade's register call, then registers the game's component types (board, help,
+// screens, win panels) and installs the game's seams (GI.Data, the facade's hide-prize flag) and
+// their shutdown resets. Idempotent.
 void RegisterGameLayer();
 
-// Part of it, defined beside the data it installs.
+// Parts of it, defined beside what they install.
 void InstallDataManagerSeams();
+void InstallScreenSeamsReset();
+void InstallWinCashLayerReset();

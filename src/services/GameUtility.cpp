@@ -13,6 +13,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/input/EventSystem.h"
+#include "services/ServicesLayer.h"
 
 namespace {
 
@@ -37,9 +38,6 @@ bool ParseIntStrict(const std::string& text, int& out) {
 
 GameUtility::RandomSource& Source() {
     static GameUtility::RandomSource s;
-    // An installed source lasts until the engine shuts down; the next run draws from the default.
-    static const int hook = engine::Engine::AddShutdownHook([] { s = {}; });
-    (void)hook;
     return s;
 }
 
@@ -49,6 +47,11 @@ std::mt19937& Generator() {
 }
 
 }  // namespace
+
+void InstallGameUtilityReset() {
+    // An installed source lasts until the engine shuts down; the next run draws from the default.
+    engine::Engine::AddShutdownHook([] { Source() = {}; });
+}
 
 std::string GameUtility::ReadFileAllText(const std::string& path) {
     if (!engine::FileExists(path)) throw FileNotFoundError("Could not find file '" + path + "'");

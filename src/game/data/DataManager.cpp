@@ -38,13 +38,6 @@ struct Globals {
 
 Globals& TheGlobals() {
     static Globals g;
-    static const int hook = engine::Engine::AddShutdownHook([] {
-        g.instance.reset();
-        g.woodSource = {};
-        g.random = {};
-        g.powSink = {};
-    });
-    (void)hook;
     return g;
 }
 
@@ -91,6 +84,13 @@ int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::cou
 }  // namespace
 
 void InstallDataManagerSeams() {
+    engine::Engine::AddShutdownHook([] {
+        Globals& g = TheGlobals();
+        g.instance.reset();
+        g.woodSource = {};
+        g.random = {};
+        g.powSink = {};
+    });
     // GI.Data reaches the one instance through the framework's seam.
     FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); });
     // The ad players hide the phone prize through the game's flag.

@@ -1,5 +1,7 @@
 #include "game/screens/ScreenSeams.h"
 
+#include "game/GameLayer.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -24,13 +26,15 @@ struct Installed {
 
 Installed& Seams() {
     static Installed s;
-    // What a run installed ends with the engine; the next run starts from the defaults.
-    static const int hook = engine::Engine::AddShutdownHook([] { s = Installed{}; });
-    (void)hook;
     return s;
 }
 
 }  // namespace
+
+void InstallScreenSeamsReset() {
+    // What a run installed ends with the engine; the next run starts from the defaults.
+    engine::Engine::AddShutdownHook([] { Seams() = Installed{}; });
+}
 
 void ScreenSeams::InstallRewardedPlayer(RewardedPlayer player) { Seams().rewarded = std::move(player); }
 
