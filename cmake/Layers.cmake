@@ -73,22 +73,6 @@ function(puzzle_umbrella target)
   set_property(GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${target} ${ARGN})
 endfunction()
 
-# puzzle_layers_reached(out libs...): every layer target named in `libs` or public below them.
-function(puzzle_layers_reached out)
-  set(todo ${ARGN})
-  set(seen)
-  while(todo)
-    list(POP_FRONT todo t)
-    if(NOT t MATCHES "^puzzle_" OR t IN_LIST seen)
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    get_property(deps GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${t})
-    list(APPEND todo ${deps})
-  endwhile()
-  set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
 # puzzle_component_list(out target sources...): the layer's component list, generated at build
 # time from the REGISTER_COMPONENT entries of its sources (cmake/ComponentList.cmake), so a
 # component is named in one place. Defines RegisterLayerComponents_<target without puzzle_>(),

@@ -23,6 +23,7 @@ void RegisterPPSDKLayer() {
         KovNS::RegisterRedeemSdkLayer();
         LumenSDKNS::RegisterAdSdkLayer();
         RegisterLayerComponents_PPSDK();
+        PPSDKHub::InstallReset();
         KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
             LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
         });

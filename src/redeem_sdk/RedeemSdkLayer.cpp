@@ -19,6 +19,7 @@ void RegisterRedeemSdkLayer() {
         engine::RegisterFxLayer();
         engine::RegisterVendorLayer();
         RegisterLayerComponents_redeem_sdk();
+        InstallKovSdkReset();
         return true;
     }();
     (void)done;

@@ -1,5 +1,6 @@
 #include "ad_sdk/front/AdSdkLayer.h"
 
+#include "ad_sdk/front/LumenSDK.h"
 #include "platform/audio/AudioLayer.h"
 #include "platform/core/Registry.h"
 #include "platform/fx/FxLayer.h"
@@ -19,6 +20,7 @@ void RegisterAdSdkLayer() {
         engine::RegisterFxLayer();
         engine::RegisterVendorLayer();
         RegisterLayerComponents_ad_sdk();
+        LumenSDK::InstallShutdownHook();
         return true;
     }();
     (void)done;

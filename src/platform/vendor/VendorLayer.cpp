@@ -15,6 +15,7 @@ void RegisterVendorLayer() {
         RegisterLayerComponents_platform_vendor();
         vendor::InstallDeviceBridgeReset();
         vendor::InstallAttributionReset();
+        vendor::InstallHouseAdsReset();
         return true;
     }();
     (void)done;

@@ -1,7 +1,7 @@
 #pragma once
 namespace engine {
-// Installs the vendor stand-ins' shutdown resets (device overrides, attribution answers) after
-// the UI's and the network part's calls. Idempotent.
+// Runs the UI's and the network part's register calls, then installs the vendor stand-ins'
+// shutdown resets (device overrides, attribution answers, house ads). Idempotent.
 void RegisterVendorLayer();
 }  // namespace engine
 
@@ -9,4 +9,5 @@ namespace engine::vendor {
 // Parts of it, defined beside the state they reset.
 void InstallDeviceBridgeReset();
 void InstallAttributionReset();
+void InstallHouseAdsReset();
 }  // namespace engine::vendor
