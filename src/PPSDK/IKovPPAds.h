@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 #include "redeem_sdk/CanShowResult.h"
 #include "redeem_sdk/KovCallbackManager.h"
 #include "redeem_sdk/KovItem.h"
@@ -25,40 +26,19 @@ public:
     virtual void ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) = 0;
 };
 
-// The screen a reward belongs to, held so that a destroyed screen is never called: a player that
-// is an engine object (every screen is a component) reads null once that object is destroyed.
-// Any other player must outlive the reward it asked for.
-class PlayerRef {
-public:
-    PlayerRef() = default;
-    PlayerRef(IKovPPAdsPlayer* player) : player_(player) {  // implicit: a sender passes itself
-        if (auto* object = dynamic_cast<engine::Object*>(player)) {
-            object_ = object;
-            owner_ = object->weak_from_this();
-        }
-    }
-    IKovPPAdsPlayer* get() const {
-        if (object_ && (owner_.expired() || object_->destroyed())) return nullptr;
-        return player_;
-    }
-    IKovPPAdsPlayer* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-    // The player's component, when it is one and alive (hosts its delayed calls).
-    engine::Component* component() const {
-        return get() ? dynamic_cast<engine::Component*>(object_) : nullptr;
-    }
-
-private:
-    IKovPPAdsPlayer* player_ = nullptr;
-    engine::Object* object_ = nullptr;
-    std::weak_ptr<engine::Object> owner_;
+// The screen a reward belongs to and the owner it was sent with: the screen is called only while
+// that owner lives (a screen passes itself as both).
+struct RewardSender {
+    engine::Owner owner;
+    IKovPPAdsPlayer* player = nullptr;
+    IKovPPAdsPlayer* get() const { return owner.alive() ? player : nullptr; }
 };
 
 // What a collect panel is given in its Init: the answer it shows, the screen that sent the event
 // (its outcome goes there, whatever screen sends the next event) and the booking of the amount.
 struct CollectPanelParam {
     KovNS::CanShowResult result;
-    PlayerRef player;
+    RewardSender player;
     // Books result.value once; later calls book nothing.
     std::function<void()> collect;
 };
@@ -67,7 +47,8 @@ class IKovPPAds {
 public:
     virtual ~IKovPPAds() = default;
     virtual KovNS::KovStatus CurStatus() const = 0;
-    virtual KovNS::CanShowResult SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
+    // The outcome reaches `player` later, while `owner` lives.
+    virtual KovNS::CanShowResult SendEvent(engine::Owner owner, IKovPPAdsPlayer* player, const std::string& currency,
                                            const std::string& eventName) = 0;
     virtual float GetCash(const std::string& currency) = 0;
     // The balance in whole cents, as a cash-out of it is sent and booked and as the screens show

@@ -20,7 +20,7 @@ namespace {
 std::string WrongCurrency(const std::string& currency) { return "你传的货币类型有误 _currency:" + currency; }
 
 // One frame later, as a panel would answer; the task belongs to the player's own component.
-engine::Routine DeclineNextFrame(PlayerRef player) {
+engine::Routine DeclineNextFrame(RewardSender player) {
     co_await engine::NextFrame();
     if (IKovPPAdsPlayer* p = player.get()) p->OnNoThanks();
 }
@@ -31,10 +31,8 @@ KovPPAds::KovPPAds(PPSDKHub* owner) : hub(owner) {}
 
 void KovPPAds::Init() {
     // The ad SDK keeps the listener for the run; a facade replaced or dropped meanwhile is not called.
-    std::weak_ptr<KovPPAds> self = weak_from_this();
-    LumenSDKNS::LumenSDK::SetAttributionInfoListener([self](const LumenSDKNS::AttributionInfo& info) {
-        if (auto facade = self.lock()) facade->GetAttribution(info);
-    });
+    LumenSDKNS::LumenSDK::SetAttributionInfoListener(
+        this, [this](const LumenSDKNS::AttributionInfo& info) { GetAttribution(info); });
     LumenSDKNS::LumenSDKConfig::SetLumenSDKConfigLoader(&KovPPAds::loader);
 }
 
@@ -63,15 +61,9 @@ KovNS::InitInfo KovPPAds::BuildInitInfo(const LumenSDKNS::AttributionInfo& info)
 void KovPPAds::GetAttribution(const LumenSDKNS::AttributionInfo& info) {
     if (started_) return;  // attribution arrives once; a second answer starts nothing
     started_ = true;
-    std::weak_ptr<KovPPAds> self = weak_from_this();
     KovNS::KovApi::Init(
-        BuildInitInfo(info),
-        [self](const KovNS::KovConfig& config) {
-            if (auto facade = self.lock()) facade->KovInitSuccess(config);
-        },
-        [self](const std::string& msg) {
-            if (auto facade = self.lock()) facade->KovInitFail(msg);
-        });
+        this, BuildInitInfo(info), [this](const KovNS::KovConfig& config) { KovInitSuccess(config); },
+        [this](const std::string& msg) { KovInitFail(msg); });
 }
 
 void KovPPAds::KovInitSuccess(const KovNS::KovConfig&) {
@@ -105,9 +97,9 @@ std::function<void()> KovPPAds::MakeCollect(const KovNS::CanShowResult& result, 
     };
 }
 
-KovNS::CanShowResult KovPPAds::SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
+KovNS::CanShowResult KovPPAds::SendEvent(engine::Owner owner, IKovPPAdsPlayer* player, const std::string& currency,
                                          const std::string& eventName) {
-    curPlayer = PlayerRef(player);
+    curPlayer = RewardSender{std::move(owner), player};
     KovNS::CanShowResult result = KovNS::KovApi::ShowCollectWithEvent(currency, eventName);
     if (!result.canShow) {
         engine::Log::Warning("show pp faild _eventName:" + eventName + " reason:" + result.reason);
@@ -157,8 +149,8 @@ void KovPPAds::OpenCollectPanel(const std::string& path, const KovNS::CanShowRes
     }
 }
 
-void KovPPAds::Decline(const PlayerRef& player) {
-    engine::Component* host = player.component();
+void KovPPAds::Decline(const RewardSender& player) {
+    auto* host = dynamic_cast<engine::Component*>(player.get());
     if (host && host->gameObject()->activeInHierarchy() && host->enabled()) {
         host->StartCoroutine(DeclineNextFrame(player));
         return;

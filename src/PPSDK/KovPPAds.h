@@ -22,14 +22,14 @@ namespace PPSDK {
 
 class PPSDKHub;
 
-// Made through std::make_shared: the SDKs' callbacks hold it weakly.
+// Made through std::make_shared: it owns the SDKs' callbacks to it.
 class KovPPAds : public IKovPPAds, public std::enable_shared_from_this<KovPPAds> {
 public:
     explicit KovPPAds(PPSDKHub* owner);
 
     PPSDKHub* hub;
     // The sender of the latest reward event (replaced on every SendEvent, never cleared).
-    PlayerRef curPlayer;
+    RewardSender curPlayer;
 
     void Init();
     void GetAttribution(const LumenSDKNS::AttributionInfo& info);
@@ -39,7 +39,7 @@ public:
     static std::shared_ptr<LumenSDKNS::LumenSDKConfig> loader(std::shared_ptr<LumenSDKNS::LumenSDKConfig> fileConfig);
 
     KovNS::KovStatus CurStatus() const override;
-    KovNS::CanShowResult SendEvent(IKovPPAdsPlayer* player, const std::string& currency,
+    KovNS::CanShowResult SendEvent(engine::Owner owner, IKovPPAdsPlayer* player, const std::string& currency,
                                    const std::string& eventName) override;
     float GetCash(const std::string& currency) override;
     int64_t GetCashCents(const std::string& currency) override;
@@ -65,7 +65,7 @@ public:
 private:
     void OpenCollectPanel(const std::string& path, const KovNS::CanShowResult& result, const std::string& eventName);
     // A panel that cannot open counts as declined by the player.
-    static void Decline(const PlayerRef& player);
+    static void Decline(const RewardSender& player);
 
     bool started_ = false;   // the redeem SDK was asked to start
     bool reported_ = false;  // the hub's ready or failed callback was raised

@@ -98,31 +98,11 @@ engine::Routine PPUtility::GetSeverTime(TimeCallback callback) {
         if (callback) callback(engine::Clock::UtcNow());
         co_return;
     }
-    struct Reply {
-        bool done = false;
-        engine::HttpResponse response;
-    };
-    // The reply lands here only while this task (and so its host) lives.
-    auto reply = std::make_shared<Reply>();
-    Reply* r = reply.get();
-    const uint64_t id = engine::Http::Get(
-        base + kTimePath, kTimeTimeoutMs,
-        [r](const engine::HttpResponse& response) {
-            r->response = response;
-            r->done = true;
-        },
-        engine::HttpOwner(std::weak_ptr<Reply>(reply)));
-    struct Release {
-        uint64_t id;
-        const Reply* r;
-        ~Release() {
-            if (!r->done) engine::Http::Cancel(id);
-        }
-    } release{id, r};
-    engine::WaitWhile answered([r] { return !r->done; });
-    co_await answered;
-
-    const engine::HttpResponse& response = r->response;
+    engine::HttpRequest request;
+    request.url = base + kTimePath;
+    request.timeoutMs = kTimeTimeoutMs;
+    // Stopping this task (or its host going) cancels the transfer.
+    const engine::HttpResponse response = co_await engine::Http::Fetch(std::move(request));
     if (!response.ok()) {
         // The answer's body is the server's text, of any size: it stays out of the log.
         engine::Log::Warning("PPUtility: time server request failed (" + response.error +

@@ -76,7 +76,7 @@ void PlayADs::PlayNewAD(PPType type, std::function<void()> action) {
         RunAction();
         return;
     }
-    const KovNS::CanShowResult result = hub.PPAds->SendEvent(this, currency, eventName);
+    const KovNS::CanShowResult result = hub.PPAds->SendEvent(this, this, currency, eventName);
     // Only a collect panel ends the flow later. "double" opens nothing and this controller does not
     // animate "nopop" answers, so no callback would ever come: play goes on at once.
     const bool panel = result.pickCondition == KovNS::PickCondition::ad ||

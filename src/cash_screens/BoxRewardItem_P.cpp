@@ -26,9 +26,8 @@ void BoxRewardItem_P::Start() {
 
 void BoxRewardItem_P::Breathe(bool up) {
     if (!boxImage) return;
-    boxTweener = engine::Tweens::Scale(boxImage->transform(), up ? kBreathScaleUp : kBreathScaleDown, kBreathSeconds)
+    boxTweener = engine::Tweens::Scale(this, boxImage->transform(), up ? kBreathScaleUp : kBreathScaleDown, kBreathSeconds)
                      .SetEase(engine::Ease::Linear)
-                     .SetOwner(this)
                      .OnComplete([this, up] { Breathe(!up); });
 }
 
@@ -45,7 +44,7 @@ void BoxRewardItem_P::ClickItem() {
     BoxReward_P* panel = itemParent.get();
     if (opened_ || !panel || !panel->canClick || panel->keyCount < 1) return;
     opened_ = true;
-    engine::Tweens::Scale(transform(), engine::Vec3{0, 1, 1}, kFlipSeconds).SetOwner(this).OnComplete([this] {
+    engine::Tweens::Scale(this, transform(), engine::Vec3{0, 1, 1}, kFlipSeconds).OnComplete([this] {
         Flipped();
     });
     if (clickCallback) clickCallback(data);
@@ -56,7 +55,7 @@ void BoxRewardItem_P::Flipped() {
     if (boxImage) boxImage->gameObject()->SetActive(false);
     if (itemBtn) itemBtn->interactable = false;
     boxTweener.Kill();
-    engine::Tweens::Scale(transform(), 1.0f, kFlipSeconds).SetOwner(this).OnComplete([this] {
+    engine::Tweens::Scale(this, transform(), 1.0f, kFlipSeconds).OnComplete([this] {
         if (moneyBg) moneyBg->SetActive(true);
         SendEvent();
     });
@@ -69,7 +68,7 @@ void BoxRewardItem_P::SendEvent() {
         engine::Log::Warning("BoxRewardItem_P: no cash facade for \"" + data.PPEvent + "\"");
         return;
     }
-    ads->SendEvent(this, data.currency, data.PPEvent);
+    ads->SendEvent(this, this, data.currency, data.PPEvent);
 }
 
 void BoxRewardItem_P::ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) {

@@ -154,8 +154,7 @@ void BoxReward_P::FlyKeyTweenOver(int32_t k) {
         KeyLanded(k);  // more keys than the row shows: nothing to fly
         return;
     }
-    engine::Tweens::Move(key->transform(), slot->transform().position(), kKeyFlight)
-        .SetOwner(this)
+    engine::Tweens::Move(this, key->transform(), slot->transform().position(), kKeyFlight)
         .OnComplete([this, k] { KeyLanded(k); });
 }
 
@@ -214,7 +213,7 @@ void BoxReward_P::SendFinalEvent() {
         Close();
         return;
     }
-    const KovNS::CanShowResult result = ads->SendEvent(this, PPSDK::PPCurrencyCofig::coin, eventName);
+    const KovNS::CanShowResult result = ads->SendEvent(this, this, PPSDK::PPCurrencyCofig::coin, eventName);
     // Only a collect panel reports back (and closes these boxes); any other answer leaves them
     // without a way out, so they close now.
     const bool panel = result.canShow && (result.pickCondition == KovNS::PickCondition::ad ||

@@ -63,7 +63,7 @@ void BoxReward_PTween::OnStartFlyTween(const engine::Ref<engine::GameObject>& ic
     engine::GameObject* target = nullptr;
     if (panel) target = cardType == WalletType::Amazon ? panel->amazonIcon.get() : panel->paypalIcon.get();
     const engine::Vec3 to = target ? target->transform().position() : icon->transform().position();
-    tweeners.push_back(engine::Tweens::Move(icon->transform(), to, kFlight).SetOwner(this).OnComplete([this, icon] {
+    tweeners.push_back(engine::Tweens::Move(this, icon->transform(), to, kFlight).OnComplete([this, icon] {
         if (icon && icon->name() == kIconPrefix + std::to_string(count - 1) && !ended_) {
             ended_ = true;
             Book();

@@ -155,9 +155,8 @@ void CollectPanelCtrl_PP::DelayCallTween(int32_t index) {
     engine::GameObject* counter = engine::GameObject::Find(CounterNameOf(walletType));
     const engine::Vec3 to = counter ? counter->transform().position() : engine::Vec3{};
     engine::Ref<engine::GameObject> flying(icon);
-    engine::Tween t = engine::Tweens::Move(icon->transform(), to, kIconFlight)
+    engine::Tween t = engine::Tweens::Move(this, icon->transform(), to, kIconFlight)
                           .SetEase(engine::Ease::Linear)
-                          .SetOwner(this)
                           .OnComplete([this, index, flying] { MoveTweenOver(index, flying.get()); });
     // Should the last icon die on its way, the cash still follows it.
     if (last) t.OnKill([this] { CollectAndClose(true); });

@@ -51,8 +51,8 @@ public:
 
     void SetCloseCallback(std::function<void()> callback) { closeCallback = std::move(callback); }
     // Who hears the outcome (the facade hands it over in Init).
-    void SetPlayer(PPSDK::PlayerRef p) { player = std::move(p); }
-    const PPSDK::PlayerRef& Player() const { return player; }
+    void SetPlayer(PPSDK::RewardSender p) { player = std::move(p); }
+    const PPSDK::RewardSender& Player() const { return player; }
 
     void ClickCollect();
     void ClickThanks();
@@ -81,7 +81,7 @@ private:
     void EndWithoutCash(bool tell);
     bool Ended() const { return isClose || ended_; }
 
-    PPSDK::PlayerRef player;
+    PPSDK::RewardSender player;
     bool collecting_ = false;    // collect was tapped: a second tap does nothing
     bool waitingVideo_ = false;  // the video this panel asked for has not reported yet
     bool flying_ = false;

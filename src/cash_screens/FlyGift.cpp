@@ -27,7 +27,7 @@ void FlyGift::Fly() {
     // Closed: the lap ends where it began, so the restart of the next lap does not jump.
     std::vector<engine::Vec3> lap(points.begin() + 1, points.end());
     lap.push_back(points.front());
-    tween = engine::Tweens::LocalPath(target->transform(), std::move(lap), speed, engine::PathType::CatmullRom)
+    tween = engine::Tweens::LocalPath(this, target->transform(), std::move(lap), speed, engine::PathType::CatmullRom)
                 .SetEase(engine::Ease::Linear)
                 .SetLoops(-1, engine::LoopType::Restart);
 }

@@ -16,7 +16,7 @@ void NoneSpark::Awake() {
 void NoneSpark::OnEnable() {
     if (tween.IsActive()) return;
     transform().SetLocalPosition({Leftx - worldPos.x, -worldPos.y, 0});
-    tween = engine::Tweens::LocalMove(transform(), {RightX - worldPos.x, -worldPos.y, 0}, time)
+    tween = engine::Tweens::LocalMove(this, transform(), {RightX - worldPos.x, -worldPos.y, 0}, time)
                 .SetEase(engine::Ease::Linear)
                 .SetLoops(-1, engine::LoopType::Restart);
 }

@@ -12,7 +12,7 @@ void PPSpark::WaitTime() {
     }
     tween_.Kill();
     transform().SetLocalPosition({Leftx - base.x, 150 - base.y, 0});
-    tween_ = engine::Tweens::LocalMove(transform(), {RightX - base.x, 150 - base.y, 0}, time)
+    tween_ = engine::Tweens::LocalMove(this, transform(), {RightX - base.x, 150 - base.y, 0}, time)
                  .SetEase(engine::Ease::Linear)
                  .SetLoops(-1, engine::LoopType::Restart);
 }

@@ -18,7 +18,10 @@ bool IsOpen() { return KovSdk::kovStatus == KovStatus::KOV_OPEN && KovSdk::GetIn
 
 }  // namespace
 
-void KovApi::Init(const InitInfo& info, OpenKovSuccess success, OpenKovFail fail) {
+void KovApi::Init(engine::Owner owner, const InitInfo& info, OpenKovSuccess success, OpenKovFail fail) {
+    // The SDK keeps both until it has opened or failed: they belong to the caller's owner.
+    if (success) success = engine::Owned(owner, std::move(success));
+    if (fail) fail = engine::Owned(owner, std::move(fail));
     KovSdk* sdk = KovSdk::GetInstance();
     if (!sdk) {
         engine::Log::Error("kov: Init called before the \"Load/KovSdk\" object exists");

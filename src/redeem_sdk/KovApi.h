@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Owner.h"
 #include "redeem_sdk/CanShowResult.h"
 #include "redeem_sdk/KovCallbackManager.h"
 #include "redeem_sdk/KovItem.h"
@@ -23,7 +24,8 @@ using GetTimestampFail = std::function<void(long code, const std::string& errorM
 
 class KovApi {
 public:
-    static void Init(const InitInfo& info, OpenKovSuccess success, OpenKovFail fail);
+    // Opens the SDK; exactly one of the callbacks runs later, while `owner` lives.
+    static void Init(engine::Owner owner, const InitInfo& info, OpenKovSuccess success, OpenKovFail fail);
     static KovStatus GetKovStatus();
 
     // Server time in whole seconds (milliseconds / 1000, truncated). The callbacks are kept in

@@ -24,10 +24,6 @@ namespace {
 bool g_debug = false;
 std::function<bool()> g_debugSource;
 
-engine::HttpOwner OwnerOf(engine::Component* mono) {
-    if (!mono) return {};
-    return engine::HttpOwner(engine::Ref<engine::Component>(mono));
-}
 
 void MaskValues(nlohmann::ordered_json& j, int depth) {
     if (depth > engine::JsonText::kMaxDepth) return;
@@ -49,7 +45,7 @@ void MaskValues(nlohmann::ordered_json& j, int depth) {
 
 void KovBase::HttpGET(engine::Component* mono, const std::string& url, SuccessDelegate success, FailDelegate fail) {
     engine::Http::Get(
-        url, getTimeoutMs,
+        mono, url, getTimeoutMs,
         [success = std::move(success), fail = std::move(fail)](const engine::HttpResponse& r) {
             if (!r.ok()) {
                 engine::Log::Warning("kov: http request failed");
@@ -58,15 +54,14 @@ void KovBase::HttpGET(engine::Component* mono, const std::string& url, SuccessDe
                 return;
             }
             if (success) success(r.body);
-        },
-        OwnerOf(mono));
+        });
 }
 
 void KovBase::HttpPostJson(engine::Component* mono, const std::string& url, const std::string& jsonBody,
                            const std::string& aesSecret, SuccessDelegate success, FailDelegate fail) {
     auto body = AesEncrypt(jsonBody, aesSecret);
     engine::Http::Post(
-        url, body ? *body : std::string(), {{"Content-Type", "text/plain"}}, postTimeoutMs,
+        mono, url, body ? *body : std::string(), {{"Content-Type", "text/plain"}}, postTimeoutMs,
         [success = std::move(success), fail = std::move(fail), aesSecret](const engine::HttpResponse& r) {
             if (!r.ok()) {
                 // A lost configuration or cash-out answer belongs in every log, as a lost GET does.
@@ -76,8 +71,7 @@ void KovBase::HttpPostJson(engine::Component* mono, const std::string& url, cons
                 return;
             }
             if (success) success(AesDecrypt(r.body, aesSecret));
-        },
-        OwnerOf(mono));
+        });
 }
 
 std::optional<std::string> KovBase::AesEncrypt(const std::string& plain, const std::string& key) {

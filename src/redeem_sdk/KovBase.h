@@ -25,7 +25,7 @@ public:
     static long postTimeoutMs;
 
     // GET without codec. Failures are always logged ("kov: http request failed", "kov:" + error).
-    // The callbacks run on the main thread, and not at all once `mono` is destroyed.
+    // The callbacks run on the main thread, and not at all once `mono` is destroyed (or if it is null).
     static void HttpGET(engine::Component* mono, const std::string& url, SuccessDelegate success, FailDelegate fail);
     // POST of the encrypted `jsonBody` ("Content-Type: text/plain"); the answer is decrypted.
     static void HttpPostJson(engine::Component* mono, const std::string& url, const std::string& jsonBody,

@@ -16,7 +16,7 @@ void ClickMusic::Awake() {
         engine::Log::Warning("ClickMusic on " + gameObject()->name() + " has no Button");
         return;
     }
-    button->onClick.AddListener(&ClickMusic::OnClick);
+    button->onClick.AddListener(this, &ClickMusic::OnClick);
 }
 
 REGISTER_COMPONENT(ClickMusic)

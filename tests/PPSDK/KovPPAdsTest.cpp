@@ -166,7 +166,7 @@ TEST_F(Facade, EachAnswerShowsWhatItSaysAndBooksNothingByItself) {
         eng->log().clear();
         a->calls.clear();
         const size_t panelsBefore = Panels().size();
-        const KovNS::CanShowResult r = facade->SendEvent(a, c.currency, c.event);
+        const KovNS::CanShowResult r = facade->SendEvent(a, a, c.currency, c.event);
         EXPECT_TRUE(r.canShow) << r.reason;
         EXPECT_EQ(r.pickCondition, c.pick);
         EXPECT_EQ(r.currency, c.currency);
@@ -204,7 +204,7 @@ TEST_F(Facade, ARefusedEventShowsNothingAndSaysWhy) {
     auto check = [&](const Case& c) {
         SCOPED_TRACE(c.event);
         eng->log().clear();
-        const KovNS::CanShowResult r = facade->SendEvent(a, c.currency, c.event);
+        const KovNS::CanShowResult r = facade->SendEvent(a, a, c.currency, c.event);
         EXPECT_FALSE(r.canShow);
         EXPECT_EQ(r.reason.rfind(c.reason, 0), 0u) << r.reason;
         EXPECT_TRUE(eng->log().contains(std::string("show pp faild _eventName:") + c.event + " reason:" + c.reason))
@@ -223,9 +223,9 @@ TEST_F(Facade, ARefusedEventShowsNothingAndSaysWhy) {
 TEST_F(Facade, TheBookingAddsTheAmountOnceAndAnnouncesItsCurrency) {
     Begin();
     Open();
-    facade->SendEvent(a, "coin", "FreePP");
-    facade->SendEvent(a, "Amazon", "FreeAm");
-    facade->SendEvent(b, "coin", "ChestPP");
+    facade->SendEvent(a, a, "coin", "FreePP");
+    facade->SendEvent(a, a, "Amazon", "FreeAm");
+    facade->SendEvent(b, b, "coin", "ChestPP");
     auto panels = Panels();
     ASSERT_EQ(panels.size(), 2u);
     ASSERT_TRUE(b->nopopCollect);
@@ -246,9 +246,9 @@ TEST_F(Facade, TheBookingAddsTheAmountOnceAndAnnouncesItsCurrency) {
 TEST_F(Facade, EachPanelKeepsTheSenderOfItsEventWhileCurPlayerFollowsTheLatest) {
     Begin();
     Open();
-    facade->SendEvent(a, "coin", "FreePP");
+    facade->SendEvent(a, a, "coin", "FreePP");
     EXPECT_EQ(facade->curPlayer.get(), a);
-    facade->SendEvent(b, "coin", "PPPuzzle");
+    facade->SendEvent(b, b, "coin", "PPPuzzle");
     EXPECT_EQ(facade->curPlayer.get(), b);
     auto panels = Panels();
     ASSERT_EQ(panels.size(), 2u);
@@ -260,15 +260,15 @@ TEST_F(Facade, EachPanelKeepsTheSenderOfItsEventWhileCurPlayerFollowsTheLatest) 
     eng->Step();
     EXPECT_EQ(panels[0]->given->player.get(), nullptr);
     EXPECT_EQ(panels[1]->given->player.get(), b);
-    facade->SendEvent(b, "coin", "ChestPP");
+    facade->SendEvent(b, b, "coin", "ChestPP");
     EXPECT_EQ(b->calls, std::vector<std::string>{"nopop coin 1"});
 }
 
 TEST_F(Facade, WithoutAPanelTemplateTheRewardCountsAsDeclinedOnTheNextFrame) {
     Begin(false);
     Open();
-    facade->SendEvent(a, "coin", "FreePP");
-    facade->SendEvent(b, "Amazon", "FreeAm");
+    facade->SendEvent(a, a, "coin", "FreePP");
+    facade->SendEvent(b, b, "Amazon", "FreeAm");
     EXPECT_TRUE(a->calls.empty()) << "not inside SendEvent";
     EXPECT_EQ(eng->log().count("no collect panel \"PPPrefabs/PPCollectPanel\" for \"FreePP\"; the reward counts as declined",
                                engine::LogLevel::Warning),
@@ -284,7 +284,7 @@ TEST_F(Facade, WithoutAPanelTemplateTheRewardCountsAsDeclinedOnTheNextFrame) {
 
     // The sender leaves before the decline arrives: nothing reaches it.
     Screen* c = NewScreen("C");
-    facade->SendEvent(c, "coin", "PPPuzzle");
+    facade->SendEvent(c, c, "coin", "PPPuzzle");
     engine::GameObject::Destroy(c->gameObject());
     eng->Step(3);
     EXPECT_FALSE(eng->log().contains("Exception")) << eng->log().dump();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 #include "AdSdkFixture.h"
 #include "ad_sdk/mediation/LumenSDKAd.h"
 #include "ad_sdk/front/MainThreadDispatcher.h"
 #include "ad_sdk/mediation/MediationAdapter.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/render/Canvas.h"
@@ -205,6 +207,46 @@ TEST_F(AdapterTest, ReportsTouchControllersOnlyOnTheMainThread) {
     Frames(1);
     EXPECT_EQ(adapter->rewardCon->retryAttempt, before + 1);
     EXPECT_EQ(MainThreadDispatcher::PendingCount(), 0u);
+}
+
+engine::Routine HitAfter(double seconds, int* runs) {
+    co_await engine::WaitSeconds(seconds);
+    ++*runs;
+}
+
+// What the dispatcher keeps (posted work, next-frame calls, tasks) belongs to its owner: work due
+// after the owner went never runs and a task stops; a null owner is dead from the start.
+TEST_F(AdapterTest, WorkHandedToTheMainThreadRunsOnlyWhileItsOwnerLives) {
+    Start();
+    struct Way {
+        const char* name;
+        std::function<void(engine::Owner owner, int* runs)> hand;
+    };
+    const std::vector<Way> ways = {
+        {"posted from another thread",
+         [](engine::Owner owner, int* runs) {
+             std::thread([owner, runs] { MainThreadDispatcher::Post(owner, [runs] { ++*runs; }); }).join();
+         }},
+        {"next frame", [](engine::Owner owner, int* runs) { MainThreadDispatcher::RunNextFrame(owner, [runs] { ++*runs; }); }},
+        {"task", [](engine::Owner owner, int* runs) {
+             MainThreadDispatcher::Enqueue(owner, [runs] { return HitAfter(0.5, runs); });
+         }},
+    };
+    enum class Fate { Lives, GoesBeforeDue, Null };
+    for (const Way& way : ways) {
+        for (Fate fate : {Fate::Lives, Fate::GoesBeforeDue, Fate::Null}) {
+            SCOPED_TRACE(std::string(way.name) + (fate == Fate::Lives ? ", owner lives" : fate == Fate::Null ? ", null owner" : ", owner goes"));
+            auto token = std::make_shared<int>(0);
+            const size_t tasksBefore = engine::Coroutines::RunningCount(MainThreadDispatcher::Instance());
+            int runs = 0;
+            way.hand(fate == Fate::Null ? engine::Owner(nullptr) : engine::Owner(token), &runs);
+            if (fate == Fate::GoesBeforeDue) token.reset();
+            Frames(60);  // 1 s: everything is due
+            EXPECT_EQ(runs, fate == Fate::Lives ? 1 : 0);
+            EXPECT_EQ(engine::Coroutines::RunningCount(MainThreadDispatcher::Instance()), tasksBefore)
+                << "nothing is left waiting";
+        }
+    }
 }
 
 TEST_F(AdapterTest, AWatchedVideoReachesTheGameOnTheMainThreadOneFrameLater) {

@@ -7,7 +7,12 @@
 #include "AdSdkFixture.h"
 #include "ad_sdk/analytics/LogBody.h"
 #include "ad_sdk/analytics/LumenSDKLogItem.h"
+#include "ad_sdk/front/LumenSDKBase.h"
 #include "ad_sdk/front/StaticInfo.h"
+#include "platform/core/Object.h"
+#include "platform/net/Http.h"
+#include "platform/net/NetTestUtil.h"
+#include "platform/net/StandInServer.h"
 #include "platform/net/NetConfig.h"
 
 using namespace LumenSDKNS;
@@ -222,6 +227,31 @@ TEST_F(SenderTest, ThreeFailedAttemptsDropTheBatchAndTheNextGoesOutAtOnce) {
     int lost = 0;
     for (auto& r : transport.sent) lost += CountEvents(r, "lost");
     EXPECT_EQ(lost, 30);  // three attempts of ten, never put back
+}
+
+struct Sender : engine::Component {};
+
+// A request belongs to the task that sends it: once the task's host is gone the transfer is
+// cancelled at once (the server sees the connection close) and no callback runs.
+TEST_F(SenderTest, ARequestWhoseHostGoesIsCancelledAndReachesNoCallback) {
+    testsupport::StandInServer server([](const testsupport::StandInServer::Request&) {
+        return testsupport::StandInServer::Reply{200, "", true};  // never answers
+    });
+    LumenSDKBase::SetHttpTransport(nullptr);  // the engine's HTTP client
+    auto* go = engine::GameObject::Create("Sender");
+    auto* host = go->AddComponent<Sender>();
+    int calls = 0;
+    HttpBean bean;
+    bean.url = server.url() + "/one";
+    const size_t before = engine::Http::InFlight();
+    LumenSDKBase::HttpSend(host, bean, [&](const std::string&) { ++calls; }, [&](int64_t, const std::string&) { ++calls; });
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(engine::Http::InFlight(), before + 1);
+    engine::GameObject::Destroy(go);
+    Frames(1);
+    EXPECT_EQ(engine::Http::InFlight(), before) << "cancelled with its task, not left to time out";
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return server.hungClosedByClient() == 1; }));
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(SenderTest, ABatchCountsAsSentWhateverTheAnswerSays) {

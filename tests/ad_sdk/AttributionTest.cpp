@@ -29,7 +29,7 @@ protected:
 
 TEST_F(AttributionTest, AnOrganicInstallIsDeliveredOnceWithEmptyCampaignFields) {
     Boot();
-    LumenSDK::SetAttributionInfoListener(Listener());  // before initialisation, as the facade does
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());  // before initialisation, as the facade does
     StartFront();
     EXPECT_TRUE(log().contains("find InternalObject auto"));
     Frames(20);
@@ -53,6 +53,23 @@ TEST_F(AttributionTest, AnOrganicInstallIsDeliveredOnceWithEmptyCampaignFields) 
     EXPECT_EQ(on[0]["attrid"], v["attr_id"]);  // the vendor's id is the device info's attrid
 }
 
+// The facade that asked goes before the answer: it is not called, and the one delivery waits for
+// the next listener.
+TEST_F(AttributionTest, AListenerWhoseOwnerIsGoneIsNotCalledAndTheNextListenerGetsTheAnswer) {
+    Boot();
+    auto facade = std::make_shared<int>(0);
+    int early = 0;
+    LumenSDK::SetAttributionInfoListener(facade, [&early](const AttributionInfo&) { ++early; });
+    StartFront();
+    facade.reset();
+    Frames(60);  // the vendor has answered
+    EXPECT_EQ(early, 0);
+    EXPECT_TRUE(got.empty());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].network, "Organic");
+}
+
 TEST_F(AttributionTest, ANonOrganicAnswerWithoutCampaignLeavesItNone) {
     Boot();
     engine::vendor::AttributionVendor::Answer a;
@@ -62,7 +79,7 @@ TEST_F(AttributionTest, ANonOrganicAnswerWithoutCampaignLeavesItNone) {
     Answer(a);
     StartFront();
     Frames(3);
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].network, "ads_net");
     EXPECT_EQ(got[0].campaign, std::nullopt);
@@ -80,7 +97,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
     Frames(60);
     ASSERT_TRUE(AttributionHelper::GetInstance()->GetAttributionInfo().has_value());
     EXPECT_EQ(AttrOnRecords(), 0);  // nobody to tell yet
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     EXPECT_EQ(got.size(), 1u);  // at once
     EXPECT_EQ(AttrOnRecords(), 1);
 
@@ -89,7 +106,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
     ASSERT_NE(internal, nullptr);
     internal->SendMessage(engine::vendor::AttributionVendor::kConversionData,
                           R"({"install_status":"Non-organic","source":"late_net","campaign":"c2"})");
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     Frames(10);
     EXPECT_EQ(got.size(), 1u);
     EXPECT_EQ(AttrOnRecords(), 0);
@@ -98,7 +115,7 @@ TEST_F(AttributionTest, AnAnswerBeforeTheListenerIsDeliveredAtRegistrationAndNev
 
 TEST_F(AttributionTest, WithoutAVendorKeyTheErrorIsLoggedAndNothingArrives) {
     Boot(R"({"androidTopOnKey":"mkey-5678"})");
-    LumenSDK::SetAttributionInfoListener(Listener());
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), Listener());
     StartFront();
     Frames(120);
     EXPECT_TRUE(log().contains("find error! no vantra key has set"));

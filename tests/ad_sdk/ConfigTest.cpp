@@ -112,7 +112,7 @@ TEST_F(AdSdkFixture, EmptyFileWithAPassThroughLoaderLeavesTheFrontUninitialised)
     Boot("");
     LumenSDKConfig::SetLumenSDKConfigLoader([](LumenSDKConfigPtr c) { return c; });
     int attributed = 0;
-    LumenSDK::SetAttributionInfoListener([&](const AttributionInfo&) { ++attributed; });
+    LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), [&](const AttributionInfo&) { ++attributed; });
     LumenSDK::Log("before_init", {{"k", "v"}});
     LumenSDK* front = StartFront();
     ASSERT_NE(front, nullptr);

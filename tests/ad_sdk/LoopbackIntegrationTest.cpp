@@ -91,7 +91,7 @@ TEST_F(LoopbackIntegration, ARunsRecordsAreStoredByTheLogService) {
     while (engine::Time::time() < 16.0) {
         Frame(dt);
         double t = engine::Time::time();
-        if (t >= 1.0 && attributed == 0) LumenSDK::SetAttributionInfoListener([&](const AttributionInfo&) { ++attributed; });
+        if (t >= 1.0 && attributed == 0) LumenSDK::SetAttributionInfoListener(engine::Owner::Process(), [&](const AttributionInfo&) { ++attributed; });
         if (!shown && LumenSDKAd::instance()->HasReward()) {
             LumenSDKAd::instance()->ShowReward("customReward");
             shown = true;

@@ -58,9 +58,9 @@ public:
     std::map<std::string, Answer> answers;  // by event name; others are refused
     std::map<std::string, int> booked;      // bookings by event name
     std::vector<std::string> sent;
-    PPSDK::PlayerRef panelPlayer;  // the sender of the last answer that opened a collect panel
+    PPSDK::RewardSender panelPlayer;  // the sender of the last answer that opened a collect panel
 
-    KovNS::CanShowResult SendEvent(PPSDK::IKovPPAdsPlayer* player, const std::string& currency,
+    KovNS::CanShowResult SendEvent(engine::Owner owner, PPSDK::IKovPPAdsPlayer* player, const std::string& currency,
                                    const std::string& eventName) override {
         sent.push_back(eventName);
         KovNS::CanShowResult r;
@@ -75,7 +75,7 @@ public:
         r.value = it->second.value;
         if (r.pickCondition == PickCondition::nopop && player)
             player->ShowNopop(currency, r.value, [this, eventName] { ++booked[eventName]; });
-        if (r.pickCondition == PickCondition::ad || r.pickCondition == PickCondition::direct) panelPlayer = player;
+        if (r.pickCondition == PickCondition::ad || r.pickCondition == PickCondition::direct) panelPlayer = {owner, player};
         return r;
     }
 };
@@ -547,9 +547,9 @@ TEST_F(BoxRewardTest, AfterTheNinthBoxThePanelClosesWhicheverWayTheFinalRewardGo
             EXPECT_EQ(closedCalls, 0);
             ASSERT_EQ(facade->panelPlayer.get(), static_cast<PPSDK::IKovPPAdsPlayer*>(panel));
             if (c.collected)
-                facade->panelPlayer->OnCollectAdFinish(true);
+                facade->panelPlayer.get()->OnCollectAdFinish(true);
             else
-                facade->panelPlayer->OnNoThanks();
+                facade->panelPlayer.get()->OnNoThanks();
             eng->Step(2);
         }
         EXPECT_FALSE(alive);

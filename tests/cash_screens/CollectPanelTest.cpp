@@ -92,7 +92,7 @@ protected:
     Sender* NewSender(const std::string& name) { return engine::GameObject::Create(name)->AddComponent<Sender>(); }
 
     CollectPanelCtrl_PP* Send(Sender* from, const char* currency, const char* event) {
-        const KovNS::CanShowResult r = facade->SendEvent(from, currency, event);
+        const KovNS::CanShowResult r = facade->SendEvent(from, from, currency, event);
         EXPECT_TRUE(r.canShow) << r.reason;
         return Top();
     }

@@ -54,7 +54,7 @@ protected:
         facade->status = KovNS::KovStatus::NOT_INIT;
         GI::EventCtrl()->AddEvent<PPSDK::ADEventBase>(
             Vorelle::EventHandler::Bind(&prize, &PrizeWatcher::OnEvent, "OnEvent"));
-        loads = engine::SceneManager::AddSceneLoaded([this](const std::string& name) { loaded.push_back(name); });
+        loads = engine::SceneManager::AddSceneLoaded(engine::Owner::Process(), [this](const std::string& name) { loaded.push_back(name); });
     }
     void TearDown() override {
         eng.reset();

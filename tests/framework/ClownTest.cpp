@@ -33,10 +33,10 @@ protected:
         Boot("GameScene");
         dt = 0.25;
         Vorelle::ClownTweens::Install(
-            [this](engine::Component&, float alpha, float duration) {
+            [this](engine::Owner, engine::Component&, float alpha, float duration) {
                 return Record("alpha " + Num(alpha) + " over " + Num(duration));
             },
-            [this](engine::GameObject&, float scale, float duration) {
+            [this](engine::Owner, engine::GameObject&, float scale, float duration) {
                 return Record("scale " + Num(scale) + " over " + Num(duration));
             });
         target = engine::GameObject::Create("Target");
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(Clowns, CallbackClownRunsOnceCompletesAndIsDisposedInOneControllerUpdate) {
     int calls = 0, completions = 0;
-    auto c = Create<Vorelle::CallbackClown>([&] { ++calls; });
+    auto c = Create<Vorelle::CallbackClown>(engine::Owner::Process(), [&] { ++calls; });
     c->OnComplete([&] { ++completions; });
     c->Run();
     EXPECT_FALSE(GI::ClownCtrl()->IsEmpty());
@@ -89,12 +89,12 @@ TEST_F(Clowns, CallbackClownRunsOnceCompletesAndIsDisposedInOneControllerUpdate)
 TEST_F(Clowns, WorkedTimeLineStartsEachActionOnTheSequenceClock) {
     // Controller (slot 0) starts the sequence, then the sequence's own update adds the frame:
     // in frame k the clock reads 0.25 k.
-    auto seq = ClownSequenceBuilder()
-                   .Append(Create<Vorelle::ScaleClown>(&target->transform(), 1.5f, 2.0f))
+    auto seq = ClownSequenceBuilder(engine::Owner::Process())
+                   .Append(Create<Vorelle::ScaleClown>(engine::Owner::Process(), &target->transform(), 1.5f, 2.0f))
                    .AppendCallback([&] { Note("callback"); })
                    .AppendInterval(2)
-                   .Insert(2, Create<Vorelle::AlphaClown>(image, 2.0f, 0.0f))
-                   .Insert(3, Create<Vorelle::ScaleClown>(&target->transform(), 1.5f, 1.0f))
+                   .Insert(2, Create<Vorelle::AlphaClown>(engine::Owner::Process(), image, 2.0f, 0.0f))
+                   .Insert(3, Create<Vorelle::ScaleClown>(engine::Owner::Process(), &target->transform(), 1.5f, 1.0f))
                    .OnComplete([&] { Note("complete"); })
                    .Build();
     EXPECT_FLOAT_EQ(seq->BlockTime(), 4.5f);
@@ -116,11 +116,11 @@ TEST_F(Clowns, SequenceCompletesOnItsOwnClockWhileALateActionStillRuns) {
     // Placed at 0.3 for 2.1 s: the line ends at 2.4. The sequence's clock reaches 0.3 only at 0.5
     // (frame 2), so the action runs on its own clock 0.2 s behind and is still running when the
     // sequence passes 2.4 (frame 10, clock 2.5); disposing the sequence then disposes it.
-    auto late = Create<Vorelle::ScaleClown>(&target->transform(), 2.1f, 3.0f);
+    auto late = Create<Vorelle::ScaleClown>(engine::Owner::Process(), &target->transform(), 2.1f, 3.0f);
     int lateDone = 0, seqDone = 0;
     bool lateRunningAtEnd = false;
     late->OnComplete([&] { ++lateDone; });
-    auto seq = ClownSequenceBuilder()
+    auto seq = ClownSequenceBuilder(engine::Owner::Process())
                    .Insert(0.3f, late)
                    .OnComplete([&] {
                        ++seqDone;
@@ -140,7 +140,7 @@ TEST_F(Clowns, SequenceCompletesOnItsOwnClockWhileALateActionStillRuns) {
 
 TEST_F(Clowns, OnlyIntervalCompletesInTheFirstUpdatePastIt) {
     int done = 0;
-    auto seq = ClownSequenceBuilder().AppendInterval(1).OnComplete([&] { ++done; }).Build();
+    auto seq = ClownSequenceBuilder(engine::Owner::Process()).AppendInterval(1).OnComplete([&] { ++done; }).Build();
     seq->Run();
     Run(4);  // clock 1.0: not past
     EXPECT_EQ(done, 0);
@@ -152,7 +152,7 @@ TEST_F(Clowns, OnlyIntervalCompletesInTheFirstUpdatePastIt) {
 
 TEST_F(Clowns, CallbackInsertedPastAnEmptyTimeLineNeverRuns) {
     int calls = 0, done = 0;
-    auto seq = ClownSequenceBuilder().InsertCallback(0.5f, [&] { ++calls; }).OnComplete([&] { ++done; }).Build();
+    auto seq = ClownSequenceBuilder(engine::Owner::Process()).InsertCallback(0.5f, [&] { ++calls; }).OnComplete([&] { ++done; }).Build();
     EXPECT_FLOAT_EQ(seq->BlockTime(), 0.0f);
     seq->Run();
     Run(8);
@@ -165,9 +165,9 @@ TEST_F(Clowns, CallbackInsertedPastAnEmptyTimeLineNeverRuns) {
 
 TEST_F(Clowns, KillStopsRunningActionsAndNothingElseStarts) {
     int done = 0, secondStarted = 0;
-    auto first = Create<Vorelle::AlphaClown>(image, 2.0f, 0.5f);
+    auto first = Create<Vorelle::AlphaClown>(engine::Owner::Process(), image, 2.0f, 0.5f);
     first->OnComplete([&] { ++done; });
-    auto seq = ClownSequenceBuilder()
+    auto seq = ClownSequenceBuilder(engine::Owner::Process())
                    .Append(first)
                    .AppendCallback([&] { ++secondStarted; })
                    .OnComplete([&] { ++done; })
@@ -187,7 +187,7 @@ TEST_F(Clowns, KillStopsRunningActionsAndNothingElseStarts) {
 }
 
 TEST_F(Clowns, DestroyLeavesTheTweenRunningKillStopsIt) {
-    auto a = Create<Vorelle::AlphaClown>(image, 1.0f, 0.0f);
+    auto a = Create<Vorelle::AlphaClown>(engine::Owner::Process(), image, 1.0f, 0.0f);
     a->Run();
     Run(1);
     ASSERT_EQ(tweens.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(Clowns, DestroyLeavesTheTweenRunningKillStopsIt) {
     EXPECT_EQ(tweens[0]->kills, 0);
     EXPECT_TRUE(GI::ClownCtrl()->IsEmpty());
 
-    auto b = Create<Vorelle::ScaleClown>(&target->transform(), 1.0f, 3.0f);
+    auto b = Create<Vorelle::ScaleClown>(engine::Owner::Process(), &target->transform(), 1.0f, 3.0f);
     b->Run();
     Run(1);
     b->Kill();
@@ -205,12 +205,12 @@ TEST_F(Clowns, DestroyLeavesTheTweenRunningKillStopsIt) {
 TEST_F(Clowns, ActionWithoutTweenEngineStillBlocksForItsDuration) {
     Vorelle::ClownTweens::Install(nullptr, nullptr);
     int done = 0;
-    auto a = Create<Vorelle::AlphaClown>(image, 1.0f, 0.0f);
+    auto a = Create<Vorelle::AlphaClown>(engine::Owner::Process(), image, 1.0f, 0.0f);
     a->OnComplete([&] { ++done; });
     a->Run();
     Run(4);  // started in frame 1 (clock 0.25 after that frame's own update): 1.0 at frame 4
     EXPECT_EQ(done, 1);
-    auto gone = Create<Vorelle::AlphaClown>(nullptr, 0.5f, 0.0f);  // no image: nothing to tween
+    auto gone = Create<Vorelle::AlphaClown>(engine::Owner::Process(), nullptr, 0.5f, 0.0f);  // no image: nothing to tween
     gone->Run();
     EXPECT_NO_THROW(Run(3));
     EXPECT_TRUE(gone == nullptr);

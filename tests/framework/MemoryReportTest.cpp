@@ -44,8 +44,8 @@ TEST_F(MemoryReport, PendingStartedAndEventPartsInGb2312WithCrLf) {
     ASSERT_NE(scene, nullptr);
     auto started = Vorelle::Create<fwtest::Probe>();
     scene->Update();
-    auto t1 = GI::StartTimer(nullptr, 1.0f);
-    auto t2 = GI::StartTimer(nullptr, 2.0f);
+    auto t1 = GI::StartTimer(engine::Owner::Process(), nullptr, 1.0f);
+    auto t2 = GI::StartTimer(engine::Owner::Process(), nullptr, 2.0f);
     ReportListener listener;
     scene->AddEvent<ReportEvent>(VORELLE_EVENT_HANDLER(&listener, &ReportListener::OnReport));
 

@@ -57,8 +57,7 @@ std::vector<Kind> Kinds() {
     return {
         {"tween",
          [](Screen* owner, GameObject* target, int* runs) {
-             engine::Tween t = engine::Tweens::LocalMoveX(target->transform(), 100, 0.5f)
-                                   .SetOwner(owner)
+             engine::Tween t = engine::Tweens::LocalMoveX(owner, target->transform(), 100, 0.5f)
                                    .OnComplete([owner, runs] { ++owner->hits, ++*runs; })
                                    .OnKill([owner, runs] { ++owner->hits, ++*runs; });
              return Armed{{}, [t] { return t.IsActive(); }};
@@ -66,12 +65,11 @@ std::vector<Kind> Kinds() {
         {"sequence",
          [](Screen* owner, GameObject*, int* runs) {
              Vorelle::SceneRef<Vorelle::ClownSequence> seq =
-                 Vorelle::ClownSequenceBuilder()
+                 Vorelle::ClownSequenceBuilder(owner)
                      .AppendInterval(0.5f)
                      .AppendCallback([owner, runs] { ++owner->hits, ++*runs; })
                      .AppendInterval(0.1f)
                      .OnComplete([owner, runs] { ++owner->hits, ++*runs; })
-                     .SetOwner(owner)
                      .Build();
              seq->Run();
              return Armed{{}, [seq] { return !seq->IsCompleted() && !seq->IsDestroyed(); }};
@@ -95,7 +93,7 @@ std::vector<Kind> Kinds() {
         {"timer",
          [](Screen* owner, GameObject*, int* runs) {
              Vorelle::SceneRef<Vorelle::ITimer> timer =
-                 GI::StartTimer([owner, runs](Vorelle::ITimer&) { ++owner->hits, ++*runs; }, 0.5f, {}, owner);
+                 GI::StartTimer(owner, [owner, runs](Vorelle::ITimer&) { ++owner->hits, ++*runs; }, 0.5f);
              return Armed{{}, [timer] { return !dynamic_cast<Vorelle::Timer*>(timer.get())->IsDestroyed(); }};
          }},
         {"button listener",
@@ -109,12 +107,10 @@ std::vector<Kind> Kinds() {
          [](Screen* owner, GameObject*, int* runs) {
              auto due = std::make_shared<int>(30);  // the callback's part runs 30 frames from now
              auto lastFrame = std::make_shared<int64_t>(-1);
-             engine::Engine::AddLateHook(
-                 [owner, runs, due, lastFrame] {
-                     *lastFrame = engine::Time::frameCount();
-                     if (--*due == 0) ++owner->hits, ++*runs;
-                 },
-                 owner);
+             engine::Engine::AddLateHook(owner, [owner, runs, due, lastFrame] {
+                 *lastFrame = engine::Time::frameCount();
+                 if (--*due == 0) ++owner->hits, ++*runs;
+             });
              // Installed: it ran in the last frame.
              return Armed{{}, [lastFrame] { return *lastFrame == engine::Time::frameCount(); }};
          }},
@@ -147,6 +143,73 @@ TEST_F(Owners, ACallbackWhoseOwnerIsDestroyedBeforeItIsDueNeverRunsAndItsTaskSto
             GameObject::Destroy(target);
             Step();
             EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
+        }
+    }
+}
+
+// A null pointer, an empty handle or a default-made owner is a dead owner on every API that keeps
+// a callback: nothing runs, as for an owner already destroyed. Owner::Process() always runs.
+TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
+    struct Api {
+        const char* name;
+        std::function<void(engine::Owner owner, GameObject* target, int* runs)> keep;
+        std::function<void(GameObject* target)> fire;  // makes an event-driven callback due
+    };
+    const std::vector<Api> apis = {
+        {"tween",
+         [](engine::Owner o, GameObject* target, int* runs) {
+             engine::Tweens::LocalMoveX(o, target->transform(), 100, 0.1f).OnComplete([runs] { ++*runs; });
+         },
+         {}},
+        {"timer",
+         [](engine::Owner o, GameObject*, int* runs) {
+             auto timer = GI::StartTimer(o, [runs](Vorelle::ITimer& t) { ++*runs, t.Stop(); }, 0.1f);
+         },
+         {}},
+        {"sequence",
+         [](engine::Owner o, GameObject*, int* runs) {
+             Vorelle::ClownSequenceBuilder(o).AppendInterval(0.1f).AppendCallback([runs] { ++*runs; }).Build()->Run();
+         },
+         {}},
+        {"button listener",
+         [](engine::Owner o, GameObject* target, int* runs) {
+             target->AddComponent<engine::Button>()->onClick.AddListener(o, [runs] { ++*runs; });
+         },
+         [](GameObject* target) { target->GetComponent<engine::Button>()->onClick.Invoke(); }},
+        {"frame hook",
+         [](engine::Owner o, GameObject*, int* runs) {
+             auto once = std::make_shared<bool>(false);
+             engine::Engine::AddLateHook(o, [runs, once] {
+                 if (!*once) *once = true, ++*runs;
+             });
+         },
+         {}},
+    };
+    struct Given {
+        const char* name;
+        engine::Owner owner;
+        bool runs;
+    };
+    const std::vector<Given> owners = {
+        {"null pointer", engine::Owner(static_cast<const engine::Component*>(nullptr)), false},
+        {"nullptr", nullptr, false},
+        {"empty handle", engine::Ref<Screen>(), false},
+        {"empty token", std::weak_ptr<int>(), false},
+        {"default-made", engine::Owner(), false},
+        {"the process", engine::Owner::Process(), true},
+    };
+    for (const Api& api : apis) {
+        for (const Given& given : owners) {
+            SCOPED_TRACE(std::string(api.name) + ", " + given.name);
+            EXPECT_EQ(given.owner.alive(), given.runs);
+            auto* target = GameObject::Create("Target");
+            int runs = 0;
+            api.keep(given.owner, target, &runs);
+            Step(30);
+            if (api.fire) api.fire(target);
+            EXPECT_EQ(runs > 0, given.runs);
+            GameObject::Destroy(target);
+            Step();
         }
     }
 }

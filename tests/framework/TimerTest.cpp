@@ -25,7 +25,7 @@ TEST_F(Timers, FiresWhenDurationReachedDroppingTheOvershootAtMostOncePerFrame) {
     dt = 0.4;
     std::vector<int> firedAtFrame;
     int frame = 0;
-    auto timer = GI::StartTimer([&](Vorelle::ITimer&) { firedAtFrame.push_back(frame); }, 1.0f);
+    auto timer = GI::StartTimer(engine::Owner::Process(), [&](Vorelle::ITimer&) { firedAtFrame.push_back(frame); }, 1.0f);
     for (frame = 1; frame <= 6; ++frame) Step();
     // 0.4, 0.8, 1.2 -> fire, reset to 0 (not 0.2); 0.4, 0.8, 1.2 -> fire.
     EXPECT_EQ(firedAtFrame, (std::vector<int>{3, 6}));
@@ -40,7 +40,7 @@ TEST_F(Timers, FiresWhenDurationReachedDroppingTheOvershootAtMostOncePerFrame) {
 
 TEST_F(Timers, SixtyFramesOfASixtiethMakeOneSecond) {
     int fired = 0;
-    auto timer = GI::StartTimer([&](Vorelle::ITimer&) { ++fired; }, 1.0f);
+    auto timer = GI::StartTimer(engine::Owner::Process(), [&](Vorelle::ITimer&) { ++fired; }, 1.0f);
     Step(59);
     EXPECT_EQ(fired, 0);
     Step();
@@ -49,7 +49,7 @@ TEST_F(Timers, SixtyFramesOfASixtiethMakeOneSecond) {
 
 TEST_F(Timers, PauseContinueRestartStopAndParam) {
     dt = 0.25;
-    auto timer = GI::StartTimer(nullptr, 1.0f, std::string("payload"));
+    auto timer = GI::StartTimer(engine::Owner::Process(), nullptr, 1.0f, std::string("payload"));
     Step(4);
     EXPECT_EQ(timer->GetCount(), 1);
     timer->Pause();
@@ -79,7 +79,7 @@ TEST_F(Timers, CreatedInAFrameIsFirstUpdatedInTheNext) {
     Vorelle::SceneRef<Vorelle::ITimer> timer;
     auto spawner = Vorelle::Create<fwtest::Probe>();
     spawner->onUpdate = [&](fwtest::Probe&) {
-        if (!timer.get()) timer = GI::StartTimer(nullptr, 10.0f);
+        if (!timer.get()) timer = GI::StartTimer(engine::Owner::Process(), nullptr, 10.0f);
     };
     Step();
     EXPECT_FLOAT_EQ(timer->GetRunTime(), 0.0f);

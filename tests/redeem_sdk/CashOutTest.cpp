@@ -181,7 +181,7 @@ TEST_F(CashOut, AGameKilledBetweenSendAndAnswerResendsOnRestartAndBooksOnce) {
         if (!engine::Settings::Open(eng->dataDir())) _exit(3);
         engine::GameObject* go = engine::Instantiate("Load/KovSdk");
         if (!go) _exit(4);
-        KovApi::Init(sdktest::Info(), nullptr, nullptr);
+        KovApi::Init(engine::Owner::Process(), sdktest::Info(), nullptr, nullptr);
         if (!testsupport::PumpUntil(*eng, [] { return KovApi::GetKovStatus() == KovStatus::KOV_OPEN; })) _exit(5);
         KovApi::SendReviewWithAllAmount(mail, mail, "coin", nullptr, nullptr);
         for (;;) eng->Step(1);  // killed while the answer is on its way

@@ -231,8 +231,8 @@ TEST_F(Lifecycle, ASecondInitOnlyReplacesTheCallbacks) {
     StartServer();
     ASSERT_TRUE(Create());
     int first = 0, second = 0;
-    KovApi::Init(sdktest::Info(), [&](const KovConfig&) { ++first; }, [&](const std::string&) { ++first; });
-    KovApi::Init(sdktest::Info(), [&](const KovConfig&) { ++second; }, [&](const std::string&) { second += 100; });
+    KovApi::Init(engine::Owner::Process(), sdktest::Info(), [&](const KovConfig&) { ++first; }, [&](const std::string&) { ++first; });
+    KovApi::Init(engine::Owner::Process(), sdktest::Info(), [&](const KovConfig&) { ++second; }, [&](const std::string&) { second += 100; });
     ASSERT_TRUE(WaitOutcome());
     EXPECT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN);
     EXPECT_EQ(first, 0);

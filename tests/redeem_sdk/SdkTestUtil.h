@@ -155,7 +155,7 @@ protected:
     }
     void Init(const KovNS::InitInfo& info = Info()) {
         KovNS::KovApi::Init(
-            info,
+            engine::Owner::Process(), info,
             [this](const KovNS::KovConfig&) {
                 ++openCalls;
                 openedWith = "open";

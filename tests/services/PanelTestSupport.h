@@ -51,7 +51,7 @@ public:
         t.SetAnchorMax({1, 1});
         t.SetSizeDelta({0, 0});
         behind->AddComponent<engine::Image>();
-        behind->AddComponent<engine::Button>()->onClick.AddListener([this] { ++behindClicks; });
+        behind->AddComponent<engine::Button>()->onClick.AddListener(engine::Owner::Process(), [this] { ++behindClicks; });
         auto& scenes = Vorelle::SceneController::Instance();
         scenes.AttachScene(Vorelle::SceneType::Of<PanelScene>());
         GameLoader::CreateSceneCoroutineObject();

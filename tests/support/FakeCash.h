@@ -31,7 +31,7 @@ public:
     }
 
     KovNS::KovStatus CurStatus() const override { return status; }
-    KovNS::CanShowResult SendEvent(PPSDK::IKovPPAdsPlayer* player, const std::string& currency,
+    KovNS::CanShowResult SendEvent(engine::Owner, PPSDK::IKovPPAdsPlayer* player, const std::string& currency,
                                    const std::string& eventName) override {
         events.emplace_back(currency, eventName);
         lastPlayer = player;

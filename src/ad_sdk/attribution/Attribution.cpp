@@ -15,13 +15,15 @@ using engine::vendor::AttributionVendor;
 
 // ---- AttributionHelper ----
 
-void AttributionHelper::SetAttributionInfoListener(AttributionInfoListener listener) {
+void AttributionHelper::SetAttributionInfoListener(engine::Owner owner, AttributionInfoListener listener) {
+    attributionInfoOwner = std::move(owner);
     attributionInfoDelegate = std::move(listener);
     if (info) CallOnce();
 }
 
 void AttributionHelper::CallOnce() {
-    if (!attributionInfoDelegate || hasCall || !info) return;
+    // A listener whose owner is gone is not called and does not use up the one delivery.
+    if (!attributionInfoDelegate || hasCall || !info || !attributionInfoOwner.alive()) return;
     // Marked first so that a listener registering again from inside the call cannot deliver twice.
     hasCall = true;
     AttributionInfo delivered = *info;
@@ -44,6 +46,7 @@ void AttributionHelper::Reset() {
     AttributionHelper* h = GetInstance();
     h->info.reset();
     h->attributionInfoDelegate = nullptr;
+    h->attributionInfoOwner = {};
     h->hasCall = false;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ad_sdk/attribution/AttributionInfo.h"
+#include "platform/core/Owner.h"
 #include "ad_sdk/front/LumenSDKConfig.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ public:
 
     std::optional<AttributionInfo> info;
     AttributionInfoListener attributionInfoDelegate;
+    engine::Owner attributionInfoOwner;
     bool hasCall = false;
 
     virtual std::string getAttrName() = 0;
@@ -29,7 +31,7 @@ public:
     virtual std::string GetAttributionDeviceId() = 0;
 
     void Init(engine::Component* component, LumenSDKConfigPtr config) { InnerInit(component, std::move(config)); }
-    void SetAttributionInfoListener(AttributionInfoListener listener);
+    void SetAttributionInfoListener(engine::Owner owner, AttributionInfoListener listener);
     const std::optional<AttributionInfo>& GetAttributionInfo() const { return info; }
     void CallOnce();
 

@@ -93,8 +93,8 @@ void LumenSDK::RunAfterGetConfig(LumenSDKConfigPtr startConfig) {
     hasInit = true;
 }
 
-void LumenSDK::SetAttributionInfoListener(AttributionInfoListener listener) {
-    AttributionHelper::GetInstance()->SetAttributionInfoListener(std::move(listener));
+void LumenSDK::SetAttributionInfoListener(engine::Owner owner, AttributionInfoListener listener) {
+    AttributionHelper::GetInstance()->SetAttributionInfoListener(std::move(owner), std::move(listener));
 }
 
 std::shared_ptr<const StaticInfo> LumenSDK::GetStaticInfo() {

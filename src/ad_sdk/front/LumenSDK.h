@@ -17,6 +17,7 @@
 #include "ad_sdk/analytics/LumenSDKLogItem.h"
 #include "ad_sdk/front/StaticInfo.h"
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 
 namespace LumenSDKNS {
 
@@ -33,7 +34,8 @@ public:
     void Start() override;
     void Update() override;
 
-    static void SetAttributionInfoListener(AttributionInfoListener listener);
+    // The listener hears the install attribution once, while `owner` lives.
+    static void SetAttributionInfoListener(engine::Owner owner, AttributionInfoListener listener);
     static std::shared_ptr<const StaticInfo> GetStaticInfo();
     static void Log(const std::string& eventName, const LogParams& params = {});
     static void Log(LumenSDKLogItem record);

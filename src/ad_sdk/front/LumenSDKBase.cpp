@@ -35,32 +35,14 @@ engine::Routine DelayTask(double seconds, std::function<void()> action) {
     if (action) action();
 }
 
-struct Pending {
-    bool done = false;
-    engine::HttpResponse response;
-};
-
+// The request belongs to the task: stopping it (or its host going) cancels the transfer.
 engine::Routine SendTask(engine::HttpRequest request, LumenSDKBase::SuccessFn success, LumenSDKBase::FailFn fail) {
-    auto pending = std::make_shared<Pending>();
-    std::weak_ptr<Pending> weak = pending;
-    auto done = [weak](const engine::HttpResponse& r) {
-        if (auto p = weak.lock()) {
-            p->response = r;
-            p->done = true;
-        }
-    };
     LumenSDKBase::Transport transport;
     {
         std::lock_guard<std::mutex> lock(BaseHooks().mutex);
         transport = BaseHooks().transport;
     }
-    if (transport) transport(request, done);
-    else engine::Http::Send(std::move(request), done, engine::HttpOwner(weak));
-    // A named awaiter: g++ 12 destroys a capturing temporary of a co_await twice when the task
-    // is stopped while it waits.
-    engine::WaitUntil answered([pending] { return pending->done; });
-    co_await answered;
-    const engine::HttpResponse& r = pending->response;
+    const engine::HttpResponse r = co_await engine::Http::Fetch(std::move(request), transport);
     if (!r.ok()) {
         std::string error = r.error.empty() ? "HTTP " + std::to_string(r.code) : r.error;
         engine::Log::Warning("oro: http request failed");
@@ -97,17 +79,18 @@ bool LumenSDKBase::IsNetworkOk() { return engine::vendor::DeviceBridge::Network(
 
 int LumenSDKBase::ScreenWidth() { return engine::Screen::width(); }
 
-void LumenSDKBase::ReadStreamAssetsFile(const std::string& fileName, std::function<void(const std::string&)> callback) {
+void LumenSDKBase::ReadStreamAssetsFile(engine::Owner owner, const std::string& fileName,
+                                       std::function<void(const std::string&)> callback) {
     std::string path = engine::Application::streamingAssetsPath() + "/" + fileName;
     if (path.find("://") != std::string::npos) {
-        engine::Http::Get(path, 5000, [callback](const engine::HttpResponse& r) {
+        engine::Http::Get(std::move(owner), path, 5000, [callback](const engine::HttpResponse& r) {
             if (callback) callback(r.ok() ? r.body : std::string());
         });
         return;
     }
     std::string text;
     if (!engine::ReadFile(path, text)) text.clear();
-    if (callback) callback(text);
+    if (callback && owner.alive()) callback(text);
 }
 
 engine::HttpRequest LumenSDKBase::BuildRequest(const HttpBean& bean) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ad_sdk/front/HttpBean.h"
+#include "platform/core/Owner.h"
+#include "platform/net/Http.h"
 
 namespace engine {
 class Component;
@@ -30,8 +32,10 @@ public:
     static bool IsNetworkOk();
     // The screen width in pixels now.
     static int ScreenWidth();
-    // Hands the text of StreamingAssets/<fileName> to `callback` ("" when missing or unreadable).
-    static void ReadStreamAssetsFile(const std::string& fileName, std::function<void(const std::string&)> callback);
+    // Hands the text of StreamingAssets/<fileName> to `callback` ("" when missing or unreadable),
+    // at once or, for a packaged (fetched) file, later while `owner` lives.
+    static void ReadStreamAssetsFile(engine::Owner owner, const std::string& fileName,
+                                     std::function<void(const std::string&)> callback);
 
     using SuccessFn = std::function<void(const std::string& text)>;
     using FailFn = std::function<void(int64_t code, const std::string& message)>;
@@ -46,7 +50,7 @@ public:
 
     // Where requests go: the engine HTTP client unless replaced (tests). `done` may be called at
     // once or later, on the main thread.
-    using Transport = std::function<void(const engine::HttpRequest&, std::function<void(const engine::HttpResponse&)> done)>;
+    using Transport = engine::Http::Sender;
     static void SetHttpTransport(Transport transport);
     static void Reset();
 };

@@ -35,9 +35,10 @@ engine::Routine ReadTask() {
         std::string text;
     };
     auto read = std::make_shared<Read>();
-    LumenSDKBase::ReadStreamAssetsFile(LumenSDKConfig::fileName, [read](const std::string& text) {
-        read->text = text;
-        read->done = true;
+    // Owned by `read`, which goes with this task: a fetched file's answer never lands after it.
+    LumenSDKBase::ReadStreamAssetsFile(read, LumenSDKConfig::fileName, [r = read.get()](const std::string& text) {
+        r->text = text;
+        r->done = true;
     });
     if (!read->done) {
         // Named: g++ 12 destroys a capturing temporary of a co_await twice when the task is stopped.

@@ -13,9 +13,14 @@ namespace LumenSDKNS {
 
 namespace {
 
+struct Item {
+    engine::Owner owner;
+    std::function<void()> action;
+};
+
 struct Queue {
     std::mutex mutex;
-    std::deque<std::function<void()>> items;
+    std::deque<Item> items;
     MainThreadDispatcher* live = nullptr;  // main thread only
     std::atomic<std::thread::id> mainThread{};
 };
@@ -26,9 +31,25 @@ Queue& MainQueue() {
     return *q;
 }
 
-engine::Routine NextFrameTask(std::function<void()> action) {
+engine::Routine NextFrameTask(engine::Owner owner, std::function<void()> action) {
     co_await engine::NextFrame();
-    if (action) action();
+    auto keep = owner.pin();
+    if (action && owner.alive()) action();
+}
+
+// Runs beside a task of the dispatcher and stops it once its owner is gone. Started before the
+// task, so each frame it is checked first: the task never resumes after its owner went.
+engine::Routine StopWithOwner(engine::Owner owner, std::shared_ptr<engine::CoroutineHandle> task) {
+    engine::WaitWhile running([owner, task] { return owner.alive() && task->running(); });
+    co_await running;
+    if (task->running()) engine::Coroutines::Stop(*task);
+}
+
+void StartOwned(MainThreadDispatcher& d, engine::Owner owner, const std::function<engine::Routine()>& make) {
+    if (!owner.alive() || !make) return;
+    auto task = std::make_shared<engine::CoroutineHandle>();
+    if (!owner.process()) d.StartCoroutine(StopWithOwner(std::move(owner), task));
+    *task = d.StartCoroutine(make());
 }
 
 }  // namespace
@@ -37,23 +58,24 @@ MainThreadDispatcher* MainThreadDispatcher::Instance() {
     return IsMainThread() ? MainQueue().live : nullptr;
 }
 
-void MainThreadDispatcher::Post(std::function<void()> action) {
+void MainThreadDispatcher::Post(engine::Owner owner, std::function<void()> action) {
     std::lock_guard<std::mutex> lock(MainQueue().mutex);
-    MainQueue().items.push_back(std::move(action));
+    MainQueue().items.push_back({std::move(owner), std::move(action)});
 }
 
-void MainThreadDispatcher::Enqueue(std::function<engine::Routine()> make) {
+void MainThreadDispatcher::Enqueue(engine::Owner owner, std::function<engine::Routine()> make) {
     if (MainThreadDispatcher* d = Instance()) {
-        d->StartCoroutine(make());
+        StartOwned(*d, std::move(owner), make);
         return;
     }
-    Post([make = std::move(make)] {
-        if (MainThreadDispatcher* d = Instance()) d->StartCoroutine(make());
+    engine::Owner held = owner;
+    Post(std::move(held), [owner = std::move(owner), make = std::move(make)] {
+        if (MainThreadDispatcher* d = Instance()) StartOwned(*d, owner, make);
     });
 }
 
-void MainThreadDispatcher::RunNextFrame(std::function<void()> action) {
-    Enqueue([action = std::move(action)] { return NextFrameTask(action); });
+void MainThreadDispatcher::RunNextFrame(engine::Owner owner, std::function<void()> action) {
+    Enqueue(owner, [owner, action = std::move(action)] { return NextFrameTask(owner, action); });
 }
 
 bool MainThreadDispatcher::IsMainThread() { return MainQueue().mainThread.load() == std::this_thread::get_id(); }
@@ -64,7 +86,7 @@ size_t MainThreadDispatcher::PendingCount() {
 }
 
 void MainThreadDispatcher::Reset() {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Item> dropped;
     std::lock_guard<std::mutex> lock(MainQueue().mutex);
     std::swap(dropped, MainQueue().items);
 }
@@ -87,13 +109,16 @@ void MainThreadDispatcher::OnDestroy() {
 }
 
 void MainThreadDispatcher::Drain() {
-    std::deque<std::function<void()>> items;
+    std::deque<Item> items;
     {
         std::lock_guard<std::mutex> lock(MainQueue().mutex);
         std::swap(items, MainQueue().items);
     }
     // Work posted while these run waits for the next frame.
-    for (auto& item : items) engine::Guard("MainThreadDispatcher", item);
+    for (Item& item : items) {
+        auto keep = item.owner.pin();
+        if (item.action && item.owner.alive()) engine::Guard("MainThreadDispatcher", item.action);
+    }
 }
 
 }  // namespace LumenSDKNS

@@ -19,10 +19,8 @@ CallbackInfoPtr MediationCallback::ForUnit(const std::string& unitId) {
 
 template <class F>
 void BaseRewardListener::NextFrame(F call) {
-    std::weak_ptr<BaseRewardListener> self = weak_from_this();
-    MainThreadDispatcher::RunNextFrame([self, call] {
-        auto me = self.lock();
-        if (me && me->lumenSDKRewardedVideoListener) call(*me->lumenSDKRewardedVideoListener);
+    MainThreadDispatcher::RunNextFrame(this, [this, call] {
+        if (lumenSDKRewardedVideoListener) call(*lumenSDKRewardedVideoListener);
     });
 }
 
@@ -64,10 +62,8 @@ void BaseRewardListener::onRewardedVideoAdPlayClicked(const std::string& unitId,
 
 template <class F>
 void BaseIntersitialListener::NextFrame(F call) {
-    std::weak_ptr<BaseIntersitialListener> self = weak_from_this();
-    MainThreadDispatcher::RunNextFrame([self, call] {
-        auto me = self.lock();
-        if (me && me->lumenSDKInterstitialAdListener) call(*me->lumenSDKInterstitialAdListener);
+    MainThreadDispatcher::RunNextFrame(this, [this, call] {
+        if (lumenSDKInterstitialAdListener) call(*lumenSDKInterstitialAdListener);
     });
 }
 

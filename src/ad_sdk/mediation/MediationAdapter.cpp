@@ -14,20 +14,20 @@ using engine::vendor::HouseAds;
 namespace {
 
 // Receives the network's reports on its worker thread and posts each, unchanged and in order,
-// to the main thread; only there does it reach the controller.
+// to the main thread; only there does it reach the controller, which owns the hand-off (dropped
+// once the controller is gone, and the controller kept while it runs).
 template <class Con>
 class Bridge : public engine::vendor::HouseAdsListener {
 public:
-    explicit Bridge(std::weak_ptr<Con> con) : con_(std::move(con)) {}
+    explicit Bridge(const std::shared_ptr<Con>& con) : con_(con.get()), owner_(con) {}
 
 protected:
     template <class F>
     void Main(F call) {
-        MainThreadDispatcher::Post([con = con_, call] {
-            if (auto c = con.lock()) call(*c);
-        });
+        MainThreadDispatcher::Post(owner_, [con = con_, call] { call(*con); });
     }
-    std::weak_ptr<Con> con_;
+    Con* con_;
+    engine::Owner owner_;
 };
 
 // What every format reports: load outcomes.
@@ -84,12 +84,9 @@ void MediationAdapter::Init(LumenSDKConfigPtr config) {
     HouseAds::SetListener(HouseAdFormat::Banner, std::make_shared<BannerBridge>(bannerCon));
     HouseAds::SetSdkKey(*config->toponKey);
     HouseAds::SetVerboseLogging(config->debug);
-    std::weak_ptr<MediationAdapter> self = weak_from_this();
-    HouseAds::Initialize([self] {
-        MainThreadDispatcher::Post([self] {
-            if (auto me = self.lock()) me->OnNetworkInitialized();
-        });
-    });
+    // Both hand-offs belong to the adapter: the network's worker thread and the main thread
+    // drop them once it is gone.
+    HouseAds::Initialize(this, [this] { MainThreadDispatcher::Post(this, [this] { OnNetworkInitialized(); }); });
 }
 
 void MediationAdapter::OnNetworkInitialized() {

@@ -61,11 +61,8 @@ void MediationRewardController::OnLoaded(const std::string& unitId) {
 void MediationRewardController::OnLoadFailed(const std::string& unitId, int code) {
     listener->onRewardedVideoAdLoadFail(unitId, std::to_string(code), "");
     retryAttempt += 1;
-    std::weak_ptr<MediationRewardController> self = weak_from_this();
-    MainThreadDispatcher::Enqueue([self, delay = RetryDelay(retryAttempt)] {
-        return RetryTask(delay, [self] {
-            if (auto me = self.lock()) me->LoadReward();
-        });
+    MainThreadDispatcher::Enqueue(this, [this, delay = RetryDelay(retryAttempt)] {
+        return RetryTask(delay, [this] { LoadReward(); });
     });
 }
 
@@ -126,11 +123,8 @@ void MediationInterController::OnLoaded(const std::string& unitId) {
 void MediationInterController::OnLoadFailed(const std::string& unitId, int code) {
     listener->onInterstitialAdLoadFail(unitId, std::to_string(code), "");
     retryAttempt += 1;
-    std::weak_ptr<MediationInterController> self = weak_from_this();
-    MainThreadDispatcher::Enqueue([self, delay = MediationRewardController::RetryDelay(retryAttempt)] {
-        return RetryTask(delay, [self] {
-            if (auto me = self.lock()) me->LoadInter();
-        });
+    MainThreadDispatcher::Enqueue(this, [this, delay = MediationRewardController::RetryDelay(retryAttempt)] {
+        return RetryTask(delay, [this] { LoadInter(); });
     });
 }
 

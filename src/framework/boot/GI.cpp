@@ -85,8 +85,8 @@ DataManager* GI::Data() {
     return FrameworkSeams::Data();
 }
 
-Vorelle::SceneRef<Vorelle::ITimer> GI::StartTimer(Vorelle::Timer::Callback callback, float duration, std::any param,
-                                                  engine::Owner owner) {
+Vorelle::SceneRef<Vorelle::ITimer> GI::StartTimer(engine::Owner owner, Vorelle::Timer::Callback callback,
+                                                  float duration, std::any param) {
     EnsureInit();
-    return Vorelle::Create<Vorelle::Timer>(std::move(callback), duration, std::move(param), std::move(owner));
+    return Vorelle::Create<Vorelle::Timer>(std::move(owner), std::move(callback), duration, std::move(param));
 }

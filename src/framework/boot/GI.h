@@ -40,10 +40,10 @@ public:
     static IConfigManager* Config();
     static DataManager* Data();
 
-    // A new repeating timer in the current scene (first updated next frame); with an owner it
-    // stops when the owner is destroyed.
-    static Vorelle::SceneRef<Vorelle::ITimer> StartTimer(Vorelle::Timer::Callback callback, float duration,
-                                                         std::any param = {}, engine::Owner owner = {});
+    // A new repeating timer in the current scene (first updated next frame); it stops when its
+    // owner is gone.
+    static Vorelle::SceneRef<Vorelle::ITimer> StartTimer(engine::Owner owner, Vorelle::Timer::Callback callback,
+                                                         float duration, std::any param = {});
 
     // Runs the one-time set-up if it has not run yet (every accessor does this first).
     static void EnsureInit();

@@ -23,8 +23,9 @@ SceneController::SceneController() {
 
 void SceneController::Subscribe() {
     m_subscribed = true;
-    engine::SceneManager::AddSceneLoaded([this](const std::string& n) { SceneManager_sceneLoaded(n); });
-    engine::SceneManager::AddSceneUnloaded([this](const std::string& n) { SceneManager_sceneUnloaded(n); });
+    // The controller lives as long as the process.
+    engine::SceneManager::AddSceneLoaded(engine::Owner::Process(), [this](const std::string& n) { SceneManager_sceneLoaded(n); });
+    engine::SceneManager::AddSceneUnloaded(engine::Owner::Process(), [this](const std::string& n) { SceneManager_sceneUnloaded(n); });
 }
 
 void SceneController::OnEngineShutdown() {

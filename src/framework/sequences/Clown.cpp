@@ -23,12 +23,12 @@ void ClownTweens::Install(FadeFn fade, ScaleFn scale) {
     Seam().scale = std::move(scale);
 }
 
-std::shared_ptr<IClownTween> ClownTweens::Fade(engine::Component& image, float alpha, float duration) {
-    return Seam().fade ? Seam().fade(image, alpha, duration) : nullptr;
+std::shared_ptr<IClownTween> ClownTweens::Fade(engine::Owner owner, engine::Component& image, float alpha, float duration) {
+    return Seam().fade ? Seam().fade(std::move(owner), image, alpha, duration) : nullptr;
 }
 
-std::shared_ptr<IClownTween> ClownTweens::Scale(engine::GameObject& obj, float scale, float duration) {
-    return Seam().scale ? Seam().scale(obj, scale, duration) : nullptr;
+std::shared_ptr<IClownTween> ClownTweens::Scale(engine::Owner owner, engine::GameObject& obj, float scale, float duration) {
+    return Seam().scale ? Seam().scale(std::move(owner), obj, scale, duration) : nullptr;
 }
 
 bool Clown::OwnerGone() {
@@ -76,7 +76,7 @@ void Clown::Destroy() {
 }
 
 void AlphaClown::Excute() {
-    if (engine::Component* img = image.get()) tween = ClownTweens::Fade(*img, alpha, BlockTime());
+    if (engine::Component* img = image.get()) tween = ClownTweens::Fade(owner(), *img, alpha, BlockTime());
 }
 
 void AlphaClown::OnKill() {
@@ -85,7 +85,7 @@ void AlphaClown::OnKill() {
 }
 
 void ScaleClown::Excute() {
-    if (engine::GameObject* go = trans.get()) tween = ClownTweens::Scale(*go, scale, BlockTime());
+    if (engine::GameObject* go = trans.get()) tween = ClownTweens::Scale(owner(), *go, scale, BlockTime());
 }
 
 void ScaleClown::OnKill() {

@@ -4,7 +4,7 @@
 // IsCompleted, calls OnCompleted() and then the completion callback. Kill() calls OnKill() and marks
 // the action completed without any callback. Destroy() takes it out of the scene's ClownController
 // and destroys it as a scene object; it does not kill a tween the action started.
-// Owner: an action (or sequence) given an owner belongs to it. Once the owner is destroyed the
+// Owner: an action (or sequence) belongs to the owner it is made with. Once the owner is gone the
 // action is killed at its next step: nothing more of it starts and no callback of it runs.
 #include <functional>
 #include <memory>
@@ -29,7 +29,6 @@ public:
     virtual void Run() = 0;
     virtual void OnComplete(std::function<void()> callback) = 0;
     virtual void Kill() = 0;
-    virtual void SetOwner(engine::Owner owner) = 0;
 };
 
 class IInnerClown {
@@ -41,7 +40,7 @@ public:
 
 class Clown : public SceneObject, public IClown, public IInnerClown {
 public:
-    explicit Clown(float blockTime = 0) : m_blockTime(blockTime) {}
+    explicit Clown(engine::Owner owner, float blockTime = 0) : m_owner(std::move(owner)), m_blockTime(blockTime) {}
 
     void Update() override;
     void Destroy() override;
@@ -56,13 +55,13 @@ public:
     void Run() override;
     void OnComplete(std::function<void()> callback) override { onComplete = std::move(callback); }
     void Kill() override;
-    void SetOwner(engine::Owner owner) override { m_owner = std::move(owner); }
     void InnerRun() override;
 
 protected:
     virtual void Excute() {}
     virtual void OnCompleted() {}
     virtual void OnKill() {}
+    const engine::Owner& owner() const { return m_owner; }
 
 private:
     void Complete();
@@ -81,7 +80,8 @@ private:
 // Calls a function when it starts; takes no time.
 class CallbackClown : public Clown {
 public:
-    explicit CallbackClown(std::function<void()> callback) : Clown(0), _callback(std::move(callback)) {}
+    CallbackClown(engine::Owner owner, std::function<void()> callback)
+        : Clown(std::move(owner), 0), _callback(std::move(callback)) {}
 
 protected:
     void Excute() override { if (_callback) _callback(); }
@@ -104,16 +104,17 @@ public:
 //   scale(object, scale, duration): tween the object's uniform local scale to `scale`.
 class ClownTweens {
 public:
-    using FadeFn = std::function<std::shared_ptr<IClownTween>(engine::Component& image, float alpha, float duration)>;
-    using ScaleFn = std::function<std::shared_ptr<IClownTween>(engine::GameObject& obj, float scale, float duration)>;
+    using FadeFn = std::function<std::shared_ptr<IClownTween>(engine::Owner owner, engine::Component& image, float alpha, float duration)>;
+    using ScaleFn = std::function<std::shared_ptr<IClownTween>(engine::Owner owner, engine::GameObject& obj, float scale, float duration)>;
     static void Install(FadeFn fade, ScaleFn scale);
-    static std::shared_ptr<IClownTween> Fade(engine::Component& image, float alpha, float duration);
-    static std::shared_ptr<IClownTween> Scale(engine::GameObject& obj, float scale, float duration);
+    static std::shared_ptr<IClownTween> Fade(engine::Owner owner, engine::Component& image, float alpha, float duration);
+    static std::shared_ptr<IClownTween> Scale(engine::Owner owner, engine::GameObject& obj, float scale, float duration);
 };
 
 class AlphaClown : public Clown {
 public:
-    AlphaClown(engine::Component* image_, float duration, float alpha_) : Clown(duration), image(image_), alpha(alpha_) {}
+    AlphaClown(engine::Owner owner, engine::Component* image_, float duration, float alpha_)
+        : Clown(std::move(owner), duration), image(image_), alpha(alpha_) {}
     const std::shared_ptr<IClownTween>& Tween() const { return tween; }
 
 protected:
@@ -128,8 +129,8 @@ private:
 
 class ScaleClown : public Clown {
 public:
-    ScaleClown(engine::Transform* trans_, float duration, float scale_)
-        : Clown(duration), trans(trans_ ? trans_->gameObject() : nullptr), scale(scale_) {}
+    ScaleClown(engine::Owner owner, engine::Transform* trans_, float duration, float scale_)
+        : Clown(std::move(owner), duration), trans(trans_ ? trans_->gameObject() : nullptr), scale(scale_) {}
     const std::shared_ptr<IClownTween>& Tween() const { return tween; }
 
 protected:

@@ -24,7 +24,7 @@ IClownSequence& ClownSequence::AppendInterval(float interval) {
 }
 
 IClownSequence& ClownSequence::InsertCallback(float time, std::function<void()> callback) {
-    SceneRef<CallbackClown> c = Create<CallbackClown>(std::move(callback));
+    SceneRef<CallbackClown> c = Create<CallbackClown>(m_owner, std::move(callback));
     c->SetSequenceStartTime(time);
     c->SetSequenceEndTime(time);
     sequencedClowns.push_back(c);
@@ -90,7 +90,7 @@ void ClownSequence::Destroy() {
     SceneObject::Destroy(this);
 }
 
-ClownSequenceBuilder::ClownSequenceBuilder() : sequence(Create<ClownSequence>()) {}
+ClownSequenceBuilder::ClownSequenceBuilder(engine::Owner owner) : sequence(Create<ClownSequence>(std::move(owner))) {}
 
 IClownSequenceBuilder& ClownSequenceBuilder::Append(const SceneRef<IClown>& action) {
     sequence->Append(action);
@@ -114,10 +114,6 @@ IClownSequenceBuilder& ClownSequenceBuilder::InsertCallback(float time, std::fun
 }
 IClownSequenceBuilder& ClownSequenceBuilder::OnComplete(std::function<void()> callback) {
     sequence->OnComplete(std::move(callback));
-    return *this;
-}
-IClownSequenceBuilder& ClownSequenceBuilder::SetOwner(engine::Owner owner) {
-    sequence->SetOwner(std::move(owner));
     return *this;
 }
 

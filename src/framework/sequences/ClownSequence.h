@@ -23,6 +23,8 @@ public:
 
 class ClownSequence : public SceneObject, public IClownSequence, public IInnerClown {
 public:
+    // The owner owns the sequence and every callback placed on it.
+    explicit ClownSequence(engine::Owner owner) : m_owner(std::move(owner)) {}
     void Update() override;
     void Destroy() override;
 
@@ -44,8 +46,6 @@ public:
     void Run() override;
     void OnComplete(std::function<void()> callback) override { onComplete = std::move(callback); }
     void Kill() override;
-    // Owns the sequence and every callback placed on it.
-    void SetOwner(engine::Owner owner) override { m_owner = std::move(owner); }
     void InnerRun() override;
 
     const std::vector<SceneRef<IClown>>& Placed() const { return sequencedClowns; }
@@ -73,21 +73,19 @@ public:
     virtual IClownSequenceBuilder& AppendCallback(std::function<void()> callback) = 0;
     virtual IClownSequenceBuilder& InsertCallback(float time, std::function<void()> callback) = 0;
     virtual IClownSequenceBuilder& OnComplete(std::function<void()> callback) = 0;
-    virtual IClownSequenceBuilder& SetOwner(engine::Owner owner) = 0;
     virtual SceneRef<ClownSequence> Build() = 0;
 };
 
 // Its sequence is created with the builder, in the scene current at that moment.
 class ClownSequenceBuilder : public IClownSequenceBuilder {
 public:
-    ClownSequenceBuilder();
+    explicit ClownSequenceBuilder(engine::Owner owner);
     IClownSequenceBuilder& Append(const SceneRef<IClown>& action) override;
     IClownSequenceBuilder& Insert(float time, const SceneRef<IClown>& action) override;
     IClownSequenceBuilder& AppendInterval(float interval) override;
     IClownSequenceBuilder& AppendCallback(std::function<void()> callback) override;
     IClownSequenceBuilder& InsertCallback(float time, std::function<void()> callback) override;
     IClownSequenceBuilder& OnComplete(std::function<void()> callback) override;
-    IClownSequenceBuilder& SetOwner(engine::Owner owner) override;
     SceneRef<ClownSequence> Build() override { return sequence; }
 
 private:

@@ -20,14 +20,14 @@ private:
 
 void InstallDefaultClownTweens() {
     ClownTweens::Install(
-        [](engine::Component& image, float alpha, float duration) -> std::shared_ptr<IClownTween> {
+        [](engine::Owner owner, engine::Component& image, float alpha, float duration) -> std::shared_ptr<IClownTween> {
             auto* g = dynamic_cast<engine::Graphic*>(&image);
             if (!g) return nullptr;
-            engine::Tween t = engine::Tweens::Fade(*g, alpha, duration);
+            engine::Tween t = engine::Tweens::Fade(std::move(owner), *g, alpha, duration);
             return std::make_shared<EngineClownTween>(t);
         },
-        [](engine::GameObject& obj, float scale, float duration) -> std::shared_ptr<IClownTween> {
-            engine::Tween t = engine::Tweens::Scale(obj.transform(), scale, duration);
+        [](engine::Owner owner, engine::GameObject& obj, float scale, float duration) -> std::shared_ptr<IClownTween> {
+            engine::Tween t = engine::Tweens::Scale(std::move(owner), obj.transform(), scale, duration);
             return std::make_shared<EngineClownTween>(t);
         });
 }

@@ -4,7 +4,7 @@
 
 namespace Vorelle {
 
-Timer::Timer(Callback callback_, float duration_, std::any param_, engine::Owner owner_)
+Timer::Timer(engine::Owner owner_, Callback callback_, float duration_, std::any param_)
     : duration(duration_), callback(std::move(callback_)), param(std::move(param_)), owner(std::move(owner_)) {}
 
 void Timer::Restart() {

@@ -5,8 +5,8 @@
 // not carried), counts one firing and calls back: at most one firing per frame.
 //
 // Time is summed in double and compared with the engine's slack, so 60 frames of 1/60 s make 1 s.
-// A timer with an owner belongs to it: once the owner is destroyed the timer stops (it destroys
-// itself) without calling back again.
+// A timer belongs to its owner: once the owner is gone the timer stops (it destroys itself)
+// without calling back again.
 #include <any>
 #include <functional>
 
@@ -33,8 +33,8 @@ class Timer : public SceneObject, public ITimer {
 public:
     using Callback = std::function<void(ITimer& timer)>;
 
-    // Create through Vorelle::Create<Timer>(callback, duration, param, owner) or GI::StartTimer.
-    Timer(Callback callback, float duration, std::any param = {}, engine::Owner owner = {});
+    // Create through Vorelle::Create<Timer>(owner, callback, duration, param) or GI::StartTimer.
+    Timer(engine::Owner owner, Callback callback, float duration, std::any param = {});
 
     void Update() override;
 

@@ -142,7 +142,7 @@ void GameCtrl::GameCanvasTweem() {
         GameObject::Destroy(overlay);
         return;
     }
-    engine::Tweens::Color(*image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
+    engine::Tweens::Color(overlay, *image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
         if (keep) GameObject::Destroy(keep.get());
     });
 }
@@ -284,7 +284,7 @@ engine::Routine GameCtrl::DistributeItem() {
                                       ? outline->second->transform().localPosition()
                                       : item->localPos;
                 Ref<GirdItem> placed(item);
-                engine::Tweens::LocalMove(piece->transform(), home, 0.05f).OnComplete([placed] {
+                engine::Tweens::LocalMove(this, piece->transform(), home, 0.05f).OnComplete([placed] {
                     if (placed) placed->SetStatus(GirdStatus::GS_Over);
                 });
                 co_await engine::WaitSeconds(0.05);
@@ -348,7 +348,7 @@ engine::Routine GameCtrl::DistributeIcons(std::vector<int32_t> progress) {
             const Vec3 from = Vec3(value == 2 ? p1 : p2) - marker->transform().localPosition();
             icon->transform().SetLocalPosition({from.x, from.y, 0});
             Ref<engine::Graphic> shown(markerImage);
-            engine::Tweens::LocalMove(icon->transform(), {0, 0, 0}, 0.1f).OnComplete([shown] {
+            engine::Tweens::LocalMove(this, icon->transform(), {0, 0, 0}, 0.1f).OnComplete([shown] {
                 if (shown) shown->color = {1, 1, 1, 1};
             });
         } else if (markerImage) {
@@ -406,7 +406,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
         engine::Transform& slot = *tray_.Slot(k);
         const float x = tray_.SlotX(k, n);
         slot.SetLocalPosition({x + enter, 0, 0});
-        engine::Tweens::LocalMove(slot, {x, 0, 0}, 0.6f).SetEase(engine::Ease::OutBounce);
+        engine::Tweens::LocalMove(this, slot, {x, 0, 0}, 0.6f).SetEase(engine::Ease::OutBounce);
     }
 }
 

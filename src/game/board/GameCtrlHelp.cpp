@@ -57,7 +57,7 @@ void GameCtrl::GenTip() {
         TipTween1();
         return;
     }
-    tipTween1 = engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f).SetOwner(this).OnComplete([this] {
+    tipTween1 = engine::Tweens::HorizontalNormalizedPos(this, *scroll, 0, 0.2f).OnComplete([this] {
         TipTween1();
     });
 }
@@ -102,8 +102,7 @@ void GameCtrl::GetPlayerHelp() {
         return;
     }
     // Should the tray die first, the board is playable again.
-    engine::Tweens::HorizontalNormalizedPos(*scroll, 0, 0.2f)
-        .SetOwner(this)
+    engine::Tweens::HorizontalNormalizedPos(this, *scroll, 0, 0.2f)
         .OnComplete([this, done] { ScroTipGirdMove(done); })
         .OnKill(done);
 }
@@ -127,8 +126,7 @@ void GameCtrl::ScroTipGirdMove(std::function<void()> done) {
     // The piece is the target: its completion runs only while the piece lives; should it die
     // first, the board is playable again.
     Ref<GirdItem> moved(item);
-    engine::Tweens::LocalMove(piece->transform(), item->localPos, 1.0f)
-        .SetOwner(this)
+    engine::Tweens::LocalMove(this, piece->transform(), item->localPos, 1.0f)
         .OnComplete([this, moved, cell, list, done] {
             if (!moved) return;
             moved->SetStatus(GirdStatus::GS_Over);
@@ -155,9 +153,9 @@ void GameCtrl::ThisChildTipMove(std::function<void()> done) {
         GirdItem* item = Item(list[i].get());
         if (!item) continue;
         ShowMoveImageTarget(item->curPos, true);
-        engine::Tween t = engine::Tweens::LocalMove(list[i]->transform(), item->localPos, 1.0f);
+        engine::Tween t = engine::Tweens::LocalMove(this, list[i]->transform(), item->localPos, 1.0f);
         if (i + 1 == list.size())
-            t.SetOwner(this).OnKill(done).OnComplete([this, list, done] {
+            t.OnKill(done).OnComplete([this, list, done] {
                 const int32_t kind = ChildIndexIsSecc(list);
                 HideAllTargetImage();
                 if (GameWillWin()) {

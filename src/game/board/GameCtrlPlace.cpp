@@ -83,9 +83,9 @@ void GameCtrl::GenChildrenUpTween() {
     for (int k = 0; k < n; ++k) {
         engine::Transform& slot = *tray_.Slot(k);
         if (slot.localPosition().x <= gapX) continue;
-        engine::Tween t = engine::Tweens::LocalMove(slot, {tray_.SlotX(k, n), 0, 0}, 0.2f);
+        engine::Tween t = engine::Tweens::LocalMove(this, slot, {tray_.SlotX(k, n), 0, 0}, 0.2f);
         if (k == last)
-            t.SetOwner(this).OnComplete([this] {
+            t.OnComplete([this] {
                 KillTweens(UpAndDownList);
                 ChangeWidthScroll();
                 MakeTrueChildPos();
@@ -140,9 +140,9 @@ void GameCtrl::GirdOnEndDrag(GirdCell cell) {
 
     const int n = tray_.SlotCount();
     for (int k = 0; k < n; ++k) {
-        engine::Tween t = engine::Tweens::LocalMove(*tray_.Slot(k), {tray_.SlotX(k, n), 0, 0}, 0.2f);
+        engine::Tween t = engine::Tweens::LocalMove(this, *tray_.Slot(k), {tray_.SlotX(k, n), 0, 0}, 0.2f);
         if (k == n - 1)
-            t.SetOwner(this).OnComplete([this] {
+            t.OnComplete([this] {
                 KillTweens(UpAndDownList);
                 ChangeWidthScroll();
                 MakeTrueChildPos();
@@ -186,11 +186,10 @@ void GameCtrl::MoveGroupBy(const PieceList& group, Vec2 delta) {
     for (size_t i = 0; i < group.size(); ++i) {
         if (!group[i]) continue;
         engine::Transform& t = group[i]->transform();
-        engine::Tween tween = engine::Tweens::AnchoredMove(t, t.anchoredPosition() - delta, 0.1f);
+        engine::Tween tween = engine::Tweens::AnchoredMove(this, t, t.anchoredPosition() - delta, 0.1f);
         // Should the piece die first, the board is playable again.
         if (i + 1 == group.size())
-            tween.SetOwner(this)
-                .OnComplete([this] { ConnectTweenOver(); })
+            tween.OnComplete([this] { ConnectTweenOver(); })
                 .OnKill([] { DataManager::Instance().gameStatu = GameStaus::GS_Play; });
     }
 }

@@ -62,7 +62,7 @@ void GameCtrl::GenNextPPIcon() {
             const Vec3 target = icon->transform().position();
             icon->transform().SetPosition(from);
             Ref<GameObject> flying(icon), home(piece);
-            engine::Tweens::Move(icon->transform(), target, 0.5f).OnComplete([flying, home] {
+            engine::Tweens::Move(this, icon->transform(), target, 0.5f).OnComplete([flying, home] {
                 if (flying && home) flying->transform().SetParent(&home->transform(), true);
             });
         }
@@ -81,7 +81,7 @@ void GameCtrl::GenNextPPIcon() {
     Ref<GameObject> flying(icon), onto(marker);
     // The icon is the target: should it die on the way, the kill action still hands the board back.
     auto playable = [] { DataManager::Instance().gameStatu = GameStaus::GS_Play; };
-    engine::Tweens::Move(icon->transform(), marker->transform().position(), 0.5f)
+    engine::Tweens::Move(this, icon->transform(), marker->transform().position(), 0.5f)
         .OnComplete([flying, onto, playable] {
             if (flying && onto) {
                 flying->transform().SetParent(&onto->transform(), true);
@@ -167,7 +167,7 @@ void GameCtrl::ToNextLevel() {
     GameObject::DontDestroyOnLoad(overlay);
     cover->gameObject()->SetActive(true);
     Ref<GameObject> keep(overlay);
-    engine::Tweens::Color(*image, {1, 1, 1, 1}, 0.5f).OnComplete([keep] {
+    engine::Tweens::Color(overlay, *image, {1, 1, 1, 1}, 0.5f).OnComplete([keep] {
         if (keep && keep->transform().childCount() > 0) {
             engine::Transform* c = keep->transform().GetChild(0);
             for (int i = 0; i < c->childCount() && i < 2; ++i) c->GetChild(i)->gameObject()->SetActive(true);

@@ -5,7 +5,7 @@ bool HintHand::Show(const engine::TemplateRef& hand, engine::GameObject* layer, 
     if (!h) return false;
     h->transform().SetLocalPosition({from.x, from.y, 0});
     hand_ = h;
-    loop_ = engine::Tweens::LocalMove(h->transform(), to, kLoopSeconds)
+    loop_ = engine::Tweens::LocalMove(h, h->transform(), to, kLoopSeconds)
                 .SetLoops(-1, engine::LoopType::Restart)
                 .SetEase(engine::Ease::Linear);
     return true;

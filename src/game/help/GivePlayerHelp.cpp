@@ -107,7 +107,7 @@ void GivePlayerHelp::Start() {
         Ready();
         return;
     }
-    engine::Tweens::Color(*curImage, engine::Color::white(), kFadeSeconds);
+    engine::Tweens::Color(this, *curImage, engine::Color::white(), kFadeSeconds);
     StartCoroutine(MoveIntoButton());
 }
 
@@ -119,10 +119,9 @@ engine::Routine GivePlayerHelp::MoveIntoButton() {
     }
     engine::Transform& picture = curImage->transform();
     picture.SetParent(&CloseBtn->transform(), true);
-    engine::Tweens::Scale(picture, 0.1f, kShrinkSeconds);
+    engine::Tweens::Scale(this, picture, 0.1f, kShrinkSeconds);
     // Should the picture die on the way, the panel is ready all the same.
-    engine::Tweens::LocalMove(picture, kIntoButton, kMoveSeconds)
-        .SetOwner(this)
+    engine::Tweens::LocalMove(this, picture, kIntoButton, kMoveSeconds)
         .OnComplete([this] { Ready(); })
         .OnKill([this] { Ready(); });
 }

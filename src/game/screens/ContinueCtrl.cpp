@@ -4,8 +4,8 @@
 
 void ContinueCtrl::Awake() {
     GameCtrlObj = engine::GameObject::FindWithTag("GameCtrl");
-    if (yesBtn) yesBtn->onClick.AddListener([] {});
-    if (noBtn) noBtn->onClick.AddListener([] {});
+    if (yesBtn) yesBtn->onClick.AddListener(this, [] {});
+    if (noBtn) noBtn->onClick.AddListener(this, [] {});
 }
 
 REGISTER_COMPONENT(ContinueCtrl, FIELD(yesBtn), FIELD(noBtn))

@@ -16,7 +16,7 @@ engine::Routine LoadDianTween::Hop() {
         engine::Tweens::KillAll(dot->gameObject());
         const engine::Vec3 rest = rest_[static_cast<size_t>(index)];  // index only counts up from 0
         dot->SetLocalPosition(rest);
-        engine::Tweens::LocalMove(*dot, rest + engine::Vec3{tweenMax, 0, 0}, waitTime)
+        engine::Tweens::LocalMove(this, *dot, rest + engine::Vec3{tweenMax, 0, 0}, waitTime)
             .SetLoops(2, engine::LoopType::Yoyo);
         co_await engine::WaitSeconds(kGapSeconds);
         ++index;

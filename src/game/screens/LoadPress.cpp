@@ -84,7 +84,7 @@ void LoadPress::ToNextScene() {
     }
     fade->SetActive(true);
     engine::Ref<engine::GameObject> fadeRef(fade);
-    engine::Tweens::Color(*image, engine::Color{1, 1, 1, 1}, kFadeSeconds).OnComplete([fadeRef] {
+    engine::Tweens::Color(this, *image, engine::Color{1, 1, 1, 1}, kFadeSeconds).OnComplete([fadeRef] {
         if (fadeRef)
             for (int i = 0; i < 2; ++i)
                 if (engine::GameObject* visual = Child(fadeRef.get(), i)) visual->SetActive(true);

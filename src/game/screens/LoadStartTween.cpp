@@ -24,13 +24,12 @@ void LoadStartTween::GenTween() {
     engine::Transform* child = transform().GetChild(index);
     child->gameObject()->SetActive(true);
     child->SetLocalPosition(SavePos(index));
-    engine::Tweens::LocalMove(*child, curPosList[static_cast<size_t>(index)], kMoveSeconds)
+    engine::Tweens::LocalMove(this, *child, curPosList[static_cast<size_t>(index)], kMoveSeconds)
         .SetEase(engine::Ease::Linear)
-        .SetOwner(this)
         .OnComplete([this] { GenTween(); });
     if (auto* image = child->gameObject()->GetComponent<engine::Image>()) {
         image->color = {1, 1, 1, 0};
-        engine::Tweens::Color(*image, {1, 1, 1, 1}, kFadeSeconds).SetEase(engine::Ease::Linear);
+        engine::Tweens::Color(this, *image, {1, 1, 1, 1}, kFadeSeconds).SetEase(engine::Ease::Linear);
     }
     ++index;
 }

@@ -4,7 +4,7 @@
 #include "platform/ui/runtime/Tween.h"
 
 void PlayBtnTween::Start() {
-    engine::Tweens::Scale(transform(), engine::Vec3{1.1f, 1.1f, 1}, 1.0f)
+    engine::Tweens::Scale(this, transform(), engine::Vec3{1.1f, 1.1f, 1}, 1.0f)
         .SetLoops(-1, engine::LoopType::Yoyo)
         .SetEase(engine::Ease::Linear);
 }

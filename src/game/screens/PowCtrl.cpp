@@ -42,14 +42,14 @@ void PowCtrl::UpdateImage() {
         if (PowImages[i]) PowImages[i]->sprite = static_cast<int>(i) < pow ? OnPow : OffPow;
 }
 
-void PowCtrl::SetFlyTarget(engine::Vec3 position, std::function<void()> callback, engine::Owner owner) {
+void PowCtrl::SetFlyTarget(engine::Owner owner, engine::Vec3 position, std::function<void()> callback) {
     moveTarget_ = nullptr;
     moveTargetPos = position;
     curCallBack = std::move(callback);
     curCallBackOwner = std::move(owner);
 }
 
-void PowCtrl::SetFlyTarget(engine::GameObject* target, std::function<void()> callback, engine::Owner owner) {
+void PowCtrl::SetFlyTarget(engine::Owner owner, engine::GameObject* target, std::function<void()> callback) {
     moveTarget_ = target;
     if (target) moveTargetPos = target->transform().position();
     curCallBack = std::move(callback);
@@ -75,8 +75,7 @@ void PowCtrl::StartFly() {
         moveTargetPos = moveTarget_->transform().position();
     }
     // The icon is the target: should it die first, the caller still goes on.
-    engine::Tweens::Move(icon->transform(), moveTargetPos, kFlySeconds)
-        .SetOwner(this)
+    engine::Tweens::Move(this, icon->transform(), moveTargetPos, kFlySeconds)
         .OnComplete([this, icon] {
             engine::GameObject::Destroy(icon);
             RunCallback();

@@ -36,10 +36,10 @@ public:
     void UpdateImage(Vorelle::BaseEvent& ev);
     void UpdateImage();
     // The callback belongs to `owner` (a panel passes itself): it is dropped once the owner is gone.
-    void SetFlyTarget(engine::Vec3 position, std::function<void()> callback, engine::Owner owner = {});
+    void SetFlyTarget(engine::Owner owner, engine::Vec3 position, std::function<void()> callback);
     // As above, with the target's world position read when the flight starts (the layout may
     // still move it before then).
-    void SetFlyTarget(engine::GameObject* target, std::function<void()> callback, engine::Owner owner = {});
+    void SetFlyTarget(engine::Owner owner, engine::GameObject* target, std::function<void()> callback);
     // Flies one icon from the slot of the point just spent, then runs the callback. Without an
     // icon to fly the callback runs at once, so the caller never waits for nothing.
     void StartFly();

@@ -36,7 +36,7 @@ void StartSceneCtrl::Awake() {
             target = PlayBtn->transform().GetChild(0)->gameObject();
         else if (PlayBtn)
             target = PlayBtn->gameObject();
-        curPowCtrl->SetFlyTarget(target, [this] { LoadScene(); }, this);
+        curPowCtrl->SetFlyTarget(this, target, [this] { LoadScene(); });
     }
     adEvent_.Add(this, [this] { NeedHide(); });
     LoadNextPPCount();

@@ -4,7 +4,7 @@
 
 void TitleSpark::OnEnable() {
     transform().SetLocalPosition({static_cast<float>(rightX), 0, 0});
-    spartTween = engine::Tweens::LocalMove(transform(), {static_cast<float>(leftX), 0, 0}, tweenTime)
+    spartTween = engine::Tweens::LocalMove(this, transform(), {static_cast<float>(leftX), 0, 0}, tweenTime)
                      .SetLoops(-1, engine::LoopType::Restart);
 }
 

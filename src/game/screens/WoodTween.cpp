@@ -5,7 +5,7 @@
 
 void WoodTween::Start() {
     transform().SetLocalRotationZ(0);
-    engine::Tweens::Rotate(transform(), 30, 1.0f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
+    engine::Tweens::Rotate(this, transform(), 30, 1.0f).SetLoops(-1, engine::LoopType::Yoyo).SetEase(engine::Ease::Linear);
 }
 
 REGISTER_COMPONENT(WoodTween)

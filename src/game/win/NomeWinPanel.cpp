@@ -15,7 +15,7 @@ void NomeWinPanel::Awake() {
     panels::SetActive(ReturnBtn.get(), false);
     panels::SetActive(NextBtn.get(), false);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); }, this);
+        curPowCtrl->SetFlyTarget(this, panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); });
 }
 
 void NomeWinPanel::OnEnable() {
@@ -23,8 +23,7 @@ void NomeWinPanel::OnEnable() {
         RevealButtons();
         return;
     }
-    engine::Tweens::Scale(ShowImage->transform(), PlayWin::kZoomScale, PlayWin::kZoomSeconds)
-        .SetOwner(this)
+    engine::Tweens::Scale(this, ShowImage->transform(), PlayWin::kZoomScale, PlayWin::kZoomSeconds)
         .OnComplete([this] { RevealButtons(); });
 }
 

@@ -23,12 +23,12 @@ void PlayWin::Awake() {
     panels::SetActive(ReturnBtn.get(), false);
     panels::SetActive(NextBtn.get(), false);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImage(); }, this);
+        curPowCtrl->SetFlyTarget(this, panels::FlyTarget(NextBtn.get()), [this] { ToNextImage(); });
 }
 
 void PlayWin::OnEnable() {
     if (ShowImage) {
-        engine::Tweens::Scale(ShowImage->transform(), kZoomScale, kZoomSeconds).SetOwner(this).OnComplete([this] {
+        engine::Tweens::Scale(this, ShowImage->transform(), kZoomScale, kZoomSeconds).OnComplete([this] {
             if (IsRunning()) StartCoroutine(TweemTime());
         });
     } else {

@@ -17,7 +17,7 @@ void WinPanelad::Awake() {
     GameCtrlObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
     if (LevelText) LevelText->text = LevelLine(DataManager::Instance().curImageIndex);
     if (curPowCtrl)
-        curPowCtrl->SetFlyTarget(panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); }, this);
+        curPowCtrl->SetFlyTarget(this, panels::FlyTarget(NextBtn.get()), [this] { ToNextImageScene(); });
 }
 
 void WinPanelad::Init(const std::any& param) {

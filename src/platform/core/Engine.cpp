@@ -43,7 +43,7 @@ EngineState& TheEngine() {
     return *s;
 }
 
-int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner = {}) {
+int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner) {
     auto& e = TheEngine();
     int id = 1000000 + ++e.nextId;
     e.hooks.push_back(std::make_shared<HookEntry>(HookEntry{id, kind, std::move(h), keep, std::move(owner)}));
@@ -93,11 +93,13 @@ bool Guard(const char* where, const std::function<void()>& fn) {
     }
 }
 
-int Engine::AddInputHook(Hook h, Owner owner) { return AddHookOf(HookKind::Input, std::move(h), false, std::move(owner)); }
-int Engine::AddLateHook(Hook h, Owner owner) { return AddHookOf(HookKind::Late, std::move(h), false, std::move(owner)); }
-int Engine::AddDrawHook(Hook h, Owner owner) { return AddHookOf(HookKind::Draw, std::move(h), false, std::move(owner)); }
-int Engine::AddHook(Phase phase, Hook h, bool keepOnShutdown) { return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown); }
-int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true); }
+int Engine::AddInputHook(Owner owner, Hook h) { return AddHookOf(HookKind::Input, std::move(h), false, std::move(owner)); }
+int Engine::AddLateHook(Owner owner, Hook h) { return AddHookOf(HookKind::Late, std::move(h), false, std::move(owner)); }
+int Engine::AddDrawHook(Owner owner, Hook h) { return AddHookOf(HookKind::Draw, std::move(h), false, std::move(owner)); }
+int Engine::AddHook(Owner owner, Phase phase, Hook h, bool keepOnShutdown) {
+    return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown, std::move(owner));
+}
+int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true, Owner::Process()); }
 
 const char* Engine::LateStepName(LateStep step) {
     switch (step) {

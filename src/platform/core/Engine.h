@@ -36,18 +36,18 @@ public:
     // Fills (or with an empty hook, clears) a step; kept across Shutdown. Filling it again replaces it.
     static void SetLateStep(LateStep step, Hook h);
     static bool HasLateStep(LateStep step);
-    // Installs a hook for a phase; returns an id for RemoveHook. A hook with an owner is removed
-    // unrun once its owner is destroyed (a component hooking a phase passes itself).
-    static int AddInputHook(Hook h, Owner owner = {});
-    static int AddLateHook(Hook h, Owner owner = {});
-    static int AddDrawHook(Hook h, Owner owner = {});
+    // Installs a hook for a phase; returns an id for RemoveHook. The hook is removed unrun once
+    // its owner is gone (a component hooking a phase passes itself).
+    static int AddInputHook(Owner owner, Hook h);
+    static int AddLateHook(Owner owner, Hook h);
+    static int AddDrawHook(Owner owner, Hook h);
     static void RemoveHook(int id);
     // Hooks added above are removed by Shutdown. A layer that installs its hooks once per process
-    // (a static registration) passes keepOnShutdown = true.
+    // (a static registration) passes Owner::Process() and keepOnShutdown = true.
     enum class Phase { Input, Late, Draw };
-    static int AddHook(Phase phase, Hook h, bool keepOnShutdown);
+    static int AddHook(Owner owner, Phase phase, Hook h, bool keepOnShutdown);
     // Runs inside Shutdown after every object is destroyed and before the settings store closes:
-    // layers reset their own singletons and caches here. Kept across Shutdown.
+    // layers reset their own singletons and caches here. A process hook: kept across Shutdown.
     static int AddShutdownHook(Hook h);
     // Runs for every engine object as its destruction takes effect: after its OnDestroy, when it
     // already tests destroyed and its memory is still there. Layers that keep work for objects

@@ -18,8 +18,13 @@ namespace {
 struct SceneState {
     std::optional<std::string> pending;
     int nextId = 0;
-    // id -> (loaded?, listener); ids grow, so map order is registration order.
-    std::map<int, std::pair<bool, SceneManager::Listener>> listeners;
+    struct Entry {
+        bool loaded;
+        SceneManager::Listener fn;
+        Owner owner;
+    };
+    // By id; ids grow, so map order is registration order.
+    std::map<int, Entry> listeners;
     std::map<int, std::function<void()>> unloadHooks;
 };
 SceneState& TheScenes() {
@@ -28,10 +33,14 @@ SceneState& TheScenes() {
 }
 
 void Notify(bool loaded, const std::string& name) {
-    std::vector<SceneManager::Listener> list;
-    for (auto& [id, l] : TheScenes().listeners)
-        if (l.first == loaded) list.push_back(l.second);
-    for (auto& fn : list) Guard(loaded ? "sceneLoaded listener" : "sceneUnloaded listener", [&] { fn(name); });
+    auto& all = TheScenes().listeners;
+    std::erase_if(all, [](const auto& e) { return !e.second.owner.alive(); });
+    std::vector<SceneState::Entry> list;
+    for (auto& [id, e] : all)
+        if (e.loaded == loaded) list.push_back(e);
+    // An earlier listener may end a later one's owner: checked again before each call.
+    for (auto& e : list)
+        if (e.owner.alive()) Guard(loaded ? "sceneLoaded listener" : "sceneUnloaded listener", [&] { e.fn(name); });
 }
 
 std::string SceneFile(const std::string& name) { return "Scenes/" + name + ".json"; }
@@ -51,15 +60,15 @@ bool SceneManager::SceneExists(const std::string& name) {
     return !name.empty() && !Application::FindAsset(SceneFile(name)).empty();
 }
 
-int SceneManager::AddSceneLoaded(Listener l) {
+int SceneManager::AddSceneLoaded(Owner owner, Listener l) {
     int id = ++TheScenes().nextId;
-    TheScenes().listeners[id] = {true, std::move(l)};
+    TheScenes().listeners[id] = {true, std::move(l), std::move(owner)};
     return id;
 }
 
-int SceneManager::AddSceneUnloaded(Listener l) {
+int SceneManager::AddSceneUnloaded(Owner owner, Listener l) {
     int id = ++TheScenes().nextId;
-    TheScenes().listeners[id] = {false, std::move(l)};
+    TheScenes().listeners[id] = {false, std::move(l), std::move(owner)};
     return id;
 }
 

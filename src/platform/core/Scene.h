@@ -19,6 +19,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Owner.h"
+
 namespace engine {
 
 class SceneManager {
@@ -28,9 +30,10 @@ public:
     static void LoadScene(const std::string& name);
     static const std::string& ActiveSceneName();
     static bool SceneExists(const std::string& name);
-    // Listener ids are returned for removal (tests); the program never unsubscribes.
-    static int AddSceneLoaded(Listener l);
-    static int AddSceneUnloaded(Listener l);
+    // Listener ids are returned for removal (tests); the program never unsubscribes. A listener
+    // is dropped unrun once its owner is gone.
+    static int AddSceneLoaded(Owner owner, Listener l);
+    static int AddSceneUnloaded(Owner owner, Listener l);
     static void RemoveListener(int id);
     // The engine releases assets no longer referenced (cached sprites/textures without users).
     static void UnloadUnusedAssets();

@@ -10,7 +10,7 @@ namespace engine {
 
 void FxBurst::OnEnable() {
     Apply(0);
-    tween_ = Tweens::Float(0, 1, duration, [this](float t) { Apply(t); }).SetEase(Ease::OutQuad).SetTarget(gameObject());
+    tween_ = Tweens::Float(this, 0, 1, duration, [this](float t) { Apply(t); }).SetEase(Ease::OutQuad).SetTarget(gameObject());
 }
 
 void FxBurst::OnDisable() { tween_.Kill(); }

@@ -18,7 +18,7 @@ void SetAlpha(Transform* t, float a) {
 void FxFirework::OnEnable() {
     Apply(0);
     float cycle = std::max(interval, riseTime + burstTime);
-    tween_ = Tweens::Float(0, cycle, cycle, [this](float s) { Apply(s); })
+    tween_ = Tweens::Float(this, 0, cycle, cycle, [this](float s) { Apply(s); })
                  .SetEase(Ease::Linear)
                  .SetDelay(delay)
                  .SetLoops(-1, LoopType::Restart)

@@ -7,7 +7,7 @@ namespace engine {
 
 void FxGrowFade::OnEnable() {
     Apply(0);
-    tween_ = Tweens::Float(0, 1, duration, [this](float t) { Apply(t); }).SetEase(Ease::OutQuad).SetDelay(delay).SetTarget(gameObject());
+    tween_ = Tweens::Float(this, 0, 1, duration, [this](float t) { Apply(t); }).SetEase(Ease::OutQuad).SetDelay(delay).SetTarget(gameObject());
 }
 
 void FxGrowFade::OnDisable() { tween_.Kill(); }

@@ -7,7 +7,7 @@ namespace engine {
 
 void FxPulse::OnEnable() {
     Apply(0);
-    tween_ = Tweens::Float(0, 1, period * 0.5f, [this](float t) { Apply(t); })
+    tween_ = Tweens::Float(this, 0, 1, period * 0.5f, [this](float t) { Apply(t); })
                  .SetEase(Ease::InOutSine)
                  .SetLoops(-1, LoopType::Yoyo)
                  .SetTarget(gameObject());

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,7 +24,7 @@ struct Transfer {
     curl_slist* headers = nullptr;
     HttpRequest request;
     Http::Callback done;
-    HttpOwner owner;
+    Owner owner;
     std::string body;
     bool tooLarge = false;
     char errbuf[CURL_ERROR_SIZE] = {0};
@@ -35,6 +36,8 @@ struct Transfer {
 struct Client {
     CURLM* multi = nullptr;
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
+    // Fetches (Http::Fetch) by id: their answer once it came.
+    std::map<uint64_t, std::optional<HttpResponse>> fetches;
     uint64_t nextId = 1;
     bool hookInstalled = false;
 
@@ -141,7 +144,7 @@ bool Setup(Transfer& t, std::string& why) {
 
 void RegisterNetLayer() { EnsureHook(); }
 
-uint64_t Http::Send(HttpRequest request, Callback done, HttpOwner owner) {
+uint64_t Http::Send(Owner owner, HttpRequest request, Callback done) {
     GlobalInit();
     Client& c = HttpClient();
     EnsureHook();
@@ -168,28 +171,94 @@ uint64_t Http::Send(HttpRequest request, Callback done, HttpOwner owner) {
     return id;
 }
 
-uint64_t Http::Get(const std::string& url, long timeoutMs, Callback done, HttpOwner owner) {
+uint64_t Http::Get(Owner owner, const std::string& url, long timeoutMs, Callback done) {
     HttpRequest r;
     r.method = "GET";
     r.url = url;
     r.timeoutMs = timeoutMs;
-    return Send(std::move(r), std::move(done), std::move(owner));
+    return Send(std::move(owner), std::move(r), std::move(done));
 }
 
-uint64_t Http::Post(const std::string& url, std::string body,
-                    std::vector<std::pair<std::string, std::string>> headers, long timeoutMs, Callback done,
-                    HttpOwner owner) {
+uint64_t Http::Post(Owner owner, const std::string& url, std::string body,
+                    std::vector<std::pair<std::string, std::string>> headers, long timeoutMs, Callback done) {
     HttpRequest r;
     r.method = "POST";
     r.url = url;
     r.body = std::move(body);
     r.headers = std::move(headers);
     r.timeoutMs = timeoutMs;
-    return Send(std::move(r), std::move(done), std::move(owner));
+    return Send(std::move(owner), std::move(r), std::move(done));
+}
+
+namespace {
+// A fetch's answer lands in its entry, unless the fetch was cancelled (or answered) meanwhile.
+void Deliver(uint64_t id, const HttpResponse& r) {
+    auto& fetches = HttpClient().fetches;
+    auto it = fetches.find(id);
+    if (it != fetches.end() && !it->second) it->second = r;
+}
+}  // namespace
+
+HttpFetch Http::Fetch(HttpRequest request, Sender via) {
+    Client& c = HttpClient();
+    // The entry stands for the fetch: the callbacks below find it only while the awaiter lives.
+    auto box = std::make_shared<uint64_t>(0);
+    Callback done = [box](const HttpResponse& r) { Deliver(*box, r); };
+    uint64_t id;
+    if (via) {
+        id = c.nextId++;
+        c.fetches.emplace(id, std::nullopt);
+        *box = id;
+        via(request, done);
+    } else {
+        id = Send(Owner::Process(), std::move(request), std::move(done));
+        c.fetches.emplace(id, std::nullopt);
+        *box = id;
+    }
+    return HttpFetch(id);
+}
+
+bool Http::Pending(uint64_t id) {
+    Client& c = HttpClient();
+    if (c.transfers.count(id)) return true;
+    auto it = c.fetches.find(id);
+    return it != c.fetches.end() && !it->second;
+}
+
+HttpFetch::~HttpFetch() {
+    // Zeroed first: a temporary destroyed twice finds nothing to cancel the second time.
+    const uint64_t id = id_;
+    id_ = 0;
+    if (id) Http::Cancel(id);
+}
+
+// Like every wait, it takes at least one frame: an answer given at once is read the next frame.
+bool HttpFetch::await_ready() const noexcept { return false; }
+
+void HttpFetch::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    WaitWhile waiting([id = id_] { return Http::Pending(id); });
+    waiting.await_suspend(h);
+}
+
+HttpResponse HttpFetch::await_resume() {
+    auto& fetches = HttpClient().fetches;
+    auto it = fetches.find(id_);
+    HttpResponse r;
+    if (it != fetches.end() && it->second) {
+        r = std::move(*it->second);
+    } else {
+        // Dropped under the task (an engine shutdown): no answer.
+        r.networkError = true;
+        r.error = "cancelled";
+    }
+    if (it != fetches.end()) fetches.erase(it);
+    id_ = 0;
+    return r;
 }
 
 void Http::Cancel(uint64_t id) {
     Client& c = HttpClient();
+    c.fetches.erase(id);
     auto it = c.transfers.find(id);
     if (it == c.transfers.end()) return;
     c.Release(*it->second);
@@ -200,6 +269,7 @@ void Http::CancelAll() {
     Client& c = HttpClient();
     for (auto& [id, t] : c.transfers) c.Release(*t);
     c.transfers.clear();
+    c.fetches.clear();
 }
 
 void Http::Reset() {

@@ -2,6 +2,11 @@
 // HTTP client on libcurl's multi interface. Transfers advance once per frame on the main thread
 // (a late hook installed at first use; Http::Poll may also be called directly) and their callbacks
 // run there, never inside Send. A request whose owner is gone completes without its callback.
+//
+// Inside a task, await the answer instead of passing a callback; stopping the task (or its host
+// going away) cancels the transfer:
+//   engine::HttpResponse r = co_await engine::Http::Fetch(request);
+#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Owner.h"
 
@@ -32,19 +38,24 @@ struct HttpResponse {
     bool ok() const { return !networkError && !httpError; }
 };
 
-// Who a request belongs to: the callback only runs while the owner is alive (see Owner.h).
-using HttpOwner = Owner;
+class HttpFetch;
 
 class Http {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
+    // Another way to send a request (a test's stand-in): answers through `done`, at once or later,
+    // on the main thread. An answer to a fetch that was cancelled meanwhile is dropped.
+    using Sender = std::function<void(const HttpRequest&, Callback done)>;
 
-    // Starts a transfer; returns its id (never 0).
-    static uint64_t Send(HttpRequest request, Callback done, HttpOwner owner = {});
-    static uint64_t Get(const std::string& url, long timeoutMs, Callback done, HttpOwner owner = {});
-    static uint64_t Post(const std::string& url, std::string body,
+    // Starts a transfer; returns its id (never 0). `done` runs only while `owner` lives.
+    static uint64_t Send(Owner owner, HttpRequest request, Callback done);
+    static uint64_t Get(Owner owner, const std::string& url, long timeoutMs, Callback done);
+    static uint64_t Post(Owner owner, const std::string& url, std::string body,
                          std::vector<std::pair<std::string, std::string>> headers, long timeoutMs,
-                         Callback done, HttpOwner owner = {});
+                         Callback done);
+    // Starts a transfer whose answer a task awaits (see HttpFetch). With `via`, the request goes
+    // there instead of the network.
+    static HttpFetch Fetch(HttpRequest request, Sender via = {});
     // Drops a transfer; its callback never runs.
     static void Cancel(uint64_t id);
     static void CancelAll();
@@ -53,6 +64,28 @@ public:
     // Advances transfers and delivers finished ones (engine hook; tests may call it).
     static void Poll();
     static size_t InFlight();
+    // Whether transfer `id` is still waiting for its answer (false once answered or cancelled).
+    static bool Pending(uint64_t id);
+};
+
+// The awaiter of Http::Fetch: the task resumes in the task phase of the first frame after the
+// answer came (never in the frame it was sent), with the answer. The transfer belongs to the awaiter: destroying it unanswered (the task stopped, its
+// host destroyed) cancels the transfer. It holds only the transfer's id, so it may be awaited as
+// a temporary (a destroyed-twice temporary cancels nothing twice).
+class HttpFetch {
+public:
+    explicit HttpFetch(uint64_t id) : id_(id) {}
+    HttpFetch(const HttpFetch&) = delete;
+    HttpFetch& operator=(const HttpFetch&) = delete;
+    ~HttpFetch();
+
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    HttpResponse await_resume();
+    uint64_t id() const { return id_; }
+
+private:
+    uint64_t id_;
 };
 
 enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1, ReachableViaLocalAreaNetwork = 2 };

@@ -178,7 +178,7 @@ void HouseAds::SetVerboseLogging(bool on) {
     HouseAdState().verbose = on;
 }
 
-void HouseAds::Initialize(std::function<void()> onInitialized) {
+void HouseAds::Initialize(Owner owner, std::function<void()> onInitialized) {
     HouseAdsData& s = HouseAdState();
     double delay;
     {
@@ -199,13 +199,14 @@ void HouseAds::Initialize(std::function<void()> onInitialized) {
         s.rng.seed(s.settings.seed);
         delay = s.settings.initDelay;
     }
-    s.worker.Post(delay, [cb = std::move(onInitialized)] {
+    s.worker.Post(delay, [owner = std::move(owner), cb = std::move(onInitialized)] {
         {
             std::lock_guard<std::mutex> lock(HouseAdState().mutex);
             HouseAdState().initialized = true;
         }
         Verbose("initialised");
-        if (cb) cb();
+        auto keep = owner.pin();
+        if (cb && owner.alive()) cb();
     });
 }
 

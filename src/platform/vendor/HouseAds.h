@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Owner.h"
 #include "platform/vendor/HouseAdsSettings.h"
 
 namespace engine::vendor {
@@ -59,9 +60,10 @@ public:
 
     static void SetSdkKey(const std::string& key);
     static void SetVerboseLogging(bool on);
-    // Starts the network; `onInitialized` runs on the worker thread once it is ready. Without a
-    // key nothing starts (logged).
-    static void Initialize(std::function<void()> onInitialized);
+    // Starts the network; `onInitialized` runs on the worker thread once it is ready, unless its
+    // owner is gone by then. The owner is checked on the worker thread: a shared object or token,
+    // never an engine object. Without a key nothing starts (logged).
+    static void Initialize(Owner owner, std::function<void()> onInitialized);
     static bool isInitialized();
     // Opens the debugging screen: the units and their load states.
     static void ShowDebugger();

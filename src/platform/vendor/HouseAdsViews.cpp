@@ -111,7 +111,9 @@ void HouseAdsFullScreen::Build() {
     AddImage(card, kCard, true);
     std::string unit = unitId;
     HouseAdFormat f = format;
-    card->AddComponent<HouseAdsTap>()->onClick = [f, unit] { HouseAds::ViewClicked(f, unit); };
+    auto* cardTap = card->AddComponent<HouseAdsTap>();
+    cardTap->owner = cardTap;  // captures nothing that dies before the tap
+    cardTap->onClick = [f, unit] { HouseAds::ViewClicked(f, unit); };
     AddImage(Node("Banner", card, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 300}), kAccent, false);
     AddText(Node("Brand", card, {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-96, 180}), "House Ads", 96, Color::white(),
             TextAnchor::MiddleCenter, true);
@@ -181,7 +183,9 @@ void HouseAdsBanner::Build() {
     strip_ = Node("Strip", root, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1070, 178});
     background_ = AddImage(strip_.get(), Color::white(), true);
     std::string unit = unitId;
-    strip_->AddComponent<HouseAdsTap>()->onClick = [unit] { HouseAds::ViewClicked(HouseAdFormat::Banner, unit); };
+    auto* stripTap = strip_->AddComponent<HouseAdsTap>();
+    stripTap->owner = stripTap;
+    stripTap->onClick = [unit] { HouseAds::ViewClicked(HouseAdFormat::Banner, unit); };
     content_ = Stretch("Content", strip_.get(), 12);
     AddImage(Node("Badge", content_.get(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {140, 140}), kAccent, false);
     AddText(Node("AdLabel", content_.get(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {140, 140}), "AD", 48,

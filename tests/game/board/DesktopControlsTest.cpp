@@ -205,7 +205,7 @@ TEST_F(DesktopControlsTest, EscapeOverAFullScreenAdIsItsCloseButtonOnceItMayClos
     fast.interstitialCloseDelay = 2.0;
     HouseAds::SetSettings(fast);
     HouseAds::SetSdkKey("test-key");
-    HouseAds::Initialize(nullptr);
+    HouseAds::Initialize(engine::Owner::Process(), nullptr);
     HouseAds::WaitIdle();
     HouseAds::LoadInterstitial("i");
     HouseAds::WaitIdle();

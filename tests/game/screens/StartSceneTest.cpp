@@ -117,7 +117,7 @@ TEST_F(StartSceneTest, TheIconLandsOnThePlayButtonsEnergyMark) {
     auto* pow = Get<PowCtrl>("Canvas/PowBar");
     bool arrived = false;
     engine::Vec3 landed;
-    pow->SetFlyTarget(Find("Canvas/PlayBtn/PowTarget"), [&] {
+    pow->SetFlyTarget(engine::Owner::Process(), Find("Canvas/PlayBtn/PowTarget"), [&] {
         arrived = true;
         landed = pow->flyingIcon()->transform().position();
     });

@@ -31,9 +31,9 @@ Routine TaskStep(std::vector<std::string>* j) {
 TEST(EngineTest, OneFrameRunsItsPhasesInOrder) {
     testsupport::TestEngine eng;
     Journal().clear();
-    Engine::AddInputHook([] { Journal().push_back("input"); });
-    Engine::AddLateHook([] { Journal().push_back("late"); });
-    Engine::AddDrawHook([] { Journal().push_back("draw"); });
+    Engine::AddInputHook(Owner::Process(), [] { Journal().push_back("input"); });
+    Engine::AddLateHook(Owner::Process(), [] { Journal().push_back("late"); });
+    Engine::AddDrawHook(Owner::Process(), [] { Journal().push_back("draw"); });
     auto* a = GameObject::Create("A");
     auto* r = a->AddComponent<Recorder>();
     r->StartCoroutine(TaskStep(&Journal()));
@@ -80,13 +80,13 @@ TEST(EngineTest, HooksAreGuardedRemovableAndResetByShutdownUnlessKept) {
     int plain = 0, kept = 0, shutdowns = 0;
     {
         testsupport::TestEngine eng;
-        int id = Engine::AddLateHook([&] { ++plain; });
-        int keptId = Engine::AddHook(Engine::Phase::Late, [&] { ++kept; }, true);
+        int id = Engine::AddLateHook(Owner::Process(), [&] { ++plain; });
+        int keptId = Engine::AddHook(Owner::Process(), Engine::Phase::Late, [&] { ++kept; }, true);
         int sid = Engine::AddShutdownHook([&] { ++shutdowns; });
-        Engine::AddInputHook([] { throw std::runtime_error("input broke"); });
+        Engine::AddInputHook(Owner::Process(), [] { throw std::runtime_error("input broke"); });
         int selfRemoving = 0;
         int sr = 0;
-        sr = Engine::AddLateHook([&] {
+        sr = Engine::AddLateHook(Owner::Process(), [&] {
             ++selfRemoving;
             Engine::RemoveHook(sr);
         });
@@ -115,7 +115,7 @@ TEST(EngineTest, LateStepsRunInTheirListedOrderWhateverOrderTheyWereFilledIn) {
     using Step = Engine::LateStep;
     testsupport::TestEngine eng;
     Journal().clear();
-    Engine::AddLateHook([] { Journal().push_back("hook"); });
+    Engine::AddLateHook(Owner::Process(), [] { Journal().push_back("hook"); });
     // Filled backwards, as layers registered in another order would.
     Engine::SetLateStep(Step::Http, [] {
         Journal().push_back("http");
@@ -141,7 +141,7 @@ TEST(EngineTest, LateStepsRunInTheirListedOrderWhateverOrderTheyWereFilledIn) {
 TEST(EngineTest, RunStopsAtQuitOrFrameLimit) {
     testsupport::TestEngine eng;
     int frames = 0;
-    Engine::AddLateHook([&] {
+    Engine::AddLateHook(Owner::Process(), [&] {
         if (++frames == 5) Application::Quit(3);
     });
     EXPECT_EQ(Engine::Run(0, 0.01), 3);
@@ -157,7 +157,7 @@ TEST(EngineTest, RunOnTheWallClockGivesRealBoundedDeltas) {
     testsupport::TestEngine eng;
     Time::SetTargetFrameRate(1000);  // keeps the run to a few milliseconds
     std::vector<float> deltas;
-    Engine::AddLateHook([&] { deltas.push_back(Time::unscaledDeltaTime()); });
+    Engine::AddLateHook(Owner::Process(), [&] { deltas.push_back(Time::unscaledDeltaTime()); });
     EXPECT_EQ(Engine::Run(4), 0);
     ASSERT_EQ(deltas.size(), 4u);
     EXPECT_EQ(deltas[0], 0.0f);
@@ -180,7 +180,7 @@ TEST(EngineTest, ShutdownResetsAllGlobalState) {
     GameObject::DontDestroyOnLoad(keeper);
     Ref<GameObject> ref = keeper;
     int loadedCalls = 0;
-    SceneManager::AddSceneLoaded([&](const std::string&) { ++loadedCalls; });
+    SceneManager::AddSceneLoaded(engine::Owner::Process(), [&](const std::string&) { ++loadedCalls; });
     Settings::SetInt("x", 1);
     eng.Step(5);
     Time::SetTimeScale(2);
@@ -202,7 +202,7 @@ TEST(EngineTest, ShutdownResetsAllGlobalState) {
 TEST(EngineTest, StepInsideAFrameIsRefused) {
     testsupport::TestEngine eng;
     int frames = 0;
-    Engine::AddLateHook([&] {
+    Engine::AddLateHook(Owner::Process(), [&] {
         ++frames;
         Engine::Step(0.1);
     });

@@ -93,7 +93,7 @@ TEST(FrameStatsTest, StepTimesTheUpdateAndDrawPhasesApart) {
     rec->hook = [&](coretest::Recorder&, const std::string& what) {
         if (what == "Update" && frame == 2) std::this_thread::sleep_for(std::chrono::milliseconds(40));
     };
-    Engine::AddDrawHook([&] {
+    Engine::AddDrawHook(Owner::Process(), [&] {
         if (frame == 4) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     });
     for (frame = 1; frame <= 6; ++frame) eng.Step(1);

@@ -41,8 +41,8 @@ protected:
              "children":[{"name":"LoaderKid","components":[{"type":"Probe"}]}]},
             {"name":"Canvas","components":[{"type":"Probe","fields":{"peer":"LoaderKid"}}]}]})");
         content.Write("Scenes/Broken.json", R"({"name":"Broken","objects":)");
-        SceneManager::AddSceneUnloaded([](const std::string& n) { Journal().push_back("unloaded " + n); });
-        SceneManager::AddSceneLoaded([](const std::string& n) { Journal().push_back("loaded " + n); });
+        SceneManager::AddSceneUnloaded(engine::Owner::Process(), [](const std::string& n) { Journal().push_back("unloaded " + n); });
+        SceneManager::AddSceneLoaded(engine::Owner::Process(), [](const std::string& n) { Journal().push_back("loaded " + n); });
     }
     testsupport::TempDir content;
     testsupport::TestEngine eng{[this] {
@@ -92,7 +92,7 @@ TEST_F(SceneTest, BadRequestsLeaveTheCurrentSceneAlone) {
 }
 
 TEST_F(SceneTest, LastRequestOfAFrameWinsAndListenersCanBeRemoved) {
-    int id = SceneManager::AddSceneLoaded([](const std::string& n) { Journal().push_back("extra " + n); });
+    int id = SceneManager::AddSceneLoaded(engine::Owner::Process(), [](const std::string& n) { Journal().push_back("extra " + n); });
     SceneManager::LoadScene("Second");
     SceneManager::LoadScene("First");
     eng.Step();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetTestUtil.h"
@@ -39,7 +40,7 @@ struct Fixture : ::testing::Test {
 }  // namespace
 
 TEST_F(Fixture, GetAndPostCompleteOnALaterFrameWithBodyAndHeaders) {
-    Http::Get(server.url() + "/a", 2000, Keep());
+    Http::Get(engine::Owner::Process(), server.url() + "/a", 2000, Keep());
     EXPECT_FALSE(got) << "never inside Send";
     ASSERT_TRUE(Wait());
     EXPECT_TRUE(got->ok());
@@ -47,7 +48,7 @@ TEST_F(Fixture, GetAndPostCompleteOnALaterFrameWithBodyAndHeaders) {
     EXPECT_EQ(got->body, "GET /a ");
 
     got.reset();
-    Http::Post(server.url() + "/p", "payload", {{"Content-Type", "text/plain"}}, 2000, Keep());
+    Http::Post(engine::Owner::Process(), server.url() + "/p", "payload", {{"Content-Type", "text/plain"}}, 2000, Keep());
     ASSERT_TRUE(Wait());
     EXPECT_EQ(got->body, "POST /p payload");
     auto reqs = server.requests();
@@ -78,7 +79,7 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         got.reset();
-        Http::Get(c.url, c.timeoutMs, Keep());
+        Http::Get(engine::Owner::Process(), c.url, c.timeoutMs, Keep());
         ASSERT_TRUE(Wait());
         EXPECT_FALSE(got->ok());
         EXPECT_EQ(got->networkError, c.network);
@@ -88,7 +89,7 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
         EXPECT_NE(got->error.find(c.errorPart), std::string::npos) << got->error;
     }
     got.reset();
-    Http::Get(server.url() + "/empty", 2000, Keep());
+    Http::Get(engine::Owner::Process(), server.url() + "/empty", 2000, Keep());
     ASSERT_TRUE(Wait());
     EXPECT_TRUE(got->ok());
     EXPECT_EQ(got->body, "");
@@ -97,15 +98,15 @@ TEST_F(Fixture, FailuresComeBackAsErrorsNotCrashes) {
 TEST_F(Fixture, ARequestWhoseOwnerIsGoneCompletesWithoutItsCallback) {
     int calls = 0;
     auto token = std::make_shared<int>(1);
-    Http::Get(server.url() + "/a", 2000, [&](const HttpResponse&) { ++calls; }, std::weak_ptr<int>(token));
+    Http::Get(std::weak_ptr<int>(token), server.url() + "/a", 2000, [&](const HttpResponse&) { ++calls; });
     auto* go = engine::GameObject::Create("Owner");
     auto* owner = go->AddComponent<OwnerComponent>();
-    Http::Get(server.url() + "/b", 2000, [&](const HttpResponse&) { ++calls; }, engine::Ref<OwnerComponent>(owner));
-    uint64_t cancelled = Http::Get(server.url() + "/c", 2000, [&](const HttpResponse&) { ++calls; });
+    Http::Get(engine::Ref<OwnerComponent>(owner), server.url() + "/b", 2000, [&](const HttpResponse&) { ++calls; });
+    uint64_t cancelled = Http::Get(engine::Owner::Process(), server.url() + "/c", 2000, [&](const HttpResponse&) { ++calls; });
     token.reset();
     engine::GameObject::Destroy(go);
     Http::Cancel(cancelled);
-    Http::Get(server.url() + "/d", 2000, Keep());  // a witness that the others finished too
+    Http::Get(engine::Owner::Process(), server.url() + "/d", 2000, Keep());  // a witness that the others finished too
     ASSERT_TRUE(Wait());
     ASSERT_TRUE(testsupport::PumpUntil(eng, [] { return Http::InFlight() == 0; }));
     EXPECT_EQ(calls, 0);
@@ -116,7 +117,7 @@ TEST(HttpShutdown, AShutdownDropsTransfersInFlight) {
     int calls = 0;
     {
         testsupport::TestEngine eng;
-        Http::Get(server.url() + "/hang", 5000, [&](const HttpResponse&) { ++calls; });
+        Http::Get(engine::Owner::Process(), server.url() + "/hang", 5000, [&](const HttpResponse&) { ++calls; });
         eng.Step(2);
         EXPECT_EQ(Http::InFlight(), 1u);
     }
@@ -124,6 +125,50 @@ TEST(HttpShutdown, AShutdownDropsTransfersInFlight) {
     testsupport::TestEngine eng;
     eng.Step(5);
     EXPECT_EQ(calls, 0);
+}
+
+engine::Routine FetchInto(std::string url, std::optional<HttpResponse>* out) {
+    engine::HttpRequest request;
+    request.url = std::move(url);
+    request.timeoutMs = 5000;
+    *out = co_await Http::Fetch(std::move(request));
+}
+
+// A task awaiting an answer gets it; stopping the task, by handle or by its host's end, closes
+// the transfer's connection (the server sees it) and nothing lands afterwards.
+TEST_F(Fixture, AFetchInATaskGetsItsAnswerAndStoppingTheTaskCancelsTheTransfer) {
+    auto* go = engine::GameObject::Create("Host");
+    auto* host = go->AddComponent<OwnerComponent>();
+    std::optional<HttpResponse> answered;
+    host->StartCoroutine(FetchInto(server.url() + "/a", &answered));
+    ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return answered.has_value(); }));
+    EXPECT_TRUE(answered->ok());
+    EXPECT_EQ(answered->body, "GET /a ");
+
+    struct Case {
+        const char* name;
+        bool byHandle;  // else the host is destroyed
+    };
+    for (const Case& c : {Case{"stopped by handle", true}, Case{"host destroyed", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* hostObj = engine::GameObject::Create("Hung");
+        auto* hung = hostObj->AddComponent<OwnerComponent>();
+        std::optional<HttpResponse> never;
+        const int closedBefore = server.hungClosedByClient();
+        const int requestsBefore = server.requestCount();
+        engine::CoroutineHandle h = hung->StartCoroutine(FetchInto(server.url() + "/hang", &never));
+        ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return server.requestCount() > requestsBefore; }));
+        eng.Step(3);
+        ASSERT_TRUE(h.running());
+        if (c.byHandle) hung->StopCoroutine(h);
+        else engine::GameObject::Destroy(hostObj);
+        eng.Step();
+        EXPECT_EQ(Http::InFlight(), 0u) << "the transfer went with the task";
+        ASSERT_TRUE(testsupport::PumpUntil(eng, [&] { return server.hungClosedByClient() > closedBefore; }))
+            << "the server saw the connection close";
+        EXPECT_FALSE(never.has_value());
+        if (c.byHandle) engine::GameObject::Destroy(hostObj);
+    }
 }
 
 TEST(Network, LoopbackIsReachableAndAMissingHostIsNot) {

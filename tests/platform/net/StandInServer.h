@@ -74,6 +74,8 @@ public:
     int port() const { return port_; }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int requestCount() const { return requests_.load(); }
+    // Hung requests whose client closed the connection.
+    int hungClosedByClient() const { return hungClosed_.load(); }
     std::vector<Request> requests() const {
         std::lock_guard<std::mutex> lock(m_);
         return seen_;
@@ -158,8 +160,16 @@ private:
         }
         Reply r = handler_ ? handler_(req) : Reply{};
         if (r.hang) {
-            std::unique_lock<std::mutex> lock(m_);
-            cv_.wait(lock, [this] { return stopping_; });
+            // Held open until the server stops, or until the client closes it (counted).
+            char b[256];
+            while (!Stopping()) {
+                pollfd p{c, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0) continue;
+                if (recv(c, b, sizeof b, 0) <= 0) {
+                    ++hungClosed_;
+                    return;
+                }
+            }
             return;
         }
         std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Type: text/plain\r\nContent-Length: " +
@@ -186,6 +196,7 @@ private:
     std::vector<std::thread> workers_;
     std::vector<Request> seen_;
     std::atomic<int> requests_{0};
+    std::atomic<int> hungClosed_{0};
 };
 
 }  // namespace testsupport

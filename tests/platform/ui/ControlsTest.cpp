@@ -72,7 +72,7 @@ TEST_F(Panel, TogglesInAGroupKeepExactlyOneOn) {
         go->AddComponent<Image>();
         t.push_back(go->AddComponent<Toggle>());
         t.back()->SetGroup(group);
-        t.back()->onValueChanged.AddListener([&changes, i](bool) { ++changes[static_cast<size_t>(i)]; });
+        t.back()->onValueChanged.AddListener(engine::Owner::Process(), [&changes, i](bool) { ++changes[static_cast<size_t>(i)]; });
     }
     EXPECT_TRUE(t[0]->isOn()) << "a group without switch-off turns its first toggle on";
     ScriptedPointer p;
@@ -95,7 +95,7 @@ TEST_F(Panel, TheSliderFollowsCodeAndPointer) {
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->value(), 0.5f);
     std::vector<float> seen;
-    s->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+    s->onValueChanged.AddListener(engine::Owner::Process(), [&](float v) { seen.push_back(v); });
     s->SetValue(2);  // clamped
     EXPECT_FLOAT_EQ(s->value(), 1);
     EXPECT_FLOAT_EQ(root->FindChild("Panel/Volume/Fill Area/Fill")->transform().anchorMax().x, 1);
@@ -118,7 +118,7 @@ TEST_F(Panel, TheEmailFieldTakesTypedTextFilteredAndLimited) {
     auto* shown = Get<Text>("Panel/Email/Text");
     auto* placeholder = Get<Text>("Panel/Email/Placeholder");
     std::string ended;
-    f->onEndEdit.AddListener([&](const std::string& s) { ended = s; });
+    f->onEndEdit.AddListener(engine::Owner::Process(), [&](const std::string& s) { ended = s; });
     EXPECT_TRUE(placeholder->enabled());
     Input::PushText("ignored");  // not focused yet
     ScriptedPointer p;

@@ -221,7 +221,7 @@ TEST(DesktopWindow, AResizedWindowKeepsTheFrameAndThePointerLinedUp) {
         go->transform().SetSizeDelta({200, 120});
         go->AddComponent<Image>();
         int clicks = 0;
-        go->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+        go->AddComponent<Button>()->onClick.AddListener(engine::Owner::Process(), [&] { ++clicks; });
 
         ASSERT_TRUE(Display::ResizeWindow(c.w, c.h));
         eng.Step(1);

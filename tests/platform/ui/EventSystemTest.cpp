@@ -78,8 +78,8 @@ TEST_F(PointerEvents, ClickReachesTheButtonUnderThePointerOnly) {
     auto* ok = okGo->AddComponent<Button>();
     auto* other = Box(canvas, "Other", {0, 400}, {300, 120})->AddComponent<Button>();
     int okClicks = 0, otherClicks = 0;
-    ok->onClick.AddListener([&] { ++okClicks; });
-    other->onClick.AddListener([&] { ++otherClicks; });
+    ok->onClick.AddListener(engine::Owner::Process(), [&] { ++okClicks; });
+    other->onClick.AddListener(engine::Owner::Process(), [&] { ++otherClicks; });
     ScriptedPointer p;
     Vec2 at = ScriptedPointer::ScreenPointOf(okGo);
     EXPECT_EQ(at, (Vec2{540, 960}));
@@ -167,7 +167,7 @@ TEST_F(PointerEvents, DragsBubbleToTheScrollViewAndCancelTheClick) {
     btnGo->transform().SetAnchoredPosition({300, 0});
     auto* btn = btnGo->AddComponent<Button>();
     int clicks = 0;
-    btn->onClick.AddListener([&] { ++clicks; });
+    btn->onClick.AddListener(engine::Owner::Process(), [&] { ++clicks; });
 
     Vec2 cell = ScriptedPointer::ScreenPointOf(btnGo);
     EXPECT_FLOAT_EQ(sr->horizontalNormalizedPosition(), 0);
@@ -266,7 +266,7 @@ TEST(SdlInput, ScriptedPointerGoesThroughSdlEventsWhenADisplayRuns) {
     go->AddComponent<Image>();
     auto* btn = go->AddComponent<Button>();
     int clicks = 0;
-    btn->onClick.AddListener([&] { ++clicks; });
+    btn->onClick.AddListener(engine::Owner::Process(), [&] { ++clicks; });
     Canvas::UpdateCanvases();
     Vec2 at = ScriptedPointer::ScreenPointOf(go);
     EXPECT_EQ(at, (Vec2{370, 330}));  // (540 + 200, 960 - 300) * 0.5

@@ -52,7 +52,7 @@ TEST(Eases, StartAtZeroEndAtOneAndHitKnownMidpoints) {
 
 TEST_F(Tweening, CompletesInTheFrameItsDurationIsReached) {
     int done = 0;
-    Tween t = Tweens::LocalMoveX(go->transform(), 100, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++done; });
     eng.Step(15);
     EXPECT_NEAR(X(), 50, 1e-3);
     eng.Step(14);
@@ -74,12 +74,12 @@ TEST_F(Tweening, EveryKindReachesItsEndValue) {
     ui->transform().SetSizeDelta({100, 100});
     auto* img = ui->AddComponent<Image>();
     float value = 0;
-    Tweens::Move(go->transform(), {10, 20, 0}, 0.2f);
-    Tweens::Scale(go->transform(), 2.5f, 0.2f);
-    Tweens::Rotate(go->transform(), 90, 0.2f);
-    Tweens::AnchoredMove(ui->transform(), {-30, 40}, 0.2f);
-    Tweens::Color(*img, {1, 0, 0, 0.5f}, 0.2f);
-    Tweens::Float(3, 7, 0.2f, [&](float v) { value = v; });
+    Tweens::Move(engine::Owner::Process(), go->transform(), {10, 20, 0}, 0.2f);
+    Tweens::Scale(engine::Owner::Process(), go->transform(), 2.5f, 0.2f);
+    Tweens::Rotate(engine::Owner::Process(), go->transform(), 90, 0.2f);
+    Tweens::AnchoredMove(engine::Owner::Process(), ui->transform(), {-30, 40}, 0.2f);
+    Tweens::Color(engine::Owner::Process(), *img, {1, 0, 0, 0.5f}, 0.2f);
+    Tweens::Float(engine::Owner::Process(), 3, 7, 0.2f, [&](float v) { value = v; });
     eng.Step(12);
     EXPECT_EQ(go->transform().position(), (Vec3{10, 20, 0}));
     EXPECT_EQ(go->transform().localScale(), (Vec3{2.5f, 2.5f, 2.5f}));
@@ -87,7 +87,7 @@ TEST_F(Tweening, EveryKindReachesItsEndValue) {
     EXPECT_EQ(ui->transform().anchoredPosition(), (Vec2{-30, 40}));
     EXPECT_EQ(img->color, (Color{1, 0, 0, 0.5f}));
     EXPECT_FLOAT_EQ(value, 7);
-    Tweens::Fade(*img, 0, 0.1f);
+    Tweens::Fade(engine::Owner::Process(), *img, 0, 0.1f);
     eng.Step(6);
     EXPECT_FLOAT_EQ(img->color.a, 0);
     EXPECT_FLOAT_EQ(img->color.r, 1);
@@ -97,7 +97,7 @@ TEST_F(Tweening, EveryKindReachesItsEndValue) {
 TEST_F(Tweening, PathsRunThroughTheirPoints) {
     go->transform().SetLocalPosition({0, 0, 0});
     // Linear: constant speed over the whole length (100 then 300 units).
-    Tweens::LocalPath(go->transform(), {{100, 0, 0}, {100, 300, 0}}, 0.4f).SetEase(Ease::Linear);
+    Tweens::LocalPath(engine::Owner::Process(), go->transform(), {{100, 0, 0}, {100, 300, 0}}, 0.4f).SetEase(Ease::Linear);
     eng.Step(6);  // 0.1 s = a quarter of the length: 100 units, the corner
     EXPECT_NEAR(X(), 100, 1e-3);
     EXPECT_NEAR(go->transform().localPosition().y, 0, 1e-3);
@@ -107,7 +107,7 @@ TEST_F(Tweening, PathsRunThroughTheirPoints) {
     EXPECT_EQ(go->transform().localPosition(), (Vec3{100, 300, 0}));
     // Catmull-Rom passes through the waypoint and bends around it.
     go->transform().SetLocalPosition({0, 0, 0});
-    Tweens::LocalPath(go->transform(), {{100, 100, 0}, {200, 0, 0}}, 0.4f, PathType::CatmullRom).SetEase(Ease::Linear);
+    Tweens::LocalPath(engine::Owner::Process(), go->transform(), {{100, 100, 0}, {200, 0, 0}}, 0.4f, PathType::CatmullRom).SetEase(Ease::Linear);
     eng.Step(12);
     EXPECT_NEAR(X(), 100, 0.5);
     EXPECT_NEAR(go->transform().localPosition().y, 100, 0.5);
@@ -123,7 +123,7 @@ TEST_F(Tweening, LoopsRestartOrYoyo) {
     for (Case c : {Case{LoopType::Restart, 25, 100}, Case{LoopType::Yoyo, 75, 0}}) {
         go->transform().SetLocalPosition({0, 0, 0});
         int done = 0;
-        Tween t = Tweens::LocalMoveX(go->transform(), 100, 0.2f).SetEase(Ease::Linear).SetLoops(2, c.type).OnComplete([&] { ++done; });
+        Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.2f).SetEase(Ease::Linear).SetLoops(2, c.type).OnComplete([&] { ++done; });
         eng.Step(15);  // 1.25 loops
         EXPECT_NEAR(X(), c.at1_25, 1e-3) << static_cast<int>(c.type);
         EXPECT_EQ(t.CompletedLoops(), 1);
@@ -136,7 +136,7 @@ TEST_F(Tweening, LoopsRestartOrYoyo) {
 
 TEST_F(Tweening, InfiniteLoopsRunUntilKilled) {
     int done = 0;
-    Tween t = Tweens::LocalMoveX(go->transform(), 100, 0.1f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { ++done; });
+    Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.1f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { ++done; });
     eng.Step(60 * 3 + 3);  // 30 loops and a half
     EXPECT_TRUE(t.IsActive());
     EXPECT_NEAR(X(), 50, 1e-2);
@@ -147,7 +147,7 @@ TEST_F(Tweening, InfiniteLoopsRunUntilKilled) {
 }
 
 TEST_F(Tweening, DelayWaitsAndTheStartValueIsReadWhenTheTweenStarts) {
-    Tween t = Tweens::LocalMoveX(go->transform(), 100, 0.1f).SetEase(Ease::Linear).SetDelay(0.5f);
+    Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.1f).SetEase(Ease::Linear).SetDelay(0.5f);
     eng.Step(10);
     EXPECT_FLOAT_EQ(X(), 0);
     go->transform().SetLocalPosition({60, 0, 0});  // moved during the delay
@@ -159,7 +159,7 @@ TEST_F(Tweening, DelayWaitsAndTheStartValueIsReadWhenTheTweenStarts) {
 
 TEST_F(Tweening, KillStopsWhereItIsOrCompletes) {
     int done = 0, killed = 0;
-    Tween a = Tweens::LocalMoveX(go->transform(), 100, 1).SetEase(Ease::Linear).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
+    Tween a = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 1).SetEase(Ease::Linear).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
     eng.Step(30);
     a.Kill();
     EXPECT_NEAR(X(), 50, 1e-3);
@@ -169,7 +169,7 @@ TEST_F(Tweening, KillStopsWhereItIsOrCompletes) {
     EXPECT_EQ(done, 0);
     EXPECT_EQ(killed, 1);
 
-    Tween b = Tweens::LocalMoveX(go->transform(), 300, 1).OnComplete([&] { ++done; });
+    Tween b = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 300, 1).OnComplete([&] { ++done; });
     eng.Step(3);
     b.Kill(true);
     EXPECT_FLOAT_EQ(X(), 300);
@@ -177,13 +177,13 @@ TEST_F(Tweening, KillStopsWhereItIsOrCompletes) {
 
     // KillAll on the target: only its tweens.
     auto* other = GameObject::Create("Other");
-    Tweens::LocalMoveX(go->transform(), 0, 1);
-    Tweens::Scale(go->transform(), 2, 1);
-    Tween keep = Tweens::LocalMoveX(other->transform(), 10, 1);
+    Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 0, 1);
+    Tweens::Scale(engine::Owner::Process(), go->transform(), 2, 1);
+    Tween keep = Tweens::LocalMoveX(engine::Owner::Process(), other->transform(), 10, 1);
     EXPECT_EQ(Tweens::KillAll(go), 2);
     EXPECT_TRUE(keep.IsActive());
     EXPECT_EQ(Tweens::CountOf(go), 0);
-    Tween idTween = Tweens::Float(0, 1, 1, [](float) {}).SetId("hint");
+    Tween idTween = Tweens::Float(engine::Owner::Process(), 0, 1, 1, [](float) {}).SetId("hint");
     EXPECT_EQ(Tweens::Kill("hint"), 1);
     EXPECT_FALSE(idTween.IsActive());
 }
@@ -194,8 +194,8 @@ TEST_F(Tweening, ADestroyedTargetStopsItsTweensSafely) {
     auto* ui = GameObject::Create("Ui", canvas);
     auto* img = ui->AddComponent<Image>();
     int done = 0;
-    Tween move = Tweens::LocalMoveX(go->transform(), 100, 0.5f).OnComplete([&] { ++done; });
-    Tween fade = Tweens::Fade(*img, 0, 0.5f).OnComplete([&] { ++done; });
+    Tween move = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.5f).OnComplete([&] { ++done; });
+    Tween fade = Tweens::Fade(engine::Owner::Process(), *img, 0, 0.5f).OnComplete([&] { ++done; });
     eng.Step(5);
     GameObject::Destroy(go);
     GameObject::Destroy(img);  // the component only; its object lives on
@@ -244,10 +244,10 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
         int hits = 0, completes = 0, kills = 0;
         owner->hits = &hits;
         // The callbacks use the owner, as a component's own callbacks do.
-        Tween t = (c.dies == TargetComponent ? Tweens::Fade(*image, 0, 0.5f) : Tweens::LocalMoveX(target->transform(), 100, 0.5f))
+        const engine::Owner by = c.withOwner ? engine::Owner(owner) : engine::Owner::Process();
+        Tween t = (c.dies == TargetComponent ? Tweens::Fade(by, *image, 0, 0.5f) : Tweens::LocalMoveX(by, target->transform(), 100, 0.5f))
                       .OnComplete([&completes, owner] { ++completes, ++*owner->hits; })
                       .OnKill([&kills, owner] { ++kills, ++*owner->hits; });
-        if (c.withOwner) t.SetOwner(owner);
         eng.Step(5);
         std::vector<Object*> doomed;
         if (c.dies == OwnerThenTarget || c.dies == Owning) doomed.push_back(ownerObj);
@@ -275,13 +275,13 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
     auto* ownerObj = GameObject::Create("Owner");
     auto* owner = ownerObj->AddComponent<Owner>();
     int completes = 0, kills = 0;
-    Tweens::LocalMoveX(go->transform(), 100, 0.5f).SetOwner(owner).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    Tweens::LocalMoveX(owner, go->transform(), 100, 0.5f).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
     eng.Step(60);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(kills, 0);
     EXPECT_TRUE(eng.log().errors().empty()) << eng.log().dump();
     // Engine shutdown drops every tween unrun: no kill action reaches into torn-down state.
-    Tweens::LocalMoveX(go->transform(), 100, 0.5f).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+    Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.5f).OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
     eng.Step(2);
     Engine::Shutdown();
     EXPECT_EQ(completes, 1);
@@ -289,7 +289,7 @@ TEST_F(Tweening, ADeadTargetRunsTheKillActionNotTheCompletionAndADeadOwnerRunsNo
 }
 
 TEST_F(Tweening, PauseHoldsAndUnscaledTimeIgnoresTheTimeScale) {
-    Tween t = Tweens::LocalMoveX(go->transform(), 100, 1).SetEase(Ease::Linear);
+    Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 1).SetEase(Ease::Linear);
     eng.Step(30);
     t.Pause();
     eng.Step(30);
@@ -300,8 +300,8 @@ TEST_F(Tweening, PauseHoldsAndUnscaledTimeIgnoresTheTimeScale) {
 
     Time::SetTimeScale(0);
     auto* other = GameObject::Create("Other");
-    Tweens::LocalMoveX(go->transform(), 0, 0.5f).SetEase(Ease::Linear);
-    Tweens::LocalMoveX(other->transform(), 10, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
+    Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 0, 0.5f).SetEase(Ease::Linear);
+    Tweens::LocalMoveX(engine::Owner::Process(), other->transform(), 10, 0.5f).SetEase(Ease::Linear).SetUpdate(true);
     eng.Step(30);
     EXPECT_FLOAT_EQ(X(), 100) << "game-time tweens stand still at time scale 0";
     EXPECT_FLOAT_EQ(other->transform().localPosition().x, 10);
@@ -310,8 +310,8 @@ TEST_F(Tweening, PauseHoldsAndUnscaledTimeIgnoresTheTimeScale) {
 
 TEST_F(Tweening, ATweenStartedByACompletionActionBeginsNextFrame) {
     Tween second;
-    Tweens::LocalMoveX(go->transform(), 100, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
-        second = Tweens::LocalMoveX(go->transform(), 200, 0.1f).SetEase(Ease::Linear);
+    Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.1f).SetEase(Ease::Linear).OnComplete([&] {
+        second = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 200, 0.1f).SetEase(Ease::Linear);
     });
     eng.Step(6);
     EXPECT_FLOAT_EQ(X(), 100);
@@ -338,7 +338,7 @@ TEST_F(Tweening, ScrollViewsTweenTheirNormalisedPosition) {
     sr->content = content;
     sr->vertical = false;
     EXPECT_NEAR(sr->horizontalNormalizedPosition(), 1, 1e-5);
-    Tweens::NormalizedPos(*sr, {0, 0}, 0.2f);
+    Tweens::NormalizedPos(engine::Owner::Process(), *sr, {0, 0}, 0.2f);
     eng.Step(12);
     EXPECT_NEAR(sr->horizontalNormalizedPosition(), 0, 1e-5);
     EXPECT_NEAR(content->transform().anchoredPosition().x, 0, 1e-3);

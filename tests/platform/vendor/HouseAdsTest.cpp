@@ -94,7 +94,7 @@ TEST(HouseAdsSettingsTest, InitializeReadsTheSettingsFile) {
     auto rec = std::make_shared<vendortest::Recorder>();
     HouseAds::SetListener(HouseAdFormat::Rewarded, rec);
     HouseAds::SetSdkKey("k");
-    HouseAds::Initialize(nullptr);
+    HouseAds::Initialize(engine::Owner::Process(), nullptr);
     HouseAds::WaitIdle();
     HouseAds::LoadRewardedAd("unit-1");
     HouseAds::WaitIdle();
@@ -111,7 +111,7 @@ TEST_F(HouseAdsFixture, ReportsComeFromTheWorkerThreadInOrder) {
     HouseAds::SetSettings(vendortest::FastSettings());
     HouseAds::SetListener(HouseAdFormat::Rewarded, rewarded);
     HouseAds::SetSdkKey("k");
-    HouseAds::Initialize([&] { initThread = std::this_thread::get_id(); });
+    HouseAds::Initialize(engine::Owner::Process(), [&] { initThread = std::this_thread::get_id(); });
     HouseAds::WaitIdle();
     HouseAds::LoadRewardedAd("r-1");
     HouseAds::LoadRewardedAd("r-2");
@@ -163,7 +163,7 @@ TEST_F(HouseAdsFixture, FillRateFollowsTheSeed) {
         HouseAds::SetSettings(s);
         HouseAds::SetListener(HouseAdFormat::Rewarded, rewarded);
         HouseAds::SetSdkKey("k");
-        HouseAds::Initialize(nullptr);
+        HouseAds::Initialize(engine::Owner::Process(), nullptr);
         HouseAds::WaitIdle();
         rewarded->clear();
         for (int i = 0; i < 40; ++i) {
@@ -182,7 +182,7 @@ TEST_F(HouseAdsFixture, LoadBeforeInitialisationFailsAndWithoutKeyNothingStarts)
     HouseAds::Reset();
     HouseAds::SetSettings(vendortest::FastSettings());
     HouseAds::SetListener(HouseAdFormat::Rewarded, rewarded);
-    HouseAds::Initialize(nullptr);  // no key
+    HouseAds::Initialize(engine::Owner::Process(), nullptr);  // no key
     HouseAds::WaitIdle();
     EXPECT_FALSE(HouseAds::isInitialized());
     EXPECT_TRUE(eng.log().contains("without an SDK key"));

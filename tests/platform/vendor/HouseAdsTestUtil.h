@@ -76,7 +76,7 @@ protected:
         HouseAds::SetListener(HouseAdFormat::Interstitial, inter);
         HouseAds::SetListener(HouseAdFormat::Banner, banner);
         HouseAds::SetSdkKey("test-key");
-        HouseAds::Initialize(nullptr);
+        HouseAds::Initialize(engine::Owner::Process(), nullptr);
         HouseAds::WaitIdle();
         ASSERT_TRUE(HouseAds::isInitialized());
     }

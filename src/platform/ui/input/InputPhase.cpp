@@ -21,7 +21,7 @@ void InputPhase() {
 void EnsureInputPhase() {
     // Once per process, kept across Engine::Shutdown.
     static const bool installed = [] {
-        Engine::AddHook(Engine::Phase::Input, InputPhase, true);
+        Engine::AddHook(Owner::Process(), Engine::Phase::Input, InputPhase, true);
         return true;
     }();
     (void)installed;

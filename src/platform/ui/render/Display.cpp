@@ -153,7 +153,7 @@ bool Display::Init(const DisplayOptions& options) {
         std::filesystem::create_directories(options.screenshotDir, ec);
         if (ec) Log::Error("Display: cannot create the screenshot folder \"" + options.screenshotDir + "\": " + ec.message());
     }
-    d.drawHook = Engine::AddHook(Engine::Phase::Draw, DrawHook, true);
+    d.drawHook = Engine::AddHook(Owner::Process(), Engine::Phase::Draw, DrawHook, true);
     d.shots = 0;
     d.drawn = 0;
     const SDL_Rect frame = d.backend->frame();

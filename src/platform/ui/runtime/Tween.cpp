@@ -63,9 +63,10 @@ Registry& TweenRegistry() {
     return r;
 }
 
-Tween Make(float duration, Object* guard, GameObject* target, std::function<void()> capture, std::function<void(float)> apply) {
+Tween Make(Owner owner, float duration, Object* guard, GameObject* target, std::function<void()> capture, std::function<void(float)> apply) {
     detail::EnsureRuntime();
     auto c = std::make_shared<TweenCore>();
+    c->owner = std::move(owner);
     c->duration = std::isfinite(duration) ? std::max(0.0f, duration) : 0.0f;
     if (guard) {
         c->hasGuard = true;
@@ -252,10 +253,6 @@ Tween& Tween::SetTarget(GameObject* t) {
     }
     return *this;
 }
-Tween& Tween::SetOwner(Owner owner) {
-    if (core_) core_->owner = std::move(owner);
-    return *this;
-}
 Tween& Tween::OnComplete(std::function<void()> fn) { if (core_) core_->onComplete = std::move(fn); return *this; }
 Tween& Tween::OnUpdate(std::function<void()> fn) { if (core_) core_->onUpdate = std::move(fn); return *this; }
 Tween& Tween::OnKill(std::function<void()> fn) { if (core_) core_->onKill = std::move(fn); return *this; }
@@ -300,24 +297,24 @@ int Tween::CompletedLoops() const {
 
 // ---- factories ----
 
-Tween Tweens::Move(Transform& t, Vec3 to, float d) {
+Tween Tweens::Move(Owner owner, Transform& t, Vec3 to, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<Vec3>();
-    return Make(d, go, go, [go, from] { *from = go->transform().position(); },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().position(); },
                 [go, from, to](float e) { go->transform().SetPosition(LerpU(*from, to, e)); });
 }
 
-Tween Tweens::LocalMove(Transform& t, Vec3 to, float d) {
+Tween Tweens::LocalMove(Owner owner, Transform& t, Vec3 to, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<Vec3>();
-    return Make(d, go, go, [go, from] { *from = go->transform().localPosition(); },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().localPosition(); },
                 [go, from, to](float e) { go->transform().SetLocalPosition(LerpU(*from, to, e)); });
 }
 
-Tween Tweens::LocalMoveX(Transform& t, float x, float d) {
+Tween Tweens::LocalMoveX(Owner owner, Transform& t, float x, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<float>();
-    return Make(d, go, go, [go, from] { *from = go->transform().localPosition().x; },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().localPosition().x; },
                 [go, from, x](float e) {
                     Vec3 p = go->transform().localPosition();
                     p.x = *from + (x - *from) * e;
@@ -325,10 +322,10 @@ Tween Tweens::LocalMoveX(Transform& t, float x, float d) {
                 });
 }
 
-Tween Tweens::LocalMoveY(Transform& t, float y, float d) {
+Tween Tweens::LocalMoveY(Owner owner, Transform& t, float y, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<float>();
-    return Make(d, go, go, [go, from] { *from = go->transform().localPosition().y; },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().localPosition().y; },
                 [go, from, y](float e) {
                     Vec3 p = go->transform().localPosition();
                     p.y = *from + (y - *from) * e;
@@ -336,17 +333,17 @@ Tween Tweens::LocalMoveY(Transform& t, float y, float d) {
                 });
 }
 
-Tween Tweens::AnchoredMove(Transform& t, Vec2 to, float d) {
+Tween Tweens::AnchoredMove(Owner owner, Transform& t, Vec2 to, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<Vec2>();
-    return Make(d, go, go, [go, from] { *from = go->transform().anchoredPosition(); },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().anchoredPosition(); },
                 [go, from, to](float e) { go->transform().SetAnchoredPosition(LerpU(*from, to, e)); });
 }
 
-Tween Tweens::AnchoredMoveX(Transform& t, float x, float d) {
+Tween Tweens::AnchoredMoveX(Owner owner, Transform& t, float x, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<float>();
-    return Make(d, go, go, [go, from] { *from = go->transform().anchoredPosition().x; },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().anchoredPosition().x; },
                 [go, from, x](float e) {
                     Vec2 p = go->transform().anchoredPosition();
                     p.x = *from + (x - *from) * e;
@@ -354,10 +351,10 @@ Tween Tweens::AnchoredMoveX(Transform& t, float x, float d) {
                 });
 }
 
-Tween Tweens::AnchoredMoveY(Transform& t, float y, float d) {
+Tween Tweens::AnchoredMoveY(Owner owner, Transform& t, float y, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<float>();
-    return Make(d, go, go, [go, from] { *from = go->transform().anchoredPosition().y; },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().anchoredPosition().y; },
                 [go, from, y](float e) {
                     Vec2 p = go->transform().anchoredPosition();
                     p.y = *from + (y - *from) * e;
@@ -365,10 +362,10 @@ Tween Tweens::AnchoredMoveY(Transform& t, float y, float d) {
                 });
 }
 
-Tween Tweens::LocalPath(Transform& t, std::vector<Vec3> points, float d, PathType type) {
+Tween Tweens::LocalPath(Owner owner, Transform& t, std::vector<Vec3> points, float d, PathType type) {
     GameObject* go = t.gameObject();
     auto path = std::make_shared<std::vector<Vec3>>();
-    return Make(d, go, go,
+    return Make(std::move(owner), d, go, go,
                 [go, path, points = std::move(points)] {
                     path->clear();
                     path->push_back(go->transform().localPosition());
@@ -377,66 +374,66 @@ Tween Tweens::LocalPath(Transform& t, std::vector<Vec3> points, float d, PathTyp
                 [go, path, type](float e) { go->transform().SetLocalPosition(PathPoint(*path, e, type)); });
 }
 
-Tween Tweens::Scale(Transform& t, Vec3 to, float d) {
+Tween Tweens::Scale(Owner owner, Transform& t, Vec3 to, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<Vec3>();
-    return Make(d, go, go, [go, from] { *from = go->transform().localScale(); },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().localScale(); },
                 [go, from, to](float e) { go->transform().SetLocalScale(LerpU(*from, to, e)); });
 }
 
-Tween Tweens::Scale(Transform& t, float u, float d) { return Scale(t, Vec3{u, u, u}, d); }
+Tween Tweens::Scale(Owner owner, Transform& t, float u, float d) { return Scale(std::move(owner), t, Vec3{u, u, u}, d); }
 
-Tween Tweens::Rotate(Transform& t, float z, float d) {
+Tween Tweens::Rotate(Owner owner, Transform& t, float z, float d) {
     GameObject* go = t.gameObject();
     auto from = std::make_shared<float>();
-    return Make(d, go, go, [go, from] { *from = go->transform().localRotationZ(); },
+    return Make(std::move(owner), d, go, go, [go, from] { *from = go->transform().localRotationZ(); },
                 [go, from, z](float e) { go->transform().SetLocalRotationZ(*from + (z - *from) * e); });
 }
 
-Tween Tweens::Color(Graphic& g, engine::Color to, float d) {
+Tween Tweens::Color(Owner owner, Graphic& g, engine::Color to, float d) {
     Graphic* gp = &g;
     auto from = std::make_shared<engine::Color>();
-    return Make(d, gp, g.gameObject(), [gp, from] { *from = gp->color; },
+    return Make(std::move(owner), d, gp, g.gameObject(), [gp, from] { *from = gp->color; },
                 [gp, from, to](float e) { gp->color = LerpColor(*from, to, e); });
 }
 
-Tween Tweens::Fade(Graphic& g, float alpha, float d) {
+Tween Tweens::Fade(Owner owner, Graphic& g, float alpha, float d) {
     Graphic* gp = &g;
     auto from = std::make_shared<float>();
-    return Make(d, gp, g.gameObject(), [gp, from] { *from = gp->color.a; },
+    return Make(std::move(owner), d, gp, g.gameObject(), [gp, from] { *from = gp->color.a; },
                 [gp, from, alpha](float e) { gp->color.a = *from + (alpha - *from) * e; });
 }
 
-Tween Tweens::NormalizedPos(ScrollRect& s, Vec2 to, float d) {
+Tween Tweens::NormalizedPos(Owner owner, ScrollRect& s, Vec2 to, float d) {
     ScrollRect* sp = &s;
     auto from = std::make_shared<Vec2>();
-    return Make(d, sp, s.gameObject(), [sp, from] { *from = sp->normalizedPosition(); },
+    return Make(std::move(owner), d, sp, s.gameObject(), [sp, from] { *from = sp->normalizedPosition(); },
                 [sp, from, to](float e) { sp->SetNormalizedPosition(LerpU(*from, to, e)); });
 }
 
-Tween Tweens::HorizontalNormalizedPos(ScrollRect& s, float to, float d) {
+Tween Tweens::HorizontalNormalizedPos(Owner owner, ScrollRect& s, float to, float d) {
     ScrollRect* sp = &s;
     auto from = std::make_shared<float>();
-    return Make(d, sp, s.gameObject(), [sp, from] { *from = sp->horizontalNormalizedPosition(); },
+    return Make(std::move(owner), d, sp, s.gameObject(), [sp, from] { *from = sp->horizontalNormalizedPosition(); },
                 [sp, from, to](float e) { sp->SetHorizontalNormalizedPosition(*from + (to - *from) * e); });
 }
 
-Tween Tweens::VerticalNormalizedPos(ScrollRect& s, float to, float d) {
+Tween Tweens::VerticalNormalizedPos(Owner owner, ScrollRect& s, float to, float d) {
     ScrollRect* sp = &s;
     auto from = std::make_shared<float>();
-    return Make(d, sp, s.gameObject(), [sp, from] { *from = sp->verticalNormalizedPosition(); },
+    return Make(std::move(owner), d, sp, s.gameObject(), [sp, from] { *from = sp->verticalNormalizedPosition(); },
                 [sp, from, to](float e) { sp->SetVerticalNormalizedPosition(*from + (to - *from) * e); });
 }
 
-Tween Tweens::Float(float from, float to, float d, std::function<void(float)> setter) {
-    return Make(d, nullptr, nullptr, {}, [from, to, setter = std::move(setter)](float e) {
+Tween Tweens::Float(Owner owner, float from, float to, float d, std::function<void(float)> setter) {
+    return Make(std::move(owner), d, nullptr, nullptr, {}, [from, to, setter = std::move(setter)](float e) {
         if (setter) setter(from + (to - from) * e);
     });
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float to, float d) {
+Tween Tweens::To(Owner owner, std::function<float()> getter, std::function<void(float)> setter, float to, float d) {
     auto from = std::make_shared<float>();
-    return Make(d, nullptr, nullptr, [from, getter = std::move(getter)] { *from = getter ? getter() : 0.0f; },
+    return Make(std::move(owner), d, nullptr, nullptr, [from, getter = std::move(getter)] { *from = getter ? getter() : 0.0f; },
                 [from, to, setter = std::move(setter)](float e) {
                     if (setter) setter(*from + (to - *from) * e);
                 });

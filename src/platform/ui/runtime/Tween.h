@@ -2,7 +2,7 @@
 // Tweens: a property moves from its value when the tween starts to a target over a duration,
 // shaped by an ease, driven once per frame on game time (the late phase, after tasks).
 //
-//   engine::Tween t = engine::Tweens::LocalMove(piece->transform(), {230, 0, 0}, 0.2f)
+//   engine::Tween t = engine::Tweens::LocalMove(this, piece->transform(), {230, 0, 0}, 0.2f)
 //                         .SetEase(engine::Ease::OutBounce)
 //                         .OnComplete([] { ... });
 //   t.Kill();          // stop where it is, no completion action
@@ -16,9 +16,8 @@
 //   time reaches its duration (within Time::kEpsilon).
 // - Loops: count (-1 = forever); Restart jumps back to the start value each loop, Yoyo plays
 //   every other loop backwards. The completion action runs after the last loop.
-// - Owner and target. A tween's callbacks (OnComplete, OnUpdate, OnKill) belong to its owner
-//   (SetOwner; a component passes itself when its callbacks use it). Without an owner they may
-//   capture only handles and globals.
+// - Owner and target. A tween and its callbacks (OnComplete, OnUpdate, OnKill) belong to the
+//   owner it is made with (a component passes itself).
 //   * Owner destroyed: the tween stops and none of its callbacks runs, then or later.
 //   * Target (the moved object or component, or SetTarget's object) destroyed: the tween is
 //     killed as the destruction takes effect; its OnKill runs (the owner living), its OnComplete
@@ -72,8 +71,6 @@ public:
     Tween& SetId(std::string id);
     // Ties the tween to an object: it stops when the object is destroyed, KillAll(object) finds it.
     Tween& SetTarget(GameObject* target);
-    // The object the callbacks belong to (see the rules above).
-    Tween& SetOwner(Owner owner);
     Tween& OnComplete(std::function<void()> fn);
     Tween& OnUpdate(std::function<void()> fn);
     Tween& OnKill(std::function<void()> fn);
@@ -99,26 +96,26 @@ private:
 
 class Tweens {
 public:
-    static Tween Move(Transform& t, Vec3 to, float duration);  // world position
-    static Tween LocalMove(Transform& t, Vec3 to, float duration);
-    static Tween LocalMoveX(Transform& t, float x, float duration);
-    static Tween LocalMoveY(Transform& t, float y, float duration);
-    static Tween AnchoredMove(Transform& t, Vec2 to, float duration);
-    static Tween AnchoredMoveX(Transform& t, float x, float duration);
-    static Tween AnchoredMoveY(Transform& t, float y, float duration);
+    static Tween Move(Owner owner, Transform& t, Vec3 to, float duration);  // world position
+    static Tween LocalMove(Owner owner, Transform& t, Vec3 to, float duration);
+    static Tween LocalMoveX(Owner owner, Transform& t, float x, float duration);
+    static Tween LocalMoveY(Owner owner, Transform& t, float y, float duration);
+    static Tween AnchoredMove(Owner owner, Transform& t, Vec2 to, float duration);
+    static Tween AnchoredMoveX(Owner owner, Transform& t, float x, float duration);
+    static Tween AnchoredMoveY(Owner owner, Transform& t, float y, float duration);
     // From the current local position through `points` (local positions).
-    static Tween LocalPath(Transform& t, std::vector<Vec3> points, float duration, PathType type = PathType::Linear);
-    static Tween Scale(Transform& t, Vec3 to, float duration);
-    static Tween Scale(Transform& t, float uniform, float duration);
-    static Tween Rotate(Transform& t, float zDegrees, float duration);  // local rotation about z
-    static Tween Color(Graphic& g, engine::Color to, float duration);
-    static Tween Fade(Graphic& g, float alpha, float duration);
-    static Tween NormalizedPos(ScrollRect& s, Vec2 to, float duration);
-    static Tween HorizontalNormalizedPos(ScrollRect& s, float to, float duration);
-    static Tween VerticalNormalizedPos(ScrollRect& s, float to, float duration);
+    static Tween LocalPath(Owner owner, Transform& t, std::vector<Vec3> points, float duration, PathType type = PathType::Linear);
+    static Tween Scale(Owner owner, Transform& t, Vec3 to, float duration);
+    static Tween Scale(Owner owner, Transform& t, float uniform, float duration);
+    static Tween Rotate(Owner owner, Transform& t, float zDegrees, float duration);  // local rotation about z
+    static Tween Color(Owner owner, Graphic& g, engine::Color to, float duration);
+    static Tween Fade(Owner owner, Graphic& g, float alpha, float duration);
+    static Tween NormalizedPos(Owner owner, ScrollRect& s, Vec2 to, float duration);
+    static Tween HorizontalNormalizedPos(Owner owner, ScrollRect& s, float to, float duration);
+    static Tween VerticalNormalizedPos(Owner owner, ScrollRect& s, float to, float duration);
     // A value from `from` to `to`; `setter` receives each step.
-    static Tween Float(float from, float to, float duration, std::function<void(float)> setter);
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
+    static Tween Float(Owner owner, float from, float to, float duration, std::function<void(float)> setter);
+    static Tween To(Owner owner, std::function<float()> getter, std::function<void(float)> setter, float to, float duration);
 
     // Kills every tween of `target` (set by the factories above or SetTarget); returns how many.
     static int KillAll(GameObject* target, bool complete = false);

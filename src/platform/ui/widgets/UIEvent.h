@@ -2,8 +2,8 @@
 // A listener list (a button's onClick, a slider's onValueChanged). Listeners are removed by the
 // id AddListener returns; listeners added or removed while invoking take effect next time.
 // What escapes a listener is logged and the others still run.
-// A listener added with an owner belongs to it: once the owner is destroyed the listener is
-// dropped unrun. A component listening to a button passes itself:
+// A listener belongs to its owner: once the owner is gone the listener is dropped unrun. A
+// component listening to a button passes itself:
 //   button->onClick.AddListener(this, [this] { Close(); });
 #include <functional>
 #include <utility>
@@ -18,8 +18,6 @@ template <class... Args>
 class UIEvent {
 public:
     using Listener = std::function<void(Args...)>;
-    // Without an owner: lives as long as the event (for listeners that capture nothing that dies).
-    int AddListener(Listener fn) { return AddListener(Owner{}, std::move(fn)); }
     int AddListener(Owner owner, Listener fn) {
         std::erase_if(listeners_, [](const Entry& e) { return !e.owner.alive(); });
         listeners_.push_back({++nextId_, std::move(fn), std::move(owner)});
