@@ -1,7 +1,7 @@
-# cmake -DCHECKER=... -DROOT=... -DEXPECT_RC=0|1 [-DEXPECTED=file] -P CheckLayersRun.cmake
-# Runs the include checker on ROOT; fails unless it exits with EXPECT_RC and, when EXPECTED is
-# given, prints exactly that file's text.
-execute_process(COMMAND ${CHECKER} ${ROOT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# cmake -DCHECKER=... -DARROWS=... -DROOT=... -DEXPECT_RC=0|1 [-DEXPECTED=file] -P CheckLayersRun.cmake
+# Runs the include checker with the arrow list on ROOT; fails unless it exits with EXPECT_RC and,
+# when EXPECTED is given, prints exactly that file's text.
+execute_process(COMMAND ${CHECKER} ${ARROWS} ${ROOT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT rc EQUAL EXPECT_RC)
   message(FATAL_ERROR "check_layers exited with ${rc}, expected ${EXPECT_RC}")

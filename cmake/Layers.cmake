@@ -51,16 +51,94 @@ function(puzzle_library target folder)
   set_property(GLOBAL PROPERTY PUZZLE_LINKED_DEPS_${target} ${public} ${private})
 endfunction()
 
+# ---- The layer arrows ----
+# cmake/LayerArrows.txt is the one list of arrows: the layer libraries link what it names, and
+# check_layers (tools/layers) reads the same file to allow each include.
+set(PUZZLE_LAYER_ARROWS ${CMAKE_CURRENT_LIST_DIR}/LayerArrows.txt)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PUZZLE_LAYER_ARROWS})
+
+# puzzle_layer_target(out layer): "platform/ui/render" -> puzzle_platform_ui_render.
+function(puzzle_layer_target out layer)
+  string(REPLACE "/" "_" t ${layer})
+  set(${out} puzzle_${t} PARENT_SCOPE)
+endfunction()
+
+function(puzzle_layer_targets out)
+  set(r)
+  foreach(l ${ARGN})
+    puzzle_layer_target(t ${l})
+    list(APPEND r ${t})
+  endforeach()
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
+# Reads the list once: PUZZLE_ARROWS_PUBLIC_<target>, PUZZLE_ARROWS_PRIVATE_<target> for a layer,
+# PUZZLE_ARROWS_GROUP_<target> for a group (global properties).
+function(puzzle_read_layer_arrows)
+  file(STRINGS ${PUZZLE_LAYER_ARROWS} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*(#.*)?$")
+      continue()
+    endif()
+    if(line MATCHES "^([A-Za-z0-9_/]+)[ \t]*=(.*)$")
+      puzzle_layer_target(t ${CMAKE_MATCH_1})
+      separate_arguments(members UNIX_COMMAND "${CMAKE_MATCH_2}")
+      puzzle_layer_targets(members ${members})
+      set_property(GLOBAL PROPERTY PUZZLE_ARROWS_GROUP_${t} ${members})
+    elseif(line MATCHES "^([A-Za-z0-9_/]+):([^|]*)(\\|(.*))?$")
+      puzzle_layer_target(t ${CMAKE_MATCH_1})
+      set(pub "${CMAKE_MATCH_2}")
+      set(priv "${CMAKE_MATCH_4}")
+      if(pub MATCHES "\\*")
+        continue()  # app: uses everything; it links what it names itself
+      endif()
+      separate_arguments(pub UNIX_COMMAND "${pub}")
+      separate_arguments(priv UNIX_COMMAND "${priv}")
+      puzzle_layer_targets(pub ${pub})
+      puzzle_layer_targets(priv ${priv})
+      set_property(GLOBAL PROPERTY PUZZLE_ARROWS_PUBLIC_${t} ${pub})
+      set_property(GLOBAL PROPERTY PUZZLE_ARROWS_PRIVATE_${t} ${priv})
+      set_property(GLOBAL PROPERTY PUZZLE_ARROWS_KNOWN_${t} TRUE)
+    else()
+      message(FATAL_ERROR "${PUZZLE_LAYER_ARROWS}: cannot read \"${line}\"")
+    endif()
+  endforeach()
+endfunction()
+puzzle_read_layer_arrows()
+
+# puzzle_arrow_library(target folder [libs...] [PRIVATE libs...]): the library of a layer of the
+# arrow list, linked to the layers the list names plus the (third-party) libraries given here.
+function(puzzle_arrow_library target folder)
+  get_property(known GLOBAL PROPERTY PUZZLE_ARROWS_KNOWN_${target})
+  if(NOT known)
+    message(FATAL_ERROR "${target} is not a layer of ${PUZZLE_LAYER_ARROWS}")
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "PUBLIC;PRIVATE")
+  get_property(pub GLOBAL PROPERTY PUZZLE_ARROWS_PUBLIC_${target})
+  get_property(priv GLOBAL PROPERTY PUZZLE_ARROWS_PRIVATE_${target})
+  puzzle_library(${target} ${folder} ${pub} ${arg_UNPARSED_ARGUMENTS} ${arg_PUBLIC} PRIVATE ${priv} ${arg_PRIVATE})
+endfunction()
+
 # One library per layer folder of src/.
 function(puzzle_layer name)
-  puzzle_library(puzzle_${name} ${CMAKE_SOURCE_DIR}/src/${name} ${ARGN})
+  puzzle_arrow_library(puzzle_${name} ${CMAKE_SOURCE_DIR}/src/${name} ${ARGN})
 endfunction()
 
 # A part of a layer folder: src/<layer>/<part> (a part may sit in a sub-folder, "ui/render"
 # becomes puzzle_<layer>_ui_render).
 function(puzzle_part layer part)
   string(REPLACE "/" "_" name ${part})
-  puzzle_library(puzzle_${layer}_${name} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+  puzzle_arrow_library(puzzle_${layer}_${name} ${CMAKE_SOURCE_DIR}/src/${layer}/${part} ${ARGN})
+endfunction()
+
+# puzzle_layer_group(group): the interface target of a group of the arrow list.
+function(puzzle_layer_group group)
+  puzzle_layer_target(t ${group})
+  get_property(members GLOBAL PROPERTY PUZZLE_ARROWS_GROUP_${t})
+  if(NOT members)
+    message(FATAL_ERROR "${group} is not a group of ${PUZZLE_LAYER_ARROWS}")
+  endif()
+  puzzle_umbrella(${t} ${members})
 endfunction()
 
 # puzzle_umbrella(target parts...): an interface target naming every part, for the layers above.

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "game/data/DataManager.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Settings.h"
 #include "platform/net/NumberText.h"
 

@@ -36,8 +36,8 @@ std::string OroLumenRewardedAdListener::Unit(const std::string& unitId) const {
 }
 
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayStart(const std::string& unitId,
-                                                            const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayStart(Unit(unitId), info);
+                                                            const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayStart(Unit(unitId));
 }
 
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
@@ -48,8 +48,8 @@ void OroLumenRewardedAdListener::onRewardedVideoAdPlayFail(const std::string& un
 }
 
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,
-                                                             const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClosed(Unit(unitId), isReward, info);
+                                                             const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClosed(Unit(unitId), isReward);
     ResumeMusic();
     if (!isReward) return;
     KovNS::KovApi::IncShowAdNumber();
@@ -61,8 +61,8 @@ void OroLumenRewardedAdListener::onRewardedVideoAdPlayClosed(const std::string& 
 }
 
 void OroLumenRewardedAdListener::onRewardedVideoAdPlayClicked(const std::string& unitId,
-                                                              const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClicked(Unit(unitId), info);
+                                                              const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onRewardedVideoAdPlayClicked(Unit(unitId));
 }
 
 OroLumenRewardAds::OroLumenRewardAds(PPSDKHub* owner)
@@ -81,19 +81,19 @@ void OroLumenRewardAds::ShowReward(IRewardedAdsPlayer* player, const std::string
 
 // ---- interstitial ----
 
-void OroLumenIntersAdListener::onInterstitialAdShow(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdShow(unitId, info);
+void OroLumenIntersAdListener::onInterstitialAdShow(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdShow(unitId);
 }
 
 void OroLumenIntersAdListener::onInterstitialAdClose(const std::string& unitId,
-                                                     const LumenSDKNS::CallbackInfoPtr& info) {
+                                                     const LumenSDKNS::CallbackInfoPtr&) {
     ResumeMusic();
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClose(unitId, info);
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClose(unitId);
 }
 
 void OroLumenIntersAdListener::onInterstitialAdClick(const std::string& unitId,
-                                                     const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClick(unitId, info);
+                                                     const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onInterstitialAdClick(unitId);
 }
 
 OroLumenIntersAds::OroLumenIntersAds(PPSDKHub* owner)
@@ -111,12 +111,12 @@ void OroLumenIntersAds::ShowInterstitial(IIntersAdsPlayer* player, const std::st
 
 // ---- banner ----
 
-void OroLumenBannerAdListener::onAdImpress(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdImpress(unitId, info);
+void OroLumenBannerAdListener::onAdImpress(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdImpress(unitId);
 }
 
-void OroLumenBannerAdListener::onAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) {
-    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdClick(unitId, info);
+void OroLumenBannerAdListener::onAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr&) {
+    if (ads->curAdsPlayer) ads->curAdsPlayer->onAdClick(unitId);
 }
 
 OroLumenBannerAds::OroLumenBannerAds(PPSDKHub* owner)

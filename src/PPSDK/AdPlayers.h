@@ -1,5 +1,5 @@
 #pragma once
-// The three thin ad players of the hub. Each remembers the screen that asked last (never
+// The three thin ad players of the hub (inside the facade: screens see only PPSDK/AdPlayer.h). Each remembers the screen that asked last (never
 // cleared, so late callbacks reach it), forwards the ad SDK's callbacks to it and pauses the
 // background music around full-screen ads. After a rewarded video watched to its reward the video
 // is counted for the redeem SDK, the phone prize's video goal is checked and ADEventBase is sent
@@ -12,17 +12,9 @@
 #include "ad_sdk/mediation/LumenSDKBannerAdListener.h"
 #include "ad_sdk/mediation/LumenSDKInterstitialAdListener.h"
 #include "ad_sdk/mediation/LumenSDKRewardedVideoListener.h"
-#include "framework/scenes/EventLoop.h"
+#include "PPSDK/AdPlayer.h"
 
 namespace PPSDK {
-
-// A screen that wants an ad implements the matching one.
-class IRewardedAdsPlayer : public LumenSDKNS::LumenSDKRewardedVideoListener {};
-class IIntersAdsPlayer : public LumenSDKNS::LumenSDKInterstitialAdListener {};
-class IBannerAdsPlayer : public LumenSDKNS::LumenSDKBannerAdListener {};
-
-// Sent on the current scene after every rewarded video watched to its reward.
-class ADEventBase : public Vorelle::BaseEvent {};
 
 class IOroLumenRewardAds {
 public:

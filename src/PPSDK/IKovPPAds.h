@@ -1,5 +1,6 @@
 #pragma once
-// The cash facade's face and the screens that send reward events to it.
+// The cash facade's face and the screens that send reward events to it. Only the redeem SDK's
+// plain records come through here, under the facade's own names: the screens never name the SDK.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,11 +11,22 @@
 #include "platform/core/Object.h"
 #include "platform/core/Owner.h"
 #include "redeem_sdk/CanShowResult.h"
-#include "redeem_sdk/KovCallbackManager.h"
 #include "redeem_sdk/KovItem.h"
 #include "redeem_sdk/KovTypes.h"
 
 namespace PPSDK {
+
+using KovStatus = KovNS::KovStatus;
+using KovItem = KovNS::KovItem;
+using KovItemCondition = KovNS::KovItemCondition;
+using CanShowResult = KovNS::CanShowResult;
+using PickCondition = KovNS::PickCondition;
+using PendingCashOut = KovNS::PendingCashOut;
+using SettledCashOut = KovNS::SettledCashOut;
+using ReviewSuccessDelegate = KovNS::ReviewSuccessDelegate;
+using ReviewFailDelegate = KovNS::ReviewFailDelegate;
+// REVIEW_REFUSED, REVIEW_UNKNOWN, REVIEW_PENDING, REVIEW_NOT_ENOUGH, REVIEW_NOT_STORED.
+using ReviewCodes = KovNS::ReviewCodes;
 
 class IKovPPAdsPlayer {
 public:
@@ -60,7 +72,7 @@ public:
     virtual void SetLevel(int level) = 0;
     virtual KovNS::KovItem GetTargetItem(const std::string& currency) = 0;
     virtual bool CheckEmail(const std::string& mail) = 0;
-    // The whole balance of `currency` for review. Failure codes are KovCallbackManager's
+    // The whole balance of `currency` for review. Failure codes are ReviewCodes'
     // REVIEW_*; nothing is sent (and no callback runs) unless the redeem SDK is open.
     virtual void SendReviewWithAllAmount(const std::string& email, const std::string& account,
                                          const std::string& currency, KovNS::ReviewSuccessDelegate success,

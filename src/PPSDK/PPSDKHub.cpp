@@ -3,6 +3,7 @@
 #include "PPSDK/KovPPAds.h"
 #include "ad_sdk/front/LumenSDK.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "redeem_sdk/KovApi.h"
@@ -16,9 +17,13 @@ std::unique_ptr<PPSDKHub>& Slot() {
     return hub;
 }
 
-PPSDKHub::GameHooks& Hooks() {
-    static PPSDKHub::GameHooks hooks;
-    return hooks;
+// The facade's register call registers the game's; a test installs its own for one run.
+engine::GlobalSlot<PPSDKHub::GameHooks> gameHooks("facade: game hooks",
+                                                 PPSDKHub::GameHooks{[] { return false; }, [] {}});
+const PPSDKHub::GameHooks& Hooks() {
+    static const PPSDKHub::GameHooks none;
+    const PPSDKHub::GameHooks* h = gameHooks.get();
+    return h ? *h : none;
 }
 
 }  // namespace
@@ -67,7 +72,9 @@ bool PPSDKHub::CashOpen() {
     return KovNS::KovApi::GetKovStatus() == KovNS::KovStatus::KOV_OPEN;
 }
 
-void PPSDKHub::InstallGameHooks(GameHooks hooks) { Hooks() = std::move(hooks); }
+void PPSDKHub::RegisterGameHooks(GameHooks hooks) { gameHooks.SetFallback(std::move(hooks)); }
+
+void PPSDKHub::InstallGameHooks(GameHooks hooks) { gameHooks.Install(std::move(hooks)); }
 
 bool PPSDKHub::PhonePrizeReached() {
     // Through the installed facade when there is one (what the screens see), else the SDK.

@@ -51,7 +51,11 @@ public:
     struct GameHooks {
         std::function<bool()> isHide;
         std::function<void()> setHide;
+        explicit operator bool() const { return isHide || setHide; }
     };
+    // The facade's register call registers the game's data manager; a test installs its own for
+    // one engine run (empty hooks put back the registered ones).
+    static void RegisterGameHooks(GameHooks hooks);
     static void InstallGameHooks(GameHooks hooks);
     static bool IsHide();
     static void SetHide();

@@ -12,6 +12,7 @@
 #include "framework/util/Utility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "platform/core/Application.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -53,10 +54,8 @@ std::optional<Clock::time_point> FromMillisText(const std::string& text) {
     return FromMillis(ms, micros);
 }
 
-PPUtility::ProgressViewBinder& Binder() {
-    static PPUtility::ProgressViewBinder binder;
-    return binder;
-}
+// The cash screens register theirs; a test installs its own for one engine run.
+engine::GlobalSlot<PPUtility::ProgressViewBinder> progressViewBinder("facade: progress view binder");
 
 }  // namespace
 
@@ -180,7 +179,9 @@ void PPUtility::SetHeight(engine::Transform* ui, float height) {
     ui->SetSizeDelta({ui->sizeDelta().x, height});
 }
 
-void PPUtility::InstallProgressViewBinder(ProgressViewBinder binder) { Binder() = std::move(binder); }
+void PPUtility::RegisterProgressViewBinder(ProgressViewBinder binder) { progressViewBinder.SetFallback(std::move(binder)); }
+
+void PPUtility::InstallProgressViewBinder(ProgressViewBinder binder) { progressViewBinder.Install(std::move(binder)); }
 
 void PPUtility::ShowProgressView(const std::map<std::string, std::string>& map, std::function<void()> callback) {
     if (map.find("id") == map.end()) return;
@@ -192,8 +193,8 @@ void PPUtility::ShowProgressView(const std::map<std::string, std::string>& map, 
     auto prefab = LoadPrefab(PPWidgetConfig::PPTruthProgress);
     engine::GameObject* view = prefab ? prefab->Instantiate(canvas) : nullptr;
     if (!view) return;
-    if (Binder())
-        Binder()(&view->transform(), map, std::move(callback));
+    if (const ProgressViewBinder* binder = progressViewBinder.get())
+        (*binder)(&view->transform(), map, std::move(callback));
     else
         engine::Log::Warning("PPUtility: nothing fills the progress view");
 }

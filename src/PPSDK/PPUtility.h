@@ -68,9 +68,11 @@ public:
     // Opens "PPPrefabs/PPTruthProgress" under the scene's "Canvas" for a map holding "id"; the
     // view's own component receives the map and the callback. Without "id" nothing happens.
     static void ShowProgressView(const std::map<std::string, std::string>& map, std::function<void()> callback);
-    // Where the progress view's component takes over (installed by the cash screens).
+    // Where the progress view's component takes over: registered by the cash screens, installed
+    // for one engine run by a test (an empty one puts back what was registered).
     using ProgressViewBinder = std::function<void(engine::Transform* view, const std::map<std::string, std::string>& map,
                                                   std::function<void()> callback)>;
+    static void RegisterProgressViewBinder(ProgressViewBinder binder);
     static void InstallProgressViewBinder(ProgressViewBinder binder);
 };
 

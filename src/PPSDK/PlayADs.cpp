@@ -114,7 +114,7 @@ void PlayADs::OnNoThanks() {
 
 void PlayADs::ShowNopop(const std::string&, float, std::function<void()>) { Say("ShowNopop"); }
 
-void PlayADs::onRewardedVideoAdPlayStart(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onRewardedVideoAdPlayStart(const std::string&) {
     Say("onRewardedVideoAdPlayStart");
 }
 
@@ -122,30 +122,30 @@ void PlayADs::onRewardedVideoAdPlayFail(const std::string&, const std::string&, 
     Say("onRewardedVideoAdPlayFail");
 }
 
-void PlayADs::onRewardedVideoAdPlayClosed(const std::string&, bool isReward, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onRewardedVideoAdPlayClosed(const std::string&, bool isReward) {
     Say("onRewardedVideoAdPlayClosed");
     if (isReward) RunAction();
 }
 
-void PlayADs::onRewardedVideoAdPlayClicked(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onRewardedVideoAdPlayClicked(const std::string&) {
     Say("onRewardedVideoAdPlayClicked");
 }
 
-void PlayADs::onInterstitialAdShow(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onInterstitialAdShow(const std::string&) {
     Say("onInterstitialAdShow");
 }
 
-void PlayADs::onInterstitialAdClose(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onInterstitialAdClose(const std::string&) {
     Say("onInterstitialAdClose");
     RunAction();
 }
 
-void PlayADs::onInterstitialAdClick(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {
+void PlayADs::onInterstitialAdClick(const std::string&) {
     Say("onInterstitialAdClick");
 }
 
-void PlayADs::onAdImpress(const std::string&, const LumenSDKNS::CallbackInfoPtr&) { Say("onAdImpress"); }
-void PlayADs::onAdClick(const std::string&, const LumenSDKNS::CallbackInfoPtr&) { Say("onAdClick"); }
+void PlayADs::onAdImpress(const std::string&) { Say("onAdImpress"); }
+void PlayADs::onAdClick(const std::string&) { Say("onAdClick"); }
 
 }  // namespace PPSDK
 

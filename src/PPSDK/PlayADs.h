@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "PPSDK/AdPlayers.h"
+#include "PPSDK/AdPlayer.h"
 #include "PPSDK/IKovPPAds.h"
 #include "PPSDK/PPType.h"
 #include "platform/core/Object.h"
@@ -46,21 +46,20 @@ public:
     void ShowNopop(const std::string& currency, float value, std::function<void()> animEndCallback) override;
 
     // IRewardedAdsPlayer
-    void onRewardedVideoAdPlayStart(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onRewardedVideoAdPlayStart(const std::string& unitId) override;
     void onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,
-                                     const LumenSDKNS::CallbackInfoPtr& info) override;
-    void onRewardedVideoAdPlayClicked(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward) override;
+    void onRewardedVideoAdPlayClicked(const std::string& unitId) override;
 
     // IIntersAdsPlayer
-    void onInterstitialAdShow(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
-    void onInterstitialAdClose(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
-    void onInterstitialAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onInterstitialAdShow(const std::string& unitId) override;
+    void onInterstitialAdClose(const std::string& unitId) override;
+    void onInterstitialAdClick(const std::string& unitId) override;
 
     // IBannerAdsPlayer
-    void onAdImpress(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
-    void onAdClick(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onAdImpress(const std::string& unitId) override;
+    void onAdClick(const std::string& unitId) override;
 
 private:
     void RunAction();

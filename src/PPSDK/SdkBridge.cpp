@@ -1,17 +1,19 @@
-// The facade's register call: its components, and the bridge between the two SDKs (the redeem
-// SDK's analytics go to the ad SDK's event log, its debug lines follow the ad SDK's debug flag,
-// and the boot step that starts the hub builds it).
+// The facade's register call: its components, the bridge between the two SDKs (the redeem SDK's
+// analytics go to the ad SDK's event log, its debug lines follow the ad SDK's debug flag), the
+// boot step that starts the hub, and the game's cash port.
+#include "PPSDK/GameCashPort.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPSDKLayer.h"
 #include "ad_sdk/front/AdSdkLayer.h"
 #include "ad_sdk/front/LumenSDK.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "framework/boot/FrameworkSeams.h"
+#include "game/GameLayer.h"
+#include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
 #include "redeem_sdk/KovAnalytics.h"
 #include "redeem_sdk/KovBase.h"
 #include "redeem_sdk/RedeemSdkLayer.h"
-#include "services/ServicesLayer.h"
 
 DECLARE_LAYER_COMPONENTS(PPSDK);
 
@@ -19,7 +21,7 @@ namespace PPSDK {
 
 void RegisterPPSDKLayer() {
     static const bool done = [] {
-        RegisterServicesLayer();
+        RegisterGameLayer();  // runs the services' call too
         KovNS::RegisterRedeemSdkLayer();
         LumenSDKNS::RegisterAdSdkLayer();
         RegisterLayerComponents_PPSDK();
@@ -28,7 +30,11 @@ void RegisterPPSDKLayer() {
             LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
         });
         KovNS::KovBase::SetDebugSource([] { return LumenSDKNS::LumenSDKBase::debug; });
-        FrameworkSeams::InstallHubStarter([] { PPSDKHub::Instance(); });
+        FrameworkSeams::RegisterHubStarter([] { PPSDKHub::Instance(); });
+        CashPort::Register(&GameCashPort::Instance());
+        // The ad players hide the phone prize through the game's flag.
+        PPSDKHub::RegisterGameHooks({[] { return DataManager::Instance().IsHide; },
+                                    [] { DataManager::Instance().SetHide(); }});
         return true;
     }();
     (void)done;

@@ -1,5 +1,6 @@
 #include "app/AutoplayCashOut.h"
 
+#include "PPSDK/PPSDKHub.h"
 #include "cash_screens/CashOutFlow.h"
 #include "cash_screens/CashOut_P.h"
 #include "cash_screens/CashSuccess_P.h"
@@ -51,7 +52,7 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
             run_.WaitRealTime("the cash-out answer");
         } else if (cashOut->mailText && cashOut->mailText->text.empty()) {
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out (no mail bound yet)");
-        } else if (submittedFrom_.get() != cashOut && !cashout::CashOpen() &&
+        } else if (submittedFrom_.get() != cashOut && !PPSDK::PPSDKHub::CashOpen() &&
                    (engine::Time::frameCount() < kCashWaitFrames || engine::Http::InFlight() > 0)) {
             // The cash layer opens on the configuration's answer: real seconds, not frames.
             run_.WaitRealTime("the cash layer to open");

@@ -19,7 +19,7 @@ public:
     engine::Ref<engine::Text> moneyUnitText;  // optional
     engine::Ref<engine::Text> descText;
     int index = 1;
-    std::optional<KovNS::KovItem> item;
+    std::optional<PPSDK::KovItem> item;
 
     void Awake() override;
     void Update() override;

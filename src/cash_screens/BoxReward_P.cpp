@@ -213,11 +213,11 @@ void BoxReward_P::SendFinalEvent() {
         Close();
         return;
     }
-    const KovNS::CanShowResult result = ads->SendEvent(this, this, PPSDK::PPCurrencyCofig::coin, eventName);
+    const PPSDK::CanShowResult result = ads->SendEvent(this, this, PPSDK::PPCurrencyCofig::coin, eventName);
     // Only a collect panel reports back (and closes these boxes); any other answer leaves them
     // without a way out, so they close now.
-    const bool panel = result.canShow && (result.pickCondition == KovNS::PickCondition::ad ||
-                                          result.pickCondition == KovNS::PickCondition::direct);
+    const bool panel = result.canShow && (result.pickCondition == PPSDK::PickCondition::ad ||
+                                          result.pickCondition == PPSDK::PickCondition::direct);
     if (!panel && IsRunning()) {
         engine::Log::Info("BoxReward_P: \"" + eventName + "\" opened no collect panel; the boxes close");
         Close();
@@ -250,7 +250,7 @@ void BoxReward_P::onRewardedVideoAdPlayFail(const std::string&, const std::strin
     SetActive(noThanksBtn.get(), true);
 }
 
-void BoxReward_P::onRewardedVideoAdPlayClosed(const std::string&, bool isReward, const LumenSDKNS::CallbackInfoPtr&) {
+void BoxReward_P::onRewardedVideoAdPlayClosed(const std::string&, bool isReward) {
     engine::Log::Info(std::string("++++++++++++++++onRewardedVideoAdPlayClosed：") + (isReward ? "True" : "False"));
     // One video, one answer: a repeated close would hand out keys for nothing.
     if (!videoPending_) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PPSDK/AdPlayers.h"
+#include "PPSDK/AdPlayer.h"
 #include "PPSDK/IKovPPAds.h"
 #include "cash_screens/WalletType.h"
 #include "platform/core/Coroutine.h"
@@ -81,12 +81,11 @@ public:
     std::string Headline() const;
 
     // Rewarded video for keys.
-    void onRewardedVideoAdPlayStart(const std::string&, const LumenSDKNS::CallbackInfoPtr&) override {}
+    void onRewardedVideoAdPlayStart(const std::string&) override {}
     void onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,
-                                     const LumenSDKNS::CallbackInfoPtr& callbackInfo) override;
-    void onRewardedVideoAdPlayClicked(const std::string&, const LumenSDKNS::CallbackInfoPtr&) override {}
+    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward) override;
+    void onRewardedVideoAdPlayClicked(const std::string&) override {}
 
     // The final reward's collect panel reports here.
     void OnCollectAdFinish(bool bSuc) override;

@@ -9,7 +9,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "framework/boot/GI.h"
 #include "framework/tasks/ICoroutineManager.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Settings.h"
@@ -20,11 +20,6 @@
 namespace cashout {
 
 using PPSDK::PPWidgetConfig;
-
-bool CashOpen() {
-    auto* f = Facade();
-    return f && f->CurStatus() == KovNS::KovStatus::KOV_OPEN;
-}
 
 std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
 
@@ -71,7 +66,7 @@ UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallb
 
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
 
-void MarkRedeemed(const KovNS::KovItem& item) {
+void MarkRedeemed(const PPSDK::KovItem& item) {
     engine::Settings::SetString(RedeemedKey(item.name), FloatText(item.value));
     if (Vorelle::IEventOperation* scene = GI::EventCtrl())
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
@@ -100,7 +95,7 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         return Start::InFlight;
     }
     PPSDK::IKovPPAds* facade = Facade();
-    if (!facade || facade->CurStatus() != KovNS::KovStatus::KOV_OPEN) {
+    if (!facade || facade->CurStatus() != PPSDK::KovStatus::KOV_OPEN) {
         engine::Log::Warning("cash-out: the redeem SDK is not open; nothing stored, nothing sent");
         Toast(kNotOpen);
         return Start::NotOpen;
@@ -141,7 +136,7 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         },
         [flag, amount, onFailed](long code, const std::string& message) mutable {
             *flag = false;
-            if (code == KovNS::KovCallbackManager::REVIEW_UNKNOWN || code == KovNS::KovCallbackManager::REVIEW_PENDING) {
+            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING) {
                 // Remembered so the later answer of the resend can be matched to this request.
                 if (PPSDK::IKovPPAds* f = Facade())
                     if (auto p = f->GetPendingCashOut("coin"))

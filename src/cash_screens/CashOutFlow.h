@@ -15,7 +15,6 @@ namespace cashout {
 using cash_screens::Facade;
 using cash_screens::MaskMail;
 using cash_screens::Toast;
-bool CashOpen();
 
 // "f2": two decimals, "." whatever the locale.
 std::string MoneyF2(double value);
@@ -38,7 +37,7 @@ constexpr const char* kOnItsWayKey = "CashOutOnItsWayKey";
 std::string RedeemedKey(const std::string& itemName);
 // A redemption of `item` was accepted: its mark is stored (its value in default float form) and
 // the scene hears RefreshCashProgress("Amazon"), the currency this event has always named.
-void MarkRedeemed(const KovNS::KovItem& item);
+void MarkRedeemed(const PPSDK::KovItem& item);
 
 // Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
 UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},

@@ -71,7 +71,7 @@ void CashOut_P::Submit() {
             Close();
         },
         [this](long code, const std::string&) {
-            if (code == KovNS::KovCallbackManager::REVIEW_UNKNOWN || code == KovNS::KovCallbackManager::REVIEW_PENDING)
+            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING)
                 OpenReview();
         });
     if (started == cashout::CashOutRequest::Start::Pending) OpenReview();

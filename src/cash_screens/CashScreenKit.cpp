@@ -14,29 +14,28 @@ namespace cash_screens {
 
 PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
 
-bool CashOpen() { return PPSDK::PPSDKHub::Instance().IsOpen(); }
 
 float Cash(const std::string& currency) {
     PPSDK::IKovPPAds* f = Facade();
     return f ? f->GetCash(currency) : 0.0f;
 }
 
-std::optional<KovNS::KovItem> Item(const std::string& currency, int index) {
+std::optional<PPSDK::KovItem> Item(const std::string& currency, int index) {
     PPSDK::IKovPPAds* f = Facade();
     if (!f) return std::nullopt;
     return f->GetKovItemByIndex(currency, index);
 }
 
-std::optional<std::vector<KovNS::KovItem>> Items(const std::string& currency) {
+std::optional<std::vector<PPSDK::KovItem>> Items(const std::string& currency) {
     PPSDK::IKovPPAds* f = Facade();
     if (!f) return std::nullopt;
     return f->GetAllItems(currency);
 }
 
-std::optional<KovNS::KovItem> CashOutTarget() { return Item(PPSDK::PPCurrencyCofig::coin, 0); }
+std::optional<PPSDK::KovItem> CashOutTarget() { return Item(PPSDK::PPCurrencyCofig::coin, 0); }
 
 bool TargetReached() {
-    const std::optional<KovNS::KovItem> target = CashOutTarget();
+    const std::optional<PPSDK::KovItem> target = CashOutTarget();
     return target && Cash(PPSDK::PPCurrencyCofig::coin) >= target->value;
 }
 

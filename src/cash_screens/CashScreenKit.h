@@ -19,16 +19,15 @@ namespace cash_screens {
 
 // The hub's facade, or null when none is installed.
 PPSDK::IKovPPAds* Facade();
-bool CashOpen();
 // 0 without a facade.
 float Cash(const std::string& currency);
 // The balance in whole cents, as a cash-out of it is sent; 0 without a facade.
 int64_t CashCents(const std::string& currency);
-std::optional<KovNS::KovItem> Item(const std::string& currency, int index);
-std::optional<std::vector<KovNS::KovItem>> Items(const std::string& currency);
+std::optional<PPSDK::KovItem> Item(const std::string& currency, int index);
+std::optional<std::vector<PPSDK::KovItem>> Items(const std::string& currency);
 
 // The cash-out target: "coin" store item 0. A missing item is a target not reached.
-std::optional<KovNS::KovItem> CashOutTarget();
+std::optional<PPSDK::KovItem> CashOutTarget();
 bool TargetReached();
 // "CashOutMoneyKey" holds an amount: a request is on its way.
 bool RequestPending();

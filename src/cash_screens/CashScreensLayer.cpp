@@ -1,7 +1,7 @@
 #include "cash_screens/CashScreensLayer.h"
 
+#include "PPSDK/PPSDKLayer.h"
 #include "cash_screens/WoodProgress_PP.h"
-#include "game/GameLayer.h"
 #include "platform/core/Registry.h"
 
 DECLARE_LAYER_COMPONENTS(cash_screens);
@@ -10,7 +10,7 @@ namespace cash_screens {
 
 void RegisterCashScreensLayer() {
     static const bool done = [] {
-        RegisterGameLayer();
+        PPSDK::RegisterPPSDKLayer();
         RegisterLayerComponents_cash_screens();
         WoodProgress_PP::InstallAsProgressView();
         return true;

@@ -24,7 +24,7 @@ std::string Cash_P::TipText() const {
 
 void Cash_P::Init(const std::any& param) {
     UIMonoBehaviour::Init(param);
-    if (const auto* given = std::any_cast<KovNS::KovItem>(&param)) {
+    if (const auto* given = std::any_cast<PPSDK::KovItem>(&param)) {
         item = *given;
     } else {
         engine::Log::Warning("Cash_P: opened without a store item");

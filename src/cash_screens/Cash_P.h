@@ -22,7 +22,7 @@ public:
     engine::Ref<engine::Text> withdrawTipText;
     engine::Ref<engine::Text> tipText;
     engine::Ref<engine::Text> moneyUnitText;
-    KovNS::KovItem item;
+    PPSDK::KovItem item;
 
     void Awake() override;
     void Init(const std::any& param) override;

@@ -43,13 +43,13 @@ void CollectPanelCtrl_PP::Init(const std::any& param) {
         result = given->result;
         player = given->player;
         closeCallback = given->collect;
-    } else if (const auto* answer = std::any_cast<KovNS::CanShowResult>(&param)) {
+    } else if (const auto* answer = std::any_cast<PPSDK::CanShowResult>(&param)) {
         result = *answer;
     } else {
         engine::Log::Warning("CollectPanelCtrl_PP: opened without the facade's answer; it shows nothing and collects nothing");
         result.reset();
     }
-    if (result) SetShown(adImage, result->pickCondition != KovNS::PickCondition::direct);
+    if (result) SetShown(adImage, result->pickCondition != PPSDK::PickCondition::direct);
 }
 
 void CollectPanelCtrl_PP::Start() {
@@ -79,7 +79,7 @@ void CollectPanelCtrl_PP::ClickCollect() {
     if (noTanksBtn) noTanksBtn->interactable = false;
     SetShown(BtnFPX, false);
 
-    if (result->pickCondition == KovNS::PickCondition::direct) {
+    if (result->pickCondition == PPSDK::PickCondition::direct) {
         ShowPPTween();
         return;
     }
@@ -113,8 +113,8 @@ void CollectPanelCtrl_PP::EndWithoutCash(bool tell) {
     Close();
 }
 
-void CollectPanelCtrl_PP::onRewardedVideoAdPlayStart(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {}
-void CollectPanelCtrl_PP::onRewardedVideoAdPlayClicked(const std::string&, const LumenSDKNS::CallbackInfoPtr&) {}
+void CollectPanelCtrl_PP::onRewardedVideoAdPlayStart(const std::string&) {}
+void CollectPanelCtrl_PP::onRewardedVideoAdPlayClicked(const std::string&) {}
 
 void CollectPanelCtrl_PP::onRewardedVideoAdPlayFail(const std::string&, const std::string& code,
                                                     const std::string& message) {
@@ -125,8 +125,7 @@ void CollectPanelCtrl_PP::onRewardedVideoAdPlayFail(const std::string&, const st
     EndWithoutCash(true);
 }
 
-void CollectPanelCtrl_PP::onRewardedVideoAdPlayClosed(const std::string&, bool isReward,
-                                                      const LumenSDKNS::CallbackInfoPtr&) {
+void CollectPanelCtrl_PP::onRewardedVideoAdPlayClosed(const std::string&, bool isReward) {
     // A second close of the same video finds the panel no longer waiting.
     if (!waitingVideo_) return;
     waitingVideo_ = false;

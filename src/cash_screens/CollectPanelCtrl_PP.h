@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "PPSDK/AdPlayers.h"
+#include "PPSDK/AdPlayer.h"
 #include "PPSDK/IKovPPAds.h"
 #include "cash_screens/WalletType.h"
 #include "platform/core/Coroutine.h"
@@ -38,7 +38,7 @@ public:
     engine::Ref<engine::GameObject> flyObj;
     WalletType walletType = WalletType::PayPal;
     std::function<void()> closeCallback;
-    std::optional<KovNS::CanShowResult> result;
+    std::optional<PPSDK::CanShowResult> result;
     int32_t count = 10;
     bool isClose = false;
     engine::Ref<engine::GameObject> BtnFPX;
@@ -58,12 +58,11 @@ public:
     void ClickThanks();
 
     // Rewarded video (only the one this panel asked for counts, and only its first outcome).
-    void onRewardedVideoAdPlayStart(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onRewardedVideoAdPlayStart(const std::string& unitId) override;
     void onRewardedVideoAdPlayFail(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward,
-                                     const LumenSDKNS::CallbackInfoPtr& info) override;
-    void onRewardedVideoAdPlayClicked(const std::string& unitId, const LumenSDKNS::CallbackInfoPtr& info) override;
+    void onRewardedVideoAdPlayClosed(const std::string& unitId, bool isReward) override;
+    void onRewardedVideoAdPlayClicked(const std::string& unitId) override;
 
     void CollectAndClose(bool isReward);
     void ShowPPTween();

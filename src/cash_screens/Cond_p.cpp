@@ -5,7 +5,7 @@
 #include "framework/util/Utility.h"
 #include "platform/core/Registry.h"
 
-void Cond_p::SetItemData(int index, const KovNS::KovItemCondition& condition) {
+void Cond_p::SetItemData(int index, const PPSDK::KovItemCondition& condition) {
     const cash_screens::Progress p =
         cash_screens::ConditionProgress(PPSDK::CashItems::GetNowValue(condition), condition.value);
     if (progressSlider) progressSlider->SetValue(p.fill);

@@ -18,5 +18,5 @@ public:
     engine::Ref<engine::Text> contentText;
     engine::Ref<engine::Text> progressText;
 
-    void SetItemData(int index, const KovNS::KovItemCondition& condition);
+    void SetItemData(int index, const PPSDK::KovItemCondition& condition);
 };

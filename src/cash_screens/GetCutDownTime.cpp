@@ -46,7 +46,7 @@ void GetCutDownTime::Awake() {
 }
 
 void GetCutDownTime::Check() {
-    if (PPSDK::PPSDKHub::Instance().CurStatus() != KovNS::KovStatus::KOV_OPEN) return;
+    if (PPSDK::PPSDKHub::Instance().CurStatus() != PPSDK::KovStatus::KOV_OPEN) return;
     asked_ = true;
     StartCoroutine(PPSDK::PPUtility::GetSeverTime(
         [this](PPSDK::PPUtility::TimePoint now) { OnServerTime(UtcDateTime::FromTimePoint(now)); }));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Object.h"
 
 class GetCutDownTime : public engine::Component {

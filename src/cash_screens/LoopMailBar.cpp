@@ -114,7 +114,7 @@ std::string LoopMailBar::GetEmail() {
     const auto items = cash_screens::Items(amazon ? PPSDK::PPCurrencyCofig::amazon : PPSDK::PPCurrencyCofig::coin);
     if (!items || items->empty()) return {};
     const std::string& name = mailConfig[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(mailConfig.size())))];
-    const KovNS::KovItem& item = (*items)[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(items->size())))];
+    const PPSDK::KovItem& item = (*items)[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(items->size())))];
     return Vorelle::Utility::String::Format(kLineFormat, name, cash_screens::FloatText(item.value),
                                             amazon ? "Amazon" : "Paypal");
 }

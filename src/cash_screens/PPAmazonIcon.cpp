@@ -4,7 +4,7 @@
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/GetCutDownTime.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/widgets/Button.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "PPSDK/AdPlayers.h"
+#include "PPSDK/AdPlayer.h"
 #include "PPSDK/PPSDKHub.h"
 #include "framework/boot/GI.h"
 #include "framework/scenes/SceneController.h"
@@ -27,10 +27,10 @@ void PPLoadingPanel::Start() {
     if (IAudioManager* audio = GI::AudioMgr()) audio->PlayBGM(kBgm, true);
     // An outcome that came before this screen (a second visit) is not raised again.
     switch (PPSDK::PPSDKHub::Instance().CurStatus()) {
-        case KovNS::KovStatus::KOV_OPEN:
+        case PPSDK::KovStatus::KOV_OPEN:
             OnInitPPComplated();
             return;
-        case KovNS::KovStatus::KOV_CLOSE:
+        case PPSDK::KovStatus::KOV_CLOSE:
             OnInitFailed();
             return;
         default:
@@ -49,7 +49,7 @@ void PPLoadingPanel::OnDestroy() {
 engine::Routine PPLoadingPanel::WaitForStart(double seconds) {
     co_await engine::WaitSeconds(static_cast<float>(seconds));
     // Once the redeem SDK is loading, its own passes decide; only one never started is given up.
-    if (decided_ || PPSDK::PPSDKHub::Instance().CurStatus() != KovNS::KovStatus::NOT_INIT) co_return;
+    if (decided_ || PPSDK::PPSDKHub::Instance().CurStatus() != PPSDK::KovStatus::NOT_INIT) co_return;
     engine::Log::Warning("PPLoadingPanel: the cash layer did not start within " +
                          std::to_string(static_cast<int>(std::lround(seconds))) + " s; going on without it");
     OnInitFailed();

@@ -4,6 +4,7 @@
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "framework/boot/GI.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
@@ -13,13 +14,10 @@
 #include "services/IUIManager.h"
 
 namespace {
-PPTipCash::Countdown& CountdownSource() {
-    static PPTipCash::Countdown source;
-    return source;
-}
+engine::GlobalSlot<PPTipCash::Countdown> countdownSource("cash screens: tip countdown");
 }  // namespace
 
-void PPTipCash::InstallCountdown(Countdown countdown) { CountdownSource() = std::move(countdown); }
+void PPTipCash::InstallCountdown(Countdown countdown) { countdownSource.Install(std::move(countdown)); }
 
 void PPTipCash::Awake() {
     if (closeBtn) closeBtn->onClick.AddListener(this, [this] { ClickClose(); });
@@ -32,9 +30,9 @@ void PPTipCash::Start() { UpdateBtnText(); }
 void PPTipCash::Update() {
     if (!cutTimeText) return;
     // The wallet countdown, unless another source was installed.
-    const Countdown& source = CountdownSource();
+    const Countdown* source = countdownSource.get();
     const std::optional<int64_t> left =
-        source ? source()
+        source ? (*source)()
                : (GetCutDownTime::Running() ? std::optional<int64_t>(GetCutDownTime::LeftSeconds()) : std::nullopt);
     if (left && *left >= 0) cutTimeText->text = PPSDK::PPUtility::GetCutDownTimeStr(*left, kTimeFormat);
 }

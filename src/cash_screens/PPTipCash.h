@@ -19,7 +19,7 @@ public:
     static constexpr const char* kTimeFormat = "Time left:{0:D2}:{1:D2}:{2:D2}";
 
     // Seconds left while a countdown runs, none while it does not; nothing installed: the
-    // wallet countdown (GetCutDownTime).
+    // wallet countdown (GetCutDownTime). Lasts one engine run.
     using Countdown = std::function<std::optional<int64_t>()>;
     static void InstallCountdown(Countdown countdown);
 

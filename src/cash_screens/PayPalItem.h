@@ -21,7 +21,7 @@ public:
     engine::Ref<engine::Image> completeImage;  // optional: the redeemed mark
     bool isRefreshTiptext = false;
     int index = 1;
-    std::optional<KovNS::KovItem> item;
+    std::optional<PPSDK::KovItem> item;
     std::string overStr;
 
     void Awake() override;

@@ -1,6 +1,6 @@
 #include "cash_screens/TruthScort_P.h"
 
-#include "PPSDK/AdPlayers.h"
+#include "PPSDK/AdPlayer.h"
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
@@ -20,7 +20,7 @@ void TruthScort_P::HideObj(PPSDK::ADEventBase&) { Refresh(); }
 void TruthScort_P::Refresh() {
     const auto item = cash_screens::Item(PPSDK::PPCurrencyCofig::iPhone12Pro, 0);
     if (!item || item->conditions.empty()) return;
-    const KovNS::KovItemCondition& first = item->conditions.front();
+    const PPSDK::KovItemCondition& first = item->conditions.front();
     const cash_screens::Progress p = cash_screens::ConditionProgress(PPSDK::CashItems::GetNowValue(first), first.value);
     if (progressText) progressText->text = p.Text();
     if (progressSlider) progressSlider->SetValue(p.fill);

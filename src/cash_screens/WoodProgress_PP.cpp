@@ -48,7 +48,7 @@ void WoodProgress_PP::SetItemData(const std::map<std::string, std::string>& map)
 }
 
 void WoodProgress_PP::InstallAsProgressView() {
-    PPSDK::PPUtility::InstallProgressViewBinder(
+    PPSDK::PPUtility::RegisterProgressViewBinder(
         [](engine::Transform* view, const std::map<std::string, std::string>& map, std::function<void()> callback) {
             auto* progress = view ? view->gameObject()->GetComponent<WoodProgress_PP>() : nullptr;
             if (!progress) {

@@ -1,22 +1,20 @@
 #include "game/GameLayer.h"
 
-#include "PPSDK/PPSDKLayer.h"
 #include "framework/scenes/GameScene.h"
 #include "framework/util/TypeName.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "services/BackButton.h"
+#include "services/ServicesLayer.h"
 
 DECLARE_LAYER_COMPONENTS(game);
 
 void RegisterGameLayer() {
     static const bool done = [] {
-        PPSDK::RegisterPPSDKLayer();
+        RegisterServicesLayer();
         RegisterLayerComponents_game();
         InstallDataManagerSeams();
-        InstallScreenSeamsReset();
-        InstallWinCashLayerReset();
         // The board's buttons ignore input while a piece flies or the win sequence runs; so does back.
         SetBackBusyCheck([] {
             return engine::SceneManager::ActiveSceneName() == Vorelle::ShortTypeName(typeid(GameScene)) &&

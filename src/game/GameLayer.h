@@ -1,10 +1,8 @@
 #pragma once
-// Runs the facade's register call, then registers the game's component types (board, help,
-// screens, win panels) and installs the game's seams (GI.Data, the facade's hide-prize flag) and
-// their shutdown resets. Idempotent.
+// Runs the services' register call, then registers the game's component types (board, help,
+// screens, win panels) and has the framework build the game's data at boot. Idempotent. The
+// facade registers the game's cash port.
 void RegisterGameLayer();
 
-// Parts of it, defined beside what they install.
+// Part of it, defined beside the data it installs (and whose reset it installs).
 void InstallDataManagerSeams();
-void InstallScreenSeamsReset();
-void InstallWinCashLayerReset();

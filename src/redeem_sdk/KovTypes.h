@@ -1,5 +1,7 @@
 #pragma once
 // Small value types of the redeem SDK.
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace KovNS {
@@ -33,6 +35,50 @@ struct ValueLimit {
     CashRuleManagerType cashRuleManagerType = CashRuleManagerType::Unknow;
     float minLimit = 0;
     float maxLimit = 0;
+};
+
+// ---- cash-out records (KovCallbackManager keeps them; the facade hands them to the screens) ----
+
+using ReviewSuccessDelegate = std::function<void(const std::string& result, int64_t timestamp)>;
+using ReviewFailDelegate = std::function<void(long code, const std::string& errorMsg)>;
+
+// A cash-out request sent (or about to be sent) whose answer has not been applied yet.
+struct PendingCashOut {
+    std::string submissionId;
+    std::string currency;
+    std::string itemName;
+    float value = 0;          // as sent
+    double exactValue = 0;    // what an acceptance takes off the balance: whole cents
+    int64_t createdAt = 0;    // Unix seconds
+    std::string body;         // the JSON text sent, unchanged on every resend
+};
+
+// What a review answer says about one pending cash-out, read before anything is booked.
+struct ReviewAnswer {
+    enum class Kind { Accepted, Refused, Unknown };
+    Kind kind = Kind::Unknown;
+    std::string reviewId;   // accepted
+    int64_t timestamp = 0;  // accepted
+    std::string text;       // refused: the server's reason; unknown: why the answer is not definite
+};
+
+// How the last cash-out of a currency ended once it had a definite answer (kept until the next
+// one ends), so a screen that saw only "unknown" can settle its own bookkeeping later.
+struct SettledCashOut {
+    std::string submissionId;
+    bool accepted = false;
+    std::string reviewId;   // accepted only
+    int64_t timestamp = 0;  // the server's acceptance time (Unix seconds), accepted only
+    std::string message;    // the refusal's reason, refused only
+};
+
+// Failure codes of a cash-out a caller can tell apart.
+struct ReviewCodes {
+    static constexpr long REVIEW_REFUSED = -1;     // the server refused: nothing taken, may submit again
+    static constexpr long REVIEW_UNKNOWN = -2;     // no definite answer yet: kept and sent again
+    static constexpr long REVIEW_PENDING = -3;     // a cash-out of this currency awaits its answer: not sent
+    static constexpr long REVIEW_NOT_ENOUGH = -4;  // the balance does not cover the item: not sent
+    static constexpr long REVIEW_NOT_STORED = -5;  // the request could not be stored: not sent
 };
 
 }  // namespace KovNS

@@ -15,7 +15,7 @@ namespace {
 void InstallAssetsManagerHooks() {
     // Bundles may point into asset roots that a shutdown changes: forget them then.
     engine::Engine::AddShutdownHook([] { AssetsManager::Instance()->Reset(); });
-    FrameworkSeams::InstallAssetsManager([]() -> IAssetsManager* { return AssetsManager::Instance(); });
+    FrameworkSeams::RegisterAssetsManager([]() -> IAssetsManager* { return AssetsManager::Instance(); });
 }
 
 AssetsManager* AssetsManager::Instance() {

@@ -23,7 +23,7 @@ const char* kNullClip = "音效_clip为 null，请检测";
 
 void InstallAudioManagerSeam() {
     // GI only reads the manager: the persistent component registers itself when it is created.
-    FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
+    FrameworkSeams::RegisterAudioManager([] { return AudioManager::Instance(); });
 }
 
 IAudioManager* AudioManager::Instance() {

@@ -42,7 +42,7 @@ std::vector<std::string> SplitComma(const std::string& line) {
 }  // namespace
 
 void InstallConfigManagerSeam() {
-    FrameworkSeams::InstallConfigManager([] { return ConfigManager::Instance(); });
+    FrameworkSeams::RegisterConfigManager([] { return ConfigManager::Instance(); });
 }
 
 IConfigManager* ConfigManager::Instance() {

@@ -8,12 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
-#include "platform/core/Engine.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/input/EventSystem.h"
-#include "services/ServicesLayer.h"
 
 namespace {
 
@@ -36,10 +35,8 @@ bool ParseIntStrict(const std::string& text, int& out) {
     return ec == std::errc() && p == e && b != e;
 }
 
-GameUtility::RandomSource& Source() {
-    static GameUtility::RandomSource s;
-    return s;
-}
+// An installed source lasts until the engine shuts down; the next run draws from the default.
+engine::GlobalSlot<GameUtility::RandomSource> randomSource("services: random source");
 
 std::mt19937& Generator() {
     static std::mt19937 g{std::random_device{}()};
@@ -47,11 +44,6 @@ std::mt19937& Generator() {
 }
 
 }  // namespace
-
-void InstallGameUtilityReset() {
-    // An installed source lasts until the engine shuts down; the next run draws from the default.
-    engine::Engine::AddShutdownHook([] { Source() = {}; });
-}
 
 std::string GameUtility::ReadFileAllText(const std::string& path) {
     if (!engine::FileExists(path)) throw FileNotFoundError("Could not find file '" + path + "'");
@@ -106,11 +98,11 @@ std::optional<std::vector<std::string>> GameUtility::Split_Trim(const std::strin
 
 int GameUtility::RandomRange(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
-    if (auto& s = Source()) return s(min, maxExclusive);
+    if (const auto* s = randomSource.get()) return (*s)(min, maxExclusive);
     return std::uniform_int_distribution<int>(min, maxExclusive - 1)(Generator());
 }
 
-void GameUtility::SetRandomSource(RandomSource source) { Source() = std::move(source); }
+void GameUtility::SetRandomSource(RandomSource source) { randomSource.Install(std::move(source)); }
 
 bool GameUtility::IsPassProbability(int probability) { return probability >= RandomRange(1, 100); }
 

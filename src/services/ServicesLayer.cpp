@@ -18,7 +18,6 @@ void RegisterServicesLayer() {
         InstallVisratorHooks();
         InstallScreenShakeHooks();
         InstallBackButtonHandler();
-        InstallGameUtilityReset();
         return true;
     }();
     (void)done;

@@ -14,5 +14,3 @@ void InstallVisratorHooks();
 void InstallScreenShakeHooks();
 // Escape / the phone's back key (BackButton.h).
 void InstallBackButtonHandler();
-// Drops an installed random source when the engine shuts down.
-void InstallGameUtilityReset();

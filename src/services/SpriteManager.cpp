@@ -15,7 +15,7 @@ namespace {
 
 void InstallSpriteManagerHooks() {
     engine::Engine::AddShutdownHook([] { SpriteManager::Instance()->Reset(); });
-    FrameworkSeams::InstallSpriteManager([]() -> ISpriteManager* { return SpriteManager::Instance(); });
+    FrameworkSeams::RegisterSpriteManager([]() -> ISpriteManager* { return SpriteManager::Instance(); });
 }
 
 SpriteManager* SpriteManager::Instance() {

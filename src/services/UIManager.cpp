@@ -19,8 +19,8 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
 }  // namespace
 
 void InstallUIManagerHooks() {
-    FrameworkSeams::InstallUIManager([]() -> IUIManager* { return &UIManager::Instance(); });
-    FrameworkSeams::InstallCanvasHooks([] { UIManager::Instance().InitCanvas(); },
+    FrameworkSeams::RegisterUIManager([]() -> IUIManager* { return &UIManager::Instance(); });
+    FrameworkSeams::RegisterCanvasHooks([] { UIManager::Instance().InitCanvas(); },
                                        [] { UIManager::Instance().ReleaseCanvas(); });
     engine::Engine::AddShutdownHook([] { UIManager::Instance().Reset(); });
 }

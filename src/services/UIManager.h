@@ -23,7 +23,7 @@ public:
     int GetPanelCount() const override { return static_cast<int>(panels.size()); }
     void Alert(const std::string& message, const PanelTemplate& prefab = nullptr) override;
     // Takes a closing panel off the list.
-    void RemovePanel(UIMonoBehaviour* panel);
+    void RemovePanel(UIMonoBehaviour* panel) override;
 
     // Makes `canvas` the panel parent (a host without scenes, tests).
     void SetMainCanvas(engine::GameObject* canvas) { m_mainCanvas = canvas; }

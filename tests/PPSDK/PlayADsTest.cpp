@@ -45,16 +45,16 @@ struct WatchedCounter {
 // A screen of its own asking for videos, to see what the players forward.
 struct RecordingScreen : PPSDK::IRewardedAdsPlayer {
     std::vector<std::string> calls;
-    void onRewardedVideoAdPlayStart(const std::string& u, const LumenSDKNS::CallbackInfoPtr&) override {
+    void onRewardedVideoAdPlayStart(const std::string& u) override {
         calls.push_back("start " + u);
     }
     void onRewardedVideoAdPlayFail(const std::string& u, const std::string& code, const std::string&) override {
         calls.push_back("fail " + u + " " + code);
     }
-    void onRewardedVideoAdPlayClosed(const std::string& u, bool isReward, const LumenSDKNS::CallbackInfoPtr&) override {
+    void onRewardedVideoAdPlayClosed(const std::string& u, bool isReward) override {
         calls.push_back(std::string("closed ") + u + (isReward ? " reward" : " none"));
     }
-    void onRewardedVideoAdPlayClicked(const std::string& u, const LumenSDKNS::CallbackInfoPtr&) override {
+    void onRewardedVideoAdPlayClicked(const std::string& u) override {
         calls.push_back("clicked " + u);
     }
 };

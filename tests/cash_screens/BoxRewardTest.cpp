@@ -24,7 +24,6 @@
 #include "framework/util/Utility.h"
 #include "game/data/DataManager.h"
 #include "game/win/PlayWin.h"
-#include "game/win/WinCashLayer.h"
 #include "game/win/WinPanelad.h"
 #include "platform/core/Object.h"
 #include "platform/ui/render/Canvas.h"
@@ -37,6 +36,7 @@
 #include "support/FakeCash.h"
 #include "support/PanelTaps.h"
 #include "support/RecordingAudio.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -590,7 +590,9 @@ namespace {
 // The cash path of a finished picture: the win panel hands over to the real reward boxes with the
 // level, and the level-complete panel follows them with the picture.
 TEST_F(BoxRewardTest, AFinishedPictureGoesThroughTheBoxesToTheLevelCompletePanel) {
-    WinCashLayer::InstallOpen([] { return true; });
+    testsupport::FakeCashPort cash;
+    cash.open = true;
+    cash.Install();
     DataManager::ResetInstance();
     DataManager::Instance().curLevel = 20;
     auto texture = std::make_shared<engine::Texture>(104, 89, engine::Color{0.2f, 0.6f, 0.9f, 1});
@@ -619,7 +621,6 @@ TEST_F(BoxRewardTest, AFinishedPictureGoesThroughTheBoxesToTheLevelCompletePanel
     EXPECT_EQ(facade->sent.back(), "OpenPP3");
     EXPECT_EQ(testsupport::TopPanel<BoxReward_P>(), nullptr);
     EXPECT_EQ(testsupport::TopPanel<WinPanelad>()->NomoSprite, picture);
-    WinCashLayer::InstallOpen({});
     DataManager::ResetInstance();
 }
 

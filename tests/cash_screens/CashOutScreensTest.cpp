@@ -15,7 +15,7 @@
 #include "cash_screens/Mail_P.h"
 #include "cash_screens/PPTipCash.h"
 #include "cash_screens/ReviewPro_P.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Slider.h"
 #include "redeem_sdk/KovCallbackManager.h"

@@ -8,7 +8,7 @@
 #include "cash_screens/Cash_P.h"
 #include "cash_screens/Mail_P.h"
 #include "cash_screens/ReviewPro_P.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/ui/render/Display.h"
 #include "support/HeadlessDisplay.h"
 

@@ -17,7 +17,7 @@
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/GetCutDownTime.h"
 #include "framework/boot/GI.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"

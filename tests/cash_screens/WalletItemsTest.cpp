@@ -11,6 +11,7 @@
 #include "cash_screens/PPPaypalIcon.h"
 #include "cash_screens/PayPalItem.h"
 #include "framework/scenes/EventLoop.h"
+#include "redeem_sdk/KovCallbackManager.h"
 #include "platform/ui/widgets/Button.h"
 
 namespace {

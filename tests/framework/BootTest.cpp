@@ -143,7 +143,6 @@ protected:
     void SetUp() override {
         fwtest::RegisterFakeAudioManager();
         RegisterComponent_BootProbe();
-        FrameworkSeams::InstallCanvasHooks([this] { ++initCanvas; }, [] {});
         dir.Write("Scenes/GameScene.json", R"({"name": "GameScene", "objects": [
             {"name": "GameLoader", "components": [{"type": "GameLoader"}]},
             {"name": "Probe", "components": [{"type": "BootProbe"}]}]})");
@@ -152,11 +151,10 @@ protected:
         testsupport::TestEngine::Options o;
         o.assetRoots = {dir.path(), testsupport::SourceDir() + "/tests/framework/data"};
         eng = std::make_unique<testsupport::TestEngine>(o);
+        // For this engine run only.
+        FrameworkSeams::InstallCanvasHooks([this] { ++initCanvas; }, [] {});
     }
-    void TearDown() override {
-        eng.reset();
-        FrameworkSeams::InstallCanvasHooks({}, {});
-    }
+    void TearDown() override { eng.reset(); }
     testsupport::TempDir dir;
     std::unique_ptr<testsupport::TestEngine> eng;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/data/DataManager.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Settings.h"
 #include "support/TestEngine.h"
 

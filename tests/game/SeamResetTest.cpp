@@ -1,20 +1,69 @@
-// The game's global seams and singletons last one engine run: whatever a run installs is gone in
-// the next, so a test never sees a previous one's fakes (or their dangling captures).
+// What one engine run installs is gone in the next, so a test never sees a previous one's fakes (or
+// their dangling captures). The global slots list themselves: the first case walks that list, so a
+// slot added anywhere in the linked layers is covered without being named here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <typeindex>
 
-#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/GameCashPort.h"
 #include "game/data/DataManager.h"
-#include "game/screens/ScreenSeams.h"
-#include "game/win/WinCashLayer.h"
+#include "game/ports/CashPort.h"
+#include "platform/core/GlobalSlot.h"
 #include "services/GameUtility.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace {
+
+TEST(SeamReset, EveryListedSlotIsEmptyAgainInTheNextRun) {
+    const std::vector<engine::GlobalSlotBase*> slots = engine::GlobalSlotBase::All();
+    std::set<std::string> names;
+    for (const auto* s : slots) EXPECT_TRUE(names.insert(s->name()).second) << "two slots named " << s->name();
+    // The layers' own slots are listed from the start, before anything touched them.
+    for (const char* expected : {"cash port", "framework: UI manager", "framework: audio manager"})
+        EXPECT_TRUE(names.contains(expected)) << expected;
+
+    {
+        testsupport::TestEngine eng;
+        for (auto* s : slots) {
+            s->InstallPlaceholder();
+            EXPECT_TRUE(s->Installed()) << s->name();
+        }
+    }
+    testsupport::TestEngine eng;
+    for (const auto* s : slots) EXPECT_FALSE(s->Installed()) << s->name() << " kept what the last run installed";
+}
+
+TEST(SeamReset, AFakeCashPortLastsOneRunAndTheFacadesPortComesBack) {
+    auto* facade = dynamic_cast<PPSDK::GameCashPort*>(&CashPort::Get());
+    ASSERT_NE(facade, nullptr) << "the facade's register call registers its port";
+    testsupport::FakeCashPort fake;
+    {
+        testsupport::TestEngine eng;
+        fake.open = true;
+        fake.Install();
+        EXPECT_EQ(&CashPort::Get(), &fake);
+        EXPECT_TRUE(CashPort::Get().IsOpen());
+    }
+    testsupport::TestEngine eng;
+    EXPECT_EQ(&CashPort::Get(), facade);
+    EXPECT_FALSE(CashPort::Get().IsOpen()) << "the redeem SDK never started in this run";
+}
+
+TEST(SeamReset, AFakeThatGoesAwayTakesItselfOut) {
+    testsupport::TestEngine eng;
+    CashPort* before = &CashPort::Get();
+    {
+        testsupport::FakeCashPort fake;
+        fake.Install();
+        EXPECT_EQ(&CashPort::Get(), &fake);
+    }
+    EXPECT_EQ(&CashPort::Get(), before);
+}
 
 struct SeamCase {
     const char* name;
@@ -25,6 +74,7 @@ struct SeamCase {
 
 int Count(const std::string& s, char c) { return static_cast<int>(std::count(s.begin(), s.end(), c)); }
 
+// The singletons and setters that are not slots yet.
 TEST(SeamReset, WhatOneEngineRunInstallsIsGoneInTheNext) {
     const SeamCase cases[] = {
         {"data instance", [](int&) { DataManager::Instance().curLevel = 77; },
@@ -43,21 +93,6 @@ TEST(SeamReset, WhatOneEngineRunInstallsIsGoneInTheNext) {
              DataManager::Instance().UsePow();
              return calls == before;
          }},
-        {"rewarded player",
-         [](int& calls) { ScreenSeams::InstallRewardedPlayer([&calls](engine::GameObject*, std::function<void()>) { ++calls; }); },
-         [](const int& calls) {
-             const int before = calls;
-             ScreenSeams::PlayRewarded(nullptr, [] {});
-             return calls == before;
-         }},
-        {"ad event type", [](int&) { ScreenSeams::InstallAdEventType(std::type_index(typeid(int))); },
-         [](const int&) { return ScreenSeams::AdEventType() == std::type_index(typeid(PPSDK::ADEventBase)); }},
-        {"user id", [](int&) { ScreenSeams::InstallUserId([] { return std::string("fake-user"); }); },
-         [](const int&) { return ScreenSeams::UserId() != "fake-user"; }},
-        {"screens' cash state", [](int&) { ScreenSeams::InstallCashOpen([] { return true; }); },
-         [](const int&) { return ScreenSeams::CashOpen() == PPSDK::PPSDKHub::CashOpen(); }},
-        {"win cash layer", [](int&) { WinCashLayer::InstallOpen([] { return true; }); },
-         [](const int&) { return !WinCashLayer::IsOpen(); }},
         {"utility random", [](int& calls) { GameUtility::SetRandomSource([&calls](int lo, int) { ++calls; return lo; }); },
          [](const int& calls) {
              const int before = calls;

@@ -18,7 +18,7 @@ struct PowListener {
 
 class TimeEventTest : public GameDataFixture {};
 
-// Through GI.Data and the current scene's loop, as the energy display receives it.
+// Through the current scene's loop, as the energy display receives it.
 TEST_F(TimeEventTest, EveryEnergyChangePostsOneTimeEvent) {
     DataManager::SetPowChangedSink({});
     GI::SceneCtrl().AttachScene(Vorelle::SceneType::Of<PowScene>());
@@ -28,8 +28,7 @@ TEST_F(TimeEventTest, EveryEnergyChangePostsOneTimeEvent) {
     const auto handler = VORELLE_EVENT_HANDLER(&listener, &PowListener::OnTime);
     GI::EventCtrl()->AddEvent<TimeEvent>(handler);
 
-    DataManager* dm = GI::Data();
-    ASSERT_EQ(dm, &DataManager::Instance());
+    DataManager* dm = &DataManager::Instance();
     ASSERT_TRUE(dm->UsePow());
     EXPECT_TRUE(dm->AddPowInTime() == false);
     dm->AddPowInVideo();

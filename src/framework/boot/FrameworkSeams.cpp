@@ -1,46 +1,55 @@
 #include "framework/boot/FrameworkSeams.h"
 
+#include "platform/core/GlobalSlot.h"
+
 namespace {
 
-struct Seams {
-    std::function<IUIManager*()> ui;
-    std::function<IAssetsManager*()> assets;
-    std::function<ISpriteManager*()> sprite;
-    std::function<IConfigManager*()> config;
-    std::function<DataManager*()> data;
-    std::function<IAudioManager*()> audio;
-    std::function<void()> initCanvas, releaseCanvas, hub;
-};
-
-// Built on first use: the installing layers' static initialisers may run before this file's.
-Seams& TheSeams() {
-    static Seams s;
-    return s;
-}
+engine::GlobalSlot<std::function<IUIManager*()>> uiSeam("framework: UI manager");
+engine::GlobalSlot<std::function<IAssetsManager*()>> assetsSeam("framework: assets manager");
+engine::GlobalSlot<std::function<ISpriteManager*()>> spriteSeam("framework: sprite manager");
+engine::GlobalSlot<std::function<IConfigManager*()>> configSeam("framework: config manager");
+engine::GlobalSlot<std::function<void()>> gameDataSeam("framework: game data starter");
+engine::GlobalSlot<std::function<IAudioManager*()>> audioSeam("framework: audio manager");
+engine::GlobalSlot<std::function<void()>> initCanvasSeam("framework: canvas init");
+engine::GlobalSlot<std::function<void()>> releaseCanvasSeam("framework: canvas release");
+engine::GlobalSlot<std::function<void()>> hubSeam("framework: hub starter");
 
 template <class T>
-T* Call(const std::function<T*()>& f) { return f ? f() : nullptr; }
+T* Call(const engine::GlobalSlot<std::function<T*()>>& slot) {
+    const auto* f = slot.get();
+    return f ? (*f)() : nullptr;
+}
+
+void Run(const engine::GlobalSlot<std::function<void()>>& slot) {
+    if (const auto* f = slot.get()) (*f)();
+}
 
 }  // namespace
 
-void FrameworkSeams::InstallUIManager(std::function<IUIManager*()> f) { TheSeams().ui = std::move(f); }
-void FrameworkSeams::InstallAssetsManager(std::function<IAssetsManager*()> f) { TheSeams().assets = std::move(f); }
-void FrameworkSeams::InstallSpriteManager(std::function<ISpriteManager*()> f) { TheSeams().sprite = std::move(f); }
-void FrameworkSeams::InstallConfigManager(std::function<IConfigManager*()> f) { TheSeams().config = std::move(f); }
-void FrameworkSeams::InstallDataManager(std::function<DataManager*()> f) { TheSeams().data = std::move(f); }
-void FrameworkSeams::InstallAudioManager(std::function<IAudioManager*()> f) { TheSeams().audio = std::move(f); }
-void FrameworkSeams::InstallCanvasHooks(std::function<void()> init, std::function<void()> release) {
-    TheSeams().initCanvas = std::move(init);
-    TheSeams().releaseCanvas = std::move(release);
+void FrameworkSeams::RegisterUIManager(std::function<IUIManager*()> f) { uiSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterAssetsManager(std::function<IAssetsManager*()> f) { assetsSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterSpriteManager(std::function<ISpriteManager*()> f) { spriteSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterConfigManager(std::function<IConfigManager*()> f) { configSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterGameDataStarter(std::function<void()> f) { gameDataSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterAudioManager(std::function<IAudioManager*()> f) { audioSeam.SetFallback(std::move(f)); }
+void FrameworkSeams::RegisterCanvasHooks(std::function<void()> init, std::function<void()> release) {
+    initCanvasSeam.SetFallback(std::move(init));
+    releaseCanvasSeam.SetFallback(std::move(release));
 }
-void FrameworkSeams::InstallHubStarter(std::function<void()> f) { TheSeams().hub = std::move(f); }
+void FrameworkSeams::RegisterHubStarter(std::function<void()> f) { hubSeam.SetFallback(std::move(f)); }
 
-IUIManager* FrameworkSeams::UIManager() { return Call(TheSeams().ui); }
-IAssetsManager* FrameworkSeams::AssetsManager() { return Call(TheSeams().assets); }
-ISpriteManager* FrameworkSeams::SpriteManager() { return Call(TheSeams().sprite); }
-IConfigManager* FrameworkSeams::ConfigManager() { return Call(TheSeams().config); }
-DataManager* FrameworkSeams::Data() { return Call(TheSeams().data); }
-IAudioManager* FrameworkSeams::AudioManager() { return Call(TheSeams().audio); }
-void FrameworkSeams::InitCanvas() { if (TheSeams().initCanvas) TheSeams().initCanvas(); }
-void FrameworkSeams::ReleaseCanvas() { if (TheSeams().releaseCanvas) TheSeams().releaseCanvas(); }
-void FrameworkSeams::StartHub() { if (TheSeams().hub) TheSeams().hub(); }
+void FrameworkSeams::InstallAudioManager(std::function<IAudioManager*()> f) { audioSeam.Install(std::move(f)); }
+void FrameworkSeams::InstallCanvasHooks(std::function<void()> init, std::function<void()> release) {
+    initCanvasSeam.Install(std::move(init));
+    releaseCanvasSeam.Install(std::move(release));
+}
+
+IUIManager* FrameworkSeams::UIManager() { return Call(uiSeam); }
+IAssetsManager* FrameworkSeams::AssetsManager() { return Call(assetsSeam); }
+ISpriteManager* FrameworkSeams::SpriteManager() { return Call(spriteSeam); }
+IConfigManager* FrameworkSeams::ConfigManager() { return Call(configSeam); }
+void FrameworkSeams::StartGameData() { Run(gameDataSeam); }
+IAudioManager* FrameworkSeams::AudioManager() { return Call(audioSeam); }
+void FrameworkSeams::InitCanvas() { Run(initCanvasSeam); }
+void FrameworkSeams::ReleaseCanvas() { Run(releaseCanvasSeam); }
+void FrameworkSeams::StartHub() { Run(hubSeam); }

@@ -21,7 +21,7 @@ void GI::EnsureInit() {
         FrameworkSeams::AssetsManager();
         FrameworkSeams::SpriteManager();
         FrameworkSeams::ConfigManager();
-        FrameworkSeams::Data();
+        FrameworkSeams::StartGameData();
         s_initialized = true;
         return true;
     }();
@@ -78,11 +78,6 @@ Vorelle::IClownController* GI::ClownCtrl() {
 IConfigManager* GI::Config() {
     EnsureInit();
     return FrameworkSeams::ConfigManager();
-}
-
-DataManager* GI::Data() {
-    EnsureInit();
-    return FrameworkSeams::Data();
 }
 
 Vorelle::SceneRef<Vorelle::ITimer> GI::StartTimer(engine::Owner owner, Vorelle::Timer::Callback callback,

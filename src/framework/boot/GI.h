@@ -4,8 +4,9 @@
 //
 // The first use of GI (the loader's step 7 on the first scene) sets it up once per process: writes
 // "GI Init" to the framework log, then creates SceneController, CoroutineManager, UIManager,
-// AssetsManager, SpriteManager, ConfigManager and DataManager, in that order. The services of the
-// layers above come through FrameworkSeams; an accessor whose seam is empty returns null.
+// AssetsManager, SpriteManager, ConfigManager and the game's data, in that order. The services of
+// the layers above come through FrameworkSeams as the interfaces of framework/ports; an accessor
+// whose seam is empty returns null.
 #include <any>
 #include <functional>
 #include <string>
@@ -38,7 +39,6 @@ public:
     // The current game scene's action controller; null between a scene's destruction and the next Init.
     static Vorelle::IClownController* ClownCtrl();
     static IConfigManager* Config();
-    static DataManager* Data();
 
     // A new repeating timer in the current scene (first updated next frame); it stops when its
     // owner is gone.

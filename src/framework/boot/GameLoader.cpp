@@ -41,7 +41,7 @@ void GameLoader::Awake() {
     Vorelle::VorelleFrameworkLog::SetLogHelper(std::make_shared<Vorelle::DefaultLogHelper>());
 
     GI::EnsureInit();
-    GI::Data();
+    FrameworkSeams::StartGameData();
 
     SetTargetFrame();
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "framework/log/VorelleFrameworkException.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Time.h"
 
 namespace Vorelle {
@@ -22,8 +23,10 @@ uint32_t LocalTickSeed() {
 
 struct RandomState {
     std::mt19937 engine{LocalTickSeed()};
-    std::function<int32_t(int32_t, int32_t)> source;
 };
+
+// A test's scripted draws last one engine run.
+engine::GlobalSlot<std::function<int32_t(int32_t, int32_t)>> scriptedDraws("framework: random draws");
 
 RandomState& Rng() {
     static RandomState s_Random;
@@ -84,14 +87,14 @@ std::string Padded(I v, int digits) {
 int32_t Utility::Random::GetRandom(int32_t min, int32_t max) {
     if (max < min) throw VorelleFrameworkException("GetRandom: min is greater than max.");
     auto& r = Rng();
-    if (r.source) return r.source(min, max);
+    if (const auto* source = scriptedDraws.get()) return (*source)(min, max);
     if (max == min) return min;
     std::uniform_int_distribution<int32_t> dist(min, max - 1);
     return dist(r.engine);
 }
 
 void Utility::Random::SetSourceForTests(std::function<int32_t(int32_t, int32_t)> source) {
-    Rng().source = std::move(source);
+    scriptedDraws.Install(std::move(source));
 }
 
 void FormatArg::AppendTo(std::string& out, std::string_view itemFormat) const {

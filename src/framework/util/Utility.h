@@ -86,7 +86,8 @@ public:
                 swap(list.at(a), list.at(b));
             }
         }
-        // Replaces the generator's draws (tests script them); an empty function restores it.
+        // Replaces the generator's draws for one engine run (tests script them); an empty function
+        // restores it.
         static void SetSourceForTests(std::function<int32_t(int32_t min, int32_t max)> source);
     };
 

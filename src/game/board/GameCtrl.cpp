@@ -6,10 +6,10 @@
 
 #include "framework/boot/GI.h"
 #include "game/board/BoardUtil.h"
-#include "game/board/CashLayer.h"
 #include "game/board/GirdItem.h"
 #include "game/board/PieceCutter.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Button.h"
@@ -267,7 +267,7 @@ engine::Routine GameCtrl::DistributeItem() {
     std::vector<int32_t> progress = DataManager::Instance().GetImageProgress(DataManager::Instance().curImageIndex);
     if (progress.size() != cellCount) progress.assign(cellCount, 0);
 
-    const bool cashOpen = CashLayer::IsOpen();
+    const bool cashOpen = CashPort::Get().IsOpen();
     std::vector<GirdCell> trayCells;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
@@ -301,7 +301,7 @@ engine::Routine GameCtrl::DistributeItem() {
     ScrollChildStartTween(trayCells);
     co_await engine::WaitSeconds(0.5);
 
-    if (CashLayer::IsOpen()) {
+    if (CashPort::Get().IsOpen()) {
         engine::CoroutineHandle icons = StartCoroutine(DistributeIcons(progress));
         if (icons) co_await icons;
     }

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/board/BoardUtil.h"
-#include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
@@ -219,8 +219,9 @@ void GameCtrl::RewardThen(int32_t kind, std::function<void()> then) {
         return;
     }
     // The ad player keeps the continuation; it belongs to this board.
-    CashLayer::PlayNewAD(PPCtrlT.get(), kind == 1 ? PPSDK::PPType::PP_PP : PPSDK::PPType::PP_Am,
-                         engine::Owned(this, std::move(then)));
+    CashPort::Get().PlayCellReward(PPCtrlT.get(),
+                                   kind == 1 ? CashPort::CellReward::PayPal : CashPort::CellReward::Amazon,
+                                   engine::Owned(this, std::move(then)));
 }
 
 // ---- joining ----
@@ -250,7 +251,7 @@ void GameCtrl::CheckV2(const PieceList& games) {
 int32_t GameCtrl::ChildIndexIsSecc(const PieceList& list) {
     Visrator::Instance().PlatformVibrator();
     board::PlayEffect("secc.mp3");
-    if (CashLayer::IsOpen()) curSuccCount += static_cast<int32_t>(list.size());
+    if (CashPort::Get().IsOpen()) curSuccCount += static_cast<int32_t>(list.size());
     const BoardModel::Fix fix = model_.FixAtHome(CellsOf(list));
     for (int i = 0; i < fix.fromTray; ++i) engine::Log::Warning("==============================");
     for (const auto& m : list) {

@@ -3,10 +3,10 @@
 #include "framework/scenes/GameScene.h"
 #include "framework/scenes/SceneController.h"
 #include "game/board/BoardUtil.h"
-#include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
 #include "services/IUIManager.h"
@@ -93,7 +93,7 @@ void GameCtrl::GenNextPPIcon() {
 }
 
 void GameCtrl::ShowBoxKeyImage() {
-    if (!CashLayer::IsOpen() || !KeyTransform) return;
+    if (!CashPort::Get().IsOpen() || !KeyTransform) return;
     KeyTransform->SetActive(true);
     if (key != DataManager::Instance().GetKey()) GenBoxTween();
 }

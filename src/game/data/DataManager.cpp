@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <random>
 
-#include "PPSDK/CashLevels.h"
-#include "PPSDK/PPSDKHub.h"
 #include "framework/boot/FrameworkSeams.h"
 #include "framework/boot/GI.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -91,11 +90,8 @@ void InstallDataManagerSeams() {
         g.random = {};
         g.powSink = {};
     });
-    // GI.Data reaches the one instance through the framework's seam.
-    FrameworkSeams::InstallDataManager([] { return &DataManager::Instance(); });
-    // The ad players hide the phone prize through the game's flag.
-    PPSDK::PPSDKHub::InstallGameHooks({[] { return DataManager::Instance().IsHide; },
-                                       [] { DataManager::Instance().SetHide(); }});
+    // The framework has the data built at boot without knowing its type.
+    FrameworkSeams::RegisterGameDataStarter([] { DataManager::Instance(); });
 }
 
 DataManager& DataManager::Instance() {
@@ -236,9 +232,9 @@ void DataManager::UpdateMaxProgress() {
 
 std::string DataManager::GetNewStrInImage() const {
     std::string s(FirstFillIndex::GetFillStr(curImageIndex));
-    // Without a source of its own, the loaded redeem configuration is read through the facade.
+    // Without a source of its own, the loaded redeem configuration is read through the cash port.
     const auto& source = WoodSource();
-    const std::optional<int> rules = source ? source() : PPSDK::CashLevels::WoodRuleCount();
+    const std::optional<int> rules = source ? source() : CashPort::Get().WoodRuleCount();
     const bool wood = rules.has_value() && *rules > 0;
     std::vector<size_t> candidates;
     for (size_t i = 0; i < s.size(); ++i)

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/data/GameStaus.h"
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 
 class DataManager {
 public:

@@ -1,7 +1,7 @@
 #include "game/help/AddTipPanelCtrl.h"
 
 #include "game/data/DataManager.h"
-#include "game/screens/ScreenSeams.h"
+#include "game/ports/CashPort.h"
 #include "game/win/PanelBoard.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
@@ -18,7 +18,7 @@ void AddTipPanelCtrl::Awake() {
 void AddTipPanelCtrl::VideoBtClick() {
     engine::Ref<engine::GameObject> board = gameObj;
     // The reward is owed even with the panel gone; only the closing belongs to the panel.
-    ScreenSeams::PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); }), board] {
+    CashPort::Get().PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); }), board] {
         PanelBoard target(board.get());
         if (target) {
             target.VideoAddTipCount("AddTipPanelCtrl");

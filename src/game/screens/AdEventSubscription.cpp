@@ -1,12 +1,12 @@
 #include "game/screens/AdEventSubscription.h"
 
 #include "framework/boot/GI.h"
-#include "game/screens/ScreenSeams.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Log.h"
 
 void AdEventSubscription::Add(const void* owner, std::function<void()> handler) {
     Remove();
-    type_ = ScreenSeams::AdEventType();
+    type_ = CashPort::Get().AdEventType();
     if (!type_) return;
     scene_ = GI::EventCtrl();
     if (!scene_) {

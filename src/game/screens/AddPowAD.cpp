@@ -1,9 +1,9 @@
 #include "game/screens/AddPowAD.h"
 
 #include "game/data/DataManager.h"
-#include "game/screens/ScreenSeams.h"
-#include "platform/core/Registry.h"
+#include "game/ports/CashPort.h"
 #include "platform/core/Owner.h"
+#include "platform/core/Registry.h"
 
 void AddPowAD::Awake() {
     if (GetVideoBtn) GetVideoBtn->onClick.AddListener(this, [this] { VideoBtClick(); });
@@ -13,7 +13,7 @@ void AddPowAD::Awake() {
 
 void AddPowAD::VideoBtClick() {
     // The reward is owed even with the panel gone; only the closing belongs to the panel.
-    ScreenSeams::PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); })] {
+    CashPort::Get().PlayRewarded(ppkT.get(), [close = engine::Owned(this, [this] { Close(); })] {
         DataManager::Instance().AddPowInVideo();
         close();
     });

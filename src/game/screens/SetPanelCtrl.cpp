@@ -1,6 +1,6 @@
 #include "game/screens/SetPanelCtrl.h"
 
-#include "game/screens/ScreenSeams.h"
+#include "game/ports/CashPort.h"
 #include "game/screens/SoundSwitches.h"
 #include "platform/core/Registry.h"
 
@@ -9,7 +9,7 @@ void SetPanelCtrl::Awake() {
     if (MusicBtn) MusicBtn->onClick.AddListener(this, [this] { ClickMusic(); });
     if (EffBtn) EffBtn->onClick.AddListener(this, [this] { ClickEffect(); });
     if (ShakeBtn) ShakeBtn->onClick.AddListener(this, [this] { ClickShake(); });
-    if (UidText) UidText->text = "User:" + ScreenSeams::UserId();
+    if (UidText) UidText->text = "User:" + CashPort::Get().UserId();
     ShowSwitch(MusicBtn.get(), SoundSwitches::Music());
     ShowSwitch(EffBtn.get(), SoundSwitches::Effects());
     ShowSwitch(ShakeBtn.get(), SoundSwitches::Vibration());

@@ -2,14 +2,13 @@
 
 #include <optional>
 
-#include "PPSDK/CashLevels.h"
 #include "framework/boot/GI.h"
 #include "framework/scenes/PlayScene.h"
 #include "framework/scenes/SceneController.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
-#include "game/screens/ScreenSeams.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -29,7 +28,7 @@ void CreatePanel(const char* path) {
 void StartSceneCtrl::Awake() {
     if (SetBtn) SetBtn->onClick.AddListener(this, [this] { ClickSet(); });
     if (PlayBtn) PlayBtn->onClick.AddListener(this, [this] { ToPlayScene(); });
-    if (jigImage && ScreenSeams::CashOpen()) jigImage->SetActive(false);
+    if (jigImage && CashPort::Get().IsOpen()) jigImage->SetActive(false);
     if (curPowCtrl) {
         engine::GameObject* target = nullptr;
         if (PlayBtn && PlayBtn->transform().childCount() > 0)
@@ -71,7 +70,7 @@ void StartSceneCtrl::ToPlayScene() {
 void StartSceneCtrl::LoadScene() { GI::SceneCtrl().LoadScene<PlayScene>(); }
 
 void StartSceneCtrl::LoadNextPPCount() {
-    if (std::optional<int> count = PPSDK::CashLevels::NextPPCount()) DataManager::Instance().nextPPCount = *count;
+    if (std::optional<int> count = CashPort::Get().NextPPCount()) DataManager::Instance().nextPPCount = *count;
 }
 
 REGISTER_COMPONENT(StartSceneCtrl, FIELD(SetBtn), FIELD(PlayBtn), FIELD(jigImage), FIELD(curPowCtrl), FIELD(truth1),

@@ -4,16 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "PPSDK/CashLevels.h"
 #include "game/board/BoardUtil.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
 #include "game/screens/PowCtrl.h"
 #include "game/win/PanelParts.h"
-#include "game/win/WinCashLayer.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
-#include "platform/ui/widgets/Image.h"
 #include "platform/ui/runtime/Tween.h"
+#include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
 #include "services/PrefabConfig.h"
 
@@ -79,7 +78,7 @@ engine::Routine PlayWin::TweemTime() {
     if (ShowImage && ShowImage->transform().childCount() > 0)
         ShowImage->transform().GetChild(0)->gameObject()->SetActive(true);
     co_await engine::WaitSeconds(kShowSeconds);
-    if (WinCashLayer::IsOpen()) {
+    if (CashPort::Get().IsOpen()) {
         TweenIsOver();
         willDes = true;
         Close();
@@ -97,11 +96,11 @@ void PlayWin::EnableObj() {
 
 void PlayWin::TweenIsOver() {
     const int level = DataManager::Instance().curLevel;
-    PPSDK::CashLevels::SetLevel(level);
+    CashPort::Get().SetLevel(level);
     // Copied out: the boxes close long after this panel is gone.
     const engine::SpritePtr picture = ImageSprite;
-    const std::map<std::string, int> boxes{{"keyCount", WinCashLayer::kBoxKeyCount}, {"curLevel", level}};
-    if (!panels::Open(WinCashLayer::kBoxRewardPath, std::any(boxes), PanelMaskMode::Block,
+    const std::map<std::string, int> boxes{{"keyCount", kBoxKeyCount}, {"curLevel", level}};
+    if (!panels::Open(kBoxRewardPath, std::any(boxes), PanelMaskMode::Block,
                       [picture](const std::any&) { OpenPPPanel(picture); })) {
         engine::Log::Warning("PlayWin: the reward boxes did not open; straight on to the level-complete panel");
         OpenPPPanel(picture);

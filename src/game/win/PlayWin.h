@@ -9,8 +9,8 @@
 #include "game/win/PanelBoard.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "platform/ui/widgets/Button.h"
 #include "platform/ui/resources/Sprite.h"
+#include "platform/ui/widgets/Button.h"
 #include "services/UIMonoBehaviour.h"
 
 class PowCtrl;
@@ -24,6 +24,10 @@ public:
     static constexpr float kZoomSeconds = 0.5f;
     static constexpr float kShowSeconds = 5.0f;
     static constexpr float kFireworkLife = 5.0f;
+    // While the cash layer is open a finished picture goes on to the reward boxes instead of this
+    // panel's own buttons.
+    static constexpr const char* kBoxRewardPath = "PPPrefabs/PPBoxReward";
+    static constexpr int kBoxKeyCount = 3;
 
     engine::Ref<engine::GameObject> ShowImage;  // child 0: decoration shown after the zoom
     engine::Ref<engine::Button> ReturnBtn;

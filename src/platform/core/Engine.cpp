@@ -1,4 +1,5 @@
 #include "platform/core/Engine.h"
+
 #include "platform/core/FrameStats.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/EngineInternals.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
@@ -224,6 +226,8 @@ void Engine::Shutdown() {
     EngineInternals::DestroyEverything();
     Coroutines::Clear();  // tasks started by OnDestroy
     RunHooks(HookKind::Shutdown, "shutdown hook");
+    // What the run installed ends with it; the next run starts from every default.
+    GlobalSlotBase::ClearAll();
     EngineInternals::DestroyEverything();
     Coroutines::Clear();
     SceneManager::Reset();

@@ -66,7 +66,7 @@ TEST_F(BoardTest, TrayOrderComesFromTheShuffle) {
 }
 
 TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     OpenBoard(0);
     const std::string progress = engine::Settings::GetString("image0");
     for (int i = 0; i < 42; ++i) {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Drop, TrayRankTest,
                                            RankCase{575, 3}, RankCase{1000, 4}));
 
 TEST_F(BoardTest, ReturnedPieceGetsItsCashIconBack) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     std::string progress(42, '0');
     progress[10] = '2';
     OpenBoard(kOpenPicture, progress);

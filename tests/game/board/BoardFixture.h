@@ -13,7 +13,6 @@
 
 #include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
-#include "game/board/CashLayer.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -28,6 +27,7 @@
 #include "services/GameUtility.h"
 #include "services/IAudioManager.h"
 #include "support/RecordingAudio.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace boardtest {
@@ -52,7 +52,6 @@ protected:
         DataManager::ResetInstance();
         DataManager::SetRandomRange({});
         GameUtility::SetRandomSource({});
-        CashLayer::InstallStatus({});
         FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
     void ResetServices() {
@@ -62,6 +61,7 @@ protected:
         DataManager::SetWoodRuleSource({});
         DataManager::ResetInstance();
         FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
+        cash.Install();
     }
     // The process ends and starts again on the same store.
     void Restart() {
@@ -169,6 +169,8 @@ protected:
     std::unique_ptr<testsupport::TestEngine> eng;
     GameCtrl* ctrl = nullptr;
     SoundLog sounds;
+    // Open or closed as each test sets it; reinstalled on every engine start.
+    testsupport::FakeCashPort cash;
     std::mt19937 gen{4242};
 };
 

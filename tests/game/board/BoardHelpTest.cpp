@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RewardCase>& i) { return i.param.name; });
 
 TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     OpenBoard(kOpenPicture, std::string(42, '0'));
     for (int i = 0; i < 3; ++i) {
         GirdItem* item = TrayLeftToRight()[1];

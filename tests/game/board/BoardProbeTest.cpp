@@ -22,7 +22,7 @@ void ExpectSameBoard(const BoardModel& seen, const BoardModel& rules) {
 }
 
 TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     OpenBoard(0);
     const std::string stored = engine::Settings::GetString(DataManager::ImageKey(0));
     ExpectSameBoard(Probe().board(), ctrl->model());

@@ -62,7 +62,7 @@ TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {
 }
 
 TEST_F(BoardScreenshotTest, CashLayerOpen) {
-    CashLayer::InstallStatus([] { return true; });
+    cash.open = true;
     OpenBoard(0);
     ctrl->PPIcon->SetActive(true);
     ctrl->AMIcon->SetActive(true);

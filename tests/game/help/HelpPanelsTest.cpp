@@ -58,11 +58,11 @@ protected:
 
     // Videos are watched to their reward at once.
     void InstallWatchedVideos() {
-        ScreenSeams::InstallRewardedPlayer([this](GameObject* ppk, std::function<void()> onReward) {
+        cash.rewarded = [this](GameObject* ppk, std::function<void()> onReward) {
             ++videos;
             lastPpk = ppk;
             onReward();
-        });
+        };
     }
     int videos = 0;
     GameObject* lastPpk = nullptr;
@@ -247,7 +247,7 @@ TEST_F(HelpPanelsTest, HintVideoSetsTheStockToThreeWhateverItWas) {
 
 TEST_F(HelpPanelsTest, AVideoWatchedAfterTheBoardWentStillGivesTheHints) {
     std::function<void()> pending;
-    ScreenSeams::InstallRewardedPlayer([&](GameObject*, std::function<void()> onReward) { pending = onReward; });
+    cash.rewarded = [&](GameObject*, std::function<void()> onReward) { pending = onReward; };
     Data().SetNewTipCount(0);
     auto* offer = OpenAs<AddTipPanelCtrl>(AddTipPanelCtrl::kPath);
     ASSERT_NE(offer, nullptr);

@@ -12,9 +12,7 @@
 #include "game/data/DataManager.h"
 #include "game/help/GivePlayerHelp.h"
 #include "game/help/ShowTipImage.h"
-#include "game/screens/ScreenSeams.h"
 #include "game/win/PlayWin.h"
-#include "game/win/WinCashLayer.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
@@ -38,7 +36,7 @@ class PanelsOnBoardTest : public boardtest::BoardTest {
 protected:
     void SetUp() override {
         BoardTest::SetUp();
-        WinCashLayer::InstallOpen([] { return false; });
+        cash.open = false;
     }
 
     template <class P>

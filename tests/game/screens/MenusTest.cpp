@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ScreensFixture.h"
+#include "game/ports/CashPort.h"
 #include "game/screens/Appraise64.h"
 #include "game/screens/MenuPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
@@ -82,7 +83,7 @@ TEST_F(MenusTest, SwitchesFlippedInEitherPanelSurviveARestart) {
     SetPanelCtrl* set = OpenSettings();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SettingsShows(set), (Switches{true, true, true}));
-    EXPECT_EQ(set->UidText->text, "User:" + ScreenSeams::UserId());
+    EXPECT_EQ(set->UidText->text, "User:" + CashPort::Get().UserId());
 
     Tap(set->MusicBtn->gameObject());
     Tap(set->ShakeBtn->gameObject());
@@ -190,7 +191,7 @@ TEST(UserIdTest, ShortFormOfTheDeviceId) {
         {"abcdefghi", "abcdfghi"},         // 9 is already long
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(ScreenSeams::ShortUserId(c.id), c.shown) << c.id;
+    for (const auto& c : cases) EXPECT_EQ(CashPort::ShortUserId(c.id), c.shown) << c.id;
 }
 
 }  // namespace

@@ -9,8 +9,7 @@
 
 #include "framework/boot/GI.h"
 #include "game/data/DataManager.h"
-#include "game/data/UtcDateTime.h"
-#include "game/screens/ScreenSeams.h"
+#include "platform/core/UtcDateTime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
@@ -20,6 +19,7 @@
 #include "services/IUIManager.h"
 #include "services/UIMonoBehaviour.h"
 #include "support/PanelTaps.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace screenstest {
@@ -33,6 +33,7 @@ protected:
         testsupport::TestEngine::Options o;
         o.clockStart = Noon().ToTimePoint();
         eng = std::make_unique<testsupport::TestEngine>(o);
+        cash.Install();
         ResetGameData();
     }
 
@@ -81,6 +82,7 @@ protected:
     static DataManager& Data() { return DataManager::Instance(); }
 
     std::unique_ptr<testsupport::TestEngine> eng;
+    testsupport::FakeCashPort cash;
     std::mt19937 gen{20260314};
 };
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "ScreensFixture.h"
@@ -263,7 +264,7 @@ TEST_F(StartSceneTest, NextPPCountComesFromTheFirstLevelRule) {
 }
 
 TEST_F(StartSceneTest, TheHideFlagSwapsTheAlternativeElements) {
-    ScreenSeams::InstallAdEventType(typeid(VideoWatched));
+    cash.adEventType = std::type_index(typeid(VideoWatched));
     Boot("StartScene");
     auto* ctrl = Get<StartSceneCtrl>("Canvas/StartSceneCtrl");
     ASSERT_NE(ctrl, nullptr);
@@ -287,7 +288,7 @@ TEST_F(StartSceneTest, TheHideFlagSwapsTheAlternativeElements) {
 TEST_F(StartSceneTest, TheDecorationGivesWayToTheCashLayer) {
     Boot("StartScene");
     EXPECT_TRUE(Get<StartSceneCtrl>("Canvas/StartSceneCtrl")->jigImage->activeSelf());
-    ScreenSeams::InstallCashOpen([] { return true; });
+    cash.open = true;
     Boot("StartScene");
     EXPECT_FALSE(Get<StartSceneCtrl>("Canvas/StartSceneCtrl")->jigImage->activeSelf());
 }

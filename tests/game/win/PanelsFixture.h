@@ -15,9 +15,7 @@
 #include "framework/scenes/SceneController.h"
 #include "framework/scenes/SceneType.h"
 #include "game/data/DataManager.h"
-#include "game/screens/ScreenSeams.h"
 #include "game/win/PanelBoard.h"
-#include "game/win/WinCashLayer.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/render/Canvas.h"
@@ -29,6 +27,7 @@
 #include "services/IUIManager.h"
 #include "services/UIManager.h"
 #include "support/PanelTaps.h"
+#include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
 namespace wintest {
@@ -61,6 +60,7 @@ protected:
         o.extraAssetRoots = std::move(extraRoots);
         o.assetRoots = std::move(onlyRoots);
         eng = std::make_unique<testsupport::TestEngine>(o);
+        cash.Install();
         DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
 
         canvas = engine::GameObject::Create("Canvas");
@@ -131,6 +131,8 @@ protected:
     static bool Visible(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
     std::unique_ptr<testsupport::TestEngine> eng;
+    // The cash layer as each test sets it (closed, no videos unless a test says otherwise).
+    testsupport::FakeCashPort cash;
     std::mt19937 gen{20260314};
     engine::GameObject* canvas = nullptr;
     engine::GameObject* boardObject = nullptr;

@@ -260,7 +260,7 @@ TEST_F(PanelsTest, WithTheCashLayerOpenTheBoxesTakeOverAndTheLevelPanelFollowsWi
     content.Write("Resources/PPPrefabs/PPBoxReward.json",
                   R"({ "name": "Boxes", "rect": { "sizeDelta": [600, 600] }, "components": [ { "type": "BoxProbe" } ] })");
     Begin({content.path()});
-    WinCashLayer::InstallOpen([] { return true; });
+    cash.open = true;
     Data().curLevel = 7;
 
     engine::SpritePtr picture = Picture();
@@ -297,7 +297,7 @@ TEST_F(PanelsTest, WithoutTheBoxPanelTheLevelPanelOpensStraightAway) {
     testsupport::TempDir content;
     content.Write("Resources/PPPrefabs/PPBoxReward.json", "{ not a template");
     Begin({content.path()});
-    WinCashLayer::InstallOpen([] { return true; });
+    cash.open = true;
     engine::Ref<PlayWin> win(OpenAs<PlayWin>(PlayWin::kPath, std::any(Picture())));
     ASSERT_TRUE(win);
     ASSERT_TRUE(StepUntil([&] { return TopPanel<WinPanelad>() != nullptr; }, 600));

@@ -1,3 +1,3 @@
 #pragma once
 #include "redeem_sdk/KovSdk.h"
-#include "PPSDK/CashLevels.h"
+#include "services/IUIManager.h"

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/data/UtcDateTime.h"
+#include "platform/core/UtcDateTime.h"
 
 #include <chrono>
 #include <cstdio>

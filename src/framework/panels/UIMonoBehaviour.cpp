@@ -1,11 +1,12 @@
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
+#include "framework/boot/FrameworkSeams.h"
+#include "framework/ports/IUIManager.h"
 #include "framework/tasks/CoroutineManager.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/input/EventHandlers.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Image.h"
-#include "services/UIManager.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ bool UIMonoBehaviour::OnBack() {
 void UIMonoBehaviour::Close() {
     if (!m_running) return;  // closing twice must not report twice
     m_running = false;
-    UIManager::Instance().RemovePanel(this);
+    if (IUIManager* panels = FrameworkSeams::UIManager()) panels->RemovePanel(this);
     engine::GameObject::Destroy(gameObject());
     if (mask) engine::GameObject::Destroy(mask.get());
     for (auto& task : waitCloseTasks_) engine::Coroutines::Stop(task);

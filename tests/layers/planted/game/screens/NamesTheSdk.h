@@ -1,0 +1,7 @@
+#pragma once
+// KovNS::KovItem in a comment is only words.
+#include "services/IUIManager.h"
+namespace KovNS { struct KovItem; }
+void Show(const KovNS :: KovItem& item); /* LumenSDKNS::Ad in a comment */
+/* and over
+   lines LumenSDKNS::Ad */ int shown = 0;
