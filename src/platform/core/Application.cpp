@@ -57,6 +57,15 @@ bool MakeDirs(const std::string& dir) {
     return true;
 }
 
+// The player's data folder is the player's own: owner only when this process makes it.
+bool MakePrivateDirs(const std::string& dir) {
+    std::error_code ec;
+    const bool existed = fs::exists(dir, ec);
+    if (!MakeDirs(dir)) return false;
+    if (!existed) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return true;
+}
+
 bool SafeRelative(const std::string& rel) {
     if (rel.empty() || rel[0] == '/') return false;
     for (const auto& part : fs::path(rel))
@@ -70,7 +79,7 @@ const std::string& Application::persistentDataPath() {
     std::lock_guard<std::mutex> lock(a.m);
     if (a.dataPath.empty()) {
         a.dataPath = DefaultDataPath();
-        MakeDirs(a.dataPath);
+        MakePrivateDirs(a.dataPath);
     }
     return a.dataPath;
 }
@@ -79,7 +88,7 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     auto& a = TheApp();
     std::lock_guard<std::mutex> lock(a.m);
     a.dataPath = dir;  // empty: back to the default, chosen at the next read
-    if (!dir.empty()) MakeDirs(dir);
+    if (!dir.empty()) MakePrivateDirs(dir);
 }
 
 const std::vector<std::string>& Application::assetRoots() { return TheApp().roots; }

@@ -221,7 +221,7 @@ bool Settings::Open(const std::string& dataDir) {
     std::lock_guard<std::recursive_mutex> lock(s.m);
     if (s.db) Finalize(s);
     std::error_code ec;
-    fs::create_directories(dataDir, ec);
+    if (fs::create_directories(dataDir, ec)) fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
     s.path = dataDir + "/settings.sqlite3";
     const bool existed = fs::exists(s.path, ec);
     std::map<std::string, Entry> rows;
