@@ -18,6 +18,7 @@ void RegisterServicesLayer() {
         InstallVisratorHooks();
         InstallScreenShakeHooks();
         InstallBackButtonHandler();
+        InstallSaveProblemNotice();
         return true;
     }();
     (void)done;
