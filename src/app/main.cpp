@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "app/RegisterLayers.h"
+#include "cash_screens/CashScreensLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
@@ -406,7 +406,8 @@ void PrintFrameStats() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    // The top layer: its register call runs those of every layer below it.
+    cash_screens::RegisterCashScreensLayer();
     RunOptions o;
     if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
     if (o.help) {
