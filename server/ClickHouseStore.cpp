@@ -1,8 +1,10 @@
 // The ClickHouse engine of the log store (Store.h): batches go over ClickHouse's HTTP interface as
 // JSON rows (one object per line, FORMAT JSONEachRow) into a MergeTree table ordered by event and
 // time. Values travel as JSON data, never as SQL text. Money never goes here.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <cctype>
 #include <cstdio>
@@ -86,6 +88,7 @@ public:
     bool Open(const std::string& target, bool readOnly, std::string& error) {
         if (!ParseClickHouseTarget(target, host_, port_, database_, error)) return false;
         table_ = database_ + ".sdk_logs";
+        byDevice_ = database_ + ".sdk_logs_by_device";
         std::string out;
         if (readOnly) {
             if (!Query("EXISTS TABLE " + table_, "", out, error)) return false;
@@ -93,14 +96,36 @@ public:
                 error = "no analytics records table in ClickHouse database " + database_;
                 return false;
             }
+            // A store no server of this version has opened yet has no copy by device: the
+            // histories then come from the table itself (a scan, still one query a page).
+            if (!Query("EXISTS TABLE " + byDevice_, "", out, error)) return false;
+            if (out.rfind("1", 0) != 0) byDevice_ = table_;
             return true;
         }
-        return Query("CREATE DATABASE IF NOT EXISTS " + database_, "", out, error) &&
-               Query("CREATE TABLE IF NOT EXISTS " + table_ +
-                         " (id UInt64, event String, client_ts String, log_index String, device_id String,"
-                         " session_id String, value String, record String, received_ms Int64)"
-                         " ENGINE = MergeTree ORDER BY (event, received_ms, id)",
-                     "", out, error);
+        if (!Query("CREATE DATABASE IF NOT EXISTS " + database_, "", out, error) ||
+            !Query("CREATE TABLE IF NOT EXISTS " + table_ +
+                       " (id UInt64, event String, client_ts String, log_index String, device_id String,"
+                       " session_id String, value String, record String, received_ms Int64)"
+                       " ENGINE = MergeTree ORDER BY (event, received_ms, id)",
+                   "", out, error))
+            return false;
+        // The index on device and event: a copy of the few columns a device's history needs, kept
+        // by a materialized view in (device_id, event, id) order (the value only of status records).
+        if (!Query("EXISTS TABLE " + byDevice_, "", out, error)) return false;
+        const bool had = out.rfind("1", 0) == 0;
+        if (!Query("CREATE TABLE IF NOT EXISTS " + byDevice_ +
+                       " (id UInt64, event String, device_id String, value String, received_ms Int64)"
+                       " ENGINE = MergeTree ORDER BY (device_id, event, id)",
+                   "", out, error) ||
+            !Query("CREATE MATERIALIZED VIEW IF NOT EXISTS " + database_ + ".sdk_logs_to_device TO " + byDevice_ +
+                       " AS SELECT id, event, device_id, if(event = 'kov_status', value, '') AS value, received_ms FROM " +
+                       table_,
+                   "", out, error))
+            return false;
+        // Records stored before the view existed.
+        return had || Query("INSERT INTO " + byDevice_ + " SELECT id, event, device_id, if(event = 'kov_status', value, ''),"
+                                " received_ms FROM " + table_,
+                            "", out, error);
     }
     Engine engine() const override { return Engine::ClickHouse; }
     int SchemaVersion() override { return 1; }
@@ -173,7 +198,116 @@ public:
         return Query("SELECT count() FROM " + table_ + " WHERE 0 FORMAT TabSeparated", "", out, error);
     }
 
+    bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
+                   std::string& error) override {
+        out.clear();
+        if (devices.empty()) return true;
+        // The devices go as an external table (JSON rows), never as SQL text.
+        std::string list;
+        for (const std::string& d : devices) {
+            std::string field;
+            AppendChField(field, "device_id", d);  // ,"device_id":"..."
+            list += "{" + field.substr(1) + "}\n";
+        }
+        const std::string sql =
+            "SELECT device_id, count() AS n, min(received_ms) AS first, countIf(event = 'game_start') AS starts,"
+            " countIf(event = 'kov_status') AS statuses, argMaxIf(value, id, event = 'kov_status') AS status FROM " +
+            byDevice_ + " WHERE device_id IN (SELECT device_id FROM devices) GROUP BY device_id FORMAT JSONEachRow";
+        httplib::Client c(host_, port_);
+        c.set_tcp_nodelay(true);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(30, 0);
+        const std::string path = "/?query=" + UrlEncode(sql) + "&devices_structure=" + UrlEncode("device_id String") +
+                                 "&devices_format=JSONEachRow";
+        httplib::MultipartFormDataItems items = {{"devices", list, "devices", "application/octet-stream"}};
+        auto res = c.Post(path, items);
+        if (!res) {
+            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
+                    httplib::to_string(res.error()) + ")";
+            return false;
+        }
+        if (res->status != 200) {
+            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
+            return false;
+        }
+        std::istringstream lines(res->body);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            ChJson j = ChJson::parse(line, nullptr, false);
+            if (!j.is_object()) {
+                error = "unreadable row from ClickHouse";
+                return false;
+            }
+            DeviceLogSummary d;
+            d.records = ChInt(j["n"]);
+            d.firstSeenMs = ChInt(j["first"]);
+            d.gameStarts = ChInt(j["starts"]);
+            if (ChInt(j["statuses"]) > 0) d.lastStatusValue = j.value("status", "");
+            out[j.value("device_id", "")] = std::move(d);
+        }
+        return true;
+    }
+
+    bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
+        deleted = 0;
+        std::string out;
+        auto countBelow = [&](int64_t ms, int64_t& n) {
+            if (!Query("SELECT count() FROM " + table_ + " WHERE received_ms < " + std::to_string(ms) + " FORMAT TabSeparated",
+                       "", out, error))
+                return false;
+            n = std::atoll(out.c_str());
+            return true;
+        };
+        // A deletion is a mutation of the parts; it runs in the background.
+        auto dropBelow = [&](int64_t ms) {
+            int64_t n = 0;
+            if (!countBelow(ms, n)) return false;
+            if (n == 0) return true;
+            deleted += n;
+            const std::string where = " DELETE WHERE received_ms < " + std::to_string(ms);
+            return Query("ALTER TABLE " + table_ + where, "", out, error) &&
+                   Query("ALTER TABLE " + byDevice_ + where, "", out, error);
+        };
+        if (!dropBelow(beforeMs)) return false;
+        if (maxBytes <= 0) return true;
+        const int64_t used = SizeBytes();
+        if (used <= maxBytes) return true;
+        const double share = std::min(1.0, static_cast<double>(used - maxBytes + maxBytes / 10) / static_cast<double>(used));
+        char q[32];
+        std::snprintf(q, sizeof q, "%.6f", share);
+        if (!Query("SELECT toInt64(quantileExact(" + std::string(q) + ")(received_ms)) + 1 FROM " + table_ +
+                       " FORMAT TabSeparated",
+                   "", out, error))
+            return false;
+        return dropBelow(std::atoll(out.c_str()));
+    }
+
+    int64_t SizeBytes() override {
+        std::string out, error;
+        if (!Query("SELECT sum(bytes) FROM system.parts WHERE active AND database = '" + database_ +
+                       "' AND table IN ('sdk_logs', 'sdk_logs_by_device') FORMAT TabSeparated",
+                   "", out, error))
+            return 0;
+        return std::atoll(out.c_str());
+    }
+
 private:
+    static std::string UrlEncode(const std::string& s) {
+        std::string out;
+        for (char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                out += ch;
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                out += hex;
+            }
+        }
+        return out;
+    }
+
     // A column store wants few large inserts: batches that arrive while inserts are under way wait
     // and go together in the next one, led by one of their own request threads; a few inserts run
     // at once (ClickHouse parses each on one core). One INSERT is one block, so every batch in it
@@ -242,7 +376,7 @@ private:
         return true;
     }
 
-    std::string host_, database_, table_;
+    std::string host_, database_, table_, byDevice_;
     int port_ = 8123;
     std::atomic<uint64_t> next_{0};
     std::mutex groupMutex_;

@@ -27,9 +27,52 @@ bool Run(PGconn* c, const std::string& sql, std::string& error) {
     return false;
 }
 
+std::string TextArray(const std::vector<std::string>& values) {
+    std::string out = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char ch : values[i]) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
+
+Result Pool::Lease::Prepared(const char* name, const std::string& sql, const std::vector<Param>& params,
+                             std::string& error) {
+    bool have;
+    {
+        std::lock_guard<std::mutex> lock(pool_.m_);
+        have = pool_.prepared_[c_].count(name) > 0;
+    }
+    if (!have) {
+        Result made(PQprepare(c_, name, sql.c_str(), static_cast<int>(params.size()), nullptr));
+        if (!made.Ok()) {
+            error = Message(c_, made);
+            return made;
+        }
+        std::lock_guard<std::mutex> lock(pool_.m_);
+        pool_.prepared_[c_].insert(name);
+    }
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    Result res(PQexecPrepared(c_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0));
+    if (!res.Ok()) error = Message(c_, res);
+    return res;
+}
+
+void Pool::Finish(PGconn* c) {
+    prepared_.erase(c);
+    PQfinish(c);
+}
+
 Pool::~Pool() {
     std::lock_guard<std::mutex> lock(m_);
-    for (PGconn* c : idle_) PQfinish(c);
+    for (PGconn* c : idle_) Finish(c);
 }
 
 PGconn* Pool::Connect(std::string& error) {
@@ -65,7 +108,8 @@ std::unique_ptr<Pool::Lease> Pool::Take(std::string& error) {
         }
     }
     if (c && PQstatus(c) != CONNECTION_OK) {
-        PQfinish(c);
+        std::lock_guard<std::mutex> lock(m_);
+        Finish(c);
         c = nullptr;
     }
     if (!c) c = Connect(error);
@@ -89,7 +133,7 @@ void Pool::Give(PGconn* c) {
     if (PQstatus(c) == CONNECTION_OK) {
         idle_.push_back(c);
     } else {
-        PQfinish(c);
+        Finish(c);
         --open_;
     }
     freed_.notify_one();

@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server::pg {
@@ -52,6 +54,8 @@ using Param = std::optional<std::string>;  // nullopt is SQL NULL
 Result Exec(PGconn* c, const std::string& sql, const std::vector<Param>& params, std::string& error);
 // Runs commands without parameters.
 bool Run(PGconn* c, const std::string& sql, std::string& error);
+// `values` as one PostgreSQL text array literal ({"a","b"}), for a parameter cast to text[].
+std::string TextArray(const std::vector<std::string>& values);
 
 // Connections opened on demand up to `size`; Lease hands one out and takes it back at its end.
 class Pool {
@@ -69,6 +73,8 @@ public:
         Lease& operator=(const Lease&) = delete;
         PGconn* get() const { return c_; }
         explicit operator bool() const { return c_ != nullptr; }
+        // Runs `sql` as the statement `name`, prepared once per connection.
+        Result Prepared(const char* name, const std::string& sql, const std::vector<Param>& params, std::string& error);
 
     private:
         Pool& pool_;
@@ -80,12 +86,14 @@ public:
 private:
     void Give(PGconn* c);
     PGconn* Connect(std::string& error);
+    void Finish(PGconn* c);  // with m_ held
     std::string uri_;
     size_t size_;
     std::mutex m_;
     std::condition_variable freed_;
     std::vector<PGconn*> idle_;
     size_t open_ = 0;
+    std::unordered_map<PGconn*, std::set<std::string>> prepared_;  // statement names of each connection
 };
 
 // Brings `store` up to the last of `steps` (or `upTo` when not negative) under an advisory lock,

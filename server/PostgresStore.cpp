@@ -2,6 +2,8 @@
 // the disk (synchronous_commit on), so a stored review or batch survives a crash of the server or
 // of the database. Several servers may share one database: the submission key is a unique key,
 // and inserting a review holds a transaction lock on its device and currency.
+#include <algorithm>
+
 #include "Postgres.h"
 #include "Store.h"
 
@@ -33,6 +35,10 @@ const std::vector<pg::Migration> kReviewSteps = {
      "CREATE TABLE IF NOT EXISTS devices ("
      " device_id TEXT PRIMARY KEY, first_seen BIGINT NOT NULL, last_seen BIGINT NOT NULL);"},
     {2, "CREATE INDEX IF NOT EXISTS reviews_by_device ON reviews (device_id, item_currency, status)"},
+    // The operator's listing pages by age, all or of one status.
+    {3,
+     "CREATE INDEX IF NOT EXISTS reviews_by_age ON reviews (created_at, review_id);"
+     "CREATE INDEX IF NOT EXISTS reviews_by_status_age ON reviews (status, created_at, review_id)"},
 };
 
 const std::vector<pg::Migration> kLogSteps = {
@@ -44,6 +50,8 @@ const std::vector<pg::Migration> kLogSteps = {
      " value TEXT, record TEXT NOT NULL,"
      " received_ms BIGINT NOT NULL)"},
     {2, "CREATE INDEX IF NOT EXISTS sdk_logs_event ON sdk_logs (event, id)"},
+    // A device's history (the operator's listing) is an index range, not a scan of the table.
+    {3, "CREATE INDEX IF NOT EXISTS sdk_logs_by_device ON sdk_logs (device_id, event, id)"},
 };
 
 ReviewRecord ReadPgReview(const pg::Result& res, int row) {
@@ -73,10 +81,29 @@ pg::Param PgOrNull(const std::string& v) { return v.empty() ? pg::Param() : pg::
 
 class PostgresReviews final : public ReviewStorage {
 public:
-    explicit PostgresReviews(const std::string& uri) : pool_(uri, kPoolSize) {}
-    bool Open(int upTo, std::string& error) {
+    explicit PostgresReviews(const std::string& uri)
+        : pool_(uri, kPoolSize),
+          group_({[this](std::string& error) -> std::unique_ptr<pg::Pool::Lease> {
+                      auto c = pool_.Take(error);
+                      if (!c || !pg::Run(c->get(), "BEGIN", error)) return nullptr;
+                      return c;
+                  },
+                  [](pg::Pool::Lease& c, const char* sql, std::string& error) { return pg::Run(c.get(), sql, error); }}) {}
+    bool Open(int upTo, bool existing, std::string& error) {
         auto c = pool_.Take(error);
-        return c && pg::Migrate(c->get(), "reviews", kReviewSteps, upTo, version_, error);
+        if (!c) return false;
+        if (existing) {
+            pg::Result table = pg::Exec(c->get(), "SELECT to_regclass('reviews') IS NOT NULL", {}, error);
+            if (!table.Ok()) return false;
+            if (table.Text(0, 0) != "t") {
+                version_ = 0;
+                return true;
+            }
+            version_ = std::max(1, pg::AppliedVersion(c->get(), "reviews", error));
+            error.clear();
+            return true;
+        }
+        return pg::Migrate(c->get(), "reviews", kReviewSteps, upTo, version_, error);
     }
     Engine engine() const override { return Engine::Postgres; }
     int SchemaVersion() override { return version_; }
@@ -84,74 +111,20 @@ public:
     std::optional<ReviewRecord> FindByKey(const std::string& key, std::string& error) override {
         auto c = pool_.Take(error);
         if (!c) return std::nullopt;
-        return Find(c->get(), key, error);
+        return Find(*c, key, error);
     }
 
     ReviewInsertResult Insert(ReviewRecord r) override {
         ReviewInsertResult out;
         std::string error;
-        auto fail = [&](const std::string& why) {
+        const bool ok =
+            group_.Run([&](pg::Pool::Lease& c, std::string& why) { return InsertWork(c, r, out, why); }, error);
+        if (!ok) {
+            out = ReviewInsertResult{};
             out.outcome = ReviewOutcome::Error;
-            out.error = why;
-            return out;
-        };
-        auto c = pool_.Take(error);
-        if (!c) return fail(error);
-        PGconn* db = c->get();
-        if (!pg::Run(db, "BEGIN", error)) return fail(error);
-        // One at a time per device and currency, in every process on this database: the open-review
-        // check and the insert see each other.
-        if (!pg::Exec(db, "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
-                      {r.deviceId + '\x1f' + r.itemCurrency}, error)
-                 .Ok())
-            return fail(error);
-        auto known = [&](const ReviewRecord& earlier) {
-            pg::Run(db, "ROLLBACK", error);
-            out.outcome = earlier.requestHash == r.requestHash ? ReviewOutcome::Repeat : ReviewOutcome::KeyReused;
-            out.record = earlier;
-            return out;
-        };
-        if (auto earlier = Find(db, r.submissionKey, error)) return known(*earlier);
-        if (!error.empty()) return fail(error);
-        {
-            pg::Result open = pg::Exec(db,
-                                       std::string("SELECT ") + kPgReviewColumns +
-                                           " FROM reviews WHERE device_id = $1 AND item_currency = $2 AND status = 'open'"
-                                           " LIMIT 1",
-                                       {r.deviceId, r.itemCurrency}, error);
-            if (!open.Ok()) return fail(error);
-            if (open.Rows() > 0) {
-                pg::Run(db, "ROLLBACK", error);
-                out.outcome = ReviewOutcome::OpenExists;
-                out.record = ReadPgReview(open, 0);
-                return out;
-            }
+            out.error = error;
         }
-        const std::string sql = std::string("INSERT INTO reviews (") + kPgReviewColumns +
-                                ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)"
-                                " ON CONFLICT DO NOTHING RETURNING review_id";
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            r.reviewId = NewReviewId();
-            if (r.reviewId.empty()) return fail("no random source for review ids");
-            pg::Result ins = pg::Exec(db, sql,
-                                      {r.reviewId, r.submissionKey, PgOrNull(r.submissionId), r.requestHash,
-                                       std::to_string(r.timestamp), r.gameId, r.packageName, r.deviceId, r.idfa,
-                                       r.email, r.paypalAccount, r.itemName, r.itemCurrency,
-                                       std::to_string(r.amountCents), std::to_string(r.itemValueCents), r.achievement,
-                                       r.status, PgOrNull(r.flag)},
-                                      error);
-            if (!ins.Ok()) return fail(error);
-            if (ins.Rows() == 1) {
-                if (!pg::Run(db, "COMMIT", error)) return fail(error);
-                out.outcome = ReviewOutcome::Stored;
-                out.record = r;
-                return out;
-            }
-            // Nothing inserted: another process stored this key meanwhile, or the review id clashed.
-            if (auto earlier = Find(db, r.submissionKey, error)) return known(*earlier);
-            if (!error.empty()) return fail(error);
-        }
-        return fail("could not draw a unique review id");
+        return out;
     }
 
     int64_t Count() override {
@@ -163,36 +136,174 @@ public:
     }
 
     bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
-        auto c = pool_.Take(error);
-        return c && pg::Exec(c->get(),
-                             "INSERT INTO devices (device_id, first_seen, last_seen) VALUES ($1, $2, $2)"
-                             " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen",
-                             {deviceId, std::to_string(now)}, error)
-                        .Ok();
+        return group_.Run(
+            [&](pg::Pool::Lease& c, std::string& why) {
+                return c.Prepared("note_device",
+                                  "INSERT INTO devices (device_id, first_seen, last_seen) VALUES ($1, $2, $2)"
+                                  " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen",
+                                  {deviceId, std::to_string(now)}, why)
+                    .Ok();
+            },
+            error);
     }
 
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
         auto c = pool_.Take(error);
         if (!c) return std::nullopt;
-        pg::Result res = pg::Exec(c->get(), "SELECT 1 FROM devices WHERE device_id = $1", {deviceId}, error);
+        pg::Result res = c->Prepared("known_device", "SELECT 1 FROM devices WHERE device_id = $1", {deviceId}, error);
         if (!res.Ok()) return std::nullopt;
         return res.Rows() > 0;
     }
 
     bool Ping(std::string& error) override {
         auto c = pool_.Take(error);
-        return c && pg::Exec(c->get(), "SELECT COUNT(*) FROM reviews WHERE false", {}, error).Ok();
+        return c && c->Prepared("ping_reviews", "SELECT COUNT(*) FROM reviews WHERE false", {}, error).Ok();
     }
 
+    bool List(const ReviewPageQuery& q, ReviewPage& page, std::string& error) override {
+        page = ReviewPage{};
+        if (q.limit <= 0 || q.page <= 0) {
+            error = "a page needs a positive size and number";
+            return false;
+        }
+        std::string sql = std::string("SELECT ") + kPgReviewColumns + " FROM reviews";
+        std::vector<pg::Param> params = {std::to_string(q.limit + 1), std::to_string((q.page - 1) * q.limit)};
+        std::vector<std::string> where;
+        if (!q.status.empty()) {
+            where.push_back("status = $3");
+            params.push_back(q.status);
+        }
+        if (q.mark == MarkFilter::Marked) where.push_back("flag IS NOT NULL AND flag <> ''");
+        if (q.mark == MarkFilter::Unmarked) where.push_back("(flag IS NULL OR flag = '')");
+        for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+        // No row order of its own: the acceptance time, then the id.
+        sql += " ORDER BY created_at, review_id LIMIT $1 OFFSET $2";
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result res = pg::Exec(c->get(), sql, params, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i) page.reviews.push_back(ReadPgReview(res, i));
+        if (static_cast<int64_t>(page.reviews.size()) > q.limit) {
+            page.reviews.pop_back();
+            page.more = true;
+        }
+        return true;
+    }
+
+    bool ListByDevices(const std::vector<std::string>& devices, std::vector<ReviewRecord>& out,
+                       std::string& error) override {
+        out.clear();
+        if (devices.empty()) return true;
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result res = c->Prepared("reviews_of_devices",
+                                     std::string("SELECT ") + kPgReviewColumns +
+                                         " FROM reviews WHERE device_id = ANY($1::text[]) ORDER BY created_at, review_id",
+                                     {pg::TextArray(devices)}, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i) out.push_back(ReadPgReview(res, i));
+        return true;
+    }
+
+    DecideResult Decide(const std::string& reviewId, const std::string& status) override {
+        DecideResult out;
+        std::string error;
+        const bool ok = group_.Run(
+            [&](pg::Pool::Lease& c, std::string& why) {
+                pg::Result res = c.Prepared("decide",
+                                            "UPDATE reviews SET status = $1 WHERE review_id = $2 AND status = 'open'"
+                                            " RETURNING review_id",
+                                            {status, reviewId}, why);
+                if (!res.Ok()) return false;
+                if (res.Rows() == 1) {
+                    out.outcome = DecideOutcome::Decided;
+                    out.status = status;
+                    return true;
+                }
+                pg::Result find = c.Prepared("status_of", "SELECT status FROM reviews WHERE review_id = $1", {reviewId}, why);
+                if (!find.Ok()) return false;
+                out.outcome = find.Rows() == 1 ? DecideOutcome::Already : DecideOutcome::Absent;
+                if (find.Rows() == 1) out.status = find.Text(0, 0);
+                return true;
+            },
+            error);
+        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
+        return out;
+    }
+
+    void SetCommitGate(CommitGate gate) override { group_.SetGate(std::move(gate)); }
+    size_t WaitingWrites() override { return group_.Waiting(); }
+
 private:
-    std::optional<ReviewRecord> Find(PGconn* db, const std::string& key, std::string& error) {
-        pg::Result res = pg::Exec(db, std::string("SELECT ") + kPgReviewColumns + " FROM reviews WHERE submission_key = $1",
-                                  {key}, error);
+    // One submission inside the group's transaction.
+    bool InsertWork(pg::Pool::Lease& c, ReviewRecord& r, ReviewInsertResult& out, std::string& why) {
+        // One at a time per device and currency, in every process on this database: the open-review
+        // check and the insert see each other. (Held to the group's commit; a lock cycle between
+        // two servers' groups fails one write there, undone by its savepoint, never the others.)
+        if (!c.Prepared("lock_device", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                        {r.deviceId + '\x1f' + r.itemCurrency}, why)
+                 .Ok())
+            return false;
+        auto known = [&](const ReviewRecord& earlier) {
+            out.outcome = earlier.requestHash == r.requestHash ? ReviewOutcome::Repeat : ReviewOutcome::KeyReused;
+            out.record = earlier;
+            return true;
+        };
+        if (auto earlier = Find(c, r.submissionKey, why)) return known(*earlier);
+        if (!why.empty()) return false;
+        {
+            pg::Result open = c.Prepared("open_review",
+                                         std::string("SELECT ") + kPgReviewColumns +
+                                             " FROM reviews WHERE device_id = $1 AND item_currency = $2 AND status = 'open'"
+                                             " LIMIT 1",
+                                         {r.deviceId, r.itemCurrency}, why);
+            if (!open.Ok()) return false;
+            if (open.Rows() > 0) {
+                out.outcome = ReviewOutcome::OpenExists;
+                out.record = ReadPgReview(open, 0);
+                return true;
+            }
+        }
+        const std::string sql = std::string("INSERT INTO reviews (") + kPgReviewColumns +
+                                ") VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18)"
+                                " ON CONFLICT DO NOTHING RETURNING review_id";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            r.reviewId = NewReviewId();
+            if (r.reviewId.empty()) {
+                why = "no random source for review ids";
+                return false;
+            }
+            pg::Result ins = c.Prepared("insert_review", sql,
+                                        {r.reviewId, r.submissionKey, PgOrNull(r.submissionId), r.requestHash,
+                                         std::to_string(r.timestamp), r.gameId, r.packageName, r.deviceId, r.idfa,
+                                         r.email, r.paypalAccount, r.itemName, r.itemCurrency,
+                                         std::to_string(r.amountCents), std::to_string(r.itemValueCents),
+                                         r.achievement, r.status, PgOrNull(r.flag)},
+                                        why);
+            if (!ins.Ok()) return false;
+            if (ins.Rows() == 1) {
+                out.outcome = ReviewOutcome::Stored;
+                out.record = r;
+                return true;
+            }
+            // Nothing inserted: another process stored this key meanwhile, or the review id clashed.
+            if (auto earlier = Find(c, r.submissionKey, why)) return known(*earlier);
+            if (!why.empty()) return false;
+        }
+        why = "could not draw a unique review id";
+        return false;
+    }
+
+    std::optional<ReviewRecord> Find(pg::Pool::Lease& c, const std::string& key, std::string& error) {
+        pg::Result res = c.Prepared("find_review",
+                                    std::string("SELECT ") + kPgReviewColumns + " FROM reviews WHERE submission_key = $1",
+                                    {key}, error);
         if (!res.Ok() || res.Rows() == 0) return std::nullopt;
         return ReadPgReview(res, 0);
     }
 
     pg::Pool pool_;
+    GroupCommit<pg::Pool::Lease> group_;
     int version_ = 0;
 };
 
@@ -281,16 +392,103 @@ public:
         return c && pg::Exec(c->get(), "SELECT COUNT(*) FROM sdk_logs WHERE false", {}, error).Ok();
     }
 
+    bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
+                   std::string& error) override {
+        out.clear();
+        if (devices.empty()) return true;
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        const std::vector<pg::Param> list = {pg::TextArray(devices)};
+        // Both are ranges of the (device_id, event, id) index.
+        pg::Result counts = c->Prepared("log_summaries",
+                                        "SELECT device_id, COUNT(*), MIN(received_ms),"
+                                        " COUNT(*) FILTER (WHERE event = 'game_start')"
+                                        " FROM sdk_logs WHERE device_id = ANY($1::text[]) GROUP BY device_id",
+                                        list, error);
+        if (!counts.Ok()) return false;
+        for (int i = 0; i < counts.Rows(); ++i) {
+            DeviceLogSummary& d = out[counts.Text(i, 0)];
+            d.records = counts.Int(i, 1);
+            d.firstSeenMs = counts.Int(i, 2);
+            d.gameStarts = counts.Int(i, 3);
+        }
+        pg::Result status = c->Prepared("log_last_status",
+                                        "SELECT DISTINCT ON (device_id) device_id, value FROM sdk_logs"
+                                        " WHERE device_id = ANY($1::text[]) AND event = 'kov_status'"
+                                        " ORDER BY device_id, id DESC",
+                                        list, error);
+        if (!status.Ok()) return false;
+        for (int i = 0; i < status.Rows(); ++i) {
+            auto it = out.find(status.Text(i, 0));
+            if (it != out.end()) it->second.lastStatusValue = status.Text(i, 1);
+        }
+        return true;
+    }
+
+    bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
+        deleted = 0;
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        // Arrival order is id order: the records to drop are a prefix of the ids, taken in chunks
+        // of short transactions.
+        auto dropBelow = [&](int64_t id) {
+            for (;;) {
+                pg::Result res = c->Prepared("log_drop",
+                                             "DELETE FROM sdk_logs WHERE id IN (SELECT id FROM sdk_logs WHERE id < $1"
+                                             " ORDER BY id LIMIT 5000)",
+                                             {std::to_string(id)}, error);
+                if (!res.Ok()) return false;
+                const int64_t n = std::stoll(PQcmdTuples(res.r));
+                deleted += n;
+                if (n == 0) return true;
+            }
+        };
+        pg::Result first = c->Prepared("log_first_kept",
+                                       "SELECT COALESCE((SELECT id FROM sdk_logs WHERE received_ms >= $1 ORDER BY id LIMIT 1),"
+                                       " (SELECT COALESCE(MAX(id), 0) + 1 FROM sdk_logs))",
+                                       {std::to_string(beforeMs)}, error);
+        if (!first.Ok() || !dropBelow(first.Int(0, 0))) return false;
+        if (maxBytes <= 0) return true;
+        const int64_t used = SizeOn(c->get());
+        if (used <= maxBytes) return true;
+        pg::Result range = pg::Exec(c->get(), "SELECT COALESCE(MIN(id), 0), COALESCE(MAX(id), 0) FROM sdk_logs", {}, error);
+        if (!range.Ok()) return false;
+        const int64_t lo = range.Int(0, 0), hi = range.Int(0, 1);
+        if (hi < lo || hi == 0) return true;
+        const double share = std::min(1.0, static_cast<double>(used - maxBytes + maxBytes / 10) / static_cast<double>(used));
+        return dropBelow(lo + static_cast<int64_t>(share * static_cast<double>(hi - lo + 1)) + 1);
+    }
+
+    int64_t SizeBytes() override {
+        std::string error;
+        auto c = pool_.Take(error);
+        return c ? SizeOn(c->get()) : 0;
+    }
+
 private:
+    // The table's bytes on disk less the share of dead rows (their space is reused by new ones).
+    static int64_t SizeOn(PGconn* c) {
+        std::string error;
+        pg::Result res = pg::Exec(c,
+                                  "SELECT pg_total_relation_size('sdk_logs'),"
+                                  " COALESCE((SELECT n_live_tup FROM pg_stat_user_tables WHERE relname = 'sdk_logs'), 0),"
+                                  " COALESCE((SELECT n_dead_tup FROM pg_stat_user_tables WHERE relname = 'sdk_logs'), 0)",
+                                  {}, error);
+        if (!res.Ok()) return 0;
+        const double size = static_cast<double>(res.Int(0, 0));
+        const double live = static_cast<double>(res.Int(0, 1)), dead = static_cast<double>(res.Int(0, 2));
+        return live + dead > 0 ? static_cast<int64_t>(size * live / (live + dead)) : static_cast<int64_t>(size);
+    }
+
     pg::Pool pool_;
     int version_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ReviewStorage> OpenPostgresReviews(const std::string& uri, std::string& error, int upTo) {
+std::unique_ptr<ReviewStorage> OpenPostgresReviews(const std::string& uri, std::string& error, int upTo, bool existing) {
     auto s = std::make_unique<PostgresReviews>(uri);
-    if (!s->Open(upTo, error)) return nullptr;
+    if (!s->Open(upTo, existing, error)) return nullptr;
     return s;
 }
 

@@ -2,12 +2,10 @@
 
 #include "Cents.h"
 #include "Economy.h"
-#include "Postgres.h"
-#include "Sqlite.h"
 #include "Store.h"
 
 #include <nlohmann/json.hpp>
-#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -51,103 +49,25 @@ std::string UtcText(int64_t seconds) {
 // The submitted amounts' own rule; a total past what money can be counts as 0.
 int64_t ToCents(double v) { return AmountCents(v).value_or(0); }
 
-bool HasTable(sqlite3* db, const char* name) {
-    SqlStatement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    if (!st) return false;
-    st.Text(1, name);
-    return sqlite3_step(st.s) == SQLITE_ROW;
-}
-
-bool HasLogsTable(sqlite3* db) {
-    SqlStatement st(db, "SELECT 1 FROM logs.sqlite_master WHERE type = 'table' AND name = 'sdk_logs'");
-    return st && sqlite3_step(st.s) == SQLITE_ROW;
-}
-
-std::vector<OperatorReview> LoadReviews(sqlite3* db, std::string& error) {
-    std::vector<OperatorReview> out;
-    SqlStatement st(db,
-                    "SELECT review_id, device_id, email, paypal_account, item_name, item_currency, status, flag,"
-                    " created_at, amount_cents FROM reviews ORDER BY created_at, rowid");
-    if (!st) {
-        error = sqlite3_errmsg(db);
-        return out;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        OperatorReview r;
-        r.reviewId = st.ColText(0);
-        r.deviceId = st.ColText(1);
-        r.email = st.ColText(2);
-        r.paypalAccount = st.ColText(3);
-        r.itemName = st.ColText(4);
-        r.currency = st.ColText(5);
-        r.status = st.ColText(6);
-        r.flag = st.ColText(7);
-        r.createdAt = sqlite3_column_int64(st.s, 8);
-        r.amountCents = sqlite3_column_int64(st.s, 9);
-        out.push_back(std::move(r));
-    }
-    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
-    return out;
-}
-
-DeviceHistory LoadHistory(sqlite3* db, bool haveLogs, const std::string& deviceId, const std::string& currency) {
-    DeviceHistory h;
-    if (!haveLogs || deviceId.empty()) return h;
-    {
-        SqlStatement st(db,
-                        "SELECT COUNT(*), MIN(received_ms), SUM(CASE WHEN event = 'game_start' THEN 1 ELSE 0 END)"
-                        " FROM sdk_logs WHERE device_id = ?");
-        if (st) {
-            st.Text(1, deviceId);
-            if (sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) > 0) {
-                h.seen = true;
-                h.firstSeenMs = sqlite3_column_int64(st.s, 1);
-                h.gameStarts = sqlite3_column_int64(st.s, 2);
-            }
-        }
-    }
-    SqlStatement st(db, "SELECT value FROM sdk_logs WHERE device_id = ? AND event = 'kov_status' ORDER BY id DESC LIMIT 1");
-    if (st) {
-        st.Text(1, deviceId);
-        if (sqlite3_step(st.s) == SQLITE_ROW) h.lastTotal = ReportedTotal(st.ColText(0), currency);
-    }
-    return h;
-}
-
-int Decide(sqlite3* db, const std::string& id, const char* status, std::ostream& out, std::ostream& err) {
-    SqlStatement st(db, "UPDATE reviews SET status = ? WHERE review_id = ? AND status = 'open'");
-    if (!st) {
-        err << "puzzle-server: " << sqlite3_errmsg(db) << "\n";
-        return 1;
-    }
-    st.Text(1, status);
-    st.Text(2, id);
-    if (sqlite3_step(st.s) != SQLITE_DONE) {
-        err << "puzzle-server: cannot store the decision: " << sqlite3_errmsg(db) << "\n";
-        return 1;
-    }
-    if (sqlite3_changes(db) == 1) {
-        out << "review " << Shown(id) << " " << status << "\n";
-        return 0;
-    }
-    SqlStatement find(db, "SELECT status FROM reviews WHERE review_id = ?");
-    find.Text(1, id);
-    if (find && sqlite3_step(find.s) == SQLITE_ROW)
-        err << "puzzle-server: review " << Shown(id) << " is already " << Shown(find.ColText(0)) << "; not changed\n";
-    else
-        err << "puzzle-server: no review " << Shown(id) << "\n";
-    return 1;
-}
-
 using HistoryOf = std::function<DeviceHistory(const std::string& deviceId, const std::string& currency)>;
+using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRecord& r)>;
 
-// Every request, newest last, with the device's history and what stands out.
-void PrintListing(const std::vector<OperatorReview>& reviews, const Economy* economy, const HistoryOf& history,
-                  std::ostream& out) {
-    std::map<std::string, std::vector<const OperatorReview*>> byDevice;
-    for (const auto& r : reviews) {
-        const auto& earlier = byDevice[r.deviceId];
+// One page of requests, oldest first, with the device's history and what stands out.
+void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* economy, const HistoryOf& history,
+                  const EarlierOf& earlierOf, std::ostream& out) {
+    for (const auto& rec : reviews) {
+        OperatorReview r;
+        r.reviewId = rec.reviewId;
+        r.deviceId = rec.deviceId;
+        r.email = rec.email;
+        r.paypalAccount = rec.paypalAccount;
+        r.itemName = rec.itemName;
+        r.currency = rec.itemCurrency;
+        r.status = rec.status;
+        r.flag = rec.flag;
+        r.createdAt = rec.timestamp;
+        r.amountCents = rec.amountCents;
+        const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
         DeviceHistory h = history(r.deviceId, r.currency);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
         const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
@@ -167,9 +87,9 @@ void PrintListing(const std::vector<OperatorReview>& reviews, const Economy* eco
             out << "  earlier requests: none\n";
         } else {
             out << "  earlier requests:";
-            for (const OperatorReview* e : earlier)
-                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->currency) << ", "
-                    << Shown(e->status) << ", " << UtcText(e->createdAt) << ")";
+            for (const ReviewRecord* e : earlier)
+                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->itemCurrency) << ", "
+                    << Shown(e->status) << ", " << UtcText(e->timestamp) << ")";
             out << "\n";
         }
         std::vector<std::string> marks;
@@ -182,147 +102,26 @@ void PrintListing(const std::vector<OperatorReview>& reviews, const Economy* eco
             for (size_t i = 0; i < marks.size(); ++i) out << (i ? "; " : " ") << marks[i];
             out << "\n";
         }
-        byDevice[r.deviceId].push_back(&r);
     }
 }
 
-// Device histories from a log store of any engine, in one pass over its records.
-class ScannedHistories {
-public:
-    ScannedHistories(const std::string& target, const std::vector<OperatorReview>& reviews, std::ostream& err) {
-        std::set<std::string> wanted;
-        for (const auto& r : reviews)
-            if (!r.deviceId.empty()) wanted.insert(r.deviceId);
-        std::string error;
-        auto logs = OpenLogStorage(target, error, -1, true);
-        if (!logs) {
-            err << "puzzle-server: cannot read " << TargetForLog(target) << ": " << error
-                << " (listing without device histories)\n";
-            return;
-        }
-        const bool ok = logs->Read(
-            "",
-            [&](LogRow&& row) {
-                if (!wanted.count(row.deviceId)) return;
-                DeviceHistory& h = seen_[row.deviceId];
-                if (!h.seen || row.receivedMs < h.firstSeenMs) h.firstSeenMs = row.receivedMs;
-                h.seen = true;
-                if (row.event == "game_start") ++h.gameStarts;
-                if (row.event == "kov_status") lastStatus_[row.deviceId] = std::move(row.value);
-            },
-            error);
-        if (!ok) err << "puzzle-server: cannot read " << TargetForLog(target) << ": " << error << "\n";
-    }
-    DeviceHistory operator()(const std::string& deviceId, const std::string& currency) const {
-        auto it = seen_.find(deviceId);
-        if (it == seen_.end()) return {};
-        DeviceHistory h = it->second;
-        if (auto st = lastStatus_.find(deviceId); st != lastStatus_.end()) h.lastTotal = ReportedTotal(st->second, currency);
-        return h;
-    }
-
-private:
-    std::map<std::string, DeviceHistory> seen_;
-    std::map<std::string, std::string> lastStatus_;  // value of the device's latest kov_status record
-};
-
-struct PgConnection {
-    PGconn* c = nullptr;
-    ~PgConnection() {
-        if (c) PQfinish(c);
-    }
-};
-
-int PgDecide(PGconn* c, const std::string& id, const char* status, std::ostream& out, std::ostream& err) {
-    std::string error;
-    pg::Result res = pg::Exec(c, "UPDATE reviews SET status = $1 WHERE review_id = $2 AND status = 'open'",
-                              {std::string(status), id}, error);
-    if (!res.Ok()) {
-        err << "puzzle-server: cannot store the decision: " << error << "\n";
-        return 1;
-    }
-    if (std::string(PQcmdTuples(res.r)) == "1") {
-        out << "review " << Shown(id) << " " << status << "\n";
-        return 0;
-    }
-    pg::Result find = pg::Exec(c, "SELECT status FROM reviews WHERE review_id = $1", {id}, error);
-    if (find.Ok() && find.Rows() == 1)
-        err << "puzzle-server: review " << Shown(id) << " is already " << Shown(find.Text(0, 0)) << "; not changed\n";
-    else
-        err << "puzzle-server: no review " << Shown(id) << "\n";
-    return 1;
+// "cannot open X: why" once, whichever layer said it first.
+std::string CannotOpen(const std::string& target, const std::string& error) {
+    return error.rfind("cannot open ", 0) == 0 ? error : "cannot open " + TargetForLog(target) + ": " + error;
 }
 
-// The command over a PostgreSQL review store; the log store may be of any engine.
-int RunPostgresReviews(const std::string& uri, const std::string& logTarget, const std::string& economyPath,
-                       const std::string& approveId, const std::string& rejectId, std::ostream& out,
-                       std::ostream& err) {
-    PgConnection conn;
-    conn.c = PQconnectdb(uri.c_str());
-    if (PQstatus(conn.c) != CONNECTION_OK) {
-        std::string why = PQerrorMessage(conn.c);
-        while (!why.empty() && why.back() == '\n') why.pop_back();
-        err << "puzzle-server: cannot open " << TargetForLog(uri) << ": " << why << "\n";
-        return 1;
-    }
-    PQsetNoticeProcessor(conn.c, [](void*, const char*) {}, nullptr);
-    std::string error;
-    pg::Result table = pg::Exec(conn.c, "SELECT to_regclass('reviews') IS NOT NULL", {}, error);
-    if (!table.Ok()) {
-        err << "puzzle-server: " << error << "\n";
-        return 1;
-    }
-    const bool deciding = !approveId.empty() || !rejectId.empty();
-    if (table.Text(0, 0) != "t") {
-        if (deciding) {
-            err << "puzzle-server: " << TargetForLog(uri) << " holds no reviews\n";
+int Decide(ReviewStorage& store, const std::string& id, const char* status, std::ostream& out, std::ostream& err) {
+    const DecideResult d = store.Decide(id, status);
+    switch (d.outcome) {
+        case DecideOutcome::Decided: out << "review " << Shown(id) << " " << status << "\n"; return 0;
+        case DecideOutcome::Already:
+            err << "puzzle-server: review " << Shown(id) << " is already " << Shown(d.status) << "; not changed\n";
             return 1;
-        }
-        out << "no cash-out requests\n";
-        return 0;
+        case DecideOutcome::Absent: err << "puzzle-server: no review " << Shown(id) << "\n"; return 1;
+        case DecideOutcome::Error: break;
     }
-    // Commits are synchronous on this connection: a decision is durable when the command returns.
-    if (!pg::Run(conn.c, "SET synchronous_commit TO on", error)) {
-        err << "puzzle-server: " << error << "\n";
-        return 1;
-    }
-    if (deciding)
-        return approveId.empty() ? PgDecide(conn.c, rejectId, "rejected", out, err)
-                                 : PgDecide(conn.c, approveId, "approved", out, err);
-
-    auto economy = Economy::Load(economyPath, error);
-    if (!economy) err << "puzzle-server: " << error << " (listing without the economy's margins)\n";
-    // No row order of its own: the acceptance time, then the id, newest last.
-    pg::Result rows = pg::Exec(conn.c,
-                               "SELECT review_id, device_id, email, paypal_account, item_name, item_currency, status,"
-                               " flag, created_at, amount_cents FROM reviews ORDER BY created_at, review_id",
-                               {}, error);
-    if (!rows.Ok()) {
-        err << "puzzle-server: cannot read the reviews: " << error << "\n";
-        return 1;
-    }
-    std::vector<OperatorReview> reviews;
-    for (int i = 0; i < rows.Rows(); ++i) {
-        OperatorReview r;
-        r.reviewId = rows.Text(i, 0);
-        r.deviceId = rows.Text(i, 1);
-        r.email = rows.Text(i, 2);
-        r.paypalAccount = rows.Text(i, 3);
-        r.itemName = rows.Text(i, 4);
-        r.currency = rows.Text(i, 5);
-        r.status = rows.Text(i, 6);
-        r.flag = rows.Text(i, 7);
-        r.createdAt = rows.Int(i, 8);
-        r.amountCents = rows.Int(i, 9);
-        reviews.push_back(std::move(r));
-    }
-    if (reviews.empty()) {
-        out << "no cash-out requests\n";
-        return 0;
-    }
-    const ScannedHistories histories(logTarget, reviews, err);
-    PrintListing(reviews, economy.get(), histories, out);
-    return 0;
+    err << "puzzle-server: cannot store the decision: " << d.error << "\n";
+    return 1;
 }
 
 }  // namespace
@@ -376,82 +175,114 @@ std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHisto
 
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err) {
+    return RunReviews(dbPath, logDbPath, economyPath, approveId, rejectId, ReviewListing{}, out, err);
+}
+
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const std::string& approveId, const std::string& rejectId, const ReviewListing& listing,
+               std::ostream& out, std::ostream& err) {
     if (!approveId.empty() && !rejectId.empty()) {
         err << "puzzle-server: --approve and --reject exclude each other\n";
         return 2;
     }
-    switch (EngineOf(dbPath)) {
-        case Engine::ClickHouse:
-            err << "puzzle-server: reviews are never kept in ClickHouse; --db names the review store\n";
-            return 2;
-        case Engine::Postgres:
-            return RunPostgresReviews(dbPath, logDbPath, economyPath, approveId, rejectId, out, err);
-        case Engine::Sqlite: break;
+    if (EngineOf(dbPath) == Engine::ClickHouse) {
+        err << "puzzle-server: reviews are never kept in ClickHouse; --db names the review store\n";
+        return 2;
     }
-    sqlite3* db = nullptr;
-    const bool deciding = !approveId.empty() || !rejectId.empty();
-    const int flags = deciding ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(dbPath.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-        err << "puzzle-server: cannot open " << dbPath << ": " << (db ? sqlite3_errmsg(db) : "out of memory") << "\n";
-        if (db) sqlite3_close(db);
+    if (listing.limit <= 0 || listing.page <= 0) {
+        err << "puzzle-server: --limit and --page take a positive number\n";
+        return 2;
+    }
+    std::string error;
+    // As it is: the command never creates a store or changes its schema.
+    auto store = OpenReviewStorage(dbPath, error, -1, true);
+    if (!store) {
+        err << "puzzle-server: " << CannotOpen(dbPath, error) << "\n";
         return 1;
     }
-    struct Closer {
-        sqlite3* db;
-        ~Closer() { sqlite3_close(db); }
-    } closer{db};
-    sqlite3_busy_timeout(db, 5000);
-    if (!HasTable(db, "reviews")) {
+    const bool deciding = !approveId.empty() || !rejectId.empty();
+    if (store->SchemaVersion() == 0) {
         if (deciding) {
-            err << "puzzle-server: " << dbPath << " holds no reviews\n";
+            err << "puzzle-server: " << TargetForLog(dbPath) << " holds no reviews\n";
             return 1;
         }
         out << "no cash-out requests\n";
         return 0;
     }
-    if (deciding) {
-        std::string e;
-        // A decision is durable when the command returns.
-        if (!ExecSql(db, "PRAGMA synchronous=FULL", e)) {
-            err << "puzzle-server: " << e << "\n";
-            return 1;
-        }
-        return approveId.empty() ? Decide(db, rejectId, "rejected", out, err)
-                                 : Decide(db, approveId, "approved", out, err);
-    }
+    if (deciding)
+        return approveId.empty() ? Decide(*store, rejectId, "rejected", out, err)
+                                 : Decide(*store, approveId, "approved", out, err);
 
-    std::string error;
     auto economy = Economy::Load(economyPath, error);
     if (!economy) err << "puzzle-server: " << error << " (listing without the economy's margins)\n";
-    std::vector<OperatorReview> reviews = LoadReviews(db, error);
-    if (!error.empty()) {
+    ReviewPageQuery query;
+    query.status = listing.state;
+    query.mark = listing.mark;
+    query.limit = listing.limit;
+    query.page = listing.page;
+    ReviewPage page;
+    if (!store->List(query, page, error)) {
         err << "puzzle-server: cannot read the reviews: " << error << "\n";
         return 1;
     }
-    if (reviews.empty()) {
-        out << "no cash-out requests\n";
+    if (page.reviews.empty()) {
+        out << "no cash-out requests";
+        if (listing.page > 1) out << " on page " << listing.page;
+        out << "\n";
         return 0;
     }
-    if (EngineOf(logDbPath) != Engine::Sqlite) {
-        const ScannedHistories histories(logDbPath, reviews, err);
-        PrintListing(reviews, economy.get(), histories, out);
-        return 0;
+
+    // Everything beside the page comes from a query per page, never from a scan per review.
+    std::vector<std::string> devices;
+    {
+        std::set<std::string> seen;
+        for (const auto& r : page.reviews)
+            if (!r.deviceId.empty() && seen.insert(r.deviceId).second) devices.push_back(r.deviceId);
     }
-    // The analytics store may be a file of its own.
-    if (logDbPath != dbPath) {
-        const std::string attach = "ATTACH DATABASE ? AS logs";
-        SqlStatement st(db, attach.c_str());
-        if (st) {
-            st.Text(1, logDbPath);
-            if (sqlite3_step(st.s) != SQLITE_DONE) err << "puzzle-server: cannot read " << logDbPath << "\n";
-        }
+    std::vector<ReviewRecord> ofDevices;
+    if (!store->ListByDevices(devices, ofDevices, error)) {
+        err << "puzzle-server: cannot read the reviews: " << error << "\n";
+        return 1;
     }
-    const bool haveLogs = HasTable(db, "sdk_logs") || (logDbPath != dbPath && HasLogsTable(db));
-    PrintListing(reviews, economy.get(),
-                 [&](const std::string& device, const std::string& currency) {
-                     return LoadHistory(db, haveLogs, device, currency);
-                 },
-                 out);
+    std::map<std::string, std::vector<const ReviewRecord*>> byDevice;
+    for (const auto& r : ofDevices) byDevice[r.deviceId].push_back(&r);
+
+    std::map<std::string, DeviceLogSummary> summaries;
+    if (auto logs = OpenLogStorage(logDbPath, error, -1, true)) {
+        if (!logs->Summaries(devices, summaries, error))
+            err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error << "\n";
+    } else if (EngineOf(logDbPath) != Engine::Sqlite || access(logDbPath.c_str(), F_OK) == 0) {
+        // A SQLite analytics file that was never written is simply empty.
+        err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error
+            << " (listing without device histories)\n";
+    }
+
+    PrintListing(
+        page.reviews, economy.get(),
+        [&](const std::string& device, const std::string& currency) {
+            DeviceHistory h;
+            auto it = summaries.find(device);
+            if (device.empty() || it == summaries.end() || it->second.records == 0) return h;
+            h.seen = true;
+            h.firstSeenMs = it->second.firstSeenMs;
+            h.gameStarts = it->second.gameStarts;
+            if (it->second.lastStatusValue) h.lastTotal = ReportedTotal(*it->second.lastStatusValue, currency);
+            return h;
+        },
+        [&](const ReviewRecord& r) {
+            std::vector<const ReviewRecord*> earlier;
+            auto it = byDevice.find(r.deviceId);
+            if (r.deviceId.empty() || it == byDevice.end()) return earlier;
+            for (const ReviewRecord* e : it->second) {
+                if (e->reviewId == r.reviewId) break;
+                earlier.push_back(e);
+            }
+            return earlier;
+        },
+        out);
+    if (page.more)
+        out << "page " << listing.page << " of " << listing.limit << " requests; more on --page " << listing.page + 1
+            << "\n";
     return 0;
 }
 

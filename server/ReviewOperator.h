@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Store.h"
+
 namespace server {
 
 class Economy;
@@ -36,10 +38,23 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
+// Which page of the listing: --limit, --page, --state, --marked.
+struct ReviewListing {
+    int64_t limit = 100;
+    int64_t page = 1;
+    std::string state;  // "open", "approved", "rejected"; empty: all
+    MarkFilter mark = MarkFilter::Any;
+};
+
 // Runs the command against the review store (a SQLite file or a postgresql:// URI), the analytics
 // store (any engine; the same SQLite file as the reviews is fine) and the economy file; returns the
-// exit code. With neither approve nor reject it lists every request, newest last.
+// exit code. With neither approve nor reject it lists one page of requests, oldest first (newest
+// last), through the store: the page, the earlier requests of its devices and their histories are
+// a query each, so the cost follows the page, not the store.
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err);
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const std::string& approveId, const std::string& rejectId, const ReviewListing& listing,
+               std::ostream& out, std::ostream& err);
 
 }  // namespace server

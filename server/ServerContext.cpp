@@ -41,6 +41,8 @@ int64_t ServerContext::NowMillis() const {
 }
 
 ServerContext::~ServerContext() {
+    // The log store (and its retention thread, which logs here) goes while the rest is whole.
+    logHealth = nullptr;
     {
         std::lock_guard<std::mutex> lock(logMutex_);
         stopWriter_ = true;

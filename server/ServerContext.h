@@ -34,6 +34,8 @@ struct ServerContext {
     ReviewStore reviews;
     // Unix milliseconds; tests may fix it.
     std::function<int64_t()> nowMillis;
+    // Limits of the analytics route and store (rate per device, retention, size budget).
+    LogPolicy logPolicy;
     // The log store's part of /healthz (set by the log-collection routes).
     std::function<bool(std::string& error)> logHealth;
     // Receives one line per request, in order, on the calling thread (default: standard output,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +15,20 @@ namespace server {
 
 struct SqlStatement {
     sqlite3_stmt* s = nullptr;
+    bool owned = true;
     SqlStatement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) s = nullptr;
     }
-    ~SqlStatement() { sqlite3_finalize(s); }
+    // A statement of a SqlCache: reset and unbound at the end, not finalised.
+    explicit SqlStatement(sqlite3_stmt* cached) : s(cached), owned(false) {}
+    ~SqlStatement() {
+        if (owned) {
+            sqlite3_finalize(s);
+        } else if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
     SqlStatement(const SqlStatement&) = delete;
     SqlStatement& operator=(const SqlStatement&) = delete;
     explicit operator bool() const { return s != nullptr; }
@@ -36,14 +47,42 @@ struct SqlStatement {
     }
 };
 
+// Statements prepared once per connection and kept for its life (preparing cost more than running
+// the small statements of a request). Finalised before the connection closes.
+class SqlCache {
+public:
+    SqlCache() = default;
+    ~SqlCache() { Clear(); }
+    SqlCache(const SqlCache&) = delete;
+    SqlCache& operator=(const SqlCache&) = delete;
+    // Null when `sql` does not prepare (sqlite3_errmsg says why).
+    sqlite3_stmt* Get(sqlite3* db, const std::string& sql) {
+        auto it = kept_.find(sql);
+        if (it != kept_.end()) return it->second;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) return nullptr;
+        kept_.emplace(sql, s);
+        return s;
+    }
+    void Clear() {
+        for (auto& [sql, s] : kept_) sqlite3_finalize(s);
+        kept_.clear();
+    }
+
+private:
+    std::map<std::string, sqlite3_stmt*> kept_;
+};
+
 enum class SyncMode { Normal, Full };
 
 // Opens (creating) the database at `path` in WAL mode and runs `schema`. `sync` Full syncs every
 // commit before it returns; Normal syncs the log only at checkpoints (a commit survives a crash of
 // the process, not of the machine). On failure `db` is null and `error` says why.
+// `create`: a missing file is made (owner only, see CreatePrivateFile); otherwise it is an error.
 inline bool OpenSqliteStore(const std::string& path, const char* schema, sqlite3*& db, std::string& error,
-                            SyncMode sync) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+                            SyncMode sync, bool create = true) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), nullptr) !=
+        SQLITE_OK) {
         error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
         if (db) sqlite3_close(db);
         db = nullptr;

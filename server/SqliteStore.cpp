@@ -1,7 +1,9 @@
 // The SQLite engines of the review store and the log store (Store.h). One connection per store
 // behind a mutex; several processes may share the file (writes serialise on its write lock).
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 
@@ -78,6 +80,14 @@ const std::vector<SqliteMigration>& ReviewMigrations() {
              return ExecSql(db, "CREATE INDEX IF NOT EXISTS reviews_by_device ON reviews(device_id, item_currency, status)",
                             error);
          }},
+        // The operator's listing pages by age, all or of one status.
+        {4,
+         [](sqlite3* db, std::string& error) {
+             return ExecSql(db,
+                            "CREATE INDEX IF NOT EXISTS reviews_by_age ON reviews(created_at);"
+                            "CREATE INDEX IF NOT EXISTS reviews_by_status_age ON reviews(status, created_at);",
+                            error);
+         }},
     };
     return steps;
 }
@@ -94,6 +104,12 @@ const std::vector<SqliteMigration>& LogMigrations() {
                             " value TEXT, record TEXT NOT NULL,"
                             " received_ms INTEGER NOT NULL);"
                             "CREATE INDEX IF NOT EXISTS sdk_logs_event ON sdk_logs(event);",
+                            error);
+         }},
+        // A device's history (the operator's listing) is an index range, not a scan of the table.
+        {2,
+         [](sqlite3* db, std::string& error) {
+             return ExecSql(db, "CREATE INDEX IF NOT EXISTS sdk_logs_by_device ON sdk_logs(device_id, event, received_ms)",
                             error);
          }},
     };
@@ -139,67 +155,260 @@ struct WriteTransaction {
     }
 };
 
+// The highest migration of `store` in the file; 0 when it has none (or no reviews table yet).
+int AppliedSqliteVersion(sqlite3* db, const char* store) {
+    SqlStatement st(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations WHERE store = ?1");
+    if (!st) return 0;
+    st.Text(1, store);
+    return sqlite3_step(st.s) == SQLITE_ROW ? static_cast<int>(sqlite3_column_int64(st.s, 0)) : 0;
+}
+
 int64_t SqliteCount(sqlite3* db, const char* sql) {
     SqlStatement st(db, sql);
     return st && sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int64(st.s, 0) : 0;
 }
 
+struct SqliteSession {
+    sqlite3* db;
+};
+
 class SqliteReviews final : public ReviewStorage {
 public:
+    SqliteReviews()
+        : group_({[this](std::string& error) -> std::unique_ptr<SqliteSession> {
+                      // The write lock first: another process may be storing this very submission now.
+                      if (!ExecSql(w_, "BEGIN IMMEDIATE", error)) return nullptr;
+                      return std::make_unique<SqliteSession>(SqliteSession{w_});
+                  },
+                  [](SqliteSession& s, const char* sql, std::string& error) { return ExecSql(s.db, sql, error); }}) {}
     ~SqliteReviews() override {
-        if (db_) sqlite3_close(db_);
+        wCache_.Clear();
+        rCache_.Clear();
+        if (w_) sqlite3_close(w_);
+        if (r_) sqlite3_close(r_);
     }
-    bool Open(const std::string& path, int upTo, std::string& error) {
+    bool Open(const std::string& path, int upTo, bool existing, std::string& error) {
+        if (existing) {
+            if (access(path.c_str(), F_OK) != 0) {
+                error = "cannot open " + path + ": no such file";
+                return false;
+            }
+        } else if (!CreatePrivateFile(path, error)) {
+            return false;
+        }
         // FULL: an accepted review is on disk before the device hears "accepted".
-        if (!OpenSqliteStore(path, "", db_, error, SyncMode::Full)) return false;
-        if (!RunSqliteMigrations(db_, "reviews", ReviewMigrations(), upTo, version_, error)) {
+        if (!OpenSqliteStore(path, "", w_, error, SyncMode::Full, !existing)) return false;
+        if (existing) {
+            version_ = AppliedSqliteVersion(w_, "reviews");
+        } else if (!RunSqliteMigrations(w_, "reviews", ReviewMigrations(), upTo, version_, error)) {
             error = "cannot bring " + path + " up to date: " + error;
             return false;
         }
-        return true;
+        // Reads go on a connection of their own: they never wait behind a commit's sync.
+        return OpenSqliteStore(path, "", r_, error, SyncMode::Full, false);
     }
     Engine engine() const override { return Engine::Sqlite; }
     int SchemaVersion() override { return version_; }
 
     std::optional<ReviewRecord> FindByKey(const std::string& key, std::string& error) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return FindLocked(key, error);
+        std::lock_guard<std::mutex> lock(readMutex_);
+        return FindOn(r_, rCache_, key, error);
     }
 
     ReviewInsertResult Insert(ReviewRecord r) override {
-        std::lock_guard<std::mutex> lock(mutex_);
         ReviewInsertResult out;
-        auto fail = [&](const std::string& why) {
-            out.outcome = ReviewOutcome::Error;
-            out.error = why.empty() ? std::string(sqlite3_errmsg(db_)) : why;
-            return out;
-        };
-        // The write lock first: another process may be storing this very submission right now.
-        WriteTransaction tx{db_};
         std::string error;
-        if (!tx.Begin(error)) return fail(error);
+        const bool ok = group_.Run(
+            [&](SqliteSession& s, std::string& why) { return InsertWork(s.db, r, out, why); }, error);
+        if (!ok) {
+            out = ReviewInsertResult{};
+            out.outcome = ReviewOutcome::Error;
+            out.error = error;
+        }
+        return out;
+    }
+
+    int64_t Count() override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        return SqliteCount(r_, "SELECT COUNT(*) FROM reviews");
+    }
+
+    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
+        return group_.Run(
+            [&](SqliteSession& s, std::string& why) {
+                SqlStatement st(wCache_.Get(s.db,
+                                            "INSERT INTO devices (device_id, first_seen, last_seen) VALUES (?1, ?2, ?2)"
+                                            " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen"));
+                if (!st) return Failed(s.db, why);
+                st.Text(1, deviceId);
+                st.Int(2, now);
+                return sqlite3_step(st.s) == SQLITE_DONE || Failed(s.db, why);
+            },
+            error);
+    }
+
+    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT 1 FROM devices WHERE device_id = ?1"));
+        if (!st) {
+            error = sqlite3_errmsg(r_);
+            return std::nullopt;
+        }
+        st.Text(1, deviceId);
+        int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        error = sqlite3_errmsg(r_);
+        return std::nullopt;
+    }
+
+    bool Ping(std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT COUNT(*) FROM reviews WHERE 0"));
+        if (st && sqlite3_step(st.s) == SQLITE_ROW) return true;
+        error = sqlite3_errmsg(r_);
+        return false;
+    }
+
+    bool List(const ReviewPageQuery& q, ReviewPage& page, std::string& error) override {
+        page = ReviewPage{};
+        if (q.limit <= 0 || q.page <= 0) {
+            error = "a page needs a positive size and number";
+            return false;
+        }
+        // Fixed clauses only; the values are bound. (status, created_at) and created_at indexes.
+        std::string sql = std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews";
+        std::vector<std::string> where;
+        if (!q.status.empty()) where.push_back("status = ?3");
+        if (q.mark == MarkFilter::Marked) where.push_back("flag IS NOT NULL AND flag <> ''");
+        if (q.mark == MarkFilter::Unmarked) where.push_back("(flag IS NULL OR flag = '')");
+        for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
+        sql += " ORDER BY created_at, rowid LIMIT ?1 OFFSET ?2";
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, sql));
+        if (!st) {
+            error = sqlite3_errmsg(r_);
+            return false;
+        }
+        st.Int(1, q.limit + 1);
+        st.Int(2, (q.page - 1) * q.limit);
+        if (!q.status.empty()) st.Text(3, q.status);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) page.reviews.push_back(ReadSqliteReview(st));
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(r_);
+            return false;
+        }
+        if (static_cast<int64_t>(page.reviews.size()) > q.limit) {
+            page.reviews.pop_back();
+            page.more = true;
+        }
+        return true;
+    }
+
+    bool ListByDevices(const std::vector<std::string>& devices, std::vector<ReviewRecord>& out,
+                       std::string& error) override {
+        out.clear();
+        constexpr size_t kChunk = 200;
+        std::lock_guard<std::mutex> lock(readMutex_);
+        for (size_t from = 0; from < devices.size(); from += kChunk) {
+            const size_t n = std::min(kChunk, devices.size() - from);
+            std::string sql = std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews WHERE device_id IN (";
+            for (size_t i = 0; i < n; ++i) sql += i ? ",?" : "?";
+            sql += ") ORDER BY created_at, rowid";
+            SqlStatement st(r_, sql.c_str());
+            if (!st) {
+                error = sqlite3_errmsg(r_);
+                return false;
+            }
+            for (size_t i = 0; i < n; ++i) st.Text(static_cast<int>(i + 1), devices[from + i]);
+            int rc;
+            while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) out.push_back(ReadSqliteReview(st));
+            if (rc != SQLITE_DONE) {
+                error = sqlite3_errmsg(r_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    DecideResult Decide(const std::string& reviewId, const std::string& status) override {
+        DecideResult out;
+        std::string error;
+        const bool ok = group_.Run(
+            [&](SqliteSession& s, std::string& why) {
+                SqlStatement st(wCache_.Get(s.db, "UPDATE reviews SET status = ?1 WHERE review_id = ?2 AND status = 'open'"));
+                if (!st) return Failed(s.db, why);
+                st.Text(1, status);
+                st.Text(2, reviewId);
+                if (sqlite3_step(st.s) != SQLITE_DONE) return Failed(s.db, why);
+                if (sqlite3_changes(s.db) == 1) {
+                    out.outcome = DecideOutcome::Decided;
+                    out.status = status;
+                    return true;
+                }
+                SqlStatement find(wCache_.Get(s.db, "SELECT status FROM reviews WHERE review_id = ?1"));
+                if (!find) return Failed(s.db, why);
+                find.Text(1, reviewId);
+                const int rc = sqlite3_step(find.s);
+                if (rc == SQLITE_ROW) {
+                    out.outcome = DecideOutcome::Already;
+                    out.status = find.ColText(0);
+                    return true;
+                }
+                if (rc != SQLITE_DONE) return Failed(s.db, why);
+                out.outcome = DecideOutcome::Absent;
+                return true;
+            },
+            error);
+        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
+        return out;
+    }
+
+    void SetCommitGate(CommitGate gate) override { group_.SetGate(std::move(gate)); }
+    size_t WaitingWrites() override { return group_.Waiting(); }
+
+private:
+    static bool Failed(sqlite3* db, std::string& why) {
+        why = sqlite3_errmsg(db);
+        return false;
+    }
+
+    // One submission inside the shared transaction (the write lock is held).
+    bool InsertWork(sqlite3* db, ReviewRecord& r, ReviewInsertResult& out, std::string& why) {
         auto known = [&](const ReviewRecord& earlier) {
             out.outcome = earlier.requestHash == r.requestHash ? ReviewOutcome::Repeat : ReviewOutcome::KeyReused;
             out.record = earlier;
-            return out;
+            return true;
         };
-        if (auto earlier = FindLocked(r.submissionKey, error)) return known(*earlier);
-        if (!error.empty()) return fail(error);
-        if (auto open = OpenReviewLocked(r.deviceId, r.itemCurrency, error)) {
-            out.outcome = ReviewOutcome::OpenExists;
-            out.record = *open;
-            return out;
+        if (auto earlier = FindOn(db, wCache_, r.submissionKey, why)) return known(*earlier);
+        if (!why.empty()) return false;
+        {
+            SqlStatement st(wCache_.Get(db, std::string("SELECT ") + kSqliteReviewColumns +
+                                                " FROM reviews WHERE device_id = ?1 AND item_currency = ?2 AND status = 'open'"
+                                                " LIMIT 1"));
+            if (!st) return Failed(db, why);
+            st.Text(1, r.deviceId);
+            st.Text(2, r.itemCurrency);
+            const int rc = sqlite3_step(st.s);
+            if (rc == SQLITE_ROW) {
+                out.outcome = ReviewOutcome::OpenExists;
+                out.record = ReadSqliteReview(st);
+                return true;
+            }
+            if (rc != SQLITE_DONE) return Failed(db, why);
         }
-        if (!error.empty()) return fail(error);
-
-        std::string sql = std::string("INSERT INTO reviews (") + kSqliteReviewColumns +
-                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"
-                          " ON CONFLICT(submission_key) DO NOTHING";
+        const std::string sql = std::string("INSERT INTO reviews (") + kSqliteReviewColumns +
+                                ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"
+                                " ON CONFLICT(submission_key) DO NOTHING";
         for (int attempt = 0; attempt < 3; ++attempt) {
             r.reviewId = NewReviewId();
-            if (r.reviewId.empty()) return fail("no random source for review ids");
-            SqlStatement st(db_, sql.c_str());
-            if (!st) return fail("");
+            if (r.reviewId.empty()) {
+                why = "no random source for review ids";
+                return false;
+            }
+            SqlStatement st(wCache_.Get(db, sql));
+            if (!st) return Failed(db, why);
             st.Text(1, r.reviewId);
             st.Text(2, r.submissionKey);
             st.TextOrNull(3, r.submissionId);
@@ -218,110 +427,53 @@ public:
             st.Text(16, r.achievement);
             st.Text(17, r.status);
             st.TextOrNull(18, r.flag);
-            int rc = sqlite3_step(st.s);
+            const int rc = sqlite3_step(st.s);
             if (rc == SQLITE_DONE) {
-                if (sqlite3_changes(db_) == 0) {
-                    // Nothing inserted: the key is there after all; answer with what is stored.
-                    auto earlier = FindLocked(r.submissionKey, error);
-                    if (!earlier) return fail(error.empty() ? "submission vanished after a clash" : error);
+                if (sqlite3_changes(db) == 0) {
+                    auto earlier = FindOn(db, wCache_, r.submissionKey, why);
+                    if (!earlier) {
+                        if (why.empty()) why = "submission vanished after a clash";
+                        return false;
+                    }
                     return known(*earlier);
                 }
-                if (!tx.Commit(error)) return fail(error);
                 out.outcome = ReviewOutcome::Stored;
                 out.record = r;
-                return out;
+                return true;
             }
-            if ((rc & 0xff) != SQLITE_CONSTRAINT) return fail("");
-            // A clash on the review id itself: draw again.
+            // A clash on the review id itself: draw again. Any other refusal is this write's error.
+            if (rc != SQLITE_CONSTRAINT || sqlite3_extended_errcode(db) != SQLITE_CONSTRAINT_PRIMARYKEY)
+                return Failed(db, why);
         }
-        return fail("could not draw a unique review id");
-    }
-
-    int64_t Count() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return SqliteCount(db_, "SELECT COUNT(*) FROM reviews");
-    }
-
-    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        SqlStatement st(db_,
-                        "INSERT INTO devices (device_id, first_seen, last_seen) VALUES (?1, ?2, ?2)"
-                        " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen");
-        if (!st) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        st.Text(1, deviceId);
-        st.Int(2, now);
-        if (sqlite3_step(st.s) != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        return true;
-    }
-
-    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        SqlStatement st(db_, "SELECT 1 FROM devices WHERE device_id = ?1");
-        if (!st) {
-            error = sqlite3_errmsg(db_);
-            return std::nullopt;
-        }
-        st.Text(1, deviceId);
-        int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        error = sqlite3_errmsg(db_);
-        return std::nullopt;
-    }
-
-    bool Ping(std::string& error) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        SqlStatement st(db_, "SELECT COUNT(*) FROM reviews WHERE 0");
-        if (st && sqlite3_step(st.s) == SQLITE_ROW) return true;
-        error = sqlite3_errmsg(db_);
+        why = "could not draw a unique review id";
         return false;
     }
 
-private:
-    std::optional<ReviewRecord> FindLocked(const std::string& key, std::string& error) {
-        std::string sql = std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews WHERE submission_key = ?1";
-        SqlStatement st(db_, sql.c_str());
+    static std::optional<ReviewRecord> FindOn(sqlite3* db, SqlCache& cache, const std::string& key, std::string& error) {
+        SqlStatement st(cache.Get(db, std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews WHERE submission_key = ?1"));
         if (!st) {
-            error = sqlite3_errmsg(db_);
+            error = sqlite3_errmsg(db);
             return std::nullopt;
         }
         st.Text(1, key);
         int rc = sqlite3_step(st.s);
         if (rc == SQLITE_ROW) return ReadSqliteReview(st);
-        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
-        return std::nullopt;
-    }
-    std::optional<ReviewRecord> OpenReviewLocked(const std::string& deviceId, const std::string& currency,
-                                                 std::string& error) {
-        std::string sql = std::string("SELECT ") + kSqliteReviewColumns +
-                          " FROM reviews WHERE device_id = ?1 AND item_currency = ?2 AND status = 'open' LIMIT 1";
-        SqlStatement st(db_, sql.c_str());
-        if (!st) {
-            error = sqlite3_errmsg(db_);
-            return std::nullopt;
-        }
-        st.Text(1, deviceId);
-        st.Text(2, currency);
-        int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return ReadSqliteReview(st);
-        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
         return std::nullopt;
     }
 
-    std::mutex mutex_;
-    sqlite3* db_ = nullptr;
+    sqlite3* w_ = nullptr;  // the group's leader only
+    sqlite3* r_ = nullptr;  // behind readMutex_
+    SqlCache wCache_, rCache_;
+    std::mutex readMutex_;
+    GroupCommit<SqliteSession> group_;
     int version_ = 0;
 };
 
 class SqliteLogs final : public LogStorage {
 public:
     ~SqliteLogs() override {
+        cache_.Clear();
         if (db_) sqlite3_close(db_);
     }
     bool Open(const std::string& path, int upTo, bool readOnly, std::string& error) {
@@ -331,10 +483,13 @@ public:
                 error = "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
                 return false;
             }
+            sqlite3_busy_timeout(db_, 5000);
+            noTable_ = SqliteCount(db_, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sdk_logs'") == 0;
             return true;
         }
         // Analytics records may lose their last moments to a power cut: NORMAL keeps the collector
         // fast (a committed batch survives a crash of the process). Reviews (money) use FULL.
+        if (!CreatePrivateFile(path, error)) return false;
         if (!OpenSqliteStore(path, "", db_, error, SyncMode::Normal)) return false;
         if (!RunSqliteMigrations(db_, "logs", LogMigrations(), upTo, version_, error)) {
             error = "cannot bring " + path + " up to date: " + error;
@@ -352,9 +507,9 @@ public:
             error = "cannot begin: " + error;
             return false;
         }
-        SqlStatement st(db_,
-                        "INSERT INTO sdk_logs (event, client_ts, log_index, device_id, session_id, value, record, received_ms)"
-                        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+        SqlStatement st(cache_.Get(db_,
+                                   "INSERT INTO sdk_logs (event, client_ts, log_index, device_id, session_id, value, record,"
+                                   " received_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"));
         if (!st) {
             error = std::string("cannot store: ") + sqlite3_errmsg(db_);
             return false;
@@ -418,23 +573,136 @@ public:
 
     bool Ping(std::string& error) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        SqlStatement st(db_, "SELECT COUNT(*) FROM sdk_logs WHERE 0");
+        SqlStatement st(cache_.Get(db_, "SELECT COUNT(*) FROM sdk_logs WHERE 0"));
         if (st && sqlite3_step(st.s) == SQLITE_ROW) return true;
         error = sqlite3_errmsg(db_);
         return false;
     }
 
+    bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
+                   std::string& error) override {
+        out.clear();
+        if (noTable_) return true;  // a file that never held a record
+        constexpr size_t kChunk = 200;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t from = 0; from < devices.size(); from += kChunk) {
+            const size_t n = std::min(kChunk, devices.size() - from);
+            // Both parts are ranges of the (device_id, event, received_ms) index. The '+' keeps the
+            // planner off the event index, which would walk every status record of every device.
+            std::string sql =
+                "SELECT device_id, COUNT(*), MIN(received_ms), SUM(event = 'game_start'),"
+                " (SELECT value FROM sdk_logs l WHERE l.device_id = s.device_id AND +l.event = 'kov_status'"
+                " ORDER BY l.id DESC LIMIT 1)"
+                " FROM sdk_logs s WHERE device_id IN (";
+            for (size_t i = 0; i < n; ++i) sql += i ? ",?" : "?";
+            sql += ") GROUP BY device_id";
+            SqlStatement st(db_, sql.c_str());
+            if (!st) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+            for (size_t i = 0; i < n; ++i) st.Text(static_cast<int>(i + 1), devices[from + i]);
+            int rc;
+            while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+                DeviceLogSummary d;
+                d.records = sqlite3_column_int64(st.s, 1);
+                d.firstSeenMs = sqlite3_column_int64(st.s, 2);
+                d.gameStarts = sqlite3_column_int64(st.s, 3);
+                if (sqlite3_column_type(st.s, 4) != SQLITE_NULL) d.lastStatusValue = st.ColText(4);
+                out[st.ColText(0)] = std::move(d);
+            }
+            if (rc != SQLITE_DONE) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
+        deleted = 0;
+        // Arrival order is id order: the records to drop are a prefix of the ids. Each chunk is a
+        // short transaction of its own, so batches keep arriving while old ones go.
+        auto dropBelow = [&](int64_t id) {
+            for (;;) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                SqlStatement st(cache_.Get(db_,
+                                           "DELETE FROM sdk_logs WHERE id IN (SELECT id FROM sdk_logs WHERE id < ?1"
+                                           " ORDER BY id LIMIT 5000)"));
+                if (!st) return Failed(error);
+                st.Int(1, id);
+                if (sqlite3_step(st.s) != SQLITE_DONE) return Failed(error);
+                const int n = sqlite3_changes(db_);
+                deleted += n;
+                if (n == 0) return true;
+            }
+        };
+        int64_t cut = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            SqlStatement st(cache_.Get(db_, "SELECT id FROM sdk_logs WHERE received_ms >= ?1 ORDER BY id LIMIT 1"));
+            if (!st) return Failed(error);
+            st.Int(1, beforeMs);
+            const int rc = sqlite3_step(st.s);
+            if (rc == SQLITE_ROW) cut = sqlite3_column_int64(st.s, 0);
+            else if (rc == SQLITE_DONE) cut = SqliteCount(db_, "SELECT COALESCE(MAX(id), 0) + 1 FROM sdk_logs");
+            else return Failed(error);
+        }
+        if (!dropBelow(cut)) return false;
+        if (maxBytes <= 0) return true;
+        const int64_t used = SizeBytes();
+        if (used <= maxBytes) return true;
+        int64_t lo = 0, hi = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lo = SqliteCount(db_, "SELECT COALESCE(MIN(id), 0) FROM sdk_logs");
+            hi = SqliteCount(db_, "SELECT COALESCE(MAX(id), 0) FROM sdk_logs");
+        }
+        if (hi < lo || hi == 0) return true;
+        // The oldest share of the records that brings the pages in use under the budget, with a
+        // tenth of the budget to spare so the next check does not come at once.
+        const double share = std::min(1.0, static_cast<double>(used - maxBytes + maxBytes / 10) / static_cast<double>(used));
+        const int64_t upTo = lo + static_cast<int64_t>(share * static_cast<double>(hi - lo + 1)) + 1;
+        return dropBelow(upTo);
+    }
+
+    int64_t SizeBytes() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Pages in use: deleted records free their pages for new ones, so this is what grows.
+        return (SqliteCount(db_, "PRAGMA page_count") - SqliteCount(db_, "PRAGMA freelist_count")) *
+               SqliteCount(db_, "PRAGMA page_size");
+    }
+
 private:
+    bool Failed(std::string& error) {
+        error = sqlite3_errmsg(db_);
+        return false;
+    }
     std::mutex mutex_;
     sqlite3* db_ = nullptr;
+    SqlCache cache_;
     int version_ = 0;
+    bool noTable_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<ReviewStorage> OpenSqliteReviews(const std::string& path, std::string& error, int upTo) {
+std::string OldAnalyticsNotice(const std::string& reviewTarget) {
+    if (EngineOf(reviewTarget) != Engine::Sqlite || access(reviewTarget.c_str(), F_OK) != 0) return "";
+    sqlite3* db = nullptr;
+    std::string notice;
+    if (sqlite3_open_v2(reviewTarget.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        SqliteCount(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'sdk_logs'") > 0 &&
+        SqliteCount(db, "SELECT EXISTS (SELECT 1 FROM sdk_logs)") > 0)
+        notice = reviewTarget + " still holds analytics records of an earlier version: they stay there (read them with"
+                                " --log-db " + reviewTarget + "); new records go to " + DefaultLogTarget(reviewTarget);
+    sqlite3_close(db);
+    return notice;
+}
+
+std::unique_ptr<ReviewStorage> OpenSqliteReviews(const std::string& path, std::string& error, int upTo, bool existing) {
     auto s = std::make_unique<SqliteReviews>();
-    if (!s->Open(path, upTo, error)) return nullptr;
+    if (!s->Open(path, upTo, existing, error)) return nullptr;
     return s;
 }
 

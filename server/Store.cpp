@@ -1,8 +1,13 @@
 #include "Store.h"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -40,10 +45,11 @@ std::string TargetForLog(const std::string& target) {
     return target.substr(0, colon) + ":***" + target.substr(at);
 }
 
-std::unique_ptr<ReviewStorage> OpenReviewStorage(const std::string& target, std::string& error, int upTo) {
+std::unique_ptr<ReviewStorage> OpenReviewStorage(const std::string& target, std::string& error, int upTo,
+                                                 bool existing) {
     switch (EngineOf(target)) {
-        case Engine::Sqlite: return OpenSqliteReviews(target, error, upTo);
-        case Engine::Postgres: return OpenPostgresReviews(target, error, upTo);
+        case Engine::Sqlite: return OpenSqliteReviews(target, error, upTo, existing);
+        case Engine::Postgres: return OpenPostgresReviews(target, error, upTo, existing);
         case Engine::ClickHouse:
             error = "reviews are money: they need a transactional store (SQLite or PostgreSQL), not ClickHouse";
             return nullptr;
@@ -74,6 +80,33 @@ bool SplitLogRecord(const std::string& recordJson, LogRow& row) {
     row.sessionId = member("sessionId");
     row.value = member("value");
     row.record = recordJson;
+    return true;
+}
+
+std::string DefaultLogTarget(const std::string& reviewTarget) {
+    if (EngineOf(reviewTarget) != Engine::Sqlite) return reviewTarget;
+    const std::string ext = ".sqlite3";
+    std::string base = reviewTarget;
+    if (base.size() > ext.size() && base.compare(base.size() - ext.size(), ext.size(), ext) == 0)
+        base.resize(base.size() - ext.size());
+    return base + ".logs" + ext;
+}
+
+bool CreatePrivateFile(const std::string& path, std::string& error) {
+    // Missing folders on the way are the store's own: owner only.
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create folder " + dir + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
     return true;
 }
 

@@ -8,10 +8,13 @@
 // sends (nothing becomes SQL text) and is safe to call from several threads.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "GroupCommit.h"
 
 namespace server {
 
@@ -51,8 +54,33 @@ struct ReviewInsertResult {
     std::string error;
 };
 
+// Which reviews a page of the listing holds: oldest first, `limit` a page.
+enum class MarkFilter { Any, Marked, Unmarked };  // by the mark stored with the review
+struct ReviewPageQuery {
+    std::string status;  // only reviews of this status; empty: every status
+    MarkFilter mark = MarkFilter::Any;
+    int64_t limit = 100;
+    int64_t page = 1;  // from 1
+};
+struct ReviewPage {
+    std::vector<ReviewRecord> reviews;
+    bool more = false;  // a later page holds more
+};
+
+enum class DecideOutcome {
+    Decided,  // the open review now has the new status
+    Absent,   // no review of that id
+    Already,  // not open: `status` is what it is
+    Error,
+};
+struct DecideResult {
+    DecideOutcome outcome = DecideOutcome::Error;
+    std::string status, error;
+};
+
 // Reviews keyed by submission key. Insert is durable (synced) before it returns Stored, and a
-// key stored by any process on the same store is found by every other.
+// key stored by any process on the same store is found by every other. Writes that arrive
+// together share one durable commit (GroupCommit.h); each returns after the commit carrying it.
 class ReviewStorage {
 public:
     virtual ~ReviewStorage() = default;
@@ -66,8 +94,21 @@ public:
     virtual std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) = 0;
     // A round trip to the store.
     virtual bool Ping(std::string& error) = 0;
-    // The highest schema migration applied.
+    // The highest schema migration applied (0: the store holds no reviews yet).
     virtual int SchemaVersion() = 0;
+
+    // One page of the listing, oldest first (acceptance time, then the order of storing).
+    virtual bool List(const ReviewPageQuery& query, ReviewPage& page, std::string& error) = 0;
+    // Every review of `devices`, in the listing's order (the earlier requests beside a page).
+    virtual bool ListByDevices(const std::vector<std::string>& devices, std::vector<ReviewRecord>& out,
+                               std::string& error) = 0;
+    // An open review becomes `status` ("approved" or "rejected"); durable when it returns.
+    virtual DecideResult Decide(const std::string& reviewId, const std::string& status) = 0;
+
+    // Sees every commit before it is made (GroupCommit.h); empty: none.
+    virtual void SetCommitGate(CommitGate gate) = 0;
+    // Writes waiting for the commit under way.
+    virtual size_t WaitingWrites() = 0;
 };
 
 struct LogRow {
@@ -76,6 +117,21 @@ struct LogRow {
     std::string value;   // the record's "value" (JSON text of the event's parameters)
     std::string record;  // the whole record as received (JSON text)
     int64_t receivedMs = 0;
+};
+
+// What the log store knows of one device, for the operator's listing.
+struct DeviceLogSummary {
+    int64_t records = 0, firstSeenMs = 0, gameStarts = 0;
+    std::optional<std::string> lastStatusValue;  // value of its latest "kov_status" record
+};
+
+// What keeps the analytics store from filling the disk (the options --log-rate,
+// --log-retention-days, --log-max-mb).
+struct LogPolicy {
+    int64_t recordsPerMinute = 6000;  // per device (a minute's worth may come at once); 0: no limit
+    int64_t retentionDays = 30;       // records older than this are dropped; 0: kept
+    int64_t maxBytes = int64_t{2} << 30;  // then the oldest go; 0: no budget
+    int64_t pruneEveryMs = 60000;     // how often both are enforced (and after a tenth of the budget arrived)
 };
 
 // Analytics records. Insert stores one batch (rows already split by SplitLogRecord; `id` and
@@ -90,24 +146,50 @@ public:
     virtual int64_t Count() = 0;
     virtual bool Ping(std::string& error) = 0;
     virtual int SchemaVersion() = 0;
+    // The summaries of `devices` that have records, in one query (an index on device and event).
+    virtual bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
+                           std::string& error) = 0;
+    // Drops records received before `beforeMs`, then the oldest until the store's size is within
+    // `maxBytes` (no budget when not positive); `deleted` counts them.
+    virtual bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) = 0;
+    // The bytes the records take (an engine's estimate).
+    virtual int64_t SizeBytes() = 0;
 };
 
 // Opens the engine `target` names, applying migrations up to `upToVersion` (all when negative;
-// tests build a store of an earlier schema with it). Null with `error` on failure.
-std::unique_ptr<ReviewStorage> OpenReviewStorage(const std::string& target, std::string& error, int upToVersion = -1);
+// tests build a store of an earlier schema with it). Null with `error` on failure. `existing`:
+// opens the store as it is (the operator's command): never creates a file or applies a migration,
+// and a missing SQLite file is an error.
+std::unique_ptr<ReviewStorage> OpenReviewStorage(const std::string& target, std::string& error, int upToVersion = -1,
+                                                 bool existing = false);
 // `readOnly`: never creates or migrates (the dump); a missing store is an error.
 std::unique_ptr<LogStorage> OpenLogStorage(const std::string& target, std::string& error, int upToVersion = -1,
                                            bool readOnly = false);
 
 // The engines, for the factories above.
-std::unique_ptr<ReviewStorage> OpenSqliteReviews(const std::string& path, std::string& error, int upTo);
-std::unique_ptr<ReviewStorage> OpenPostgresReviews(const std::string& uri, std::string& error, int upTo);
+std::unique_ptr<ReviewStorage> OpenSqliteReviews(const std::string& path, std::string& error, int upTo, bool existing);
+std::unique_ptr<ReviewStorage> OpenPostgresReviews(const std::string& uri, std::string& error, int upTo, bool existing);
 std::unique_ptr<LogStorage> OpenSqliteLogs(const std::string& path, std::string& error, int upTo, bool readOnly);
 std::unique_ptr<LogStorage> OpenPostgresLogs(const std::string& uri, std::string& error, int upTo, bool readOnly);
 std::unique_ptr<LogStorage> OpenClickHouseLogs(const std::string& target, std::string& error, bool readOnly);
 
 // The columns of a record a log row keeps beside the record itself; false when it is not an object.
 bool SplitLogRecord(const std::string& recordJson, LogRow& row);
+// The analytics store beside a review store, when no --log-db names one: a SQLite review file
+// "NAME.sqlite3" gets "NAME.logs.sqlite3" (any other name gets ".logs.sqlite3" added), so a flood
+// of analytics never grows the money's file; a PostgreSQL review store keeps its records in the
+// same database (own table, retention and rate limit).
+std::string DefaultLogTarget(const std::string& reviewTarget);
+
+// Review files of earlier versions also held the analytics records. They stay there, untouched,
+// readable with --log-db naming that file; new records go beside it. A line saying so when the
+// review store `reviewTarget` (SQLite) still holds such records, else empty.
+std::string OldAnalyticsNotice(const std::string& reviewTarget);
+
+// Creates `path` for a store with mode 0600 (owner only) when it does not exist yet; SQLite gives
+// its -wal and -shm files the same mode. False with `error` when it cannot.
+bool CreatePrivateFile(const std::string& path, std::string& error);
+
 // A fresh random review id ("rv_" + 24 hex digits); empty without a random source.
 std::string NewReviewId();
 

@@ -1,5 +1,9 @@
 // puzzle-server: the reference redeem, time and log-collection service on 127.0.0.1.
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <cstdio>
 #include <cstdlib>
@@ -17,29 +21,56 @@
 
 namespace {
 
+// Every kept-alive phone is a descriptor: the soft limit (often 1024) goes up to the hard one.
+rlim_t RaiseDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit want = lim;
+        want.rlim_cur = lim.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &want) == 0) lim = want;
+    }
+    return lim.rlim_cur;
+}
+
 void Usage() {
     std::printf(
         "usage: puzzle-server [--port P] [--db TARGET] [--log-db TARGET] [--economy FILE] [--key-file FILE]\n"
-        "                     [--dump-logs [--event NAME]] [--reviews [--approve ID | --reject ID]]\n"
+        "                     [--log-rate N] [--log-retention-days D] [--log-max-mb M]\n"
+        "                     [--dump-logs [--event NAME]]\n"
+        "                     [--reviews [--limit N] [--page P] [--state S] [--marked] | --approve ID | --reject ID]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
-        "  --db TARGET       review store, and the analytics store unless --log-db is given:\n"
-        "                    a SQLite file (default server.sqlite3 in the current folder) or a\n"
-        "                    PostgreSQL URI postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE\n"
+        "  --db TARGET       review store: a SQLite file (default server.sqlite3 in the current folder)\n"
+        "                    or a PostgreSQL URI postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE\n"
         "  --log-db TARGET   analytics store: a SQLite file, a postgresql:// URI, or ClickHouse's\n"
-        "                    HTTP interface clickhouse://HOST[:PORT][/DATABASE] (reviews never go there)\n"
+        "                    HTTP interface clickhouse://HOST[:PORT][/DATABASE] (reviews never go there);\n"
+        "                    default: a file of its own beside a SQLite --db (NAME.logs.sqlite3), the\n"
+        "                    same database for a PostgreSQL --db\n"
+        "  --log-rate N      analytics records a device may send a minute (default 6000; 0: no limit);\n"
+        "                    beyond it the route answers 429 with Retry-After\n"
+        "  --log-retention-days D  analytics records older than D days are dropped (default 30; 0: kept)\n"
+        "  --log-max-mb M    size budget of the analytics store: the oldest records go beyond it\n"
+        "                    (default 2048; 0: none); both are enforced every minute\n"
         "  --economy FILE    economy file (default %s)\n"
         "  --key-file FILE   16-byte wire key file (default %s)\n"
-        "  --dump-logs       print the stored analytics records (of --log-db, else --db) as JSON lines and exit\n"
+        "  --dump-logs       print the stored analytics records (of the analytics store) as JSON lines and exit\n"
         "  --event NAME      with --dump-logs: only records of this event\n"
         "  --reviews         list the stored cash-out requests (--db: SQLite or PostgreSQL) with what\n"
         "                    the analytics store (--log-db, any engine) knows of each device, and exit\n"
+        "  --limit N         with --reviews: requests a page (default 100), oldest first\n"
+        "  --page P          with --reviews: which page (default 1)\n"
+        "  --state S         with --reviews: only requests that are open, approved or rejected\n"
+        "  --marked          with --reviews: only requests stored with a mark\n"
         "  --approve ID      with --reviews: mark the open request ID approved\n"
         "  --reject ID       with --reviews: mark the open request ID rejected\n"
         "  --help            this text\n"
+        "Connections and store work:\n%s"
         "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
-        "GET /healthz (200 when the stores answer, else 503). One log line per request: method, route,\n"
-        "status, microseconds. SIGTERM or SIGINT: finishes the requests in flight and exits 0.\n",
-        server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
+        "GET /healthz (200 when the stores answer, else 503; never queued behind store work). One log\n"
+        "line per request: method, route, status, microseconds. SIGTERM or SIGINT: finishes the requests\n"
+        "in flight and exits 0.\n",
+        server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str(),
+        server::HttpLimitOptionsHelp().c_str());
 }
 
 }  // namespace
@@ -51,8 +82,16 @@ int main(int argc, char** argv) {
     std::string event;
     bool reviews = false;
     std::string approveId, rejectId;
+    server::ReviewListing listing;
+    server::LogPolicy logPolicy;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        std::string bad;
+        if (const int taken = server::ParseHttpLimitOption(argc, argv, i, o.limits, bad); taken != 0) {
+            if (taken > 0) continue;
+            std::fprintf(stderr, "puzzle-server: %s\n", bad.c_str());
+            return 2;
+        }
         auto value = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "puzzle-server: %s needs a value\n", name);
@@ -63,6 +102,30 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             Usage();
             return 0;
+        } else if (a == "--log-rate" || a == "--log-retention-days" || a == "--log-max-mb" || a == "--limit" ||
+                   a == "--page") {
+            const std::string v = value(a.c_str());
+            char* end = nullptr;
+            errno = 0;
+            const long long n = std::strtoll(v.c_str(), &end, 10);
+            const bool positive = a == "--limit" || a == "--page";
+            if (v.empty() || *end || errno != 0 || n < (positive ? 1 : 0) || n > (int64_t{1} << 40)) {
+                std::fprintf(stderr, "puzzle-server: bad %s %s\n", a.c_str(), v.c_str());
+                return 2;
+            }
+            if (a == "--log-rate") logPolicy.recordsPerMinute = n;
+            else if (a == "--log-retention-days") logPolicy.retentionDays = n;
+            else if (a == "--log-max-mb") logPolicy.maxBytes = n * 1024 * 1024;
+            else if (a == "--limit") listing.limit = n;
+            else listing.page = n;
+        } else if (a == "--state") {
+            listing.state = value("--state");
+            if (listing.state != "open" && listing.state != "approved" && listing.state != "rejected") {
+                std::fprintf(stderr, "puzzle-server: --state is open, approved or rejected\n");
+                return 2;
+            }
+        } else if (a == "--marked") {
+            listing.mark = server::MarkFilter::Marked;
         } else if (a == "--port") {
             std::string v = value("--port");
             char* end = nullptr;
@@ -97,7 +160,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::string logTarget = o.logDbPath.empty() ? o.dbPath : o.logDbPath;
+    const std::string logTarget = o.logDbPath.empty() ? server::DefaultLogTarget(o.dbPath) : o.logDbPath;
     if (dumpLogs) return server::DumpLogs(logTarget, event);
     if ((!approveId.empty() || !rejectId.empty()) && !reviews) {
         std::fprintf(stderr, "puzzle-server: --approve and --reject go with --reviews\n");
@@ -105,7 +168,7 @@ int main(int argc, char** argv) {
     }
     if (reviews) {
         const std::string economy = o.economyPath.empty() ? server::ServerOptions::DefaultEconomyPath() : o.economyPath;
-        return server::RunReviews(o.dbPath, logTarget, economy, approveId, rejectId, std::cout, std::cerr);
+        return server::RunReviews(o.dbPath, logTarget, economy, approveId, rejectId, listing, std::cout, std::cerr);
     }
     server::SetLogCollectionDbPath(logTarget);
 
@@ -118,12 +181,23 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     server::ServerContext ctx;
+    ctx.logPolicy = logPolicy;
+    if (o.logDbPath.empty())
+        if (const std::string notice = server::OldAnalyticsNotice(o.dbPath); !notice.empty()) ctx.Log(notice);
     std::string error;
     if (!server::RedeemServer::Prepare(o, ctx, error)) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
     }
-    server::RedeemServer srv(ctx);
+    // Descriptors beyond the connections: stores, log files, the listening socket.
+    constexpr rlim_t kReserve = 64;
+    const rlim_t fds = RaiseDescriptorLimit();
+    if (fds > kReserve && o.limits.maxConnections > fds - kReserve) {
+        ctx.Log("--max-connections " + std::to_string(o.limits.maxConnections) + " lowered to " +
+                std::to_string(fds - kReserve) + ": the process may open " + std::to_string(fds) + " descriptors");
+        o.limits.maxConnections = static_cast<size_t>(fds - kReserve);
+    }
+    server::RedeemServer srv(ctx, o.limits);
     if (!srv.Bind(o.port, error)) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
@@ -135,7 +209,7 @@ int main(int argc, char** argv) {
     std::thread waiter([&srv, set] {
         int sig = 0;
         sigwait(&set, &sig);
-        srv.http().stop();
+        srv.http().RequestStop();
     });
     waiter.detach();
     bool ok = srv.Listen();

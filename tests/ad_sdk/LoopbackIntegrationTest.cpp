@@ -108,7 +108,7 @@ TEST_F(LoopbackIntegration, ARunsRecordsAreStoredByTheLogService) {
     engine::Http::Reset();  // closes the kept-alive connection, so the server stops at once
     srv.Stop();
 
-    auto rows = ReadRows(dbPath);
+    auto rows = ReadRows(dbDir / "server.logs.sqlite3");  // analytics sit beside the review store
     ASSERT_FALSE(rows.empty()) << srv.Output();
     std::map<std::string, int> count;
     std::vector<std::string> heartbeats, loadTypes;

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -234,6 +235,13 @@ TEST_F(ReviewsCommand, TheBinaryListsAndDecides) {
     EXPECT_EQ(run("--reviews --reject " + id, text), 0) << text;
     EXPECT_EQ(run("--reviews", text), 0);
     EXPECT_NE(text.find("rejected"), std::string::npos) << text;
+    EXPECT_EQ(run("--reviews --state rejected --limit 1 --page 1", text), 0) << text;
+    EXPECT_NE(text.find("review " + id + "  rejected"), std::string::npos) << text;
+    EXPECT_EQ(run("--reviews --state open", text), 0) << text;
+    EXPECT_NE(text.find("no cash-out requests"), std::string::npos) << text;
+    for (const char* bad : {"--reviews --limit 0", "--reviews --page x", "--reviews --state all", "--reviews --limit -3"}) {
+        EXPECT_EQ(run(bad, text), 2) << bad << ": " << text;
+    }
 }
 
 }  // namespace
@@ -335,6 +343,96 @@ TEST_P(ReviewsCommandEngines, ListsHistoriesAndDecidesOnEveryEngine) {
     ASSERT_EQ(run("", ""), 0) << err.str();
     EXPECT_NE(out.str().find("review " + second + "  approved"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("review " + third + "  open"), std::string::npos) << out.str();
+}
+
+// Pages of the listing come through the store, oldest first: a page's earlier requests and device
+// histories are the store's (also those on earlier pages), filters by state and stored mark.
+TEST_P(ReviewsCommandEngines, PagesOldestFirstByStateAndMark) {
+    STORE_OR_SKIP(reviewStore);
+    STORE_OR_SKIP(logStore);
+    std::string error;
+    server::ReviewStore reviews;
+    server::LogStore logs;
+    ASSERT_TRUE(reviews.Open(reviewStore.target(), error)) << error;
+    ASSERT_TRUE(logs.Open(logStore.target(), error)) << error;
+    ASSERT_TRUE(logs.Insert({LogRecord("game_start", "dev-a"), LogRecord("game_start", "dev-a"),
+                             LogRecord("kov_status", "dev-a", StatusValue(R"({"KOV_cash_amount_coin":"3"})")),
+                             LogRecord("game_start", "dev-b")},
+                            1767225600000, error))
+        << error;
+    // dev-a asks five times (each decided before the next), dev-b once, in between.
+    std::vector<std::string> ids;
+    auto request = [&](const std::string& device, int at, const std::string& flag) {
+        server::ReviewRecord r;
+        r.submissionKey = r.submissionId = "sub-" + std::to_string(at);
+        r.requestHash = server::Sha256Hex(r.submissionKey);
+        r.timestamp = 1767226000 + at;
+        r.deviceId = device;
+        r.email = r.paypalAccount = "alice.smith@example.com";
+        r.itemName = "AllAmount";
+        r.itemCurrency = "coin";
+        r.amountCents = r.itemValueCents = 100 + at;
+        r.achievement = "{}";
+        r.flag = flag;
+        auto result = reviews.Insert(std::move(r));
+        ASSERT_EQ(result.outcome, server::ReviewStore::Outcome::Stored) << result.error;
+        ids.push_back(result.record.reviewId);
+    };
+    std::ostringstream out, err;
+    auto run = [&](const server::ReviewListing& l, const std::string& reject = "") {
+        out.str("");
+        err.str("");
+        return server::RunReviews(reviewStore.target(), logStore.target(), EconomyPath(), "", reject, l, out, err);
+    };
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NO_FATAL_FAILURE(request(i == 2 ? "dev-b" : "dev-a", i, i == 4 ? "amount looks odd" : ""));
+        if (i != 2 && i != 5) {
+            ASSERT_EQ(run({}, ids.back()), 0) << err.str();
+        }
+    }
+    auto page = [&](int64_t limit, int64_t n, const std::string& state = "",
+                    server::MarkFilter mark = server::MarkFilter::Any) {
+        server::ReviewListing l;
+        l.limit = limit;
+        l.page = n;
+        l.state = state;
+        l.mark = mark;
+        EXPECT_EQ(run(l), 0) << err.str();
+        EXPECT_EQ(err.str(), "");
+        return out.str();
+    };
+    // Which reviews a page shows, in order.
+    auto shown = [&](const std::string& text) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const size_t p = text.find("review " + ids[i] + "  ");
+            if (p != std::string::npos) at.push_back(i);
+        }
+        std::sort(at.begin(), at.end(), [&](size_t x, size_t y) {
+            return text.find("review " + ids[x] + "  ") < text.find("review " + ids[y] + "  ");
+        });
+        return at;
+    };
+    const std::string first = page(2, 1);
+    EXPECT_EQ(shown(first), (std::vector<size_t>{0, 1}));
+    EXPECT_NE(first.find("more on --page 2"), std::string::npos) << first;
+    const std::string third = page(2, 3);
+    EXPECT_EQ(shown(third), (std::vector<size_t>{4, 5}));
+    EXPECT_EQ(third.find("more on"), std::string::npos) << third;
+    // The last request's earlier ones are on other pages; its device's history is the store's.
+    const std::string last = third.substr(third.find("review " + ids[5]));
+    EXPECT_NE(last.find("earlier requests: " + ids[0] + " (1.00 coin, rejected"), std::string::npos) << last;
+    EXPECT_NE(last.find(ids[4] + " (1.04 coin, rejected"), std::string::npos) << last;
+    EXPECT_EQ(last.find(ids[2]), std::string::npos) << "another device's request";
+    EXPECT_NE(last.find("first seen 2026-01-01T00:00:00Z, 2 game starts, last reported coin total 3.00"), std::string::npos)
+        << last;
+    EXPECT_NE(page(2, 4).find("no cash-out requests on page 4"), std::string::npos);
+
+    EXPECT_EQ(shown(page(10, 1, "open")), (std::vector<size_t>{2, 5}));
+    EXPECT_EQ(shown(page(10, 1, "rejected")), (std::vector<size_t>{0, 1, 3, 4}));
+    EXPECT_EQ(shown(page(10, 1, "approved")), std::vector<size_t>{});
+    EXPECT_EQ(shown(page(10, 1, "", server::MarkFilter::Marked)), (std::vector<size_t>{4}));
+    EXPECT_EQ(shown(page(1, 2, "open")), (std::vector<size_t>{5}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReviewsCommandEngines,

@@ -2,8 +2,12 @@
 // PostgreSQL and ClickHouse when scripts/test started them).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
 #include <set>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "LogCollection.h"
 #include "ReviewStore.h"
@@ -233,6 +237,85 @@ TEST_P(LogEngines, TheDumpOfAStoreThatWasNeverWrittenIsAnError) {
     EXPECT_EQ(server::DumpLogs(store.target(), "", out, err), 1);
     EXPECT_FALSE(err.str().empty());
     EXPECT_TRUE(out.str().empty());
+}
+
+// Retention drops what is older than its days, then the oldest beyond the size budget; the newest
+// records stay. (ClickHouse deletes in the background: its counts are awaited.)
+TEST_P(LogEngines, RetentionDropsOldRecordsThenTheOldestBeyondTheBudget) {
+    server::LogStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(store.target(), error)) << error;
+    constexpr int64_t kDay = 86400000;
+    const int64_t now = 1767225600000;
+    auto batch = [](const std::string& event, int n) {
+        std::vector<std::string> records;
+        for (int i = 0; i < n; ++i)
+            records.push_back(R"({"ev":")" + event + R"(","deviceId":"d)" + std::to_string(i % 7) + R"(","value":")" +
+                              std::string(400, 'v') + R"("})");
+        return records;
+    };
+    ASSERT_TRUE(s.Insert(batch("ancient", 3), now - 40 * kDay, error)) << error;
+    ASSERT_TRUE(s.Insert(batch("recent", 2), now - kDay, error)) << error;
+    auto settled = [&](int64_t expected) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (s.Count() != expected && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return s.Count();
+    };
+    server::LogPolicy policy;
+    policy.retentionDays = 30;
+    policy.maxBytes = 0;
+    int64_t dropped = 0;
+    ASSERT_TRUE(s.EnforceRetention(policy, now, dropped, error)) << error;
+    EXPECT_EQ(dropped, 3);
+    EXPECT_EQ(settled(2), 2);
+    EXPECT_TRUE(s.Rows("ancient").empty());
+
+    // A budget of half the store drops the oldest records, never the newest.
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(s.Insert(batch("bulk", 100), now + i, error)) << error;
+    ASSERT_TRUE(s.Insert(batch("newest", 1), now + 100, error)) << error;
+    const int64_t before = settled(2003);
+    ASSERT_EQ(before, 2003);
+    const int64_t size = s.storage()->SizeBytes();
+    ASSERT_GT(size, 0);
+    policy.maxBytes = size / 2;
+    ASSERT_TRUE(s.EnforceRetention(policy, now + 100, dropped, error)) << error;
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(settled(before - dropped), before - dropped);
+    EXPECT_LT(before - dropped, 2003 * 6 / 10) << "about half (and a tenth more) go";
+    EXPECT_EQ(s.Rows("newest").size(), 1u);
+    EXPECT_TRUE(s.Rows("recent").empty()) << "the oldest go first";
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_LE(s.storage()->SizeBytes(), policy.maxBytes);
+    }
+}
+
+// A device's history comes from one query over the devices of a page.
+TEST_P(LogEngines, SummariesOfDevicesCountTheirRecordsAndKeepTheLatestStatus) {
+    server::LogStore s;
+    std::string error;
+    ASSERT_TRUE(s.Open(store.target(), error)) << error;
+    const std::string odd = "dev-'\"\\\t\n";
+    nlohmann::json oddStart = {{"ev", "game_start"}, {"deviceId", odd}};
+    ASSERT_TRUE(s.Insert({R"({"ev":"game_start","deviceId":"a"})", R"({"ev":"kov_status","deviceId":"a","value":"s1"})",
+                          oddStart.dump()},
+                         1000, error))
+        << error;
+    ASSERT_TRUE(s.Insert({R"({"ev":"kov_status","deviceId":"a","value":"s2"})", R"({"ev":"game_start","deviceId":"a"})",
+                          R"({"ev":"heartbeat","deviceId":"b"})"},
+                         2000, error))
+        << error;
+    std::map<std::string, server::DeviceLogSummary> got;
+    ASSERT_TRUE(s.storage()->Summaries({"a", "b", odd, "never"}, got, error)) << error;
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got["a"].records, 4);
+    EXPECT_EQ(got["a"].gameStarts, 2);
+    EXPECT_EQ(got["a"].firstSeenMs, 1000);
+    EXPECT_EQ(got["a"].lastStatusValue, "s2");
+    EXPECT_EQ(got["b"].records, 1);
+    EXPECT_EQ(got["b"].firstSeenMs, 2000);
+    EXPECT_FALSE(got["b"].lastStatusValue);
+    EXPECT_EQ(got[odd].gameStarts, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LogEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres, Engine::ClickHouse),

@@ -249,6 +249,21 @@ TEST(ApplicationTest, DataPathDefaultsToTheXdgFolderThenHome) {
     Application::SetPersistentDataPath(saved);
 }
 
+// The player's data folder is made owner-only; a folder that was already there keeps its mode.
+TEST(ApplicationTest, TheDataFolderItMakesIsTheOwnersOnly) {
+    testsupport::TempDir tmp;
+    std::string saved = Application::persistentDataPath();
+    const std::string made = tmp.path() + "/fresh/data", kept = tmp.path() + "/kept";
+    fs::create_directories(kept);
+    fs::permissions(kept, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+    Application::SetPersistentDataPath(made);
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    Application::SetPersistentDataPath(kept);
+    EXPECT_EQ(fs::status(kept).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    Application::SetPersistentDataPath(saved);
+}
+
 TEST(ApplicationTest, FindAssetSearchesRootsInOrderAndStaysInside) {
     testsupport::TempDir a, b;
     a.Write("Resources/X.json", "a");
