@@ -331,7 +331,7 @@ std::string KovCallbackManager::Book(const PendingCashOut& p, const std::string&
         StoreSettled(p.currency, SettledCashOut{p.submissionId, true, reviewId, timestamp, ""});
         return true;
     });
-    if (reused) return "review " + reviewId + " was booked before; not taken again";
+    if (reused) return "review " + reviewId + " was booked before";
     return stored ? std::string() : std::string("the acceptance could not be stored");
 }
 
