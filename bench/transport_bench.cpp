@@ -11,7 +11,8 @@
 //     cash-out submissions of distinct devices and submission ids for SECONDS (5), one at a time;
 //     prints the accepted rate and the latencies. Every answer must be an accepted review.
 //   bench_transport_bench fsync DIR [SECONDS]
-//     the disk's single-fsync rate in DIR: 4 KiB appended and fdatasync'd, one after the other.
+//     the disk's single-fsync rate in DIR: 4 KiB written and fdatasync'd, one after the other, in a
+//     1 MiB file allocated beforehand.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -249,6 +250,16 @@ int Fsync(const std::string& dir, int seconds) {
         return 1;
     }
     const std::string block(4096, 'x');
+    // A ring written and synced once before the clock starts: the timed syncs then carry data
+    // only, never the file's growth (the quickest sync the disk offers, as a reused log gets).
+    constexpr off_t kRing = 1 << 20;
+    for (off_t at = 0; at < kRing; at += 4096)
+        if (pwrite(fd, block.data(), block.size(), at) != static_cast<ssize_t>(block.size())) {
+            std::perror("fsync probe");
+            close(fd);
+            return 1;
+        }
+    fsync(fd);
     long syncs = 0;
     off_t at = 0;
     const auto t0 = Clock::now();
@@ -260,12 +271,12 @@ int Fsync(const std::string& dir, int seconds) {
             return 1;
         }
         ++syncs;
-        at = (at + 4096) % (4 << 20);  // a log's worth of file, reused
+        at = (at + 4096) % kRing;
     }
     const double took = std::chrono::duration<double>(Clock::now() - t0).count();
     close(fd);
     unlink(path.c_str());
-    std::printf("fsync: %ld in %.2f s = %.0f/s (4 KiB write + fdatasync, one at a time)\n", syncs, took,
+    std::printf("fsync: %ld in %.2f s = %.0f/s (4 KiB write + fdatasync in an allocated 1 MiB file, one at a time)\n", syncs, took,
                 static_cast<double>(syncs) / took);
     return 0;
 }
