@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RegisterLayers.h"
+#include "cash_screens/CashScreensLayer.h"
 #include "platform/net/WireCodec.h"
 
 namespace {
@@ -284,7 +284,7 @@ int Fsync(const std::string& dir, int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    cash_screens::RegisterCashScreensLayer();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "config-body" && argc == 3) {
         auto body = engine::WireCodec::Encrypt(
