@@ -1,6 +1,6 @@
 #include "cash_screens/CashScreensLayer.h"
 
-#include "cash_screens/WoodProgress_PP.h"
+#include "cash_screens/rewards/WoodProgress_PP.h"
 #include "platform/core/Registry.h"
 
 DECLARE_COMPONENT_REGISTRATION(CollectPanelCtrl_PP);
