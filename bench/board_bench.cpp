@@ -159,8 +159,7 @@ void DragFrame(benchmark::State& state, bool draw) {
     engine::Settings::Open(dir);
     std::mt19937 gen(1);
     GameUtility::SetRandomSource([&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-    DataManager::SetRandomRange([&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-    DataManager::ResetInstance();
+    DataManager::ResetInstance({.random = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
     DataManager& data = DataManager::Instance();
     data.curImageIndex = 0;
     data.GenNewData(0);
@@ -211,7 +210,6 @@ void DragFrame(benchmark::State& state, bool draw) {
     if (draw) engine::Display::Shutdown();
     DataManager::ResetInstance();
     GameUtility::SetRandomSource({});
-    DataManager::SetRandomRange({});
 }
 
 void BM_DragFrame(benchmark::State& state) { DragFrame(state, false); }

@@ -9,6 +9,10 @@
 
 #include "game/board/BoardModel.h"
 #include "game/board/BoardProbe.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -65,8 +69,8 @@ struct LiveBoard {
         engine::Application::SetPersistentDataPath(dir);
         engine::Settings::Open(dir);
         GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         DataManager& data = DataManager::Instance();
         data.curImageIndex = 30;
         data.GenNewData(30);
@@ -78,16 +82,15 @@ struct LiveBoard {
         for (int i = 0; ctrl && i < 600 && !(ctrl->distributed() && Playing()); ++i) engine::Engine::Step(1.0 / 60);
         for (int i = 0; i < 60; ++i) engine::Engine::Step(1.0 / 60);
         if (!ctrl || !Playing()) return false;
-        ctrl->ChildToUp(kPiece);
+        ctrl->drag().ChildToUp(kPiece);
         for (int i = 0; i < 30; ++i) engine::Engine::Step(1.0 / 60);
-        return ctrl->Item(kPiece)->itemStatus == GirdStatus::GS_Move;
+        return ctrl->Item(kPiece)->status() == GirdStatus::GS_Move;
     }
     static bool Playing() { return DataManager::Instance().gameStatu == GameStaus::GS_Play; }
     ~LiveBoard() {
         engine::Engine::Shutdown();
         DataManager::ResetInstance();
         GameUtility::SetRandomSource({});
-        DataManager::SetRandomRange({});
     }
     std::mt19937 gen{1};
 };
@@ -104,15 +107,16 @@ void BM_SceneDrop(benchmark::State& state) {
     int64_t frames = 0;
     for (auto _ : state) {
         piece->transform().SetLocalPosition(Vec3(kSpots[i++ & 1]));
-        ctrl.GirdBeginDrag(kPiece);
-        ctrl.GirdOnEndDrag(kPiece);
+        ctrl.drag().GirdBeginDrag(kPiece);
+        ctrl.TakePositions({piece});  // as the piece's drag end does
+        ctrl.drag().GirdOnEndDrag(kPiece);
         while (!LiveBoard::Playing()) {
             engine::Engine::Step(1.0 / 60);
             ++frames;
         }
     }
     state.counters["frames/drop"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    if (piece->GetComponent<GirdItem>()->itemStatus != GirdStatus::GS_Move) state.SkipWithError("the piece was fixed");
+    if (piece->GetComponent<GirdItem>()->status() != GirdStatus::GS_Move) state.SkipWithError("the piece was fixed");
 }
 BENCHMARK(BM_SceneDrop)->Unit(benchmark::kMicrosecond);
 

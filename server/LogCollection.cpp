@@ -260,13 +260,13 @@ namespace {
 
 using StoreSource = std::function<std::shared_ptr<LogStore>(std::string& error)>;
 
-void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void(const std::string&)> log,
+Handler TrackRoute(StoreSource source, std::function<void(const std::string&)> log,
                    std::function<int64_t()> nowMillis, std::shared_ptr<LogRateLimit> limit) {
     auto say = [log](const std::string& line) {
         NoteRequest(line);
         if (log) log("log-collection: " + line);
     };
-    http.Post(kLogTrackPath, [source, say, nowMillis, limit](const httplib::Request& req, httplib::Response& res) {
+    return [source, say, nowMillis, limit](const Request& req, Response& res) {
         auto reject = [&](int status, const std::string& why) {
             say("rejected: " + why);
             res.status = status;
@@ -306,7 +306,7 @@ void AddTrackRoute(httplib::Server& http, StoreSource source, std::function<void
         OJson ok = {{"success", true}, {"stored", records.size()}};
         res.status = 200;
         res.set_content(engine::JsonText::Write(ok), "application/json");
-    });
+    };
 }
 
 }  // namespace
@@ -315,13 +315,15 @@ static std::shared_ptr<LogRateLimit> LimitOf(const LogPolicy& policy) {
     return policy.recordsPerMinute > 0 ? std::make_shared<LogRateLimit>(policy.recordsPerMinute) : nullptr;
 }
 
-bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
+bool RegisterLogCollection(RouteTable& routes, const std::string& dbPath, std::string& error,
                            std::function<void(const std::string&)> log, std::function<int64_t()> nowMillis,
                            const LogPolicy& policy) {
     auto store = std::make_shared<LogStore>();
     if (!store->Open(dbPath, error)) return false;
     store->StartRetention(policy, nowMillis, log);
-    AddTrackRoute(http, [store](std::string&) { return store; }, std::move(log), std::move(nowMillis), LimitOf(policy));
+    routes.Add("POST", kLogTrackPath, RunOn::Pool,
+               TrackRoute([store](std::string&) { return store; }, std::move(log), std::move(nowMillis),
+                          LimitOf(policy)));
     return true;
 }
 
@@ -335,7 +337,7 @@ std::string LogCollectionDbPath() {
     return g_dbPath.empty() ? DefaultLogTarget("server.sqlite3") : g_dbPath;
 }
 
-void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
+Handler LogTrackHandler(ServerContext& ctx) {
     // The database opens with the first batch, so a server that never gets one makes no file.
     struct Lazy {
         std::mutex mutex;
@@ -364,7 +366,7 @@ void RegisterLogCollectionRoutes(httplib::Server& http, ServerContext& ctx) {
         auto store = source(error);
         return store && store->Ping(error);
     };
-    AddTrackRoute(http, source, {}, [c] { return c->NowMillis(); }, LimitOf(ctx.logPolicy));
+    return TrackRoute(source, {}, [c] { return c->NowMillis(); }, LimitOf(ctx.logPolicy));
 }
 
 std::string LogRowJson(const LogRow& r) {

@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include <httplib.h>
-
+#include "HttpMessage.h"
 #include "Store.h"
 
 namespace server {
@@ -94,13 +93,13 @@ private:
 
 constexpr const char* kLogTrackPath = "/logstores/sdklog/track";
 
-// Adds the route, storing into `dbPath`. `log` receives problems with requests (may be empty).
-// False (with `error`) when the database cannot be opened.
-bool RegisterLogCollection(httplib::Server& http, const std::string& dbPath, std::string& error,
+// Adds the route (on the store pool), storing into `dbPath`. `log` receives problems with
+// requests (may be empty). False (with `error`) when the database cannot be opened.
+bool RegisterLogCollection(RouteTable& routes, const std::string& dbPath, std::string& error,
                            std::function<void(const std::string&)> log = {},
                            std::function<int64_t()> nowMillis = {}, const LogPolicy& policy = LogPolicy{});
 
-// The store RegisterLogCollectionRoutes (Routes.h) writes to, opened with the first batch: set by
+// The store LogTrackHandler (Routes.h) writes to, opened with the first batch: set by
 // the server's main from its --log-db option or beside --db (DefaultLogTarget); unset, beside the
 // server's default "server.sqlite3". Its limits are the context's `logPolicy`.
 void SetLogCollectionDbPath(const std::string& path);

@@ -51,7 +51,7 @@ std::string CentsText(int64_t cents) {
 }
 
 // Decrypts and reads the body; answers 400 itself when that fails. Nothing of the body is quoted.
-bool ReadBody(const httplib::Request& req, httplib::Response& res, ServerContext& ctx, OJson& doc) {
+bool ReadBody(const Request& req, Response& res, ServerContext& ctx, OJson& doc) {
     std::string why;
     auto plain = engine::WireCodec::Decrypt(req.body, ctx.wireKey, &why);
     if (!plain) {
@@ -69,7 +69,7 @@ bool ReadBody(const httplib::Request& req, httplib::Response& res, ServerContext
     return true;
 }
 
-void Answer(httplib::Response& res, ServerContext& ctx, const std::string& plainJson) {
+void Answer(Response& res, ServerContext& ctx, const std::string& plainJson) {
     std::string why;
     auto body = engine::WireCodec::Encrypt(plainJson, ctx.wireKey, &why);
     if (!body) {
@@ -83,7 +83,7 @@ void Answer(httplib::Response& res, ServerContext& ctx, const std::string& plain
 }
 
 // Not a verdict: the device keeps its request and sends it again later.
-void Unavailable(httplib::Response& res, const std::string& why) {
+void Unavailable(Response& res, const std::string& why) {
     NoteRequest("unavailable: " + why);
     res.status = 503;
     res.set_header("Retry-After", "30");
@@ -95,7 +95,7 @@ std::string TextOf(const OJson& obj, const char* key) {
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void HandleConfig(const httplib::Request& req, httplib::Response& res, ServerContext& ctx) {
+void HandleConfig(const Request& req, Response& res, ServerContext& ctx) {
     OJson doc;
     if (!ReadBody(req, res, ctx, doc)) return;
     DeviceRequest dr;
@@ -128,7 +128,7 @@ void HandleConfig(const httplib::Request& req, httplib::Response& res, ServerCon
     res.set_content(open ? encoded->open : encoded->closed, "text/plain");
 }
 
-void Refuse(httplib::Response& res, ServerContext& ctx, const std::string& msg) {
+void Refuse(Response& res, ServerContext& ctx, const std::string& msg) {
     NoteRequest("refused: " + msg);
     OJson a = OJson::object();
     a["isSuccess"] = false;
@@ -137,7 +137,7 @@ void Refuse(httplib::Response& res, ServerContext& ctx, const std::string& msg) 
 }
 
 // The answer names the submission, amount and currency it belongs to.
-void Accept(httplib::Response& res, ServerContext& ctx, const ReviewRecord& r, bool repeat) {
+void Accept(Response& res, ServerContext& ctx, const ReviewRecord& r, bool repeat) {
     NoteRequest(std::string(repeat ? "repeat of review " : "accepted review ") + r.reviewId +
                 (r.flag.empty() ? std::string() : " (marked: " + r.flag + ")"));
     OJson a = OJson::object();
@@ -260,7 +260,7 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     return "";
 }
 
-void HandleSubmit(const httplib::Request& req, httplib::Response& res, ServerContext& ctx) {
+void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
     OJson doc;
     if (!ReadBody(req, res, ctx, doc)) return;
     ReviewRecord r;
@@ -328,18 +328,20 @@ void HandleSubmit(const httplib::Request& req, httplib::Response& res, ServerCon
 
 }  // namespace
 
-void RegisterRedeemRoutes(httplib::Server& http, ServerContext& ctx) {
-    http.Post("/mulitConfigV2", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        HandleConfig(req, res, ctx);
-    });
-    http.Post("/submitV2", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        HandleSubmit(req, res, ctx);
-    });
-    http.Get("/timestamp", [&ctx](const httplib::Request&, httplib::Response& res) {
+Handler ConfigHandler(ServerContext& ctx) {
+    return [&ctx](const Request& req, Response& res) { HandleConfig(req, res, ctx); };
+}
+
+Handler SubmitHandler(ServerContext& ctx) {
+    return [&ctx](const Request& req, Response& res) { HandleSubmit(req, res, ctx); };
+}
+
+Handler TimestampHandler(ServerContext& ctx) {
+    return [&ctx](const Request&, Response& res) {
         OJson a = OJson::object();
         a["timestamp"] = ctx.NowMillis();
         res.set_content(engine::JsonText::Write(a), "application/json");
-    });
+    };
 }
 
 }  // namespace server

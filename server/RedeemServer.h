@@ -1,13 +1,11 @@
 #pragma once
-// The reference server: redeem configuration and cash-out review, server time, and whatever the
-// other route files register (Routes.h). Listens on 127.0.0.1 only.
-#include <atomic>
+// The reference server: redeem configuration and cash-out review, server time, analytics batches and
+// the health check (the route table of Routes.h) on the event-loop transport of HttpServer.h.
+// Listens on 127.0.0.1 only.
 #include <memory>
 #include <string>
-#include <thread>
 
-#include <httplib.h>
-
+#include "HttpServer.h"
 #include "ServerContext.h"
 
 namespace server {
@@ -18,6 +16,7 @@ struct ServerOptions {
     std::string logDbPath;         // analytics store target; empty: dbPath
     std::string economyPath;       // default: the shipped economy
     std::string keyFile;           // default: the shipped wire key
+    HttpLimits limits;
 
     static std::string DefaultEconomyPath();
     static std::string DefaultKeyFile();
@@ -25,29 +24,27 @@ struct ServerOptions {
 
 class RedeemServer {
 public:
-    explicit RedeemServer(ServerContext& ctx);
+    explicit RedeemServer(ServerContext& ctx, const HttpLimits& limits = {});
     ~RedeemServer();
 
     // Loads key, economy and database named by `options` into the context.
     static bool Prepare(const ServerOptions& options, ServerContext& ctx, std::string& error);
 
     // Binds 127.0.0.1:`port` (0 = a free port). False when the port is taken.
-    bool Bind(int port, std::string& error);
-    int port() const { return port_; }
+    bool Bind(int port, std::string& error) { return http_.Bind(port, error); }
+    int port() const { return http_.port(); }
     // Serves until Stop (blocking).
-    bool Listen();
+    bool Listen() { return http_.Listen(); }
     // Serves on a thread of its own.
-    void StartThread();
-    void Stop();
+    void StartThread() { http_.StartThread(); }
+    // Requests in flight are answered, then the loop ends (waits for it with StartThread).
+    void Stop() { http_.Stop(); }
 
-    httplib::Server& http() { return http_; }
+    HttpServer& http() { return http_; }
 
 private:
     ServerContext& ctx_;
-    httplib::Server http_;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> listenEnded_{false};
+    HttpServer http_;
 };
 
 }  // namespace server

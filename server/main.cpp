@@ -1,4 +1,6 @@
 // puzzle-server: the reference redeem, time and log-collection service on 127.0.0.1.
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -18,6 +20,18 @@
 #include "app/RegisterLayers.h"
 
 namespace {
+
+// Every kept-alive phone is a descriptor: the soft limit (often 1024) goes up to the hard one.
+rlim_t RaiseDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit want = lim;
+        want.rlim_cur = lim.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &want) == 0) lim = want;
+    }
+    return lim.rlim_cur;
+}
 
 void Usage() {
     std::printf(
@@ -50,10 +64,13 @@ void Usage() {
         "  --approve ID      with --reviews: mark the open request ID approved\n"
         "  --reject ID       with --reviews: mark the open request ID rejected\n"
         "  --help            this text\n"
+        "Connections and store work:\n%s"
         "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
-        "GET /healthz (200 when the stores answer, else 503). One log line per request: method, route,\n"
-        "status, microseconds. SIGTERM or SIGINT: finishes the requests in flight and exits 0.\n",
-        server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str());
+        "GET /healthz (200 when the stores answer, else 503; never queued behind store work). One log\n"
+        "line per request: method, route, status, microseconds. SIGTERM or SIGINT: finishes the requests\n"
+        "in flight and exits 0.\n",
+        server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str(),
+        server::HttpLimitOptionsHelp().c_str());
 }
 
 }  // namespace
@@ -69,6 +86,12 @@ int main(int argc, char** argv) {
     server::LogPolicy logPolicy;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        std::string bad;
+        if (const int taken = server::ParseHttpLimitOption(argc, argv, i, o.limits, bad); taken != 0) {
+            if (taken > 0) continue;
+            std::fprintf(stderr, "puzzle-server: %s\n", bad.c_str());
+            return 2;
+        }
         auto value = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "puzzle-server: %s needs a value\n", name);
@@ -166,7 +189,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
     }
-    server::RedeemServer srv(ctx);
+    // Descriptors beyond the connections: stores, log files, the listening socket.
+    constexpr rlim_t kReserve = 64;
+    const rlim_t fds = RaiseDescriptorLimit();
+    if (fds > kReserve && o.limits.maxConnections > fds - kReserve) {
+        ctx.Log("--max-connections " + std::to_string(o.limits.maxConnections) + " lowered to " +
+                std::to_string(fds - kReserve) + ": the process may open " + std::to_string(fds) + " descriptors");
+        o.limits.maxConnections = static_cast<size_t>(fds - kReserve);
+    }
+    server::RedeemServer srv(ctx, o.limits);
     if (!srv.Bind(o.port, error)) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
@@ -178,7 +209,7 @@ int main(int argc, char** argv) {
     std::thread waiter([&srv, set] {
         int sig = 0;
         sigwait(&set, &sig);
-        srv.http().stop();
+        srv.http().RequestStop();
     });
     waiter.detach();
     bool ok = srv.Listen();

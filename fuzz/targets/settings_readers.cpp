@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "game/board/BoardModel.h"
 #include "game/data/DataManager.h"
 #include "platform/core/UtcDateTime.h"
 #include "platform/core/Settings.h"
@@ -43,7 +44,7 @@ void LoadStore(const std::string& text) {
             engine::Settings::SetInt(key, *n);
         }
     }
-    DataManager::ResetInstance();
+    DataManager::ResetInstance({.woodRules = [] { return std::optional<int>(0); }, .random = [](int lo, int) { return lo; }});
     DataManager& dm = DataManager::Instance();
     FUZZ_CHECK(dm.curLevel >= 0 && dm.curLevel <= DataManager::kMaxLevel, std::to_string(dm.curLevel));
     FUZZ_CHECK(dm.tipCount >= 0 && dm.tipCount <= DataManager::kMaxTips, std::to_string(dm.tipCount));
@@ -76,8 +77,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         storeOpen = engine::Settings::Open(storeDir);
         atexit(RemoveStore);
     }
-    DataManager::SetWoodRuleSource([] { return std::optional<int>(0); });
-    DataManager::SetRandomRange([](int lo, int) { return lo; });
     return 0;
 }
 
@@ -92,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(t->ToString() == text, text);
         FUZZ_CHECK(*t >= UtcDateTime::MinValue() && *t <= UtcDateTime::MaxValue(), text);
     }
-    if (DataManager::IsProgressString(text)) FUZZ_CHECK(text.size() == 42, text);
+    if (BoardModel::CheckProgress(text, 42)) FUZZ_CHECK(text.size() == 42, text);
     return 0;
 }

@@ -5,6 +5,10 @@
 #include <string>
 
 #include "app/Autoplay.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -50,7 +54,7 @@ void BoardPlayer::CountJoins() {
 bool BoardPlayer::Settled() const {
     const GameCtrl& c = Probe().ctrl();
     if (!c.distributed() || DataManager::Instance().gameStatu != GameStaus::GS_Play) return false;
-    return c.UpAndDownList.empty();
+    return !c.drag().trayMoving();
 }
 
 void BoardPlayer::Frame(GameCtrl& ctrl) {
@@ -103,7 +107,7 @@ std::vector<GirdItem*> BoardPlayer::VisibleTray() const {
     std::vector<GirdItem*> out;
     const engine::Rect view = Probe().TrayView();
     for (GirdItem* it : Probe().TrayLeftToRight()) {
-        if (it->itemStatus != GirdStatus::GS_Scroll) continue;
+        if (it->status() != GirdStatus::GS_Scroll) continue;
         const Vec2 p = At(it);
         if (p.x > view.x + 20 && p.x < view.x + view.width - 20 && BoardProbe::Grip(it)) out.push_back(it);
     }
@@ -134,7 +138,7 @@ std::vector<GirdItem*> BoardPlayer::TrayNeighbours(const std::vector<GirdCell>& 
             const GirdCell n{cell.x + d.x, cell.y + d.y};
             if (std::find(cells.begin(), cells.end(), n) != cells.end()) continue;
             GirdItem* it = Item(n);
-            if (!it || it->itemStatus != GirdStatus::GS_Scroll || Has(out, it)) continue;
+            if (!it || it->status() != GirdStatus::GS_Scroll || Has(out, it)) continue;
             if (InPicture(it->localPos.xy() + off)) out.push_back(it);
         }
     return out;
@@ -188,7 +192,7 @@ void BoardPlayer::PlayBoard() {
 // Loose pieces on the board: grow the planned cluster with tray neighbours, else take it home.
 void BoardPlayer::PlayCluster(const std::vector<GirdItem*>& loose, const std::vector<GirdItem*>& tray) {
     GirdItem* anchor = plan_ ? Item(plan_->anchor) : nullptr;
-    if (!anchor || anchor->itemStatus != GirdStatus::GS_Move) {
+    if (!anchor || anchor->status() != GirdStatus::GS_Move) {
         plan_.reset();
         const GirdCell first = loose.front()->curPos;
         TakeHome(Probe().Cluster(first), Probe().InGroup(first) ? "a group" : "a loose piece");

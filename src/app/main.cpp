@@ -307,6 +307,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPath(o.dataDir);
+    // One game per data folder: two would each book rewards over the other's store. Printing the
+    // settings only reads them and may look at a folder in use.
+    if (std::string why; !o.printSettings &&
+                         !engine::Application::LockDataFolder(engine::Application::persistentDataPath(), why)) {
+        engine::Log::Error("puzzle: " + why + "; not starting a second one");
+        return 3;
+    }
     engine::Settings::Open(engine::Application::persistentDataPath());
 
     if (o.printSettings) {

@@ -22,6 +22,7 @@ void RegisterServicesLayer() {
         InstallVisratorHooks();
         InstallScreenShakeHooks();
         InstallBackButtonHandler();
+        InstallSaveProblemNotice();
         return true;
     }();
     (void)done;

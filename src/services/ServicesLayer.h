@@ -13,5 +13,7 @@ void InstallConfigManagerSeam();
 void InstallAudioManagerSeam();
 void InstallVisratorHooks();
 void InstallScreenShakeHooks();
+// Tells the player once when progress cannot be saved, and retries the store meanwhile.
+void InstallSaveProblemNotice();
 // Escape / the phone's back key (BackButton.h).
 void InstallBackButtonHandler();

@@ -16,6 +16,10 @@
 #include "cash_screens/decor/PPSpark.h"
 #include "cash_screens/wallet/UpdateCoin.h"
 #include "game/board/BoardProbe.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -113,7 +117,7 @@ TEST_F(BoardCash, AnOpenCashLayerDecoratesTheBoardAndItsCountersFollowTheBooking
     ASSERT_EQ(CountOf(progress, '2'), 7);
     int icons = 0, sparks = 0, sweeping = 0;
     for (int i = 0; i < 42; ++i) {
-        engine::GameObject* marker = ctrl->PPDic[{i % 7, i / 7}].get();
+        engine::GameObject* marker = ctrl->markers().at({i % 7, i / 7}).get();
         ASSERT_NE(marker, nullptr);
         const char v = progress[static_cast<size_t>(i)];
         EXPECT_EQ(marker->activeSelf(), v == '2' || v == '3') << i;
@@ -156,20 +160,20 @@ TEST_F(BoardCash, AnOpenCashLayerDecoratesTheBoardAndItsCountersFollowTheBooking
     EXPECT_EQ(amazon->GetComponentInChildren<UpdateCoin>()->GetComponent<engine::Text>()->text, "$0.00");
 
     // After nextPPCount fixed pieces a new PayPal icon flies onto a plain piece.
-    ctrl->curSuccCount = DataManager::Instance().nextPPCount;
-    ctrl->GenNextPPIcon();
+    ctrl->cash().CountFixed(DataManager::Instance().nextPPCount);
+    ctrl->cash().GenNextPPIcon();
     eng->Step(60);
     const std::string after = Progress();
     EXPECT_EQ(CountOf(after, '2'), 8);
     for (int i = 0; i < 42; ++i)
         if (progress[static_cast<size_t>(i)] == '0' && after[static_cast<size_t>(i)] == '2') {
-            engine::GameObject* marker = ctrl->PPDic[{i % 7, i / 7}].get();
+            engine::GameObject* marker = ctrl->markers().at({i % 7, i / 7}).get();
             EXPECT_TRUE(marker->activeSelf());
             auto* spark = marker->GetComponentInChildren<PPSpark>();
             ASSERT_NE(spark, nullptr);
             EXPECT_TRUE(spark->tween().IsActive()) << "the new cell's sparkle sweeps too";
         }
-    EXPECT_EQ(ctrl->curSuccCount, 0);
+    EXPECT_EQ(ctrl->cash().fixedSinceIcon(), 0);
     EXPECT_EQ(DataManager::Instance().gameStatu, GameStaus::GS_Play);
     EXPECT_FALSE(eng->log().contains("unknown component")) << eng->log().dump();
 }

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "GameDataFixture.h"
+#include "ProgressEdit.h"
+#include "game/board/BoardModel.h"
 #include "game/data/FirstFillIndex.h"
 
 using engine::Settings;
@@ -71,18 +73,18 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
                      (c.woodRules && *c.woodRules ? std::to_string(**c.woodRules) : "none"));
         if (c.woodRules) {
             const std::optional<int> rules = *c.woodRules;
-            DataManager::SetWoodRuleSource([rules] { return rules; });
+            deps.woodRules = [rules] { return rules; };
         } else {
-            DataManager::SetWoodRuleSource({});
+            deps.woodRules = {};
         }
-        DataManager::ResetInstance();
+        UseDeps();
         Settings::DeleteAll();
         DataManager& dm = DataManager::Instance();
         dm.curImageIndex = c.picture;
         dm.GenNewData(c.picture);
 
         const std::string s = dm.imagesProgress[static_cast<size_t>(c.picture)];
-        ASSERT_TRUE(DataManager::IsProgressString(s)) << s;
+        ASSERT_TRUE(BoardModel::CheckProgress(s, 42)) << s;
         EXPECT_EQ(Count(s, '1'), c.placed);
         EXPECT_EQ(Count(s, '2'), c.paypal);
         EXPECT_EQ(Count(s, '3'), c.amazon);
@@ -105,7 +107,8 @@ TEST_F(DataManagerTest, OpeningAPictureSeedsItsPatternAndIcons) {
 
 TEST_F(DataManagerTest, IconCellsAreSpreadOverEveryFreeCell) {
     // Many draws from the real generator: every free cell of picture 0 gets an icon sometimes.
-    DataManager::SetRandomRange({});
+    deps.random = {};
+    UseDeps();
     DataManager& dm = DataManager::Instance();
     std::vector<int> hits(42, 0);
     for (int n = 0; n < 400; ++n) {
@@ -127,7 +130,7 @@ TEST_F(DataManagerTest, AnOpenedPictureIsNotRegenerated) {
     DataManager& dm = DataManager::Instance();
     dm.GenNewData(0);
     const std::string first = dm.imagesProgress[0];
-    dm.ItemIsSeccess(0);
+    PlayCell(dm, 0);
     const std::string played = dm.imagesProgress[0];
     dm.GenNewData(0);
     EXPECT_EQ(dm.imagesProgress[0], played);
@@ -144,7 +147,7 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
     dm.GenNewData(30);
     ASSERT_EQ(dm.GetMaxProgress(30), 0);
     for (int cell = 0; cell < 42; ++cell) {
-        dm.ItemIsSeccess(cell);
+        PlayCell(dm, cell);
         const int placed = cell + 1;
         EXPECT_EQ(dm.GetKey(), placed);
         EXPECT_EQ(dm.GetCurKey(30), placed);
@@ -155,7 +158,7 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
         EXPECT_EQ(Settings::GetString("image30", "?"), dm.imagesProgress[30]);
     }
     // Turning a placed cell into a PayPal cell lowers the count but not the best percentage.
-    dm.ItemReplace(41);
+    PlayCell(dm, 41, '2');
     EXPECT_EQ(dm.imagesProgress[30][41], '2');
     EXPECT_EQ(Settings::GetString("image30", "?")[41], '2');
     dm.UpdateMaxProgress();
@@ -164,14 +167,14 @@ TEST_F(DataManagerTest, PercentageFollowsPlacedPiecesAndNeverDrops) {
     EXPECT_EQ(Settings::GetInt("Max30", -1), 100);
 }
 
-TEST_F(DataManagerTest, ItemReplaceLeavesThePercentage) {
+TEST_F(DataManagerTest, ACashMarkLeavesThePercentage) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 2;
     dm.GenNewData(2);
-    dm.ItemIsSeccess(0);  // 21 placed: 50
+    PlayCell(dm, 0);  // 21 placed: 50
     ASSERT_EQ(dm.GetMaxProgress(2), 50);
     const int keys = dm.GetKey();
-    dm.ItemReplace(41);
+    PlayCell(dm, 41, '2');
     EXPECT_EQ(dm.imagesProgress[2][41], '2');
     EXPECT_EQ(dm.GetKey(), keys);
     EXPECT_EQ(dm.GetMaxProgress(2), 50);
@@ -181,7 +184,7 @@ TEST_F(DataManagerTest, FinishingAPictureCountsALevelAndRegeneratesIt) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 3;
     dm.GenNewData(3);
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     ASSERT_EQ(dm.imagesProgress[3], std::string(42, '1'));
     dm.DelProgress();
 
@@ -197,7 +200,7 @@ TEST_F(DataManagerTest, FinishingAPictureCountsALevelAndRegeneratesIt) {
     EXPECT_EQ(Settings::GetInt("Max3", -1), 100);
 
     // A replay finishes again and counts again.
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     EXPECT_EQ(Settings::GetInt("curLevel", -1), 2);
     EXPECT_EQ(dm.GetMaxProgress(3), 100);
@@ -213,7 +216,7 @@ TEST_F(DataManagerTest, MovingOnOpensTheNextPictureAndStaysOnTheLast) {
 
     dm.curImageIndex = 125;
     dm.GenNewData(125);
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     const std::string fresh = dm.imagesProgress[125];
     dm.GetNextImageName();
@@ -251,16 +254,17 @@ TEST_F(DataManagerTest, IsHideFollowsPresenceAlone) {
 }
 
 TEST_F(DataManagerTest, RestartReadsBackEverythingWritten) {
-    DataManager::SetWoodRuleSource([] { return std::optional<int>(1); });
+    deps.woodRules = [] { return std::optional<int>(1); };
+    UseDeps();
     DataManager& dm = DataManager::Instance();
     for (int picture : {0, 7, 40}) {
         dm.curImageIndex = picture;
         dm.GenNewData(picture);
-        for (int cell = 0; cell < 42; cell += 5) dm.ItemIsSeccess(cell);
+        for (int cell = 0; cell < 42; cell += 5) PlayCell(dm, cell);
     }
-    dm.ItemReplace(2);
+    PlayCell(dm, 2, '2');
     dm.curImageIndex = 7;
-    for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+    for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
     dm.DelProgress();
     dm.SetNewTipCount(7);
     dm.HadHelp();
@@ -370,7 +374,7 @@ TEST_F(DataManagerTest, FinishingAPictureAtTheHighestStoredLevelDoesNotWrap) {
     dm.curImageIndex = 0;
     dm.GenNewData(0);
     for (int round = 0; round < 2; ++round) {
-        for (int cell = 0; cell < 42; ++cell) dm.ItemIsSeccess(cell);
+        for (int cell = 0; cell < 42; ++cell) PlayCell(dm, cell);
         dm.DelProgress();
         EXPECT_EQ(dm.curLevel, DataManager::kMaxLevel);
         EXPECT_EQ(Settings::GetInt("curLevel", -1), DataManager::kMaxLevel);
@@ -383,13 +387,14 @@ TEST_F(DataManagerTest, FinishingAPictureAtTheHighestStoredLevelDoesNotWrap) {
 TEST_F(DataManagerTest, OutOfRangeIndicesAreRefusedWithALogLine) {
     DataManager& dm = DataManager::Instance();
     dm.curImageIndex = 0;
-    dm.ItemIsSeccess(3);  // picture 0 not opened yet: no cells
-    EXPECT_EQ(dm.imagesProgress[0], "");
     dm.GenNewData(0);
     const std::string s = dm.imagesProgress[0];
-    dm.ItemIsSeccess(42);
-    dm.ItemIsSeccess(-1);
-    dm.ItemReplace(100);
+    // Strings the board could not read back are refused; the stored one stays.
+    for (const std::string& bad : {std::string(), std::string(41, '1'), std::string(43, '0'),
+                                   s.substr(0, 41) + "4", s.substr(0, 20) + "x" + s.substr(21)})
+        EXPECT_FALSE(dm.SaveProgress(bad)) << bad;
+    EXPECT_EQ(dm.imagesProgress[0], s);
+    EXPECT_EQ(Settings::GetString("image0", "?"), s);
     dm.GenNewData(126);
     dm.GenNewData(-1);
     EXPECT_TRUE(dm.GetImageProgress(126).empty());
@@ -403,6 +408,34 @@ TEST_F(DataManagerTest, OutOfRangeIndicesAreRefusedWithALogLine) {
     EXPECT_EQ(dm.imagesProgress[0], s);
     EXPECT_EQ(Settings::GetString("image0", "?"), s);
     EXPECT_GE(Problems().size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+
+// The dependencies belong to the instance built with them: another instance, and the shared one,
+// keep their own.
+TEST_F(DataManagerTest, AnInstanceWorksWithTheDependenciesItWasBuiltWith) {
+    int draws = 0, changes = 0;
+    DataManager own({.woodRules = [] { return std::optional<int>(1); },
+                     .random = [&draws](int lo, int) { ++draws; return lo; },
+                     .powChanged = [&changes] { ++changes; }});
+    own.curImageIndex = 30;
+    const std::string s = own.GetNewStrInImage();
+    EXPECT_EQ(Count(s, '2'), 7);
+    EXPECT_EQ(Count(s, '3'), 5);
+    EXPECT_EQ(draws, 12);
+    ASSERT_TRUE(own.UsePow());
+    EXPECT_EQ(changes, 1);
+
+    DataManager& shared = DataManager::Instance();
+    shared.curImageIndex = 30;
+    EXPECT_EQ(Count(shared.GetNewStrInImage(), '2'), 5);
+    ASSERT_TRUE(shared.UsePow());
+    EXPECT_EQ(draws, 12);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(powEvents, 1);
 }
 
 }  // namespace

@@ -25,10 +25,9 @@ protected:
         options.clockStart = Noon().ToTimePoint();
         eng_ = std::make_unique<testsupport::TestEngine>(options);
         ASSERT_TRUE(engine::Settings::isOpen());
-        DataManager::SetRandomRange([this](int lo, int hi) {
-            return std::uniform_int_distribution<int>(lo, hi - 1)(gen_);
-        });
-        DataManager::SetPowChangedSink([this] { ++powEvents; });
+        deps.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen_); };
+        deps.powChanged = [this] { ++powEvents; };
+        DataManager::ResetInstance(deps);
     }
 
     void TearDown() override {
@@ -36,9 +35,12 @@ protected:
         eng_.reset();
     }
 
+    // The next instance works with `deps` (after a test changed them).
+    void UseDeps() { DataManager::ResetInstance(deps); }
+
     // Process end and a fresh start on the same store.
     DataManager& Restart() {
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(deps);
         engine::Settings::Close();
         EXPECT_TRUE(engine::Settings::Open(eng_->dataDir()));
         return DataManager::Instance();
@@ -65,6 +67,8 @@ protected:
     static int Count(const std::string& s, char c) { return static_cast<int>(std::count(s.begin(), s.end(), c)); }
 
     int powEvents = 0;
+    // What the data manager of this test works with: the seeded generator and the counter above.
+    DataManager::Deps deps;
 
 private:
     std::unique_ptr<testsupport::TestEngine> eng_;

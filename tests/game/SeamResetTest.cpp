@@ -79,15 +79,15 @@ TEST(SeamReset, WhatOneEngineRunInstallsIsGoneInTheNext) {
     const SeamCase cases[] = {
         {"data instance", [](int&) { DataManager::Instance().curLevel = 77; },
          [](const int&) { return DataManager::Instance().curLevel == 0; }},
-        {"wood rules", [](int&) { DataManager::SetWoodRuleSource([] { return std::optional<int>(1); }); },
+        {"wood rules", [](int&) { DataManager::ResetInstance({.woodRules = [] { return std::optional<int>(1); }}); },
          [](const int&) { return Count(DataManager::Instance().GetNewStrInImage(), '2') == 5; }},
-        {"data random", [](int& calls) { DataManager::SetRandomRange([&calls](int lo, int) { ++calls; return lo; }); },
+        {"data random", [](int& calls) { DataManager::ResetInstance({.random = [&calls](int lo, int) { ++calls; return lo; }}); },
          [](const int& calls) {
              const int before = calls;
              DataManager::Instance().GetNewStrInImage();
              return calls == before;
          }},
-        {"energy sink", [](int& calls) { DataManager::SetPowChangedSink([&calls] { ++calls; }); },
+        {"energy sink", [](int& calls) { DataManager::ResetInstance({.powChanged = [&calls] { ++calls; }}); },
          [](const int& calls) {
              const int before = calls;
              DataManager::Instance().UsePow();

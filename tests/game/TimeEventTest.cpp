@@ -20,7 +20,8 @@ class TimeEventTest : public GameDataFixture {};
 
 // Through the current scene's loop, as the energy display receives it.
 TEST_F(TimeEventTest, EveryEnergyChangePostsOneTimeEvent) {
-    DataManager::SetPowChangedSink({});
+    deps.powChanged = {};
+    UseDeps();
     GI::SceneCtrl().AttachScene(Vorelle::SceneType::Of<PowScene>());
     auto* scene = dynamic_cast<Vorelle::BaseScene*>(GI::SceneCtrl().CurScene());
     ASSERT_NE(scene, nullptr);

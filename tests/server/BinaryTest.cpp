@@ -145,6 +145,7 @@ TEST(ServerBinary, HelpListsEveryOption) {
     while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
     EXPECT_EQ(pclose(f), 0);
     for (const char* o : {"--port", "--db", "--log-db", "--economy", "--key-file", "--dump-logs", "--event", "--help",
-                          "postgresql://", "clickhouse://", "/healthz"})
+                          "postgresql://", "clickhouse://", "/healthz", "--max-connections", "--idle-timeout",
+                          "--header-timeout", "--body-timeout", "--workers", "--queue", "Retry-After"})
         EXPECT_NE(out.find(o), std::string::npos) << o << " missing from:\n" << out;
 }

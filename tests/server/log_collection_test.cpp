@@ -32,29 +32,29 @@ const char* kBatch =
 class LogRoute : public ::testing::Test {
 protected:
     testsupport::TempDir dir;
-    httplib::Server http;
-    std::thread thread;
+    std::unique_ptr<server::HttpServer> http;
     int port = 0;
     std::vector<std::string> problems;
     std::mutex m;
 
     void SetUp() override {
         std::string error;
+        server::RouteTable routes;
         ASSERT_TRUE(server::RegisterLogCollection(
-            http, dir / "logs.sqlite3", error,
+            routes, dir / "logs.sqlite3", error,
             [this](const std::string& l) {
                 std::lock_guard<std::mutex> lock(m);
                 problems.push_back(l);
             },
             [] { return kCollectNowMs; }))
             << error;
-        port = http.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port, 0);
-        thread = std::thread([this] { http.listen_after_bind(); });
+        http = std::make_unique<server::HttpServer>(std::move(routes), server::HttpLimits{}, nullptr);
+        ASSERT_TRUE(http->Bind(0, error)) << error;
+        port = http->port();
+        http->StartThread();
     }
     void TearDown() override {
-        http.stop();
-        if (thread.joinable()) thread.join();
+        if (http) http->Stop();
     }
     httplib::Result Post(const std::string& body, const httplib::Headers& headers) {
         httplib::Client c("127.0.0.1", port);
@@ -231,20 +231,22 @@ TEST(LogCollectionBinary, StoresBesideTheReviewStoreOfItsDbOption) {
 TEST(LogCollectionRoutes, OpenTheDatabaseWithTheFirstBatch) {
     testsupport::TempDir dir;
     server::SetLogCollectionDbPath(dir / "lazy.sqlite3");
-    httplib::Server http;
     server::ServerContext ctx;
     ctx.log = [](const std::string&) {};
-    server::RegisterLogCollectionRoutes(http, ctx);
-    int port = http.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { http.listen_after_bind(); });
+    server::RouteTable routes;
+    routes.Add("POST", server::kLogTrackPath, server::RunOn::Pool, server::LogTrackHandler(ctx));
+    server::HttpServer http(std::move(routes), {}, nullptr);
+    std::string error;
+    ASSERT_TRUE(http.Bind(0, error)) << error;
+    int port = http.port();
+    http.StartThread();
     EXPECT_FALSE(engine::FileExists(dir / "lazy.sqlite3"));
     httplib::Client c("127.0.0.1", port);
     std::string body = kBatch;
     auto res = c.Post(server::kLogTrackPath,
                       {{"x-log-apiversion", "0.6.0"}, {"x-log-bodyrawsize", std::to_string(body.size())}}, body,
                       "application/json");
-    http.stop();
-    t.join();
+    http.Stop();
     server::SetLogCollectionDbPath("");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -350,14 +352,19 @@ TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
     std::vector<std::string> batch;
     for (int i = 0; i < 100; ++i) batch.push_back(R"({"ev":"bulk","deviceId":"d","value":")" + std::string(1000, 'x') + R"("})");
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Insert(batch, 1767225600000 + i, error)) << error;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (s.storage()->SizeBytes() > policy.maxBytes && std::chrono::steady_clock::now() < until)
+    // The pass shrinks the file before it says so: wait for its line, not only for the size.
+    auto dropped = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        for (const std::string& line : said)
+            if (line.find("retention dropped") != std::string::npos) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((s.storage()->SizeBytes() > policy.maxBytes || !dropped()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(s.storage()->SizeBytes(), policy.maxBytes);
     EXPECT_LT(s.Count(), 1000);
-    std::lock_guard<std::mutex> lock(m);
-    ASSERT_FALSE(said.empty());
-    EXPECT_NE(said.back().find("retention dropped"), std::string::npos) << said.back();
+    EXPECT_TRUE(dropped());
 }
 
 }  // namespace

@@ -257,14 +257,16 @@ ProgressRead BoardModel::CheckProgress(std::string_view s, int cells) {
     return r;
 }
 
-ProgressRead BoardModel::ReadProgress(std::string_view s) {
+ProgressRead BoardModel::ReadProgress(std::string_view s, bool cashKinds) {
     ProgressRead r = CheckProgress(s, size());
     if (!r) return r;
     for (size_t i = 0; i < cells_.size(); ++i) {
         BoardCell& c = cells_[i];
         const char v = s[i];
         c.status = v == '1' ? GirdStatus::GS_Over : GirdStatus::GS_Scroll;
-        c.kind = v == '2' ? GirdType::GT_PP : v == '3' ? GirdType::GT_AM : GirdType::GT_None;
+        const GirdType mark = v == '2' ? GirdType::GT_PP : v == '3' ? GirdType::GT_AM : GirdType::GT_None;
+        c.kind = cashKinds ? mark : GirdType::GT_None;
+        c.mark = cashKinds ? GirdType::GT_None : mark;
         c.position = c.home;
     }
     groups_.clear();
@@ -278,6 +280,8 @@ std::string BoardModel::WriteProgress() const {
         if (c.status == GirdStatus::GS_Over) s += '1';
         else if (c.kind == GirdType::GT_PP) s += '2';
         else if (c.kind == GirdType::GT_AM) s += '3';
+        else if (c.mark == GirdType::GT_PP) s += '2';
+        else if (c.mark == GirdType::GT_AM) s += '3';
         else s += '0';
     }
     return s;

@@ -21,6 +21,9 @@ struct BoardCell {
     engine::Vec3 position;
     GirdStatus status = GirdStatus::GS_None;
     GirdType kind = GirdType::GT_None;
+    // A cash mark the progress string holds while play ignores it (the cash layer is closed);
+    // it is written back as it was read.
+    GirdType mark = GirdType::GT_None;
 };
 
 // Why a progress string was refused.
@@ -139,8 +142,8 @@ public:
     // ---- the progress string ----
     // One character per cell: '0' plain, '1' placed, '2' PayPal, '3' Amazon. Reading sets placed
     // cells fixed at home and the others in the tray, and drops the groups; a refused string
-    // changes nothing.
-    ProgressRead ReadProgress(std::string_view s);
+    // changes nothing. Without `cashKinds` the marks are kept for writing but are no kinds.
+    ProgressRead ReadProgress(std::string_view s, bool cashKinds = true);
     std::string WriteProgress() const;
     // The same checks without a board.
     static ProgressRead CheckProgress(std::string_view s, int cells);

@@ -13,32 +13,9 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-BoardProbe::BoardProbe(const GameCtrl& ctrl) : ctrl_(ctrl) {
-    const int cols = ctrl.Columns(), rows = ctrl.Rows();
-    std::vector<Vec3> homes;
-    for (int i = 0; i < cols * rows; ++i) {
-        const GirdItem* item = ctrl.Item(GirdCell{i % cols, i / cols});
-        homes.push_back(item ? item->localPos : Vec3{});
-    }
-    board_ = BoardModel(cols, rows, std::move(homes),
-                        {static_cast<float>(ctrl.maxSizeX), static_cast<float>(ctrl.maxSizeY)});
-    board_.SetJoinDistance(ctrl.distance);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            if (const GirdItem* item = ctrl.Item(GirdCell{x, y})) {
-                board_.SetStatus({x, y}, item->itemStatus);
-                board_.SetKind({x, y}, item->curType);
-                board_.SetPosition({x, y}, item->transform().localPosition());
-            }
-    std::vector<BoardModel::Cells> groups;
-    for (const auto& group : ctrl.CurConnects) {
-        BoardModel::Cells cells;
-        for (const auto& m : group)
-            if (const GirdItem* item = ctrl.Item(m.get())) cells.push_back(item->curPos);
-        groups.push_back(std::move(cells));
-    }
-    board_.SetGroups(std::move(groups));
-}
+BoardProbe::BoardProbe(const GameCtrl& ctrl) : ctrl_(ctrl) {}
+
+const BoardModel& BoardProbe::board() const { return ctrl_.model(); }
 
 GameCtrl* BoardProbe::FindBoard() {
     GameObject* go = GameObject::FindWithTag("GameCtrl");
@@ -49,9 +26,10 @@ GirdItem* BoardProbe::Item(GirdCell cell) const { return ctrl_.InGrid(cell) ? ct
 
 std::vector<GirdItem*> BoardProbe::With(GirdStatus status) const {
     std::vector<GirdItem*> out;
-    for (int x = 0; x < board_.columns(); ++x)
-        for (int y = 0; y < board_.rows(); ++y)
-            if (GirdItem* item = Item({x, y}); item && item->itemStatus == status) out.push_back(item);
+    const BoardModel& b = board();
+    for (int x = 0; x < b.columns(); ++x)
+        for (int y = 0; y < b.rows(); ++y)
+            if (GirdItem* item = Item({x, y}); item && b.status({x, y}) == status) out.push_back(item);
     return out;
 }
 
@@ -68,17 +46,17 @@ std::vector<GirdItem*> BoardProbe::TrayLeftToRight() const {
 
 int BoardProbe::Links() const {
     int links = 0;
-    for (const auto& g : board_.groups()) links += std::max(0, static_cast<int>(g.size()) - 1);
+    for (const auto& g : board().groups()) links += std::max(0, static_cast<int>(g.size()) - 1);
     return links;
 }
 
 Vec2 BoardProbe::At(const GirdItem* item) { return engine::ScriptedPointer::ScreenPointOf(item->gameObject()); }
 
-Vec2 BoardProbe::HomeOnScreen(GirdCell cell) const { return BoardToScreen(board_.home(cell).xy()); }
+Vec2 BoardProbe::HomeOnScreen(GirdCell cell) const { return BoardToScreen(board().home(cell).xy()); }
 
 Vec2 BoardProbe::BoardToScreen(Vec2 local) const {
-    if (!ctrl_.ChildParent) return {};
-    return ctrl_.ChildParent->transform().TransformPoint(Vec3(local)).xy();
+    if (!ctrl_.boardLayer()) return {};
+    return ctrl_.boardLayer()->transform().TransformPoint(Vec3(local)).xy();
 }
 
 Vec2 BoardProbe::CanvasToScreen(Vec2 canvas) const {

@@ -1,8 +1,8 @@
 #pragma once
-// Reads the live board the way a player sees it: a BoardModel snapshot taken from the pieces
-// (their states, cash kinds, homes, board-layer positions and the groups of CurConnects), and
-// where things are on screen. The autoplay and the board tests look at the board through it.
-// The pieces it hands out are the board's own; a probe is read and used within one frame.
+// Reads the live board the way a player sees it: the controller's own model (states, cash kinds,
+// homes, groups) and where things are on screen. The autoplay and the board tests look at the
+// board through it. The pieces it hands out are the board's own; a probe is read and used within
+// one frame.
 #include <optional>
 #include <vector>
 
@@ -20,8 +20,8 @@ public:
     static GameCtrl* FindBoard();
 
     const GameCtrl& ctrl() const { return ctrl_; }
-    // The snapshot taken when the probe was made.
-    const BoardModel& board() const { return board_; }
+    // The board's model, as it is now.
+    const BoardModel& board() const;
 
     GirdItem* Item(GirdCell cell) const;
     // Pieces in a state, x outer.
@@ -30,8 +30,8 @@ public:
     // The pieces of the tray slots, left to right (the last slot is the leftmost).
     std::vector<GirdItem*> TrayLeftToRight() const;
     // The cells of the group holding `cell`, or the cell alone.
-    BoardModel::Cells Cluster(GirdCell cell) const { return board_.GroupOrSelf(cell); }
-    bool InGroup(GirdCell cell) const { return board_.GroupIndex(cell) >= 0; }
+    BoardModel::Cells Cluster(GirdCell cell) const { return board().GroupOrSelf(cell); }
+    bool InGroup(GirdCell cell) const { return board().GroupIndex(cell) >= 0; }
     // Pieces joined to another, summed over the groups: a join adds one.
     int Links() const;
 
@@ -50,5 +50,4 @@ public:
 
 private:
     const GameCtrl& ctrl_;
-    BoardModel board_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The tray under the board: a horizontally scrolling strip of slots, one unplaced piece each.
 // Slot k of n sits at local x = pitch * (n - 1 - k): child 0 is the rightmost, the last child
-// sits at x = 0, the left end. GameCtrl owns one and runs the tray's re-layout tweens itself.
+// sits at x = 0, the left end. GameCtrl owns one; its drag part runs the re-layout tweens.
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 

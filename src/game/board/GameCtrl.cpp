@@ -5,7 +5,11 @@
 #include <string>
 
 #include "framework/boot/GI.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
 #include "game/board/BoardUtil.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GirdItem.h"
 #include "game/board/PieceCutter.h"
 #include "game/data/DataManager.h"
@@ -40,25 +44,26 @@ const engine::Color kOutlineColor{0, 0, 0, 0.16470589f};
 
 void GameCtrl::Awake() {
     tray_.Bind({ScrollTransform, ScrollChildObj, CanvasT, gameObject(), ScrollChildWidth});
+    // The parts wake at once and find this controller's fields bound; the pieces made below
+    // reach them through it.
+    drag_ = gameObject()->AddComponent<BoardDrag>();
+    hints_ = gameObject()->AddComponent<BoardHints>();
+    cash_ = gameObject()->AddComponent<BoardCash>();
+    win_ = gameObject()->AddComponent<BoardWin>();
     // One pointer at a time: the engine's input has no multi-touch.
     GameCanvasTweem();
-    GiveBtnClick();
     LoadCurImage();
     OninitImage();
     DataManager::Instance().gameStatu = GameStaus::GS_Tween;
-    SetTipLabel();
 }
 
 // The build runs on this board: it stops when the board goes.
 void GameCtrl::Start() { StartCoroutine(DistributeItem()); }
 
-void GameCtrl::Update() { GivePlayerTimeTip(); }
-
-void GameCtrl::OnDestroy() {
-    KillTweens(UpAndDownList);
-    tipTween1.Kill();
-    tipTween2.Kill();
-}
+BoardDrag& GameCtrl::drag() const { return *drag_.get(); }
+BoardHints& GameCtrl::hints() const { return *hints_.get(); }
+BoardCash& GameCtrl::cash() const { return *cash_.get(); }
+BoardWin& GameCtrl::win() const { return *win_.get(); }
 
 // ---- lookups ----
 
@@ -78,20 +83,21 @@ int GameCtrl::SlotCount() const { return tray_.SlotCount(); }
 engine::ScrollRect* GameCtrl::TrayScroll() const { return tray_.Scroll(); }
 
 void GameCtrl::SetStatus(GirdCell cell, GirdStatus status) {
-    if (GirdItem* item = Item(cell)) item->itemStatus = status;
     if (model_.InGrid(cell)) model_.SetStatus(cell, status);
 }
 
 void GameCtrl::SetType(GirdCell cell, GirdType type) {
-    if (GirdItem* item = Item(cell)) item->curType = type;
     if (model_.InGrid(cell)) model_.SetKind(cell, type);
 }
 
-void GameCtrl::ReadPositions() {
-    for (int y = 0; y < model_.rows(); ++y)
-        for (int x = 0; x < model_.columns(); ++x)
-            if (GameObject* piece = Piece({x, y})) model_.SetPosition({x, y}, piece->transform().localPosition());
+void GameCtrl::TakePositions(const PieceList& pieces) {
+    for (const auto& m : pieces)
+        if (const GirdItem* item = Item(m.get());
+            item && model_.InGrid(item->curPos) && model_.status(item->curPos) == GirdStatus::GS_Move)
+            model_.SetPosition(item->curPos, m->transform().localPosition());
 }
+
+void GameCtrl::SaveProgress() { DataManager::Instance().SaveProgress(model_.WriteProgress()); }
 
 BoardModel::Cells GameCtrl::CellsOf(const PieceList& list) const {
     BoardModel::Cells cells;
@@ -107,22 +113,16 @@ GameCtrl::PieceList GameCtrl::PiecesOf(const BoardModel::Cells& cells) const {
     return list;
 }
 
-void GameCtrl::ShowGroups() {
-    CurConnects.clear();
-    for (const BoardModel::Cells& g : model_.groups()) CurConnects.push_back(PiecesOf(g));
+GameCtrl::PieceList GameCtrl::GetListInAll(GirdCell cell) const {
+    const int i = model_.GroupIndex(cell);
+    return i >= 0 ? PiecesOf(model_.groups()[static_cast<size_t>(i)]) : PieceList{};
 }
 
-void GameCtrl::KillTweens(std::vector<engine::Tween>& list) {
-    for (auto& t : list) t.Kill();
-    list.clear();
-}
-
-void GameCtrl::SetTipLabel() {
-    if (!TipBtn) return;
-    engine::Transform& t = TipBtn->transform();
-    if (t.childCount() == 0 || t.GetChild(0)->childCount() == 0) return;
-    if (auto* label = t.GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>())
-        label->text = std::to_string(DataManager::Instance().tipCount);
+GameCtrl::PieceList GameCtrl::GroupOrSelf(GirdCell cell) const {
+    PieceList list = GetListInAll(cell);
+    if (list.empty())
+        if (GameObject* piece = Piece(cell)) list.push_back(piece);
+    return list;
 }
 
 // ---- build steps ----
@@ -145,12 +145,6 @@ void GameCtrl::GameCanvasTweem() {
     engine::Tweens::Color(overlay, *image, {1, 1, 1, 0}, 0.5f).OnComplete([keep] {
         if (keep) GameObject::Destroy(keep.get());
     });
-}
-
-void GameCtrl::GiveBtnClick() {
-    if (MenuBtn) MenuBtn->onClick.AddListener(this, [this] { ClickMenuBtn(); });
-    if (CurImageBtn) CurImageBtn->onClick.AddListener(this, [this] { GivePlayerHelpImage(); });
-    if (TipBtn) TipBtn->onClick.AddListener(this, [this] { GetTipBtnClick(); });
 }
 
 void GameCtrl::LoadCurImage() {
@@ -267,7 +261,17 @@ engine::Routine GameCtrl::DistributeItem() {
     std::vector<int32_t> progress = DataManager::Instance().GetImageProgress(DataManager::Instance().curImageIndex);
     if (progress.size() != cellCount) progress.assign(cellCount, 0);
 
+    // The model reads the whole string; with the cash layer closed the marks are kept for the
+    // store but carry no icons.
     const bool cashOpen = CashPort::Get().IsOpen();
+    {
+        std::string stored;
+        for (int32_t v : progress) stored += static_cast<char>('0' + v);
+        if (const ProgressRead read = model_.ReadProgress(stored, cashOpen); !read)
+            engine::Log::Error("GameCtrl: the progress of picture " +
+                               std::to_string(DataManager::Instance().curImageIndex) + " is unreadable (" +
+                               read.message + ")");
+    }
     std::vector<GirdCell> trayCells;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
@@ -283,16 +287,9 @@ engine::Routine GameCtrl::DistributeItem() {
                 const Vec3 home = outline != modelDic.end() && outline->second
                                       ? outline->second->transform().localPosition()
                                       : item->localPos;
-                Ref<GirdItem> placed(item);
-                engine::Tweens::LocalMove(this, piece->transform(), home, 0.05f).OnComplete([placed] {
-                    if (placed) placed->SetStatus(GirdStatus::GS_Over);
-                });
+                engine::Tweens::LocalMove(this, piece->transform(), home, 0.05f);
                 co_await engine::WaitSeconds(0.05);
             } else {
-                if (cashOpen) {
-                    if (value == 2) SetType(cell, GirdType::GT_PP);
-                    if (value == 3) SetType(cell, GirdType::GT_AM);
-                }
                 piece->SetActive(false);
                 trayCells.push_back(cell);
             }
@@ -307,12 +304,12 @@ engine::Routine GameCtrl::DistributeItem() {
     }
     co_await engine::WaitSeconds(0.2);
 
-    ShowBoxKeyImage();
+    cash().ShowBoxKeyImage();
     DataManager& data = DataManager::Instance();
     if (data.IsFirst != 0) {
-        if (GameWillWin()) {
+        if (win().GameWillWin()) {
             engine::Log::Warning("流程异常");
-            GameWin();
+            win().GameWin();
         }
         data.gameStatu = GameStaus::GS_Play;
     } else {
@@ -397,7 +394,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
         piece->transform().SetParent(&slot->transform(), false);
         piece->transform().SetAnchoredPosition({0, 0});
         SetStatus(cell, GirdStatus::GS_Scroll);
-        GenPPIconOrAmIcon(piece, item->curType);
+        cash().GenPPIconOrAmIcon(piece, model_.kind(cell));
     }
     ChangeWidthScroll();
     const int n = tray_.SlotCount();
@@ -412,15 +409,7 @@ void GameCtrl::ScrollChildStartTween(std::vector<GirdCell> cells) {
 
 void GameCtrl::ChangeWidthScroll() { tray_.FitWidth(); }
 
-GameObject* GameCtrl::GenPPIconOrAmIcon(GameObject* parent, GirdType type) {
-    if (type == GirdType::GT_None || !parent) return nullptr;
-    GameObject* icon = board::InstantiateOptional(type == GirdType::GT_PP ? board::kPPIconTemplate : board::kAMIconTemplate, parent);
-    if (!icon) return nullptr;
-    icon->transform().SetLocalScale({0.8f, 0.8f, 1});
-    icon->transform().SetAnchoredPosition({0, 120});
-    if (auto* g = icon->GetComponent<engine::Graphic>()) g->color = engine::Color::white();
-    return icon;
-}
+GameObject* GameCtrl::TakeLeftmostSlot() { return tray_.TakeLeftmost(); }
 
 REGISTER_COMPONENT(GameCtrl, FIELD(ArraySize), FIELD(ScrollTransform), FIELD(ScrollChildObj), FIELD(distance),
                    FIELD(ScrollChildWidth), FIELD(maxSizeX), FIELD(maxSizeY), FIELD(bian), FIELD(jigsawPrefab),

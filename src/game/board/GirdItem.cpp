@@ -1,6 +1,8 @@
 #include "game/board/GirdItem.h"
 
+#include "game/board/BoardDrag.h"
 #include "game/board/BoardUtil.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
@@ -18,7 +20,7 @@ void GirdItem::Start() {
 GameCtrl* GirdItem::Ctrl() const { return GameCtrlObj ? GameCtrlObj->GetComponent<GameCtrl>() : nullptr; }
 
 bool GirdItem::IgnoresInput() const {
-    return itemStatus == GirdStatus::GS_Over || DataManager::Instance().gameStatu != GameStaus::GS_Play;
+    return status() == GirdStatus::GS_Over || DataManager::Instance().gameStatu != GameStaus::GS_Play;
 }
 
 Vec2 GirdItem::CanvasPoint(Vec2 screen) const {
@@ -36,8 +38,8 @@ void GirdItem::OnPointerDown(engine::PointerEventData& /*e*/) {
     if (IgnoresInput()) return;
     GameCtrl* ctrl = Ctrl();
     if (!ctrl) return;
-    ctrl->GirdBeginDrag(curPos);
-    isLastOne = ctrl->WillGenLastFpx(curPos);
+    ctrl->drag().GirdBeginDrag(curPos);
+    isLastOne = ctrl->win().WillGenLastFpx(curPos);
     if (isLastOne) {
         ShowLastFpx(true);
         board::PlayEffect("lastone.mp3");
@@ -51,7 +53,7 @@ void GirdItem::OnPointerUp(engine::PointerEventData& /*e*/) {
 void GirdItem::OnBeginDrag(engine::PointerEventData& e) {
     if (IgnoresInput()) return;
     mousePos = CanvasPoint(e.position);
-    if (itemStatus == GirdStatus::GS_Scroll) {
+    if (status() == GirdStatus::GS_Scroll) {
         GameObject* slot = gameObject()->parent();
         if (GameObject* tray = slot ? slot->parent() : nullptr) ParentPos = tray->transform().anchoredPosition();
     }
@@ -65,44 +67,55 @@ void GirdItem::OnDrag(engine::PointerEventData& e) {
     const Vec3 offset{p.x - mousePos.x, p.y - mousePos.y, 0};
     if (!selects) return;
     if (!selects->empty()) {
-        if (itemStatus == GirdStatus::GS_Scroll && offset.y > kLiftThreshold) {
-            ctrl->ChildToUp(curPos);
+        if (status() == GirdStatus::GS_Scroll && offset.y > kLiftThreshold) {
+            ctrl->drag().ChildToUp(curPos);
             const Vec2 at = GetPosInParent(e.position);
             transform().SetAnchoredPosition(at);
             if (!anchoredPositions.empty()) anchoredPositions[0] = Vec3(at);
             mousePos = p;
         }
-        if (itemStatus == GirdStatus::GS_Move) {
+        if (status() == GirdStatus::GS_Move) {
             if (selects->size() != anchoredPositions.size()) return;
             for (size_t i = 0; i < selects->size(); ++i)
                 if (GameObject* member = (*selects)[i].get())
                     member->transform().SetAnchoredPosition((anchoredPositions[i] + offset).xy());
         }
-        if (itemStatus == GirdStatus::GS_Scroll) {
+        if (status() == GirdStatus::GS_Scroll) {
             GameObject* slot = gameObject()->parent();
             if (GameObject* tray = slot ? slot->parent() : nullptr)
                 tray->transform().SetAnchoredPosition(ParentPos + Vec2{offset.x, 0});
         }
     }
-    if (itemStatus == GirdStatus::GS_Move) {
+    if (status() == GirdStatus::GS_Move) {
         const float d = Vec3::Distance(transform().localPosition(), localPos);
-        if (d <= 2 * distance) ctrl->ShowMoveImageTarget(curPos, d <= distance);
+        if (d <= 2 * distance) ctrl->drag().ShowMoveImageTarget(curPos, d <= distance);
     }
 }
 
 void GirdItem::OnEndDrag(engine::PointerEventData& /*e*/) {
-    if (IgnoresInput()) return;
-    if (itemStatus != GirdStatus::GS_Move) return;
     GameCtrl* ctrl = Ctrl();
     if (!ctrl) return;
-    ctrl->ShowMoveImageTarget(curPos, false);
+    // Where the drag left the pieces is the board's, whether or not it takes the drop.
+    if (selects && status() == GirdStatus::GS_Move) ctrl->TakePositions(*selects);
+    if (IgnoresInput()) return;
+    if (status() != GirdStatus::GS_Move) return;
+    ctrl->drag().ShowMoveImageTarget(curPos, false);
     if (isLastOne) ShowLastFpx(false);
-    ctrl->GirdOnEndDrag(curPos);
+    ctrl->drag().GirdOnEndDrag(curPos);
+}
+
+GirdStatus GirdItem::status() const {
+    const GameCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->model().InGrid(curPos) ? ctrl->model().status(curPos) : GirdStatus::GS_None;
+}
+
+GirdType GirdItem::kind() const {
+    const GameCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->model().InGrid(curPos) ? ctrl->model().kind(curPos) : GirdType::GT_None;
 }
 
 void GirdItem::SetStatus(GirdStatus status) {
     if (GameCtrl* ctrl = Ctrl()) ctrl->SetStatus(curPos, status);
-    else itemStatus = status;
 }
 
 void GirdItem::SetAwakePos(GameObject* controller, GirdCell cell, Vec2 home) {

@@ -1,6 +1,7 @@
 #pragma once
-// One jigsaw piece: its cell, its home on the board layer, its state and the pointer handlers
-// that press, scroll the tray, lift, drag and drop it. Added to every piece by GameCtrl.
+// One jigsaw piece: its cell, its home on the board layer and the pointer handlers that press,
+// scroll the tray, lift, drag and drop it. Its state and cash kind are its board's (the model of
+// the GameCtrl it belongs to). Added to every piece by GameCtrl.
 #include <optional>
 #include <vector>
 
@@ -26,14 +27,12 @@ public:
     engine::Vec2 mousePos;
     engine::Vec2 ParentPos;
     engine::Ref<engine::GameObject> canvasRec;
-    GirdStatus itemStatus = GirdStatus::GS_None;
     // The group moved by the current drag; none until the first press (a drag without one is ignored).
     std::optional<std::vector<engine::Ref<engine::GameObject>>> selects;
     std::vector<engine::Vec3> anchoredPositions;
     engine::Ref<engine::GameObject> GameCtrlObj;
     float distance = 100;  // target outline shows within this, hides between it and twice it
     bool isLastOne = false;
-    GirdType curType = GirdType::GT_None;
 
     void Start() override;
 
@@ -43,7 +42,9 @@ public:
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
 
-    // Changes the state through the controller, which keeps its model in step.
+    // The state and cash kind the board holds for this piece (GS_None / GT_None without a board).
+    GirdStatus status() const;
+    GirdType kind() const;
     void SetStatus(GirdStatus status);
     void SetAwakePos(engine::GameObject* controller, GirdCell cell, engine::Vec2 home);
     // Pointer position in the local space of the piece's parent.

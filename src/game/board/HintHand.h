@@ -1,6 +1,7 @@
 #pragma once
 // The idle hint's hand: it moves in a loop from a tray piece to that piece's home until the next
-// press. It shows itself in the controller's tipHand and tipTween2, which it is bound to.
+// press. It shows itself in the hand object and the loop tween of the board's hints, which it is
+// bound to.
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/ui/resources/TemplateRef.h"

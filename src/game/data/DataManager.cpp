@@ -6,6 +6,7 @@
 
 #include "framework/boot/FrameworkSeams.h"
 #include "framework/boot/GI.h"
+#include "game/board/BoardModel.h"
 #include "game/data/FirstFillIndex.h"
 #include "game/data/TimeEvent.h"
 #include "game/ports/CashPort.h"
@@ -26,36 +27,21 @@ const char* const kIsSecond = "IsSecond";
 const char* const kIsHide = "IsHide";
 const char* const kTipCount = "tipCount";
 
-// The instance and the installed seams belong to one engine run: Engine::Shutdown drops them, so
-// the next run loads the store again and uses the built-in defaults.
+// The instance and the dependencies the next one is built with belong to one engine run:
+// Engine::Shutdown drops both, so the next run loads the store again with the game's own.
 struct Globals {
     std::unique_ptr<DataManager> instance;
-    DataManager::WoodRuleSource woodSource;
-    DataManager::RandomRange random;
-    DataManager::PowChangedSink powSink;
+    DataManager::Deps next;
 };
 
 Globals& TheGlobals() {
     static Globals g;
     static const int hook = engine::Engine::AddShutdownHook([] {
         g.instance.reset();
-        g.woodSource = {};
-        g.random = {};
-        g.powSink = {};
+        g.next = {};
     });
     (void)hook;
     return g;
-}
-
-std::unique_ptr<DataManager>& InstanceSlot() { return TheGlobals().instance; }
-DataManager::WoodRuleSource& WoodSource() { return TheGlobals().woodSource; }
-DataManager::RandomRange& Random() { return TheGlobals().random; }
-DataManager::PowChangedSink& PowSink() { return TheGlobals().powSink; }
-
-int NextRandom(int minInclusive, int maxExclusive) {
-    if (const auto& r = Random()) return std::clamp(r(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
-    static std::mt19937 gen{std::random_device{}()};
-    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen);
 }
 
 int32_t ReadInt(const std::string& key, int32_t def) {
@@ -95,25 +81,31 @@ void InstallDataManagerSeams() {
 }
 
 DataManager& DataManager::Instance() {
-    auto& slot = InstanceSlot();
-    if (!slot) slot = std::make_unique<DataManager>();
-    return *slot;
+    Globals& g = TheGlobals();
+    if (!g.instance) g.instance = std::make_unique<DataManager>(g.next);
+    return *g.instance;
 }
 
-void DataManager::ResetInstance() { InstanceSlot().reset(); }
+void DataManager::ResetInstance(Deps deps) {
+    Globals& g = TheGlobals();
+    g.instance.reset();
+    g.next = std::move(deps);
+}
 
-void DataManager::SetWoodRuleSource(WoodRuleSource source) { WoodSource() = std::move(source); }
-void DataManager::SetRandomRange(RandomRange random) { Random() = std::move(random); }
-void DataManager::SetPowChangedSink(PowChangedSink sink) { PowSink() = std::move(sink); }
+void DataManager::ResetInstance() { ResetInstance(Deps{}); }
 
-bool DataManager::IsProgressString(std::string_view s) {
-    return s.size() == 42 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '3'; });
+int DataManager::NextRandom(int minInclusive, int maxExclusive) const {
+    if (deps_.random) return std::clamp(deps_.random(minInclusive, maxExclusive), minInclusive, maxExclusive - 1);
+    static std::mt19937 gen{std::random_device{}()};
+    return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen);
 }
 
 std::string DataManager::ImageKey(int index) { return "image" + std::to_string(index); }
 std::string DataManager::MaxKey(int index) { return "Max" + std::to_string(index); }
 
-DataManager::DataManager() {
+DataManager::DataManager() : DataManager(Deps{}) {}
+
+DataManager::DataManager(Deps deps) : deps_(std::move(deps)) {
     // A first start writes a default for every picture: one synced commit instead of hundreds.
     Settings::Transaction([this] {
         Load();
@@ -127,10 +119,10 @@ void DataManager::Load() {
         const std::string key = ImageKey(i);
         if (!Settings::HasKey(key)) Settings::SetString(key, "");
         std::string s = Settings::GetString(key, "");
-        if (!s.empty() && !IsProgressString(s)) {
+        if (const ProgressRead read = BoardModel::CheckProgress(s, maxChild); !s.empty() && !read) {
             // Left in the store untouched; opening the picture writes a fresh string over it.
-            Log::Warning("DataManager: " + key + " is not a progress string (" + std::to_string(s.size()) +
-                         " characters); picture " + std::to_string(i) + " counts as never opened");
+            Log::Warning("DataManager: " + key + " is not a progress string (" + read.message + "); picture " +
+                         std::to_string(i) + " counts as never opened");
             s.clear();
         }
         imagesProgress.push_back(std::move(s));
@@ -198,24 +190,18 @@ int32_t DataManager::GetCurKey(int index) const {
     return ValidImage(index, "GetCurKey") ? CountPlaced(imagesProgress[Slot(index)]) : 0;
 }
 
-bool DataManager::SetCell(int cell, char value, const char* op) {
-    if (!ValidImage(curImageIndex, op)) return false;
-    std::string& s = imagesProgress[Slot(curImageIndex)];
-    if (cell < 0 || cell >= static_cast<int>(s.size())) {
-        Log::Error(std::string("DataManager: ") + op + ": no cell " + std::to_string(cell) + " in picture " +
-                   std::to_string(curImageIndex));
+bool DataManager::SaveProgress(const std::string& progress) {
+    if (!ValidImage(curImageIndex, "SaveProgress")) return false;
+    if (const ProgressRead read = BoardModel::CheckProgress(progress, maxChild); !read) {
+        Log::Error("DataManager: SaveProgress: picture " + std::to_string(curImageIndex) + ": " + read.message +
+                   "; the stored progress is kept");
         return false;
     }
-    s[Slot(cell)] = value;
-    Settings::SetString(ImageKey(curImageIndex), s);
+    imagesProgress[Slot(curImageIndex)] = progress;
+    Settings::SetString(ImageKey(curImageIndex), progress);
+    UpdateMaxProgress();
     return true;
 }
-
-void DataManager::ItemIsSeccess(int cell) {
-    if (SetCell(cell, '1', "ItemIsSeccess")) UpdateMaxProgress();
-}
-
-void DataManager::ItemReplace(int cell) { SetCell(cell, '2', "ItemReplace"); }
 
 void DataManager::UpdateMaxProgress() {
     if (!ValidImage(curImageIndex, "UpdateMaxProgress")) return;
@@ -233,7 +219,7 @@ void DataManager::UpdateMaxProgress() {
 std::string DataManager::GetNewStrInImage() const {
     std::string s(FirstFillIndex::GetFillStr(curImageIndex));
     // Without a source of its own, the loaded redeem configuration is read through the cash port.
-    const auto& source = WoodSource();
+    const auto& source = deps_.woodRules;
     const std::optional<int> rules = source ? source() : CashPort::Get().WoodRuleCount();
     const bool wood = rules.has_value() && *rules > 0;
     std::vector<size_t> candidates;
@@ -282,7 +268,7 @@ void DataManager::GetNextImageName() {
 void DataManager::SaveNextRecoverTime() { Settings::SetString(kNextRecoverTime, NextRecoverTime.ToString()); }
 
 void DataManager::PowChanged() {
-    if (const auto& sink = PowSink()) {
+    if (const auto& sink = deps_.powChanged) {
         sink();
         return;
     }

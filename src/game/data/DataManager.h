@@ -23,16 +23,24 @@ public:
     // Called after every energy change; the default posts a TimeEvent to the current scene.
     using PowChangedSink = std::function<void()>;
 
-    // Created on first use and kept until Engine::Shutdown, which also clears the three seams below.
+    // What an instance works with, fixed for its life. An empty member is the game's own: the
+    // cash facade's loaded configuration, the built-in generator, a TimeEvent to the current scene.
+    struct Deps {
+        WoodRuleSource woodRules = {};
+        RandomRange random = {};
+        PowChangedSink powChanged = {};
+    };
+
+    // Created on first use and kept until Engine::Shutdown, which also forgets the dependencies
+    // given to ResetInstance.
     static DataManager& Instance();
-    // Drops the instance so the next Instance() loads the store again (restart in tests).
+    // Drops the instance; the next Instance() loads the store again and works with `deps`
+    // (a restart, or a test's own randomness and sinks).
+    static void ResetInstance(Deps deps);
     static void ResetInstance();
 
-    static void SetWoodRuleSource(WoodRuleSource source);
-    static void SetRandomRange(RandomRange random);  // empty = the built-in generator
-    static void SetPowChangedSink(PowChangedSink sink);  // empty = post TimeEvent
-
     // Loads every key from the settings store, writing defaults for missing ones.
+    explicit DataManager(Deps deps);
     DataManager();
     DataManager(const DataManager&) = delete;
     DataManager& operator=(const DataManager&) = delete;
@@ -73,8 +81,9 @@ public:
     int32_t GetKey() const;
     int32_t GetCurKey(int index) const;
 
-    void ItemIsSeccess(int cell);
-    void ItemReplace(int cell);
+    // Stores `progress` as the current picture's progress string, as given (the board writes it
+    // from its model); a string the board could not read back is refused and logged.
+    bool SaveProgress(const std::string& progress);
     void UpdateMaxProgress();
     void GenNewData(int index);
     std::string GetNewStrInImage() const;
@@ -86,15 +95,15 @@ public:
     void AddPowInVideo();
     void LoadTime();
 
-    // Exactly 42 characters of '0'..'3'.
-    static bool IsProgressString(std::string_view s);
     static std::string ImageKey(int index);
     static std::string MaxKey(int index);
 
 private:
     void Load();  // the constructor's reads and defaults, inside one store transaction
     bool ValidImage(int index, const char* op) const;
-    bool SetCell(int cell, char value, const char* op);
     void SaveNextRecoverTime();
     void PowChanged();
+    int NextRandom(int minInclusive, int maxExclusive) const;
+
+    Deps deps_;
 };

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/ui/widgets/Button.h"
@@ -12,10 +14,10 @@ namespace {
 class GameCtrlBoard : public IPanelBoard {
 public:
     explicit GameCtrlBoard(GameCtrl& ctrl) : ctrl_(ctrl) {}
-    void ToNextLevel() override { ctrl_.ToNextLevel(); }
-    void GenTip() override { ctrl_.GenTip(); }
-    void GetTipBtnClick() override { ctrl_.GetTipBtnClick(); }
-    void VideoAddTipCount() override { ctrl_.VideoAddTipCount(); }
+    void ToNextLevel() override { ctrl_.win().ToNextLevel(); }
+    void GenTip() override { ctrl_.hints().GenTip(); }
+    void GetTipBtnClick() override { ctrl_.hints().GetTipBtnClick(); }
+    void VideoAddTipCount() override { ctrl_.hints().VideoAddTipCount(); }
     engine::GameObject* ShowPictureButton() override {
         return ctrl_.CurImageBtn ? ctrl_.CurImageBtn->gameObject() : nullptr;
     }

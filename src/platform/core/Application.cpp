@@ -1,6 +1,7 @@
 #include "platform/core/Application.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,44 @@ void Application::SetPersistentDataPath(const std::string& dir) {
     std::lock_guard<std::mutex> lock(a.m);
     a.dataPath = dir;  // empty: back to the default, chosen at the next read
     if (!dir.empty()) MakePrivateDirs(dir);
+}
+
+bool Application::LockDataFolder(const std::string& dir, std::string& why) {
+    static int held = -1;  // kept open for the life of the process
+    if (held >= 0) return true;
+    MakeDirs(dir);
+    const std::string path = dir + "/puzzle.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // A read-only folder still locks through a lock file already there.
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        Log::Warning("Cannot lock the data folder (" + path + ": " + std::strerror(errno) +
+                     "); another game on it would not be noticed");
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err != EWOULDBLOCK) {
+            Log::Warning("Cannot lock the data folder (" + path + ": " + std::strerror(err) +
+                         "); another game on it would not be noticed");
+            ::close(fd);
+            return true;
+        }
+        char buf[32] = {};
+        const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+        std::string pid = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+        ::close(fd);
+        why = "the data folder " + dir + " is in use by another running game" +
+              (pid.empty() ? std::string() : " (process " + pid + ")");
+        return false;
+    }
+    // Who holds it, for the message of a second start; the lock, not this text, is what counts.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+        Log::Debug("Cannot note the process number in " + path);
+    held = fd;
+    return true;
 }
 
 const std::vector<std::string>& Application::assetRoots() { return TheApp().roots; }

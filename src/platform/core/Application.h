@@ -10,6 +10,10 @@ public:
     // The player's data folder ($XDG_DATA_HOME/puzzle, else ~/.local/share/puzzle), or --data-dir.
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(const std::string& dir);  // creates it; "" = the default again
+    // Takes the data folder for this process: an exclusive lock on <dir>/puzzle.lock, held while
+    // the process lives (a crash releases it). False with `why` when another process holds it; a
+    // folder where no lock can be taken (read-only, no lock support) is used with a warning.
+    static bool LockDataFolder(const std::string& dir, std::string& why);
     // Content roots searched in order: the source assets folder, then the generated content.
     static const std::vector<std::string>& assetRoots();
     static void SetAssetRoots(std::vector<std::string> roots);

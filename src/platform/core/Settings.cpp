@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -31,7 +33,12 @@ struct Store {
     sqlite3_stmt* delAll = nullptr;
     std::string path;
     std::map<std::string, Settings::Entry> values;
-    std::set<std::string> setWhileClosed;
+    // Keys changed in memory and not yet in the file: set before Open, or while saving fails.
+    std::set<std::string> pending;
+    bool pendingClear = false;  // DeleteAll while saving failed: the file's rows go at the next save
+    bool opened = false;        // between Open and Close
+    std::string problem;        // why changes cannot be saved now; empty while they can
+    int problems = 0;           // times saving started to fail
     int txDepth = 0;
     bool txFailed = false;  // a write inside the open transaction did not reach the database
 };
@@ -61,88 +68,170 @@ bool Exec(sqlite3* db, const char* sql, std::string& err) {
     return true;
 }
 
-// Opens the database and reads every row; false with `err` when it is not usable.
-bool OpenDb(Store& s, const std::string& path, std::map<std::string, Settings::Entry>& rows, std::string& err) {
-    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        err = DbError(s.db);
-        Finalize(s);
-        return false;
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// A short reason for the player and the log.
+std::string ProblemText(int rc, int sysErrno) {
+    if ((rc & 0xff) == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return "storage is full";
+    switch (rc & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN: return "the data folder cannot be written";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return "the store is in use";
+        default: return "a storage error";
     }
-    sqlite3_busy_timeout(s.db, 2000);
+}
+
+const char* Text(sqlite3_stmt* q, int col) {
+    const unsigned char* t = sqlite3_column_text(q, col);
+    return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+// SQLITE_OK when the file passes its quick check; SQLITE_CORRUPT when it fails it.
+int QuickCheck(sqlite3* db, std::string& err) {
     sqlite3_stmt* q = nullptr;
-    bool ok = Exec(s.db, "PRAGMA journal_mode=WAL", err) && Exec(s.db, "PRAGMA synchronous=NORMAL", err) &&
-              Exec(s.db,
-                   "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-                   "value)",
-                   err);
-    if (ok) {
-        // A damaged file can open and still fail later: check it now, while moving it aside is safe.
-        if (sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) {
-            ok = false;
-            err = DbError(s.db);
-        } else {
-            int rc = sqlite3_step(q);
-            if (rc != SQLITE_ROW || std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, 0))) != "ok") {
-                ok = false;
-                err = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(q, 0)) : DbError(s.db);
-            }
-            sqlite3_finalize(q);
-            q = nullptr;
-        }
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q, nullptr) != SQLITE_OK) {
+        err = DbError(db);
+        return sqlite3_extended_errcode(db);
     }
-    if (ok && sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM settings", -1, &q, nullptr) == SQLITE_OK) {
-        int rc;
-        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
-                            static_cast<size_t>(sqlite3_column_bytes(q, 0)));
-            int kind = sqlite3_column_int(q, 1);
-            int type = sqlite3_column_type(q, 2);
-            Settings::Entry e;
-            e.key = key;
-            if (kind == kKindInt && type == SQLITE_INTEGER) {
-                sqlite3_int64 v = sqlite3_column_int64(q, 2);
-                if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-                    Log::Warning("Settings: \"" + key + "\" holds an integer out of range; ignored");
-                    continue;
-                }
-                e.kind = Settings::Kind::Int;
-                e.i = static_cast<int32_t>(v);
-            } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
-                e.kind = Settings::Kind::Float;
-                e.f = static_cast<float>(sqlite3_column_double(q, 2));
-            } else if (kind == kKindString && type == SQLITE_TEXT) {
-                e.kind = Settings::Kind::String;
-                e.s.assign(reinterpret_cast<const char*>(sqlite3_column_text(q, 2)),
-                           static_cast<size_t>(sqlite3_column_bytes(q, 2)));
-            } else {
-                Log::Warning("Settings: \"" + key + "\" has an unknown kind or a value of the wrong type; ignored");
-                continue;
-            }
-            rows[key] = std::move(e);
-        }
-        if (rc != SQLITE_DONE) {
-            ok = false;
-            err = DbError(s.db);
-        }
-    } else if (ok) {
-        ok = false;
-        err = DbError(s.db);
+    int rc = sqlite3_step(q);
+    int out = SQLITE_OK;
+    if (rc == SQLITE_ROW && std::string(Text(q, 0)) != "ok") {
+        err = Text(q, 0);
+        out = SQLITE_CORRUPT;
+    } else if (rc != SQLITE_ROW) {
+        err = DbError(db);
+        out = sqlite3_extended_errcode(db);
     }
     sqlite3_finalize(q);
-    if (ok) {
-        ok = sqlite3_prepare_v3(s.db,
-                                "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
-                                "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                                -1, SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v3(s.db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.del,
-                                nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v3(s.db, "DELETE FROM settings", -1, SQLITE_PREPARE_PERSISTENT, &s.delAll, nullptr) ==
-                 SQLITE_OK;
-        if (!ok) err = DbError(s.db);
+    return out;
+}
+
+// Reads every row of the settings table; SQLITE_OK or the error.
+int ReadRows(sqlite3* db, std::map<std::string, Settings::Entry>& rows, std::string& err) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM settings", -1, &q, nullptr) != SQLITE_OK) {
+        err = DbError(db);
+        return sqlite3_extended_errcode(db);
     }
-    if (!ok) Finalize(s);
-    return ok;
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        std::string key(Text(q, 0), static_cast<size_t>(sqlite3_column_bytes(q, 0)));
+        int kind = sqlite3_column_int(q, 1);
+        int type = sqlite3_column_type(q, 2);
+        Settings::Entry e;
+        e.key = key;
+        if (kind == kKindInt && type == SQLITE_INTEGER) {
+            sqlite3_int64 v = sqlite3_column_int64(q, 2);
+            if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+                Log::Warning("Settings: \"" + key + "\" holds an integer out of range; ignored");
+                continue;
+            }
+            e.kind = Settings::Kind::Int;
+            e.i = static_cast<int32_t>(v);
+        } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+            e.kind = Settings::Kind::Float;
+            e.f = static_cast<float>(sqlite3_column_double(q, 2));
+        } else if (kind == kKindString && type == SQLITE_TEXT) {
+            e.kind = Settings::Kind::String;
+            e.s.assign(Text(q, 2), static_cast<size_t>(sqlite3_column_bytes(q, 2)));
+        } else {
+            Log::Warning("Settings: \"" + key + "\" has an unknown kind or a value of the wrong type; ignored");
+            continue;
+        }
+        rows[key] = std::move(e);
+    }
+    int out = SQLITE_OK;
+    if (rc != SQLITE_DONE) {
+        err = DbError(db);
+        out = sqlite3_extended_errcode(db);
+    }
+    sqlite3_finalize(q);
+    return out;
+}
+
+// Opens the database and reads every row; false with `err` and `code` (an SQLite result code,
+// SQLITE_CORRUPT for a failed integrity check) when it is not usable.
+bool OpenDb(Store& s, const std::string& path, std::map<std::string, Settings::Entry>& rows, std::string& err,
+            int& code, int& sysErrno) {
+    code = SQLITE_OK;
+    sysErrno = 0;
+    auto fail = [&] {
+        if (code == SQLITE_OK) {
+            err = DbError(s.db);
+            code = s.db ? sqlite3_extended_errcode(s.db) : SQLITE_NOMEM;
+        }
+        sysErrno = s.db ? sqlite3_system_errno(s.db) : 0;
+        Finalize(s);
+        return false;
+    };
+    if (sqlite3_open_v2(path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return fail();
+    sqlite3_extended_result_codes(s.db, 1);
+    sqlite3_busy_timeout(s.db, 2000);
+    if (!Exec(s.db, "PRAGMA journal_mode=WAL", err) || !Exec(s.db, "PRAGMA synchronous=NORMAL", err) ||
+        !Exec(s.db,
+              "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)",
+              err)) {
+        code = sqlite3_extended_errcode(s.db);
+        return fail();
+    }
+    // A damaged file can open and still fail later: check it now, while moving it aside is safe.
+    if ((code = QuickCheck(s.db, err)) != SQLITE_OK) return fail();
+    if ((code = ReadRows(s.db, rows, err)) != SQLITE_OK) return fail();
+    bool ok = sqlite3_prepare_v3(s.db,
+                                 "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
+                                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                                 -1, SQLITE_PREPARE_PERSISTENT, &s.upsert, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v3(s.db, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &s.del,
+                                 nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v3(s.db, "DELETE FROM settings", -1, SQLITE_PREPARE_PERSISTENT, &s.delAll, nullptr) ==
+                  SQLITE_OK;
+    if (!ok) return fail();
+    return true;
+}
+
+std::string UriPath(const std::string& path) {
+    std::string out = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// What a store that cannot be opened for writing still holds: read-only, or as an unchanging
+// file when even that needs a write (a folder that is full or read-only). Empty when unreadable.
+std::map<std::string, Settings::Entry> ReadOnlyRows(const std::string& path) {
+    std::map<std::string, Settings::Entry> rows;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return rows;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        std::string err;
+        std::map<std::string, Settings::Entry> got;
+        int rc = sqlite3_open_v2((UriPath(path) + mode).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) rc = ReadRows(db, got, err);
+        else err = DbError(db);
+        sqlite3_close(db);
+        if (rc == SQLITE_OK) {
+            Log::Warning("Settings: read " + std::to_string(got.size()) + " settings from " + path +
+                         (std::string(mode) == "?mode=ro" ? " read-only" : " as it stands on disk"));
+            return got;
+        }
+        Log::Warning("Settings: cannot read " + path + " (" + mode + "): " + err);
+    }
+    return rows;
 }
 
 bool MoveAside(const std::string& path) {
@@ -163,11 +252,21 @@ bool MoveAside(const std::string& path) {
     return true;
 }
 
-void Write(Store& s, const Settings::Entry& e) {
-    if (!s.db) {
-        s.setWhileClosed.insert(e.key);
-        return;
-    }
+// Saving failed: values stay in memory (the key in `pending`) until Retry stores them. The
+// first failure of a run of them is logged; the rest only add to the waiting count.
+void Trouble(Store& s, int rc, int sysErrno, const std::string& what, const std::string& err) {
+    if (!s.problem.empty()) return;
+    s.problem = ProblemText(rc, sysErrno);
+    ++s.problems;
+    Log::Error("Settings: cannot save " + what + ": " + err + "; progress cannot be saved (" + s.problem +
+               "), changes are kept in memory and saved once the store works again");
+}
+
+void Trouble(Store& s, const std::string& what) {
+    Trouble(s, sqlite3_extended_errcode(s.db), sqlite3_system_errno(s.db), what, DbError(s.db));
+}
+
+int StepUpsert(Store& s, const Settings::Entry& e) {
     sqlite3_stmt* st = s.upsert;
     sqlite3_bind_text(st, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
     switch (e.kind) {
@@ -184,12 +283,126 @@ void Write(Store& s, const Settings::Entry& e) {
             sqlite3_bind_text(st, 3, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
             break;
     }
-    if (sqlite3_step(st) != SQLITE_DONE) {
-        Log::Error("Settings: cannot store \"" + e.key + "\": " + DbError(s.db));
-        if (s.txDepth > 0) s.txFailed = true;
-    }
+    int rc = sqlite3_step(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    return rc;
+}
+
+int StepDelete(Store& s, const std::string& key) {
+    sqlite3_bind_text(s.del, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(s.del);
+    sqlite3_reset(s.del);
+    sqlite3_clear_bindings(s.del);
+    return rc;
+}
+
+void Write(Store& s, const Settings::Entry& e) {
+    if (!s.db || !s.problem.empty()) {
+        s.pending.insert(e.key);
+        return;
+    }
+    if (StepUpsert(s, e) != SQLITE_DONE) {
+        Log::Error("Settings: cannot store \"" + e.key + "\": " + DbError(s.db));
+        if (s.txDepth > 0) s.txFailed = true;  // rolled back, in memory too
+        else s.pending.insert(e.key);
+        Trouble(s, "\"" + e.key + "\"");
+    }
+}
+
+// Stores every waiting change in one transaction; false (nothing stored) when the store still fails.
+bool Flush(Store& s) {
+    if (!s.db) return false;
+    if (s.pending.empty() && !s.pendingClear) return true;
+    std::string err;
+    if (!Exec(s.db, "BEGIN IMMEDIATE", err)) return false;
+    bool ok = !s.pendingClear || sqlite3_step(s.delAll) == SQLITE_DONE;
+    sqlite3_reset(s.delAll);
+    if (s.pendingClear) {
+        for (auto it = s.values.begin(); ok && it != s.values.end(); ++it) ok = StepUpsert(s, it->second) == SQLITE_DONE;
+    } else {
+        for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
+            auto v = s.values.find(*it);
+            ok = (v != s.values.end() ? StepUpsert(s, v->second) : StepDelete(s, *it)) == SQLITE_DONE;
+        }
+    }
+    if (ok) ok = Exec(s.db, "COMMIT", err);
+    if (!ok && !sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK", err);
+    return ok;
+}
+
+// The newest set-aside store first.
+std::vector<fs::path> AsideStores(const std::string& path) {
+    std::vector<std::pair<std::pair<long long, long long>, fs::path>> found;
+    const fs::path p(path);
+    const std::string prefix = p.filename().string() + ".corrupt-";
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(p.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string rest = name.substr(prefix.size());
+        long long secs = 0, n = 0;
+        const char* b = rest.data();
+        const char* e = b + rest.size();
+        auto r = std::from_chars(b, e, secs);
+        if (r.ec != std::errc() || r.ptr == b) continue;
+        if (r.ptr != e) {
+            if (*r.ptr != '-') continue;
+            auto r2 = std::from_chars(r.ptr + 1, e, n);
+            if (r2.ec != std::errc() || r2.ptr != e) continue;  // also skips the -wal and -shm files
+        }
+        found.push_back({{secs, n}, it->path()});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    std::vector<fs::path> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+// An empty store takes back the newest set-aside one that passes its integrity check (a store
+// an older build set aside on a full disk, or one that failed once and reads fine now). The file
+// taken back is renamed ".restored-..." so it is not offered again; it is never deleted.
+void TakeBackAside(Store& s, std::map<std::string, Settings::Entry>& rows) {
+    for (const fs::path& aside : AsideStores(s.path)) {
+        sqlite3* db = nullptr;
+        std::string err;
+        std::map<std::string, Settings::Entry> got;
+        int rc = sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) rc = QuickCheck(db, err);
+        else err = DbError(db);
+        if (rc == SQLITE_OK) rc = ReadRows(db, got, err);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK) {
+            Log::Warning("Settings: set-aside store " + aside.string() + " is not usable (" + err +
+                         "); left where it is");
+            continue;
+        }
+        if (got.empty()) continue;
+        bool ok = Exec(s.db, "BEGIN IMMEDIATE", err);
+        for (auto it = got.begin(); ok && it != got.end(); ++it) ok = StepUpsert(s, it->second) == SQLITE_DONE;
+        if (ok) ok = Exec(s.db, "COMMIT", err);
+        if (!ok) {
+            if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK", err);
+            Log::Error("Settings: cannot take back " + aside.string() + ": " + DbError(s.db));
+            return;
+        }
+        std::string name = aside.filename().string();
+        const std::string restored =
+            (aside.parent_path() / (fs::path(s.path).filename().string() + ".restored-" +
+                                    name.substr(name.rfind(".corrupt-") + 9)))
+                .string();
+        std::error_code ec;
+        fs::rename(aside, restored, ec);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::error_code e2;
+            if (fs::exists(aside.string() + suffix, e2)) fs::rename(aside.string() + suffix, restored + suffix, e2);
+        }
+        Log::Warning("Settings: the store was empty; took back " + std::to_string(got.size()) + " settings from " +
+                     aside.string() + " (kept as " + restored + ")");
+        rows = std::move(got);
+        return;
+    }
 }
 
 void Set(Settings::Entry e) {
@@ -223,39 +436,98 @@ bool Settings::Open(const std::string& dataDir) {
     std::error_code ec;
     if (fs::create_directories(dataDir, ec)) fs::permissions(dataDir, fs::perms::owner_all, fs::perm_options::replace, ec);
     s.path = dataDir + "/settings.sqlite3";
+    s.opened = true;
+    s.problem.clear();
     const bool existed = fs::exists(s.path, ec);
     std::map<std::string, Entry> rows;
     std::string err;
-    if (!OpenDb(s, s.path, rows, err)) {
+    int code = SQLITE_OK, sysErrno = 0;
+    bool ok = OpenDb(s, s.path, rows, err, code, sysErrno);
+    if (!ok) {
         Log::Error("Settings: cannot open " + s.path + ": " + err);
         rows.clear();
-        if (!existed || !MoveAside(s.path) || !OpenDb(s, s.path, rows, err)) {
-            if (existed) Log::Error("Settings: cannot open " + s.path + ": " + err);
-            Log::Error("Settings: keeping values in memory only");
-            return false;
+        // Only a file that is not a sound database goes aside; a full disk, a read-only folder, a
+        // lock or an I/O error leaves it where it is.
+        if (existed && IsDamage(code) && MoveAside(s.path)) {
+            ok = OpenDb(s, s.path, rows, err, code, sysErrno);
+            if (!ok) Log::Error("Settings: cannot open " + s.path + ": " + err);
+        } else if (existed) {
+            rows = ReadOnlyRows(s.path);
         }
     }
+    if (ok && rows.empty()) TakeBackAside(s, rows);
     // What was set before opening is newer than the file.
     std::map<std::string, Entry> early;
-    for (auto& k : s.setWhileClosed) {
+    for (auto& k : s.pending) {
         auto it = s.values.find(k);
         if (it != s.values.end()) early[k] = it->second;
     }
-    s.setWhileClosed.clear();
+    s.pending.clear();
+    s.pendingClear = false;
     s.values = std::move(rows);
+    if (!ok) {
+        Trouble(s, code, sysErrno, "to " + s.path, err);
+        Log::Error("Settings: keeping values in memory only");
+    }
     for (auto& [k, e] : early) {
         s.values[k] = e;
         Write(s, e);
     }
+    return ok;
+}
+
+bool Settings::Retry() {
+    auto& s = SettingsStore();
+    std::lock_guard<std::recursive_mutex> lock(s.m);
+    if (!s.opened || s.txDepth > 0) return s.opened && s.problem.empty();
+    if (s.problem.empty()) return true;
+    if (!s.db) {
+        std::map<std::string, Entry> rows;
+        std::string err;
+        int code = SQLITE_OK, sysErrno = 0;
+        if (!OpenDb(s, s.path, rows, err, code, sysErrno)) return false;
+        // Keys not changed here read as the file holds them.
+        if (!s.pendingClear)
+            for (auto& [k, e] : rows)
+                if (!s.pending.count(k)) s.values[k] = e;
+    }
+    const size_t waiting = s.pending.size();
+    if (!Flush(s)) return false;
+    Log::Info("Settings: the store works again; " + std::to_string(waiting) + " waiting change(s) saved");
+    s.pending.clear();
+    s.pendingClear = false;
+    s.problem.clear();
     return true;
+}
+
+std::string Settings::saveProblem() {
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
+    return SettingsStore().problem;
+}
+
+int Settings::saveProblemCount() {
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
+    return SettingsStore().problems;
+}
+
+size_t Settings::unsavedCount() {
+    auto& s = SettingsStore();
+    std::lock_guard<std::recursive_mutex> lock(s.m);
+    return s.opened ? (s.pendingClear ? s.values.size() + 1 : s.pending.size()) : 0;
 }
 
 void Settings::Close() {
     auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
+    if (s.opened && !s.problem.empty() && (!s.pending.empty() || s.pendingClear) && !Retry())
+        Log::Error("Settings: " + std::to_string(s.pendingClear ? s.values.size() : s.pending.size()) +
+                   " change(s) could not be saved (" + s.problem + ")");
     Finalize(s);
     s.values.clear();
-    s.setWhileClosed.clear();
+    s.pending.clear();
+    s.pendingClear = false;
+    s.opened = false;
+    s.problem.clear();
 }
 
 bool Settings::isOpen() {
@@ -314,24 +586,35 @@ void Settings::DeleteKey(const std::string& key) {
     auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     s.values.erase(key);
-    s.setWhileClosed.erase(key);
-    if (!s.db) return;
-    sqlite3_bind_text(s.del, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (sqlite3_step(s.del) != SQLITE_DONE) {
+    if (!s.db || !s.problem.empty()) {
+        // Before Open the file's row stays; while saving fails the delete waits with the rest.
+        if (s.opened) s.pending.insert(key);
+        else s.pending.erase(key);
+        return;
+    }
+    if (StepDelete(s, key) != SQLITE_DONE) {
         Log::Error("Settings: cannot delete \"" + key + "\": " + DbError(s.db));
         if (s.txDepth > 0) s.txFailed = true;
+        else s.pending.insert(key);
+        Trouble(s, "a delete");
     }
-    sqlite3_reset(s.del);
-    sqlite3_clear_bindings(s.del);
 }
 
 void Settings::DeleteAll() {
     auto& s = SettingsStore();
     std::lock_guard<std::recursive_mutex> lock(s.m);
     s.values.clear();
-    s.setWhileClosed.clear();
-    if (!s.db) return;
-    if (sqlite3_step(s.delAll) != SQLITE_DONE) Log::Error("Settings: cannot delete all: " + DbError(s.db));
+    s.pending.clear();
+    if (!s.db || !s.problem.empty()) {
+        if (s.opened) s.pendingClear = true;
+        return;
+    }
+    if (sqlite3_step(s.delAll) != SQLITE_DONE) {
+        Log::Error("Settings: cannot delete all: " + DbError(s.db));
+        if (s.txDepth > 0) s.txFailed = true;
+        else s.pendingClear = true;
+        Trouble(s, "a delete");
+    }
     sqlite3_reset(s.delAll);
 }
 
@@ -353,11 +636,16 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
         return ok;
     }
     std::string err;
+    // A synced commit cannot be promised while saving fails: refused, nothing changes.
+    if (s.opened && !s.problem.empty() && !Retry()) {
+        Log::Error("Settings: a transaction was not stored: progress cannot be saved (" + s.problem + ")");
+        return false;
+    }
     const auto before = s.values;
-    const auto beforeClosed = s.setWhileClosed;
+    const auto beforePending = s.pending;
     auto restore = [&] {
         s.values = before;
-        s.setWhileClosed = beforeClosed;
+        s.pending = beforePending;
     };
     if (!s.db) {
         bool ok = false;
@@ -373,6 +661,7 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
     // FULL for this commit only: the values it carries must survive a power cut once we return.
     if (!Exec(s.db, "PRAGMA synchronous=FULL", err) || !Exec(s.db, "BEGIN IMMEDIATE", err)) {
         Log::Error("Settings: cannot start a transaction: " + err);
+        Trouble(s, "a transaction");
         Exec(s.db, "PRAGMA synchronous=NORMAL", err);
         return false;
     }
@@ -391,6 +680,7 @@ bool Settings::Transaction(const std::function<bool()>& writes) {
     s.txDepth = 0;
     if (ok && !s.txFailed && !Exec(s.db, "COMMIT", err)) {
         Log::Error("Settings: cannot commit a transaction: " + err);
+        Trouble(s, "a transaction");
         ok = false;
     } else if (s.txFailed) {
         ok = false;

@@ -4,8 +4,12 @@
 // Save() is a cheap checkpoint. A key holds one kind of value; reading it as another kind gives
 // the default. Thread-safe.
 // Values Set before Open are written into the store when it opens (they are the newer ones).
-// Close drops the values from memory. A file that is not a readable database is moved aside to
-// settings.sqlite3.corrupt-<unix seconds> (with its -wal/-shm) and the store starts empty.
+// Close drops the values from memory. Only a file that is not a sound database (not a database,
+// or failing its quick check) is moved aside to settings.sqlite3.corrupt-<unix seconds> (with
+// its -wal/-shm); an empty store takes back the newest set-aside file that passes the check
+// (renamed .restored-<...>). When the store cannot be written (a full disk, a read-only folder, a
+// lock, an I/O error) the file stays where it is, its values are read as they stand, changes are
+// kept in memory and Retry saves them once it works again; saveProblem() says why meanwhile.
 // Rows of an unknown kind or wrong type are skipped with a warning and left untouched.
 // AllAsJson prints floats in their shortest form that reads back as the same float (with ".0"
 // when integral); non-finite floats print as null.
@@ -22,6 +26,14 @@ public:
     static bool Open(const std::string& dataDir);
     static void Close();
     static bool isOpen();
+    // Saves the changes kept in memory while saving failed (reopening the store when it could not
+    // be opened). True when nothing waits any more.
+    static bool Retry();
+    // Why changes cannot be saved now ("storage is full", ...); empty while they can.
+    static std::string saveProblem();
+    // Times saving started to fail: a new value is a new failure to tell the player about.
+    static int saveProblemCount();
+    static size_t unsavedCount();
 
     static void SetInt(const std::string& key, int32_t value);
     static void SetFloat(const std::string& key, float value);
@@ -37,7 +49,8 @@ public:
     // Runs `writes` (Set/Delete calls) as one transaction: all of them are stored or none. The
     // commit is synced to disk before this returns. `writes` returning false (or throwing) rolls
     // everything back, in memory too. False when rolled back or when the store could not commit.
-    // Nested calls join the outer transaction. Without an open store the writes stay in memory.
+    // Nested calls join the outer transaction. Before Open the writes stay in memory; while saving
+    // fails (and Retry does not mend it) the transaction is refused.
     static bool Transaction(const std::function<bool()>& writes);
 
     enum class Kind { Int, Float, String };

@@ -23,13 +23,13 @@ TEST_F(BoardTest, FreshPictureZeroPlacesThePatternAndFillsTheTray) {
         for (int x = 0; x < 7; ++x) {
             GirdItem* item = Item(x, y);
             if (progress[static_cast<size_t>(y * 7 + x)] == '1') {
-                EXPECT_EQ(item->itemStatus, GirdStatus::GS_Over) << x << "," << y;
+                EXPECT_EQ(item->status(), GirdStatus::GS_Over) << x << "," << y;
                 EXPECT_EQ(Local(item), Home(item)) << x << "," << y;
-                EXPECT_EQ(item->gameObject()->parent(), ctrl->ChildParent.get());
+                EXPECT_EQ(item->gameObject()->parent(), ctrl->boardLayer());
             } else {
-                EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll) << x << "," << y;
+                EXPECT_EQ(item->status(), GirdStatus::GS_Scroll) << x << "," << y;
                 // The cash layer is closed: no icons, though the saved cells keep their marks.
-                EXPECT_EQ(item->curType, GirdType::GT_None);
+                EXPECT_EQ(item->kind(), GirdType::GT_None);
                 EXPECT_EQ(item->gameObject()->transform().childCount(), 0);
             }
         }
@@ -41,10 +41,10 @@ TEST_F(BoardTest, FreshPictureZeroPlacesThePatternAndFillsTheTray) {
         EXPECT_EQ(tray.GetChild(k)->gameObject()->name(), tray.GetChild(k)->GetChild(0)->gameObject()->name() + "Parent");
     }
     EXPECT_FLOAT_EQ(tray.sizeDelta().x, 230.0f * 22 + 200 - 1080);
-    for (auto& [cell, outline] : ctrl->modelDic) EXPECT_FALSE(outline->activeSelf());
-    for (auto& [cell, marker] : ctrl->PPDic) EXPECT_FALSE(marker->activeSelf());
+    for (auto& [cell, outline] : ctrl->outlines()) EXPECT_FALSE(outline->activeSelf());
+    for (auto& [cell, marker] : ctrl->markers()) EXPECT_FALSE(marker->activeSelf());
     EXPECT_FALSE(ctrl->KeyTransform->activeSelf());
-    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_TRUE(ctrl->model().groups().empty());
     EXPECT_EQ(engine::Settings::GetString("image0"), progress);
     EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
 }
@@ -71,9 +71,9 @@ TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
     const std::string progress = engine::Settings::GetString("image0");
     for (int i = 0; i < 42; ++i) {
         GirdItem* item = Item(i % 7, i / 7);
-        engine::GameObject* marker = ctrl->PPDic[{i % 7, i / 7}].get();
+        engine::GameObject* marker = ctrl->markers().at({i % 7, i / 7}).get();
         const char c = progress[static_cast<size_t>(i)];
-        EXPECT_EQ(item->curType, c == '2' ? GirdType::GT_PP : c == '3' ? GirdType::GT_AM : GirdType::GT_None) << i;
+        EXPECT_EQ(item->kind(), c == '2' ? GirdType::GT_PP : c == '3' ? GirdType::GT_AM : GirdType::GT_None) << i;
         EXPECT_EQ(marker->activeSelf(), c == '2' || c == '3') << i;
         if (c == '2' || c == '3') {
             // The icon flew onto the marker, which then showed.
@@ -91,7 +91,7 @@ TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
     ASSERT_TRUE(ctrl->KeyTransform->activeSelf());
     engine::Transform& bar = *ctrl->KeyTransform->transform().GetChild(0);
     EXPECT_FLOAT_EQ(bar.GetChild(0)->sizeDelta().x, bar.sizeDelta().x * 20 / 42);
-    EXPECT_EQ(ctrl->key, 20);
+    EXPECT_EQ(ctrl->cash().shownKeys(), 20);
     for (int box = 1; box <= 3; ++box) {
         engine::Transform& b = *ctrl->KeyTransform->transform().GetChild(box);
         EXPECT_EQ(b.GetChild(1)->gameObject()->activeSelf(), box == 1) << box;
@@ -150,7 +150,7 @@ protected:
 TEST_F(MissingPictureTest, BoardStillBuildsAndPlays) {
     OpenBoard(5);
     EXPECT_EQ(eng->log().count("找不到对应图片", engine::LogLevel::Error), 1) << eng->log().dump();
-    EXPECT_EQ(ctrl->MainPicture, nullptr);
+    EXPECT_EQ(ctrl->picture(), nullptr);
     // Uncut pieces keep their plain shapes.
     auto shape = engine::Resources::LoadSprite("Jigsaw/piece_0");
     EXPECT_EQ(Item(0, 0)->GetComponent<engine::Image>()->sprite, shape);
@@ -158,7 +158,7 @@ TEST_F(MissingPictureTest, BoardStillBuildsAndPlays) {
     EXPECT_EQ(ctrl->SlotCount(), 22);
     GirdItem* item = TrayLeftToRight().front();
     LiftTo(item, Board(Home(item)));
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Over);
 }
 
 TEST_F(BoardTest, TamperedProgressIsLoggedAndThePictureOpensFresh) {
@@ -172,7 +172,7 @@ TEST_F(BoardTest, TamperedProgressIsLoggedAndThePictureOpensFresh) {
     ctrl = engine::GameObject::FindWithTag("GameCtrl")->GetComponent<GameCtrl>();
     ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }));
     EXPECT_TRUE(eng->log().contains("picture 0 has no progress yet")) << eng->log().dump();
-    EXPECT_TRUE(DataManager::IsProgressString(engine::Settings::GetString("image0")));
+    EXPECT_TRUE(BoardModel::CheckProgress(engine::Settings::GetString("image0"), 42));
     EXPECT_EQ(WithStatus(GirdStatus::GS_Over).size(), 20u);
     EXPECT_EQ(ctrl->SlotCount(), 22);
 }
@@ -193,13 +193,13 @@ TEST_F(BoardTest, RestartBringsFixedPiecesHomeAndEveryOtherPieceBackToTheTray) {
     for (int i = 0; i < 3; ++i) {
         GirdItem* item = TrayLeftToRight().front();
         LiftTo(item, Board(Home(item) + Vec2{12, -8}));
-        ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
+        ASSERT_EQ(item->status(), GirdStatus::GS_Over);
         fixed.push_back(item->curPos);
     }
     // Loose pieces and a group on the board are not kept.
     GirdItem* loose = TrayLeftToRight().front();
     LiftTo(loose, CanvasToScreen({-250, -700}));
-    ASSERT_EQ(loose->itemStatus, GirdStatus::GS_Move);
+    ASSERT_EQ(loose->status(), GirdStatus::GS_Move);
     const GirdCell looseCell = loose->curPos;
     const std::string saved = engine::Settings::GetString("image0");
 
@@ -207,14 +207,14 @@ TEST_F(BoardTest, RestartBringsFixedPiecesHomeAndEveryOtherPieceBackToTheTray) {
     OpenBoard(0);
     EXPECT_EQ(engine::Settings::GetString("image0"), saved);
     for (GirdCell c : fixed) {
-        EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Over);
+        EXPECT_EQ(Item(c.x, c.y)->status(), GirdStatus::GS_Over);
         EXPECT_EQ(Local(Item(c.x, c.y)), Home(Item(c.x, c.y)));
     }
     EXPECT_EQ(WithStatus(GirdStatus::GS_Over).size(), 23u);
     EXPECT_EQ(WithStatus(GirdStatus::GS_Scroll).size(), 19u);
-    EXPECT_EQ(Item(looseCell.x, looseCell.y)->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(Item(looseCell.x, looseCell.y)->status(), GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), 19);
-    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_TRUE(ctrl->model().groups().empty());
 }
 
 }  // namespace

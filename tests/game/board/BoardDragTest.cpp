@@ -27,16 +27,16 @@ TEST_P(LiftTest, OnlyARiseOverFiftyLiftsATrayPiece) {
     // The drag begins past the threshold; the rise counts from there.
     p.Press(from).MoveTo(from + Vec2{0, 12}, 1).MoveTo(from + Vec2{0, 12 + GetParam().rise}, 3);
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 20));
-    EXPECT_EQ(item->itemStatus, GetParam().lifted ? GirdStatus::GS_Move : GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GetParam().lifted ? GirdStatus::GS_Move : GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), GetParam().lifted ? 21 : 22);
     if (GetParam().lifted) {
-        EXPECT_EQ(item->gameObject()->parent(), ctrl->ChildParent.get());
+        EXPECT_EQ(item->gameObject()->parent(), ctrl->boardLayer());
     }
     p.Release();
     ASSERT_TRUE(StepUntil([&] { return p.done() && Playing(); }, 120));
     Settle();
     // Released over the tray: back in it either way.
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), 22);
 }
 
@@ -52,10 +52,10 @@ TEST_F(BoardTest, SidewaysDragOnATrayPieceScrollsTheTray) {
     p.Press(from).MoveTo(from + Vec2{-12, 0}, 1).MoveTo(from + Vec2{-212, 30}, 5);
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 20));
     EXPECT_NEAR(content.anchoredPosition().x, before - 200, 0.01f);
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
     p.Release();
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), 42);
 }
 
@@ -98,7 +98,7 @@ TEST_P(TrayRankTest, DroppedLonePieceGoesBackAtTheRoundedRank) {
     ASSERT_EQ(tray.size(), 22u);
     const int want = GetParam().rank < 0 ? 21 : GetParam().rank;
     EXPECT_EQ(std::find(tray.begin(), tray.end(), item) - tray.begin(), want);
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
     engine::Transform& t = ctrl->ScrollTransform->transform();
     for (int k = 0; k < t.childCount(); ++k) EXPECT_FLOAT_EQ(t.GetChild(k)->localPosition().x, 230.0f * static_cast<float>(21 - k));
     EXPECT_EQ(item->transform().anchoredPosition(), Vec2(0, 0));
@@ -114,11 +114,11 @@ TEST_F(BoardTest, ReturnedPieceGetsItsCashIconBack) {
     progress[10] = '2';
     OpenBoard(kOpenPicture, progress);
     GirdItem* item = InTray({3, 1});
-    ASSERT_EQ(item->curType, GirdType::GT_PP);
+    ASSERT_EQ(item->kind(), GirdType::GT_PP);
     ASSERT_NE(item->gameObject()->FindChild("pp"), nullptr);
     const Vec2 from = Screen(item->gameObject());
     Drag(from, {from + Vec2{0, 80}, from + Vec2{0, 300}, from}, 4);
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
     int icons = 0;
     for (auto& c : item->gameObject()->children()) icons += !c->destroyPending() && c->name() == "pp";
     EXPECT_EQ(icons, 1);
@@ -138,12 +138,12 @@ TEST_P(JoinTest, NeighbourJoinsWithinFiftyUnits) {
     OpenBoard(kOpenPicture);
     GirdItem* a = InTray({3, 2});
     LiftTo(a, CanvasToScreen({-200, -700}));
-    ASSERT_EQ(a->itemStatus, GirdStatus::GS_Move);
+    ASSERT_EQ(a->status(), GirdStatus::GS_Move);
     const Vec2 aLocal = Local(a);
     GirdItem* b = InTray({4, 2});
     const Vec2 right = aLocal + (Home(b) - Home(a));
     LiftTo(b, Board(right + GetParam().miss));
-    ASSERT_EQ(b->itemStatus, GirdStatus::GS_Move);
+    ASSERT_EQ(b->status(), GirdStatus::GS_Move);
     EXPECT_EQ(GroupOf(a) >= 0, GetParam().joins);
     EXPECT_EQ(GroupOf(a), GroupOf(b));
     if (GetParam().joins) {
@@ -151,9 +151,9 @@ TEST_P(JoinTest, NeighbourJoinsWithinFiftyUnits) {
         EXPECT_EQ(Local(a), aLocal);
         EXPECT_NEAR(Local(b).x, right.x, 1e-3f);
         EXPECT_NEAR(Local(b).y, right.y, 1e-3f);
-        EXPECT_EQ(ctrl->CurConnects.size(), 1u);
+        EXPECT_EQ(ctrl->model().groups().size(), 1u);
     } else {
-        EXPECT_TRUE(ctrl->CurConnects.empty());
+        EXPECT_TRUE(ctrl->model().groups().empty());
     }
 }
 
@@ -172,17 +172,17 @@ TEST_F(BoardTest, OneJoinPerDropInDirectionOrder) {
     const Vec2 bAt = Local(u) + (Home(b0) - Home(u));
     GirdItem* r = InTray({4, 3});
     LiftTo(r, Board(bAt + (Home(r) - Home(b0))));
-    ASSERT_TRUE(ctrl->CurConnects.empty());
+    ASSERT_TRUE(ctrl->model().groups().empty());
     GirdItem* b = InTray({3, 3});
     LiftTo(b, Board(bAt + Vec2{20, 0}));
-    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
+    ASSERT_EQ(ctrl->model().groups().size(), 1u);
     EXPECT_EQ(GroupOf(b), GroupOf(u));
     EXPECT_EQ(GroupOf(r), -1);
     // The next drop of the group joins the other.
     const Vec2 from = Screen(b->gameObject());
     Drag(from, {from + Vec2{0, 20}, from + Vec2{0, 12}}, 3);
-    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
-    EXPECT_EQ(ctrl->CurConnects[0].size(), 3u);
+    ASSERT_EQ(ctrl->model().groups().size(), 1u);
+    EXPECT_EQ(ctrl->model().groups()[0].size(), 3u);
     EXPECT_EQ(GroupOf(r), GroupOf(b));
 }
 
@@ -213,13 +213,13 @@ TEST_P(GroupOverTrayTest, SnapsOnTheBoard) {
     const Vec2 over{Board(Home(Item(c.column, 0))).x, Screen(view).y + 10};
     MoveTo(a, over);
     EXPECT_EQ(ctrl->SlotCount(), 40) << "the tray takes no group";
-    EXPECT_EQ(a->gameObject()->parent(), ctrl->ChildParent.get());
+    EXPECT_EQ(a->gameObject()->parent(), ctrl->boardLayer());
     EXPECT_NEAR(Local(a).x, Home(Item(c.lands.x, c.lands.y)).x, 1e-3f);
     EXPECT_NEAR(Local(a).y, Home(Item(c.lands.x, c.lands.y)).y, 1e-3f);
     EXPECT_NEAR((Local(b) - Local(a)).x, relation.x, 1e-3f);
     EXPECT_NEAR((Local(b) - Local(a)).y, relation.y, 1e-3f);
     for (GirdItem* m : {a, b}) {
-        EXPECT_EQ(m->itemStatus, GirdStatus::GS_Move);
+        EXPECT_EQ(m->status(), GirdStatus::GS_Move);
         EXPECT_GE(Local(m).y, 0.0f);
         EXPECT_TRUE(Playing());
     }
@@ -247,7 +247,7 @@ TEST_F(BoardTest, GroupDroppedInThePictureSnapsWithItsShape) {
     EXPECT_NEAR(Local(a).x, Home(Item(4, 3)).x, 1e-3f);
     EXPECT_NEAR(Local(a).y, Home(Item(4, 3)).y, 1e-3f);
     EXPECT_NEAR(Local(b).x - Local(a).x, Home(b).x - Home(a).x, 1e-3f);
-    EXPECT_EQ(a->itemStatus, GirdStatus::GS_Move);
+    EXPECT_EQ(a->status(), GirdStatus::GS_Move);
     EXPECT_EQ(sounds.count("notsecc.mp3"), 3);
 }
 
@@ -278,7 +278,7 @@ TEST_P(TieTest, HalfWayGoesToTheFirstCellInXMajorOrder) {
     ASSERT_TRUE(StepUntil([&] { return p.done() && Playing(); }, 120));
     Settle();
     const bool ownFirst = c.fixed;
-    EXPECT_EQ(item->itemStatus, ownFirst ? GirdStatus::GS_Over : GirdStatus::GS_Move);
+    EXPECT_EQ(item->status(), ownFirst ? GirdStatus::GS_Over : GirdStatus::GS_Move);
     const Vec2 first = ownFirst ? h1 : h2;
     EXPECT_NEAR(Local(item).x, first.x, 1e-3f);
     EXPECT_NEAR(Local(item).y, first.y, 1e-3f);
@@ -292,7 +292,7 @@ TEST_F(BoardTest, PieceDroppedNearHomeIsFixedAndSaved) {
     OpenBoard(kOpenPicture);
     GirdItem* item = InTray({5, 2});
     LiftTo(item, Board(Home(item) + Vec2{-35, 25}));
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Over);
     EXPECT_EQ(Local(item), Home(item));
     EXPECT_EQ(engine::Settings::GetString("image30")[2 * 7 + 5], '1');
     EXPECT_EQ(sounds.count("secc.mp3"), 1);
@@ -309,7 +309,7 @@ TEST_F(BoardTest, PieceThrownBelowTheScreenComesBackToMinus800) {
     OpenBoard(kOpenPicture);
     GirdItem* item = InTray({1, 1});
     LiftTo(item, CanvasToScreen({120, -940}));
-    EXPECT_EQ(item->itemStatus, GirdStatus::GS_Move);
+    EXPECT_EQ(item->status(), GirdStatus::GS_Move);
     EXPECT_NEAR(CanvasPos(item).y, -800, 1e-3f);
     EXPECT_NEAR(CanvasPos(item).x, 120, 1e-3f);
     EXPECT_EQ(sounds.count("notsecc.mp3"), 1);
@@ -333,7 +333,7 @@ TEST_F(BoardTest, OnlyTheFarthestPieceIsPulledBackPerDrop) {
 TEST_F(BoardTest, TargetOutlineShowsWithinAHundredAndHidesBeyond) {
     OpenBoard(kOpenPicture);
     GirdItem* item = InTray({3, 2});
-    engine::GameObject* outline = ctrl->modelDic[{3, 2}].get();
+    engine::GameObject* outline = ctrl->outlines().at({3, 2}).get();
     ASSERT_NE(outline, nullptr);
     const Vec2 from = Screen(item->gameObject());
     engine::ScriptedPointer p;
@@ -376,7 +376,45 @@ TEST_F(BoardTest, InputDuringADropIsIgnored) {
     ASSERT_TRUE(StepUntil([&] { return q.done(); }, 20));
     EXPECT_EQ(Local(a), aLocal);
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 120));
-    EXPECT_EQ(b->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(b->status(), GirdStatus::GS_Over);
+}
+
+}  // namespace
+}  // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+using engine::Vec2;
+
+// The model keeps where every loose piece lies: after a drop, after a join, and after a drag the
+// board did not take (it was busy when the pointer came up), so later joins see the real places.
+TEST_F(BoardTest, ModelKeepsWhereLoosePiecesCameToRest) {
+    OpenBoard(kOpenPicture);
+    auto expectInStep = [&](GirdItem* item) {
+        EXPECT_EQ(ctrl->model().position(item->curPos), item->transform().localPosition())
+            << item->curPos.x << "," << item->curPos.y;
+    };
+    GirdItem* a = InTray({2, 2});
+    LiftTo(a, CanvasToScreen({-200, -700}));
+    ASSERT_EQ(a->status(), GirdStatus::GS_Move);
+    expectInStep(a);
+    GirdItem* b = InTray({3, 2});
+    LiftTo(b, Board(Local(a) + (Home(b) - Home(a)) + Vec2{20, -10}));
+    ASSERT_GE(GroupOf(a), 0);
+    expectInStep(a);
+    expectInStep(b);
+
+    // A drag whose release comes while the board is busy: the pieces stay where it left them.
+    engine::ScriptedPointer p;
+    const Vec2 from = Screen(a->gameObject());
+    engine::gestures::Drag(p, from, {from + Vec2{0, 12}, from + Vec2{160, 90}}, {.framesPerSegment = 6});
+    ASSERT_TRUE(StepUntil([&] { return Local(a) != ctrl->model().position(a->curPos).xy(); }, 30));
+    Data().gameStatu = GameStaus::GS_Tween;
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 60));
+    expectInStep(a);
+    expectInStep(b);
+    Data().gameStatu = GameStaus::GS_Play;
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 
 #include "framework/boot/FrameworkSeams.h"
 #include "game/board/BoardProbe.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -50,16 +54,13 @@ protected:
     void StopEngine() {
         eng.reset();
         DataManager::ResetInstance();
-        DataManager::SetRandomRange({});
         GameUtility::SetRandomSource({});
         FrameworkSeams::InstallAudioManager([] { return AudioManager::Instance(); });
     }
     void ResetServices() {
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
         GameUtility::SetRandomSource([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
         FrameworkSeams::InstallAudioManager([this]() -> IAudioManager* { return &sounds; });
         cash.Install();
     }
@@ -130,13 +131,13 @@ protected:
     }
     GirdItem* InTray(GirdCell cell) {
         GirdItem* item = Item(cell.x, cell.y);
-        EXPECT_EQ(item->itemStatus, GirdStatus::GS_Scroll);
+        EXPECT_EQ(item->status(), GirdStatus::GS_Scroll);
         BringIntoView(item);
         return item;
     }
     // Canvas units (origin at the screen centre) <-> screen pixels.
     engine::Vec2 CanvasToScreen(engine::Vec2 c) { return Probe().CanvasToScreen(c); }
-    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->GetCanvasPos(item->gameObject()); }
+    engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->drag().GetCanvasPos(item->gameObject()); }
     engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
     engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
     // A board-layer point (the picture area's coordinates) on screen.

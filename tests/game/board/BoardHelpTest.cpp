@@ -45,13 +45,13 @@ TEST_P(RewardTest, FixedGroupAsksForTheRewardOfItsBestCell) {
     ASSERT_GE(GroupOf(a), 0);
     ASSERT_TRUE(facade->events.empty());
     MoveTo(a, Board(Home(a) + Vec2{-20, 14}));
-    EXPECT_EQ(a->itemStatus, GirdStatus::GS_Over);
-    EXPECT_EQ(b->itemStatus, GirdStatus::GS_Over);
-    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_EQ(a->status(), GirdStatus::GS_Over);
+    EXPECT_EQ(b->status(), GirdStatus::GS_Over);
+    EXPECT_TRUE(ctrl->model().groups().empty());
     EXPECT_EQ(facade->eventNames(), c.events);
     // The continuation handed the board back.
     EXPECT_TRUE(Playing());
-    EXPECT_EQ(ctrl->curSuccCount, c.cashOpen ? 2 : 0);
+    EXPECT_EQ(ctrl->cash().fixedSinceIcon(), c.cashOpen ? 2 : 0);
     const std::string saved = engine::Settings::GetString("image30");
     EXPECT_EQ(saved[16], '1');
     EXPECT_EQ(saved[17], '1');
@@ -74,21 +74,21 @@ TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
             // The new icon goes to the leftmost plain piece left in the tray once this one is home.
             GirdItem* next = TrayLeftToRight()[0];
             LiftTo(item, Board(Home(item)));
-            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
-            EXPECT_EQ(ctrl->curSuccCount, 0);
+            ASSERT_EQ(item->status(), GirdStatus::GS_Over);
+            EXPECT_EQ(ctrl->cash().fixedSinceIcon(), 0);
             const std::string saved = engine::Settings::GetString("image30");
             EXPECT_EQ(std::count(saved.begin(), saved.end(), '2'), 1);
             EXPECT_EQ(saved[static_cast<size_t>(next->curPos.y * 7 + next->curPos.x)], '2');
-            EXPECT_EQ(next->curType, GirdType::GT_PP);
+            EXPECT_EQ(next->kind(), GirdType::GT_PP);
             EXPECT_NE(next->gameObject()->FindChild("pp"), nullptr);
-            engine::GameObject* marker = ctrl->PPDic[next->curPos].get();
+            engine::GameObject* marker = ctrl->markers().at(next->curPos).get();
             EXPECT_TRUE(marker->activeSelf());
             ASSERT_GT(marker->transform().childCount(), 0);
             EXPECT_EQ(marker->transform().GetChild(0)->gameObject()->name(), "pp");
         } else {
             LiftTo(item, Board(Home(item)));
-            ASSERT_EQ(item->itemStatus, GirdStatus::GS_Over);
-            EXPECT_EQ(ctrl->curSuccCount, i + 1);
+            ASSERT_EQ(item->status(), GirdStatus::GS_Over);
+            EXPECT_EQ(ctrl->cash().fixedSinceIcon(), i + 1);
         }
     }
 }
@@ -102,7 +102,7 @@ TEST_F(BoardTest, HintButtonTakesTheLeftmostTrayPieceHome) {
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     EXPECT_FALSE(Playing());
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    EXPECT_EQ(leftmost->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(leftmost->status(), GirdStatus::GS_Over);
     EXPECT_EQ(Local(leftmost), Home(leftmost));
     EXPECT_EQ(ctrl->SlotCount(), 21);
     EXPECT_EQ(engine::Settings::GetInt("tipCount"), 2);
@@ -131,50 +131,50 @@ TEST_F(BoardTest, HintWithAnEmptyTrayTakesTheFirstGroup) {
     place(first, {-420, -700});
     place(second, {120, -700});
     ASSERT_EQ(ctrl->SlotCount(), 0);
-    ASSERT_EQ(ctrl->CurConnects.size(), 2u);
-    ASSERT_EQ(ctrl->CurConnects[0].size(), 3u);
-    ASSERT_EQ(ctrl->CurConnects[1].size(), 2u);
-    auto chosen = ctrl->ReturnMoveList();
+    ASSERT_EQ(ctrl->model().groups().size(), 2u);
+    ASSERT_EQ(ctrl->model().groups()[0].size(), 3u);
+    ASSERT_EQ(ctrl->model().groups()[1].size(), 2u);
+    auto chosen = ctrl->hints().ReturnMoveList();
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, ctrl->CurConnects[0]);
+    EXPECT_EQ(ctrl->CellsOf(*chosen), ctrl->model().groups()[0]);
 
     engine::ScriptedPointer p;
     p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    for (GirdCell c : first) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Over);
-    for (GirdCell c : second) EXPECT_EQ(Item(c.x, c.y)->itemStatus, GirdStatus::GS_Move);
-    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
-    EXPECT_EQ(ctrl->CurConnects[0].size(), 2u);
+    for (GirdCell c : first) EXPECT_EQ(Item(c.x, c.y)->status(), GirdStatus::GS_Over);
+    for (GirdCell c : second) EXPECT_EQ(Item(c.x, c.y)->status(), GirdStatus::GS_Move);
+    ASSERT_EQ(ctrl->model().groups().size(), 1u);
+    EXPECT_EQ(ctrl->model().groups()[0].size(), 2u);
 }
 
 TEST_F(BoardTest, IdleHintShowsTheHandUntilTheNextPress) {
     OpenBoard(0);
     GirdItem* leftmost = TrayLeftToRight().front();
-    ASSERT_FALSE(ctrl->tipHand);
+    ASSERT_FALSE(ctrl->hints().hand());
     // A press starts the idle time again; 3 s later the hand shows (after the tray's 0.2 s scroll).
     engine::ScriptedPointer first;
     first.Tap(CanvasToScreen({0, -880}));
     ASSERT_TRUE(StepUntil([&] { return first.done(); }, 10));
     Step(170);
-    EXPECT_FALSE(ctrl->tipHand);
-    ASSERT_TRUE(StepUntil([&] { return static_cast<bool>(ctrl->tipHand); }, 40));
-    EXPECT_TRUE(ctrl->modelDic[leftmost->curPos]->activeSelf());
-    EXPECT_EQ(ctrl->tipHand->parent(), ctrl->ChildParent.get());
+    EXPECT_FALSE(ctrl->hints().hand());
+    ASSERT_TRUE(StepUntil([&] { return ctrl->hints().hand() != nullptr; }, 40));
+    EXPECT_TRUE(ctrl->outlines().at(leftmost->curPos)->activeSelf());
+    EXPECT_EQ(ctrl->hints().hand()->parent(), ctrl->boardLayer());
     // A press anywhere takes it away.
     engine::ScriptedPointer p;
     p.Tap(CanvasToScreen({0, -880}));
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     Step(2);
-    EXPECT_FALSE(ctrl->tipHand);
-    EXPECT_FALSE(ctrl->modelDic[leftmost->curPos]->activeSelf());
+    EXPECT_FALSE(ctrl->hints().hand());
+    EXPECT_FALSE(ctrl->outlines().at(leftmost->curPos)->activeSelf());
 }
 
 TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
     OpenBoard(50, ProgressWith({{{3, 3}, '0'}}, '1'));
     GirdItem* last = InTray({3, 3});
     LiftTo(last, Board(Home(last) + Vec2{5, 5}), false);
-    ASSERT_TRUE(StepUntil([&] { return last->itemStatus == GirdStatus::GS_Over; }, 120));
+    ASSERT_TRUE(StepUntil([&] { return last->status() == GirdStatus::GS_Over; }, 120));
     Step(5);
     EXPECT_EQ(sounds.count("lastone.mp3"), 1);
     EXPECT_EQ(sounds.count("allsecc.mp3"), 1);
@@ -188,7 +188,7 @@ TEST_F(BoardTest, LastPieceGlowsOnPressAndFinishesThePicture) {
 TEST_F(BoardTest, NextLevelCoversTheLoadAndTheNewBoardUncoversIt) {
     OpenBoard(0);
     engine::Ref<GameCtrl> old(ctrl);
-    ctrl->ToNextLevel();
+    ctrl->win().ToNextLevel();
     EXPECT_EQ(Data().curImageIndex, 1);
     engine::Ref<engine::GameObject> overlay(engine::GameObject::FindWithTag("StartLoadTween"));
     ASSERT_TRUE(overlay);
@@ -208,7 +208,7 @@ TEST_F(BoardTest, NextLevelCoversTheLoadAndTheNewBoardUncoversIt) {
     ASSERT_TRUE(StepUntil([&] { return !overlay; }, 40));
     ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 300));
     EXPECT_EQ(WithStatus(GirdStatus::GS_Over).size(), 20u);
-    EXPECT_TRUE(DataManager::IsProgressString(engine::Settings::GetString("image1")));
+    EXPECT_TRUE(BoardModel::CheckProgress(engine::Settings::GetString("image1"), 42));
 }
 
 }  // namespace

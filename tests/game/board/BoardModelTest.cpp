@@ -282,6 +282,24 @@ TEST(BoardModel, ProgressRoundTrip) {
     EXPECT_EQ(m.WriteProgress(), "1" + std::string(41, '0'));
 }
 
+// With the cash layer closed the marks play no part (no kind, no reward) but are written back;
+// an icon given during play still wins over the kept mark, and placing writes '1'.
+TEST(BoardModel, KeptMarksAreWrittenBackUnchanged) {
+    const std::string s = "012301230123012301230123012301230123012301";
+    BoardModel m = BoardModel::Grid(7, 6, {kPitch, kPitch});
+    ASSERT_TRUE(m.ReadProgress(s, false));
+    EXPECT_EQ(m.WriteProgress(), s);
+    for (int i = 0; i < 42; ++i) EXPECT_EQ(m.kind(m.CellAt(i)), GirdType::GT_None) << i;
+    EXPECT_FALSE(m.FirstLooseWithoutIcon().has_value()) << "every cell is in the tray or placed";
+    Loose(m, {2, 0}, m.home({2, 0}));
+    EXPECT_EQ(m.FixAtHome({{2, 0}}).reward, 0);
+    m.SetKind({3, 0}, GirdType::GT_PP);
+    std::string want = s;
+    want[2] = '1';
+    want[3] = '2';
+    EXPECT_EQ(m.WriteProgress(), want);
+}
+
 TEST(BoardModel, BadProgressIsRefusedWithAReasonAndChangesNothing) {
     struct Case {
         std::string text;

@@ -1,5 +1,5 @@
-// The board probe reads the live board into the same picture the controller's rules hold, and the
-// progress it writes is what the store holds.
+// The board probe reads the controller's own model (no copy of its own) through joins and fixes,
+// and the progress that model writes is what the store holds.
 #include <string>
 
 #include "BoardFixture.h"
@@ -10,16 +10,7 @@ namespace {
 
 using engine::Vec2;
 
-void ExpectSameBoard(const BoardModel& seen, const BoardModel& rules) {
-    ASSERT_EQ(seen.size(), rules.size());
-    for (int i = 0; i < seen.size(); ++i) {
-        const GirdCell c = seen.CellAt(i);
-        EXPECT_EQ(seen.status(c), rules.status(c)) << i;
-        EXPECT_EQ(seen.kind(c), rules.kind(c)) << i;
-        EXPECT_EQ(seen.home(c), rules.home(c)) << i;
-    }
-    EXPECT_EQ(seen.groups(), rules.groups());
-}
+void ExpectSameBoard(const BoardModel& seen, const BoardModel& rules) { EXPECT_EQ(&seen, &rules); }
 
 TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
     cash.open = true;
@@ -43,10 +34,10 @@ TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
 
     GirdItem* a = InTray(pair[0]);
     LiftTo(a, CanvasToScreen({-200, -700}));
-    ASSERT_EQ(a->itemStatus, GirdStatus::GS_Move);
+    ASSERT_EQ(a->status(), GirdStatus::GS_Move);
     GirdItem* b = InTray(pair[1]);
     LiftTo(b, Board(Local(a) + (Home(b) - Home(a)) + Vec2{20, -10}));
-    ASSERT_EQ(ctrl->CurConnects.size(), 1u);
+    ASSERT_EQ(ctrl->model().groups().size(), 1u);
     ExpectSameBoard(Probe().board(), ctrl->model());
     EXPECT_EQ(Probe().Links(), 1);
     // A new pair lists the dropped piece first.
@@ -54,7 +45,7 @@ TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
 
     GirdItem* c = InTray(single[0]);
     LiftTo(c, HomeOnScreen(single[0]) + Vec2{4, 3});
-    ASSERT_EQ(c->itemStatus, GirdStatus::GS_Over);
+    ASSERT_EQ(c->status(), GirdStatus::GS_Over);
     ExpectSameBoard(Probe().board(), ctrl->model());
     const std::string after = engine::Settings::GetString(DataManager::ImageKey(0));
     EXPECT_EQ(after[static_cast<size_t>(ctrl->model().Index(single[0]))], '1');
@@ -62,7 +53,7 @@ TEST_F(BoardTest, ProbeSeesWhatTheRulesHoldThroughJoinsAndFixes) {
 
     // The pair goes home as a group: the group is gone and both cells are placed.
     MoveTo(a, HomeOnScreen(pair[0]));
-    EXPECT_TRUE(ctrl->CurConnects.empty());
+    EXPECT_TRUE(ctrl->model().groups().empty());
     ExpectSameBoard(Probe().board(), ctrl->model());
     EXPECT_EQ(Probe().board().WriteProgress(), engine::Settings::GetString(DataManager::ImageKey(0)));
     EXPECT_EQ(Probe().Count(GirdStatus::GS_Over), ctrl->model().PlacedCount());

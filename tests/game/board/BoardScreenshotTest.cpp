@@ -28,7 +28,7 @@ protected:
     }
     // What the picture shows under a board point.
     engine::Color PictureAt(engine::Vec2 boardPoint) {
-        return ctrl->MainPicture->GetPixelBilinear(boardPoint.x / 1042, boardPoint.y / 893);
+        return ctrl->picture()->GetPixelBilinear(boardPoint.x / 1042, boardPoint.y / 893);
     }
     std::unique_ptr<testsupport::HeadlessDisplay> display;
 };
@@ -38,7 +38,7 @@ TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {
     engine::FrameImage fresh = Shot("fresh");
     // A placed piece shows the picture; an empty border cell shows the board's ground.
     GirdItem* placed = Item(3, 2);
-    ASSERT_EQ(placed->itemStatus, GirdStatus::GS_Over);
+    ASSERT_EQ(placed->status(), GirdStatus::GS_Over);
     EXPECT_TRUE(Near(fresh.At(Screen(placed->gameObject())), PictureAt(Home(placed)), 0.08f));
     // Screen pixels here are half canvas units.
     const engine::Vec2 emptyCell = BoardPointOnScreen(Home(Item(0, 0)));
@@ -51,14 +51,14 @@ TEST_F(BoardScreenshotTest, FreshBoardAndADragNearHome) {
     p.Press(from).MoveTo(from + engine::Vec2{0, 8}, 1).MoveTo(from + engine::Vec2{0, 60}, 3).MoveTo(near, 6);
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 60));
     Step(2);
-    ASSERT_TRUE(ctrl->modelDic[piece->curPos]->activeSelf());
+    ASSERT_TRUE(ctrl->outlines().at(piece->curPos)->activeSelf());
     engine::FrameImage drag = Shot("drag");
     // The lifted piece is drawn over everything under the pointer.
     EXPECT_TRUE(Near(drag.At(near), fresh.At(near), 0.01f) == false);
     p.Release();
     ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
     ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
-    EXPECT_EQ(piece->itemStatus, GirdStatus::GS_Over);
+    EXPECT_EQ(piece->status(), GirdStatus::GS_Over);
 }
 
 TEST_F(BoardScreenshotTest, CashLayerOpen) {

@@ -2,6 +2,10 @@
 // and the hint video offer, with the stand-in board and with the game's own board.
 #include <memory>
 
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/help/AddTipPanelCtrl.h"
 #include "game/help/GetSecondTip.h"
@@ -266,7 +270,7 @@ TEST_F(HelpPanelsTest, FirstDropOffersTheHintOnceThroughTheGameBoard) {
     Data().SetNewTipCount(0);
     ASSERT_EQ(Data().IsSecond, 0);
 
-    ctrl->CheckSecondHelp();
+    ctrl->hints().CheckSecondHelp();
     engine::Ref<GetSecondTip> offer(TopPanel<GetSecondTip>());
     ASSERT_TRUE(offer);
     EXPECT_EQ(Data().IsSecond, 1);
@@ -278,7 +282,7 @@ TEST_F(HelpPanelsTest, FirstDropOffersTheHintOnceThroughTheGameBoard) {
     EXPECT_NE(TopPanel<AddTipPanelCtrl>(), nullptr);
     TopPanel<AddTipPanelCtrl>()->Close();
 
-    ctrl->CheckSecondHelp();
+    ctrl->hints().CheckSecondHelp();
     EXPECT_EQ(TopPanel<GetSecondTip>(), nullptr);
     EXPECT_EQ(OpenCount(), 0);
 }

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "game/board/BoardFixture.h"
+#include "game/board/BoardCash.h"
+#include "game/board/BoardDrag.h"
+#include "game/board/BoardHints.h"
+#include "game/board/BoardWin.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
@@ -71,11 +75,11 @@ TEST_F(PanelsOnBoardTest, TheVeryFirstBoardOpensTheHelpOverItsShowPictureButton)
     EXPECT_FALSE(help && help->IsRunning());
     EXPECT_EQ(Data().gameStatu, GameStaus::GS_Play);
     ASSERT_NE(TopPanel<ShowTipImage>(), nullptr);
-    EXPECT_FALSE(ctrl->tipTween1 || ctrl->tipTween2);
+    EXPECT_FALSE(ctrl->hints().tipping());
     // Closing the picture shows the idle hint at once, not after the 3 s wait.
     TapAt({40, 40});
     EXPECT_EQ(TopPanel<ShowTipImage>(), nullptr);
-    EXPECT_TRUE(StepUntil([&] { return static_cast<bool>(ctrl->tipHand); }, 30));
+    EXPECT_TRUE(StepUntil([&] { return ctrl->hints().hand() != nullptr; }, 30));
     EXPECT_TRUE(eng->log().errors().empty()) << eng->log().dump();
 }
 
@@ -104,7 +108,7 @@ TEST_F(PanelsOnBoardTest, AHintThatPlacesTheLastPieceGoesStraightToTheWinWithout
     EXPECT_TRUE(facade->events.empty());
     EXPECT_EQ(Data().curLevel, levelBefore + 1);
     ASSERT_TRUE(win->ImageSprite);
-    EXPECT_EQ(win->ImageSprite->texture(), ctrl->MainPicture);
+    EXPECT_EQ(win->ImageSprite->texture(), ctrl->picture());
 
     // Next: one energy point, then the board's own way on to the next picture.
     engine::Ref<GameCtrl> finished(ctrl);
@@ -128,7 +132,7 @@ TEST_F(PanelsOnBoardTest, LooksOnTheRealBoard) {
     eng->Step(2);
     display.Shot("picture");
     TapAt({20, 20});
-    ctrl->GameWin();
+    ctrl->win().GameWin();
     ASSERT_NE(TopPanel<PlayWin>(), nullptr);
     ASSERT_TRUE(StepUntil([&] { return TopPanel<PlayWin>()->NextBtn->gameObject()->activeInHierarchy(); }, 600));
     eng->Step(2);

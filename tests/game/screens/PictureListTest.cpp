@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "../ProgressEdit.h"
 #include "ScreensFixture.h"
 #include "game/board/GameCtrl.h"
 #include "game/board/PieceCutter.h"
@@ -76,13 +77,13 @@ TEST_F(PictureListTest, BadgesAndMarksFollowTheBestProgress) {
         {"opened with nothing pre-placed", 30, [&] { open(30); }, {}},
         {"41 of 42 placed is truncated", 40, [&] {
              open(40);
-             for (int cell = 0; cell < 41; ++cell) Data().ItemIsSeccess(cell);
+             for (int cell = 0; cell < 41; ++cell) PlayCell(Data(), cell);
          }, {false, "97%"}},
         {"finished", 77, [&] { open(77); Data().DelProgress(); }, {true, ""}},
         {"finished and partly replayed", 125, [&] {
              open(125);
              Data().DelProgress();
-             for (int cell = 0; cell < 10; ++cell) Data().ItemIsSeccess(cell);
+             for (int cell = 0; cell < 10; ++cell) PlayCell(Data(), cell);
          }, {true, ""}},
     };
     for (const auto& p : preps) p.play();
@@ -146,7 +147,7 @@ TEST_F(PictureListTest, TheListPreparesThePieceMasksForTheBoards) {
     ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveSceneName() == "GameScene"; }, 60));
     engine::GameObject* board = nullptr;
     ASSERT_TRUE(StepUntil([&] { return (board = engine::GameObject::FindWithTag("GameCtrl")) != nullptr; }, 10));
-    ASSERT_TRUE(StepUntil([&] { return board->GetComponent<GameCtrl>()->MainPicture != nullptr; }, 60));
+    ASSERT_TRUE(StepUntil([&] { return board->GetComponent<GameCtrl>()->picture() != nullptr; }, 60));
     Step(2);
     EXPECT_EQ(PieceCutter::CachedMask(shape), kept) << "the board's cut made no new mask";
     EXPECT_EQ(PieceCutter::CachedMaskCount(), 42u);
@@ -167,7 +168,7 @@ TEST_F(PictureListTest, TheLastPictureAfterScrollingDown) {
 TEST_F(PictureListTest, AnOpenedPictureKeepsItsProgress) {
     Data().curImageIndex = 5;
     Data().GenNewData(5);
-    Data().ItemIsSeccess(0);  // cell 0 is not pre-placed
+    PlayCell(Data(), 0);  // cell 0 is not pre-placed
     const std::string before = Data().imagesProgress[5];
     Boot("PlayScene");
     Tap(Button(5));

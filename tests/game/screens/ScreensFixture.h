@@ -40,10 +40,8 @@ protected:
     void TearDown() override { eng.reset(); }
 
     void ResetGameData() {
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
-        DataManager::SetPowChangedSink({});
-        DataManager::SetWoodRuleSource({});
-        DataManager::ResetInstance();
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
     }
 
     // Loads `scene` at the next frame and runs two frames (load, then the first Starts).

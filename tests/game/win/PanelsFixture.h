@@ -61,7 +61,8 @@ protected:
         o.assetRoots = std::move(onlyRoots);
         eng = std::make_unique<testsupport::TestEngine>(o);
         cash.Install();
-        DataManager::SetRandomRange([this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); });
+        DataManager::ResetInstance(
+            {.random = [this](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(gen); }});
 
         canvas = engine::GameObject::Create("Canvas");
         canvas->AddComponent<engine::Canvas>();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
@@ -351,6 +353,170 @@ TEST_F(SettingsTest, WithoutAStoreATransactionStillRollsBackInMemory) {
         return true;
     }));
     EXPECT_EQ(Settings::GetInt("balance"), 2);
+}
+
+// Files of this process cannot grow past `bytes` while alive (a full disk without root: writes
+// fail with EFBIG, which the store sees as an I/O error).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = old_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t oldSignal_ = SIG_DFL;
+};
+
+bool AnyAside(const std::string& dir) {
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(SettingsTest, AStoreThatCannotGrowKeepsPlayingFromMemoryAndSavesOnceItCan) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("level", 3);
+    Settings::SetString("gone", "soon");
+    Settings::SetFloat("balance", 1.5f);
+    const int before = Settings::saveProblemCount();
+    {
+        FileSizeLimit full(0);
+        Settings::SetInt("level", 4);
+        Settings::DeleteKey("gone");
+        EXPECT_EQ(Settings::saveProblem(), "a storage error");
+        EXPECT_TRUE(eng.log().contains("progress cannot be saved")) << eng.log().dump();
+        EXPECT_EQ(Settings::GetInt("level"), 4) << "play goes on from memory";
+        EXPECT_FALSE(Settings::HasKey("gone"));
+        Settings::SetInt("level", 5);
+        EXPECT_EQ(Settings::unsavedCount(), 2u);
+        // A commit that must be on disk when it returns is refused, and changes nothing.
+        EXPECT_FALSE(Settings::Transaction([] {
+            Settings::SetFloat("balance", 9.0f);
+            return true;
+        }));
+        EXPECT_EQ(Settings::GetFloat("balance"), 1.5f);
+        EXPECT_FALSE(Settings::Retry());
+        EXPECT_EQ(Settings::saveProblemCount(), before + 1) << "one failure, however many writes";
+    }
+    EXPECT_TRUE(Settings::Retry());
+    EXPECT_EQ(Settings::saveProblem(), "");
+    EXPECT_EQ(Settings::unsavedCount(), 0u);
+    EXPECT_TRUE(eng.log().contains("the store works again; 2 waiting change(s) saved"));
+    EXPECT_TRUE(Settings::Transaction([] {
+        Settings::SetFloat("balance", 2.5f);
+        return true;
+    }));
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("level"), 5);
+    EXPECT_FALSE(Settings::HasKey("gone"));
+    EXPECT_EQ(Settings::GetFloat("balance"), 2.5f);
+    EXPECT_FALSE(AnyAside(dir));
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeOpenedForWritingStaysWhereItIsAndIsReadAsItStands) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("level", 12);
+    Settings::SetString("name", "Ann");
+    Settings::Close();  // a clean close leaves no -wal/-shm: the next open must make them
+    const int before = Settings::saveProblemCount();
+    {
+        FileSizeLimit full(0);
+        EXPECT_FALSE(Settings::Open(dir));
+        EXPECT_FALSE(AnyAside(dir)) << "a full disk is not a damaged store";
+        EXPECT_TRUE(fs::exists(db));
+        EXPECT_EQ(Settings::GetInt("level"), 12) << eng.log().dump();
+        EXPECT_EQ(Settings::GetString("name"), "Ann");
+        EXPECT_NE(Settings::saveProblem(), "");
+        EXPECT_EQ(Settings::saveProblemCount(), before + 1);
+        EXPECT_FALSE(Settings::Transaction([] {
+            Settings::SetInt("level", 99);
+            return true;
+        })) << "no store to commit to: refused, not kept in memory as if stored";
+        EXPECT_EQ(Settings::GetInt("level"), 12);
+        Settings::SetInt("level", 13);
+        Settings::DeleteAll();
+        Settings::SetString("name", "Bo");
+        EXPECT_FALSE(Settings::Retry());
+    }
+    EXPECT_TRUE(Settings::Retry());
+    EXPECT_TRUE(Settings::isOpen());
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::All().size(), 1u) << "the delete of everything waited too";
+    EXPECT_EQ(Settings::GetString("name"), "Bo");
+}
+
+TEST_F(SettingsTest, ChangesThatCannotBeSavedBeforeCloseAreReportedNotPretendedSaved) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("level", 1);
+    {
+        FileSizeLimit full(0);
+        Settings::SetInt("level", 2);
+        Settings::Close();
+    }
+    EXPECT_TRUE(eng.log().contains("1 change(s) could not be saved"));
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("level"), 1);
+}
+
+// A store written by a second connection, for files set aside by hand.
+void WriteStore(const std::string& path, const std::map<std::string, int>& values) {
+    sqlite3* d = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &d), SQLITE_OK);
+    std::string sql = "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);";
+    for (auto& [k, v] : values) sql += "INSERT INTO settings VALUES('" + k + "', 1, " + std::to_string(v) + ");";
+    ASSERT_EQ(sqlite3_exec(d, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(d);
+}
+
+TEST_F(SettingsTest, AnEmptyStoreTakesBackTheNewestSoundSetAsideStore) {
+    fs::create_directories(dir);
+    WriteStore(db + ".corrupt-100", {{"level", 1}});
+    WriteStore(db + ".corrupt-200", {{"level", 7}, {"pictures", 3}});
+    { std::ofstream(db + ".corrupt-300", std::ios::binary) << std::string(8192, 'x'); }  // really damaged
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("level"), 7) << eng.log().dump();
+    EXPECT_EQ(Settings::GetInt("pictures"), 3);
+    EXPECT_TRUE(eng.log().contains("took back 2 settings from " + db + ".corrupt-200"));
+    EXPECT_TRUE(fs::exists(db + ".restored-200"));
+    EXPECT_FALSE(fs::exists(db + ".corrupt-200"));
+    EXPECT_TRUE(fs::exists(db + ".corrupt-300")) << "a damaged one stays for whoever looks into it";
+    EXPECT_TRUE(fs::exists(db + ".corrupt-100"));
+    Settings::SetInt("level", 8);
+    Settings::Close();
+    // Taken back once: a store with values of its own is not overwritten by an older one.
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("level"), 8);
+    EXPECT_TRUE(fs::exists(db + ".corrupt-100"));
+}
+
+TEST_F(SettingsTest, AStoreLockedByAnotherWriterWaitsAndSavesOnceReleased) {
+    ASSERT_TRUE(Settings::Open(dir));
+    Settings::SetInt("level", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Settings::SetInt("level", 2);  // waits out the busy timeout, then keeps it in memory
+    EXPECT_EQ(Settings::saveProblem(), "the store is in use");
+    EXPECT_FALSE(Settings::Retry());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(Settings::Retry());
+    Settings::Close();
+    ASSERT_TRUE(Settings::Open(dir));
+    EXPECT_EQ(Settings::GetInt("level"), 2);
 }
 
 }  // namespace
