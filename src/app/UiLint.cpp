@@ -1,6 +1,12 @@
 #include "app/UiLint.h"
 
+#include "app/Autoplay.h"
+#include "services/UIManager.h"
+#include "framework/panels/UIMonoBehaviour.h"
+
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,10 +151,12 @@ public:
     void Run() {
         engine::Canvas::UpdateCanvases();
         FindBanner();
-        for (engine::Canvas* c : engine::Canvas::RootCanvases()) {
-            if (c->gameObject()->name() == "HouseAdsBanner") continue;
-            Walk(c->gameObject(), [this](engine::GameObject* go) { Visit(go); });
-        }
+        std::vector<engine::GameObject*> roots;
+        for (engine::Canvas* c : engine::Canvas::RootCanvases())
+            if (c->gameObject()->name() != "HouseAdsBanner") roots.push_back(c->gameObject());
+        // First what is drawn, in drawing order, then each object measured against what lies on it.
+        for (engine::GameObject* r : roots) Walk(r, [this](engine::GameObject* go) { Layer(go); });
+        for (engine::GameObject* r : roots) Walk(r, [this](engine::GameObject* go) { Visit(go); });
         Overlaps();
         Contrast();
     }
@@ -168,7 +176,44 @@ private:
         if (strip && strip->activeInHierarchy()) banner_ = Bounds(strip->transform(), strip->transform().rect());
     }
 
+    struct Drawn {
+        Rect rect;
+        engine::GameObject* go = nullptr;
+        bool cover = false;
+    };
+    void Layer(engine::GameObject* go) {
+        for (const auto& comp : go->components()) {
+            auto* g = dynamic_cast<engine::Graphic*>(comp.get());
+            if (!g || !Visible(*g)) continue;
+            const Rect r = Shown(go, Bounds(go->transform(), go->transform().rect()), screen_);
+            const float a = g->drawColor().a;
+            const bool fullFrame = r.width >= screen_.width - 1 && r.height >= screen_.height - 1;
+            // What hides and blocks what lies under it: an opaque panel, or a modal shade.
+            const bool cover = g->raycastTarget && (a >= 0.9f || (fullFrame && a >= 0.3f));
+            drawn_.push_back({r, go, cover});
+        }
+    }
+    static bool Inside(const engine::GameObject* go, const engine::GameObject* root) {
+        for (; go; go = go->parent())
+            if (go == root) return true;
+        return false;
+    }
+    static bool Contains(Rect outer, Rect r) {
+        return r.x >= outer.x - 1 && r.y >= outer.y - 1 && r.x + r.width <= outer.x + outer.width + 1 &&
+               r.y + r.height <= outer.y + outer.height + 1;
+    }
+    // Something drawn after `go` (and not part of it) hides all of `r`: a text behind a panel or
+    // under a modal shade is not what the player looks at.
+    bool Covered(const engine::GameObject* go, size_t from, Rect r) const {
+        for (size_t i = from; i < drawn_.size(); ++i)
+            if (drawn_[i].cover && !Inside(drawn_[i].go, go) && Contains(drawn_[i].rect, r)) return true;
+        return false;
+    }
+
     void Visit(engine::GameObject* go) {
+        seqHere_ = seq_;
+        for (const auto& comp : go->components())
+            if (auto* g = dynamic_cast<engine::Graphic*>(comp.get()); g && Visible(*g)) ++seq_;
         for (const auto& comp : go->components()) {
             if (auto* t = dynamic_cast<engine::Text*>(comp.get())) VisitText(*t);
             if (auto* g = dynamic_cast<engine::Graphic*>(comp.get()); g && banner_ && Visible(*g)) InBanner(*g);
@@ -190,7 +235,7 @@ private:
         if (info.ink.width <= 0 || info.ink.height <= 0) return;
         // Scrolled out of its view or off the frame: not seen, nothing to measure.
         const Rect seen = Shown(t.gameObject(), info.ink, screen_);
-        if (seen.width < 1 || seen.height < 1) return;
+        if (seen.width < 1 || seen.height < 1 || Covered(t.gameObject(), seqHere_, seen)) return;
         texts_.push_back(info);
 
         if (info.size < kMinText - 0.5f) Add("small-text", info.path, "size " + Fmt(info.size) + " < " + Fmt(kMinText));
@@ -242,7 +287,7 @@ private:
         HitArea(go, true, area);
         if (area.width <= 0 || area.height <= 0) return;  // nothing to hit: not a target
         const Rect seen = Shown(go, area, screen_);
-        if (seen.width < 1 || seen.height < 1) return;
+        if (seen.width < 1 || seen.height < 1 || Covered(go, seqHere_, seen)) return;
         if (U(area.width) < kMinTarget - 0.5f || U(area.height) < kMinTarget - 0.5f)
             Add("small-target", PathOf(go), "hit area " + Fmt(U(area.width)) + "x" + Fmt(U(area.height)) + " < " +
                                                 Fmt(kMinTarget) + "x" + Fmt(kMinTarget));
@@ -254,7 +299,9 @@ private:
         if (r.x <= screen_.x + 1 && r.y <= screen_.y + 1 && r.x + r.width >= screen_.width - 1 &&
             r.y + r.height >= screen_.height - 1)
             return;
-        const Rect in = Intersect(Shown(g.gameObject(), r, screen_), *banner_);
+        const Rect seen = Shown(g.gameObject(), r, screen_);
+        if (Covered(g.gameObject(), seqHere_, seen)) return;
+        const Rect in = Intersect(seen, *banner_);
         if (U(in.width) > kSlack && U(in.height) > kSlack)
             Add("under-banner", PathOf(g.gameObject()), RectU(in) + " inside the banner " + RectU(*banner_));
     }
@@ -326,8 +373,19 @@ private:
     float scale_ = 1;
     Rect screen_;
     std::optional<Rect> banner_;
+    std::vector<Drawn> drawn_;
+    size_t seq_ = 0, seqHere_ = 0;
     std::vector<TextInfo> texts_;
 };
+
+// Templates open with their root's name; sprite, atlas and material files beside them do not.
+bool IsTemplateFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::string head;
+    for (char ch; head.size() < 8 && in.get(ch);)
+        if (!std::isspace(static_cast<unsigned char>(ch))) head += ch;
+    return head.rfind("{\"name\"", 0) == 0;
+}
 
 // Every template (resource path) and scene under the asset roots, first root first.
 void Discover(std::vector<std::string>& templates, std::vector<std::string>& scenes) {
@@ -338,7 +396,7 @@ void Discover(std::vector<std::string>& templates, std::vector<std::string>& sce
         if (fs::is_directory(res, ec))
             for (auto it = fs::recursive_directory_iterator(res, ec); !ec && it != fs::recursive_directory_iterator();
                  it.increment(ec)) {
-                if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+                if (!it->is_regular_file() || it->path().extension() != ".json" || !IsTemplateFile(it->path())) continue;
                 std::string rel = fs::relative(it->path(), res, ec).replace_extension().generic_string();
                 if (seen.insert("T" + rel).second) templates.push_back(rel);
             }
@@ -379,6 +437,24 @@ bool ReadAllowList(const std::string& file, std::map<std::string, std::string>& 
     return ok;
 }
 
+// The screen a player sees: the scene, the panels open on it, a full-screen ad.
+std::string ScreenPrint() {
+    std::string s = engine::SceneManager::ActiveSceneName();
+    std::string panels;
+    for (const auto& p : UIManager::Instance().GetAllPanel()) {
+        if (!p || !p->gameObject()->activeInHierarchy()) continue;
+        std::string name = p->gameObject()->name();
+        if (size_t c = name.find("(Clone)"); c != std::string::npos) name.erase(c);
+        panels += (panels.empty() ? "" : ",") + name;
+    }
+    if (engine::GameObject* ad = engine::GameObject::Find("HouseAdsFullScreen"); ad && ad->activeInHierarchy())
+        panels += (panels.empty() ? "" : ",") + std::string("HouseAdsFullScreen");
+    if (!panels.empty()) s += "[" + panels + "]";
+    for (char& ch : s)
+        if (ch == ' ') ch = '_';
+    return s;
+}
+
 void Settle(int frames) {
     for (int i = 0; i < frames && !engine::Application::quitRequested(); ++i) engine::Engine::Step(1.0 / 60.0);
 }
@@ -391,7 +467,7 @@ int Run(const Options& o) {
         Discover(templates, scenes);
     } else {
         for (const std::string& name : o.only)
-            (engine::SceneManager::SceneExists(name) ? scenes : templates).push_back(name);
+            if (name != "played") (engine::SceneManager::SceneExists(name) ? scenes : templates).push_back(name);
     }
     std::string allowFile = o.allowFile.empty() ? engine::Application::FindAsset("ui-lint-allow.txt") : o.allowFile;
     std::map<std::string, std::string> allowed;
@@ -434,6 +510,41 @@ int Run(const Options& o) {
     };
     for (const std::string& t : templates) runOne(t, false);
     for (const std::string& s : scenes) runOne(s, true);
+
+    // The self-player's run through one picture: each screen it reaches, once it has stood still
+    // for a moment, is measured as "played:<scene>[<panels>]".
+    int playedScreens = 0;
+    if (o.only.empty() || std::find(o.only.begin(), o.only.end(), "played") != o.only.end()) {
+        const std::string dir = base + "/played";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        engine::Application::SetPersistentDataPath(dir);
+        engine::Settings::Open(dir);
+        autoplay::Enable();
+        autoplay::SetLevels(1);
+        engine::SceneManager::LoadScene("PPLoading");
+        std::set<std::string> done;
+        std::string last;
+        int still = 0;
+        for (int64_t f = 0; f < o.playFrames && !engine::Application::quitRequested(); ++f) {
+            engine::Engine::Step(1.0 / 60.0);
+            const std::string print = ScreenPrint();
+            still = print == last ? still + 1 : 0;
+            last = print;
+            if (still == o.playSettleFrames && done.insert(print).second) {
+                ++playedScreens;
+                std::cout << "measured played:" << print << "\n";
+                Measure("played:" + print, findings).Run();
+            }
+        }
+        const bool finished = engine::Application::quitRequested() && engine::Application::exitCode() == 0;
+        if (!finished)
+            findings.push_back({"played", "run", "(self-player)",
+                                engine::Application::quitRequested()
+                                    ? "stopped with exit code " + std::to_string(engine::Application::exitCode())
+                                    : "did not finish a picture in " + std::to_string(o.playFrames) + " frames"});
+        engine::Engine::Shutdown();
+    }
     fs::remove_all(base, tmpEc);
 
     std::map<std::string, int> byKind, newByKind;
@@ -449,7 +560,8 @@ int Run(const Options& o) {
     }
     for (const auto& [key, reason] : allowed)
         if (!used.count(key)) std::cout << "not found (remove from the allow-list): " << key << "\n";
-    std::cout << "ui-lint: " << templates.size() << " templates, " << scenes.size() << " scenes, " << findings.size()
+    std::cout << "ui-lint: " << templates.size() << " templates, " << scenes.size() << " scenes, " << playedScreens
+              << " screens played, " << findings.size()
               << " findings (";
     bool first = true;
     for (const auto& [kind, n] : byKind) {

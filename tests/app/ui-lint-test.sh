@@ -41,7 +41,7 @@ case "$case" in
   clean)
     lint "${fixture[@]}" LintFixtures/Clean --ui-lint-allow "$fixtures/none-allowed.txt"
     [ "$code" -eq 0 ] || fail "exit $code for the clean panel"
-    grep -q "1 templates, 0 scenes, 0 findings" "$work/out" || fail "expected no finding"
+    grep -q "1 templates, 0 scenes, 0 screens played, 0 findings" "$work/out" || fail "expected no finding"
     ;;
   shipped)
     lint
