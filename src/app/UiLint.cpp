@@ -260,6 +260,17 @@ private:
         const Rect on = Intersect(info.ink, screen_);
         if (U(info.ink.width - on.width) > kSlack || U(info.ink.height - on.height) > kSlack)
             Add("clip-parent", info.path, "text " + RectU(info.ink) + " runs off the frame");
+        // Out of the box drawn behind it: a label spilling over its button or card.
+        if (engine::GameObject* parent = t.gameObject()->parent()) {
+            const auto* bg = parent->GetComponent<engine::Graphic>();
+            if (bg && Visible(*bg) && parent->transform().isRect()) {
+                const Rect pr = Bounds(parent->transform(), parent->transform().rect());
+                const Rect in = Intersect(info.ink, pr);
+                if (pr.width > 0 && pr.height > 0 &&
+                    (U(info.ink.width - in.width) > kSlack || U(info.ink.height - in.height) > kSlack))
+                    Add("clip-parent", info.path, "text " + RectU(info.ink) + " runs out of " + parent->name() + " " + RectU(pr));
+            }
+        }
     }
 
     // A click target's hit area: its own and its children's raycast graphics, up to the next target.

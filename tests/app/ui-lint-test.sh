@@ -21,6 +21,7 @@ case "$case" in
     for want in \
         "overlap Canvas/Planted/Card/TitleA & Canvas/Planted/Card/TitleB: overlap" \
         "clip-box Canvas/Planted/Card/Clipped: 1 of 3 lines" \
+        "clip-parent Canvas/Planted/Card/Chip/Label: text " \
         "small-target Canvas/Planted/Card/Tiny: hit area 60x60 < 120x120" \
         "small-text Canvas/Planted/Card/FinePrint: size 20 < 32" \
         "contrast Canvas/Planted/Card/Faint: contrast 1.4" \
@@ -28,12 +29,12 @@ case "$case" in
       grep -qF "FINDING LintFixtures/Planted $want" "$work/out" || fail "missing: $want"
     done
     n=$(grep -c '^FINDING' "$work/out")
-    [ "$n" -eq 6 ] || fail "$n findings, expected the 6 planted ones"
+    [ "$n" -eq 7 ] || fail "$n findings, expected the 7 planted ones"
     ;;
   allowed)
     lint "${fixture[@]}" LintFixtures/Planted --ui-lint-allow "$fixtures/planted-allowed.txt"
     [ "$code" -eq 0 ] || fail "exit $code with every planted finding allowed"
-    [ "$(grep -c '^allowed ' "$work/out")" -eq 6 ] || fail "expected 6 allowed lines"
+    [ "$(grep -c '^allowed ' "$work/out")" -eq 7 ] || fail "expected 7 allowed lines"
     lint "${fixture[@]}" LintFixtures/Planted --ui-lint-allow "$fixtures/reasonless.txt"
     [ "$code" -eq 2 ] || fail "exit $code for an allow-list entry without a reason, expected 2"
     grep -q "needs its reason" "$work/log" || fail "no word of the missing reason"
