@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need (the tests' throwaway PostgreSQL and
-# ClickHouse servers, wrk and nginx for the server's load figures; Boost for the server's transport),
-# only when one is missing. Sourced by play and test.
+# ClickHouse servers, wrk, nginx and HAProxy for the server's load figures; Boost for the server's
+# transport), only when one is missing. Sourced by play and test.
 PUZZLE_PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev
   libstb-dev libzip-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 openssl
-  postgresql-15 clickhouse-server curl wrk libboost-dev nginx)
+  postgresql-15 clickhouse-server curl wrk libboost-dev nginx haproxy)
 
 puzzle_install_deps() {
   local missing=()

@@ -8,6 +8,14 @@ std::string Message(PGconn* c, const Result& res) {
     while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
     return m.empty() ? "unknown PostgreSQL error" : m;
 }
+// An idle connection whose server went away (a restart, a failover to a standby) is found out
+// here, before a request is spent on it: the server's closing message and its end of stream are
+// read without waiting (libpq's socket never blocks), each a read of its own.
+bool StillOpen(PGconn* c) {
+    for (int i = 0; i < 2; ++i)
+        if (PQstatus(c) != CONNECTION_OK || !PQconsumeInput(c)) return false;
+    return PQstatus(c) == CONNECTION_OK;
+}
 }  // namespace
 
 Result Exec(PGconn* c, const std::string& sql, const std::vector<Param>& params, std::string& error) {
@@ -78,8 +86,19 @@ Pool::~Pool() {
 PGconn* Pool::Connect(std::string& error) {
     PGconn* c = PQconnectdb(uri_.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
-        error = std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(c);
-        while (!error.empty() && error.back() == '\n') error.pop_back();
+        // One line: a list of hosts gives a line (and an indented hint) per host tried.
+        error = "cannot connect to PostgreSQL:";
+        std::string part;
+        for (const char* m = PQerrorMessage(c);; ++m) {
+            if (*m == '\n' || *m == '\0') {
+                while (!part.empty() && (part.front() == '\t' || part.front() == ' ')) part.erase(0, 1);
+                if (!part.empty()) error += (error.back() == ':' ? " " : "; ") + part;
+                part.clear();
+                if (*m == '\0') break;
+            } else {
+                part += *m;
+            }
+        }
         PQfinish(c);
         return nullptr;
     }
@@ -107,7 +126,7 @@ std::unique_ptr<Pool::Lease> Pool::Take(std::string& error) {
             ++open_;
         }
     }
-    if (c && PQstatus(c) != CONNECTION_OK) {
+    if (c && !StillOpen(c)) {
         std::lock_guard<std::mutex> lock(m_);
         Finish(c);
         c = nullptr;

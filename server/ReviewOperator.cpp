@@ -137,7 +137,8 @@ std::string MaskMailForOperator(const std::string& mail) {
     if (at == std::string::npos) return MaskPart(Shown(mail));
     const std::string domain = mail.substr(at + 1);
     const size_t dot = domain.rfind('.');
-    if (dot == std::string::npos || dot == 0) return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain);
+    // Every form goes through Shown: the first byte a mask keeps is device text too.
+    if (dot == std::string::npos || dot == 0) return Shown(MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain));
     return Shown(MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot));
 }
 

@@ -352,14 +352,19 @@ TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
     std::vector<std::string> batch;
     for (int i = 0; i < 100; ++i) batch.push_back(R"({"ev":"bulk","deviceId":"d","value":")" + std::string(1000, 'x') + R"("})");
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(s.Insert(batch, 1767225600000 + i, error)) << error;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (s.storage()->SizeBytes() > policy.maxBytes && std::chrono::steady_clock::now() < until)
+    // The pass shrinks the file before it says so: wait for its line, not only for the size.
+    auto dropped = [&] {
+        std::lock_guard<std::mutex> lock(m);
+        for (const std::string& line : said)
+            if (line.find("retention dropped") != std::string::npos) return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((s.storage()->SizeBytes() > policy.maxBytes || !dropped()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(s.storage()->SizeBytes(), policy.maxBytes);
     EXPECT_LT(s.Count(), 1000);
-    std::lock_guard<std::mutex> lock(m);
-    ASSERT_FALSE(said.empty());
-    EXPECT_NE(said.back().find("retention dropped"), std::string::npos) << said.back();
+    EXPECT_TRUE(dropped());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/net/JsonText.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,7 +15,10 @@ namespace {
 using OJson = nlohmann::ordered_json;
 
 // Builds the document itself so that depth and number ranges are checked while reading, before
-// any deep structure exists.
+// any deep structure exists. The ordered map finds a key by walking its members, so an object being
+// built keeps its own key index once it grows past a few members: one outside document of many keys
+// then costs n log n key comparisons to read, not n squared. A sorted index, not a hash, so that no
+// chosen set of keys can make it slow.
 class BoundedBuilder {
 public:
     explicit BoundedBuilder(OJson& root) : root_(root) {}
@@ -49,6 +54,15 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    using Members = OJson::object_t::Container;
+    // Below this many members a walk is cheaper than keeping an index.
+    static constexpr std::size_t kIndexFrom = 16;
+
+    struct Frame {
+        OJson* node;
+        std::map<std::string, std::size_t, std::less<>> index;  // key -> position, once indexed
+    };
+
     bool Fail(std::string why) {
         if (error_.empty()) error_ = std::move(why);
         return false;
@@ -58,15 +72,30 @@ private:
             root_ = std::move(v);
             return &root_;
         }
-        OJson* top = stack_.back();
-        if (top->is_array()) {
-            top->push_back(std::move(v));
-            return &top->back();
+        Frame& top = stack_.back();
+        if (top.node->is_array()) {
+            top.node->push_back(std::move(v));
+            return &top.node->back();
         }
-        // A repeated key replaces the earlier value in place.
-        OJson& slot = (*top)[key_];
-        slot = std::move(v);
-        return &slot;
+        // A repeated key replaces the earlier value in place: first position, last value.
+        Members& members = top.node->get_ref<OJson::object_t&>();
+        if (!top.index.empty()) {
+            auto at = top.index.lower_bound(key_);
+            if (at != top.index.end() && at->first == key_) return Replace(members[at->second], std::move(v));
+            members.emplace_back(key_, std::move(v));
+            top.index.emplace_hint(at, std::move(key_), members.size() - 1);
+            return &members.back().second;
+        }
+        for (auto& member : members)
+            if (member.first == key_) return Replace(member, std::move(v));
+        members.emplace_back(std::move(key_), std::move(v));
+        if (members.size() >= kIndexFrom)
+            for (std::size_t i = 0; i < members.size(); ++i) top.index.emplace(members[i].first, i);
+        return &members.back().second;
+    }
+    static OJson* Replace(Members::value_type& member, OJson&& v) {
+        member.second = std::move(v);
+        return &member.second;
     }
     bool Put(OJson&& v) {
         Insert(std::move(v));
@@ -74,7 +103,8 @@ private:
     }
     bool Open(OJson&& container) {
         if (static_cast<int>(stack_.size()) >= JsonText::kMaxDepth) return Fail("nesting too deep");
-        stack_.push_back(Insert(std::move(container)));
+        OJson* node = Insert(std::move(container));
+        stack_.push_back(Frame{node, {}});
         return true;
     }
     bool Close() {
@@ -83,7 +113,7 @@ private:
     }
 
     OJson& root_;
-    std::vector<OJson*> stack_;
+    std::vector<Frame> stack_;
     std::string key_;
     std::string error_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -31,11 +32,44 @@ State& NetState() {
     return s;
 }
 
+// An http(s) address with a host: "http:///x" has none and would be kept as "http:" once its
+// slashes are trimmed. A port, when given, is a number in 1..65535.
 bool UsableUrl(const std::string& url) {
-    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0 && url.size() > std::char_traits<char>::length(p); };
-    if (!starts("http://") && !starts("https://")) return false;
+    std::size_t schemeEnd = 0;
+    if (url.rfind("http://", 0) == 0) schemeEnd = 7;
+    else if (url.rfind("https://", 0) == 0) schemeEnd = 8;
+    else return false;
     for (char c : url)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    std::string_view authority(url);
+    authority.remove_prefix(schemeEnd);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        host = authority.substr(0, close + 1);
+        const std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':' || rest.size() == 1) return false;
+            port = rest.substr(1);
+        }
+    } else if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (port.empty()) return false;
+    }
+    if (host.empty()) return false;
+    if (!port.empty()) {
+        if (port.size() > 5) return false;
+        unsigned value = 0;
+        for (char c : port) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value == 0 || value > 65535) return false;
+    }
     return true;
 }
 

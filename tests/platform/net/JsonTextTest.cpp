@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +74,59 @@ TEST(JsonText, KeepsInsertionOrderAndReplacesRepeatedKeysInPlace) {
     OJson j;
     ASSERT_TRUE(JsonText::Read(R"({"z":1,"a":{"y":[1,{"q":true}],"b":null},"m":"x","z":2})", j));
     EXPECT_EQ(JsonText::Write(j), R"({"z":2,"a":{"y":[1,{"q":true}],"b":null},"m":"x"})");
+}
+
+// Objects of every size read with the same rules, whether the reader walks the members or indexes
+// them: order of first appearance, the last value of a repeated key, nested objects kept apart.
+TEST(JsonText, LargeObjectsKeepOrderAndRepeatedKeysLikeSmallOnes) {
+    struct Case {
+        int members;  // distinct keys
+        int repeatEvery;  // 0: none; n: after each n-th key, an earlier key comes again
+    };
+    const Case cases[] = {{1, 0}, {15, 1}, {16, 0}, {16, 1}, {17, 3}, {40, 7}, {1000, 1}, {50000, 5}};
+    for (const auto& c : cases) {
+        std::string text = "{";
+        std::vector<std::string> order;
+        std::map<std::string, std::string> last;
+        auto add = [&](const std::string& key, const std::string& value) {
+            text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + value;
+            if (!last.count(key)) order.push_back(key);
+            last[key] = value;
+        };
+        for (int i = 0; i < c.members; ++i) {
+            add("k" + std::to_string(i), std::to_string(i));
+            if (c.repeatEvery && i % c.repeatEvery == 0) {
+                const std::string again = "k" + std::to_string(i / 2);
+                add(again, i % 2 ? R"({"inner":)" + std::to_string(i) + R"(,"inner":"x"})" : "\"r" + std::to_string(i) + "\"");
+            }
+        }
+        text += "}";
+        OJson j;
+        ASSERT_TRUE(JsonText::Read(text, j)) << c.members;
+        ASSERT_EQ(j.size(), order.size()) << c.members;
+        std::string expected = "{";
+        for (const auto& key : order) {
+            std::string v = last[key];
+            if (v.rfind("{", 0) == 0) v = R"({"inner":"x"})";  // the nested object's own repeat
+            expected += (expected.size() > 1 ? "," : "") + ("\"" + key + "\":") + v;
+        }
+        expected += "}";
+        EXPECT_EQ(JsonText::Write(j), expected) << c.members << " members, a repeat every " << c.repeatEvery;
+    }
+    // A repeat inside an indexed object nested in another indexed object.
+    std::string inner = "{", outer = "{";
+    for (int i = 0; i < 20; ++i) inner += "\"i" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    inner += "\"i3\":99}";
+    for (int i = 0; i < 20; ++i) outer += "\"o" + std::to_string(i) + "\":" + (i == 5 ? inner : "0") + ",";
+    outer += "\"o5\":" + inner + ",\"o0\":1}";
+    OJson j;
+    ASSERT_TRUE(JsonText::Read(outer, j));
+    EXPECT_EQ(j.size(), 20u);
+    EXPECT_EQ(j.begin().key(), "o0");
+    EXPECT_EQ(j["o0"], 1);
+    EXPECT_EQ(j["o5"].size(), 20u);
+    EXPECT_EQ(j["o5"]["i3"], 99);
+    EXPECT_EQ(std::next(j["o5"].begin(), 3).key(), "i3");
 }
 
 TEST(JsonText, WritesShortestNumbersAndEscapesOutsidePrintableAscii) {

@@ -117,3 +117,32 @@ TEST_F(NetConfigTest, TheCashWaitAndTheAlternateLogEndpointAreSettingsWithOption
     EXPECT_DOUBLE_EQ(NetConfig::CashWaitSeconds(), NetConfig::kDefaultCashWaitSeconds);
     EXPECT_EQ(NetConfig::ChnLogUrl(), "");
 }
+
+// An address needs a host: what is left of "http:///" once its slashes are trimmed ("http:") is no
+// address, from the command line or from the file.
+TEST_F(NetConfigTest, AddressesWithoutAHostOrWithABadPortAreRefused) {
+    const char* bad[] = {"http:///", "https:///", "http:///path", "http://?q", "http://#f", "http://@",
+                         "http://user@/", "http://:8080", "http://host:", "http://host:0", "http://host:65536",
+                         "http://host:80x", "http://[]:80", "http://[::1", "http://[::1]x", "http://[::1]:"};
+    for (const char* url : bad) {
+        Start(kFile, "");
+        EXPECT_FALSE(NetConfig::ApplyOption("--server", url)) << url;
+        EXPECT_EQ(NetConfig::RedeemUrl(), "http://127.0.0.1:18080") << url;
+        Start(std::string(R"({"redeemUrl":")") + url + R"("})", "");
+        EXPECT_EQ(NetConfig::RedeemUrl(), "") << url;
+        EXPECT_TRUE(eng->log().contains("redeemUrl")) << url;
+    }
+    const std::pair<const char*, const char*> good[] = {
+        {"http://h", "http://h"},
+        {"http://h:1/", "http://h:1"},
+        {"https://user:pw@h.example:65535/base/", "https://user:pw@h.example:65535/base"},
+        {"http://[::1]:8080/", "http://[::1]:8080"},
+        {"http://[::1]", "http://[::1]"},
+        {"http://h?x=1", "http://h?x=1"},
+    };
+    for (auto [url, kept] : good) {
+        Start(kFile, "");
+        EXPECT_TRUE(NetConfig::ApplyOption("--redeem-url", url)) << url;
+        EXPECT_EQ(NetConfig::RedeemUrl(), kept) << url;
+    }
+}
