@@ -1,9 +1,5 @@
 #include "app/UiLint.h"
 
-#include "app/Autoplay.h"
-#include "services/UIManager.h"
-#include "framework/panels/UIMonoBehaviour.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -17,10 +13,11 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
+#include "framework/panels/UIMonoBehaviour.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -38,6 +35,7 @@
 #include "platform/ui/widgets/Text.h"
 #include "platform/vendor/HouseAds.h"
 #include "services/ShowTemplate.h"
+#include "services/UIManager.h"
 
 namespace uilint {
 namespace {
