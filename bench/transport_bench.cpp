@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/RegisterLayers.h"
+#include "cash_screens/CashScreensLayer.h"
 #include "platform/net/WireCodec.h"
 
 namespace {
@@ -172,7 +172,7 @@ int Idle(int port, int idle, int slow, int samples, int rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    cash_screens::RegisterCashScreensLayer();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "config-body" && argc == 3) {
         auto body = engine::WireCodec::Encrypt(

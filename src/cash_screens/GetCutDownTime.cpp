@@ -1,5 +1,6 @@
 #include "cash_screens/GetCutDownTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PPSDK/PPSDKHub.h"
@@ -71,7 +72,9 @@ void GetCutDownTime::OnServerTime(UtcDateTime now) {
         canCut = false;
         return;
     }
-    const double elapsed = now.SecondsSince(*start);
+    // A start after now (a clock set back) counts as now: the lock is never longer than its length.
+    // One decades ago is long over; bounded, the seconds fit an int.
+    const double elapsed = std::clamp(now.SecondsSince(*start), 0.0, 1073741824.0);
     leaveTime = PPWidgetConfig::TotalTipBindTime - static_cast<int>(std::lround(elapsed));
     if (leaveTime >= 1) {
         canCut = true;

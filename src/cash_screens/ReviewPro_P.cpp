@@ -1,5 +1,6 @@
 #include "cash_screens/ReviewPro_P.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PPSDK/PPUtility.h"
@@ -43,7 +44,8 @@ void ReviewPro_P::Begin() {
         return;
     }
     StartCoroutine(PPSDK::PPUtility::GetSeverTime([this, begun = *start](PPSDK::PPUtility::TimePoint utc) {
-        const double elapsed = UtcDateTime::FromTimePoint(utc).SecondsSince(begun);
+        // Bounded like the wallet's: a start after now counts as now, one decades ago as long over.
+        const double elapsed = std::clamp(UtcDateTime::FromTimePoint(utc).SecondsSince(begun), 0.0, 1073741824.0);
         curTime = static_cast<int>(std::llround(elapsed));
         leaveTimeReview = PPWidgetConfig::TotalReviewTime - curTime;
         timer = 1;

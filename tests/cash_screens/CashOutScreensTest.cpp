@@ -1,5 +1,6 @@
 // The cash-out screens: the review countdown, the condition rows, the mail binding, the address
 // form and what a submission's three outcomes leave in the store and on screen.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -91,6 +92,9 @@ TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
         {71 * 3600 + 59 * 60 + 30, "review completed within 00:00:30", false},
         {72 * 3600, "review completed", true},
         {73 * 3600, "review completed", true},
+        // 2^31 s away: long over, or (a start after now) counted from now.
+        {int64_t{1} << 31, "review completed", true},
+        {-(int64_t{1} << 31), "review completed within 72:00:00", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
@@ -108,7 +112,7 @@ TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
             EXPECT_FLOAT_EQ(review->progressImage->fillAmount, 1.0f);
             EXPECT_EQ(review->NeedColor->color, (engine::Color{0.5176471f, 0.3137255f, 0.16078432f, 1.0f}));
         } else {
-            EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(c.elapsed) / 259200.0f, 1e-5f);
+            EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(std::max<int64_t>(c.elapsed, 0)) / 259200.0f, 1e-5f);
         }
         review->Close();
         Step(2);
