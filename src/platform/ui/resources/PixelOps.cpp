@@ -15,8 +15,9 @@ typedef uint8_t Bytes __attribute__((vector_size(32)));   // 8 pixels as bytes
 typedef uint16_t Wide __attribute__((vector_size(64)));   // the same widened
 typedef uint32_t Pixels __attribute__((vector_size(32)));  // 8 pixels as words
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Wide vector units where the processor has them (chosen once at load time).
+// Wide vector units where the processor has them (chosen once at load time). Not under the thread
+// sanitizer: the clones' resolvers run while the library loads, before the sanitizer has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define PIXEL_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
 #define PIXEL_KERNEL
