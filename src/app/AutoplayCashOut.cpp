@@ -47,20 +47,27 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
         return true;
     }
     if (auto* cashOut = dynamic_cast<CashOut_P*>(panel)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (seen_.get() != cashOut) {
+            seen_ = cashOut;
+            seenAt_ = now;
+        }
         if (cashOut->submitting()) {
             answeredAt_ = std::chrono::steady_clock::now();
             run_.WaitRealTime("the cash-out answer");
         } else if (cashOut->mailText && cashOut->mailText->text.empty()) {
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out (no mail bound yet)");
         } else if (submittedFrom_.get() != cashOut && !PPSDK::PPSDKHub::CashOpen() &&
-                   (engine::Time::frameCount() < kCashWaitFrames || engine::Http::InFlight() > 0)) {
+                   (PPSDK::PPSDKHub::Instance().CurStatus() == KovNS::KovStatus::INITING ||
+                    engine::Http::InFlight() > 0) &&
+                   now - seenAt_ < kLayerWait) {
             // The cash layer opens on the configuration's answer: real seconds, not frames.
             run_.WaitRealTime("the cash layer to open");
         } else if (submittedFrom_.get() != cashOut) {
             submittedFrom_ = cashOut;
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out");
         } else if (!cashout::PendingAmount().empty() &&
-                   (std::chrono::steady_clock::now() - answeredAt_ < kAnswerWait || engine::Http::InFlight() > 0)) {
+                   (now - answeredAt_ < kAnswerWait || engine::Http::InFlight() > 0)) {
             // Accepted or on its way: the panel makes way for the review by itself, once the
             // time server said when the review started (real seconds, which frames would outrun).
             run_.WaitRealTime("the review panel");
@@ -73,13 +80,18 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
         const std::string text = review->progressText ? review->progressText->text : std::string();
         if (reading_.get() != review) {
             reading_ = review;
-            openedUntil_ = engine::Time::frameCount() + kCashWaitFrames;
+            openedAt_ = std::chrono::steady_clock::now();
             readUntil_ = 0;
             said_.clear();
+            // Opened this frame, it starts (and asks the time server) in the next one.
+            run_.Wait("the review panel");
+            return true;
         }
-        // Read from the moment it shows something (the review start comes from the time server).
+        // Read from the moment it shows something (the review start comes from the time server,
+        // in real seconds).
         if (readUntil_ == 0) {
-            if (text.empty() && engine::Time::frameCount() < openedUntil_) {
+            if (text.empty() && engine::Http::InFlight() > 0 &&
+                std::chrono::steady_clock::now() - openedAt_ < kAnswerWait) {
                 run_.WaitRealTime("the review panel");
                 return true;
             }

@@ -19,12 +19,12 @@ class CashOutPlayer {
 public:
     static constexpr const char* kMail = "autoplay.player@example.com";
     static constexpr int64_t kReadFrames = 180;
-    // A cash-out panel shown before the cash layer opened waits this long (frames of the run)
-    // before its button is pressed anyway.
-    static constexpr int64_t kCashWaitFrames = 3600;
-    // How long, on the wall clock, an answered cash-out panel waits for the review to replace it:
-    // the review's start comes from the time server, in real time.
+    // How long, on the wall clock, an answered cash-out panel waits for the review to replace it,
+    // and an empty review panel for the time server's answer (the review's start).
     static constexpr std::chrono::seconds kAnswerWait{20};
+    // How long, on the wall clock, a cash-out panel shown while the cash layer's configuration
+    // is still out waits for it before its button is pressed anyway.
+    static constexpr std::chrono::seconds kLayerWait{60};
 
     CashOutPlayer(Run& run, Hand& hand) : run_(run), hand_(hand) {}
 
@@ -32,6 +32,7 @@ public:
     bool Panel(UIMonoBehaviour* panel);
     void Forget() {
         submittedFrom_ = nullptr;
+        seen_ = nullptr;
         reading_ = nullptr;
     }
 
@@ -39,9 +40,11 @@ private:
     Run& run_;
     Hand& hand_;
     engine::Ref<UIMonoBehaviour> submittedFrom_;  // the cash-out panel whose request went out
+    engine::Ref<UIMonoBehaviour> seen_;           // the cash-out panel shown since seenAt_
+    std::chrono::steady_clock::time_point seenAt_{};
     engine::Ref<UIMonoBehaviour> reading_;        // the review panel being read
     int64_t readUntil_ = 0;
-    int64_t openedUntil_ = 0;                     // how long an empty review panel is waited on
+    std::chrono::steady_clock::time_point openedAt_{};  // when the review panel being read opened
     std::chrono::steady_clock::time_point answeredAt_{};  // when the panel's request was last in flight
     std::string said_;                            // the review text logged last
 };

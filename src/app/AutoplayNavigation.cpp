@@ -9,6 +9,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "cash_screens/rewards/BoxRewardItem_P.h"
 #include "cash_screens/rewards/BoxReward_P.h"
+#include "cash_screens/wallet/GetCutDownTime.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "game/help/GetSecondTip.h"
@@ -23,6 +24,7 @@
 #include "game/win/WinPanelad.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/net/Http.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/render/Screen.h"
 #include "platform/ui/input/ScriptedPointer.h"
@@ -72,6 +74,7 @@ void Navigator::StartScene() {
         hand_.Tap(ctrls.front()->SetBtn.get(), "settings");
         return;
     }
+    if (WalletAnswerOut()) return run_.WaitRealTime("the wallet countdown's server time");
     engine::Button* play = ctrls.front()->PlayBtn.get();
     if (Usable(play) && hand_.tapped.get() != play) hand_.Tap(play, "play");
 }
@@ -98,6 +101,20 @@ void Navigator::PictureList() {
         hand_.Tap(b, "picture " + std::to_string(press->PictureIndex()));
         return;
     }
+}
+
+bool Navigator::WalletAnswerOut() {
+    if (walletSettled_) return false;
+    // The countdown asks the server time as the start scene opens; its answer may open the
+    // cash-out prompt. That answer comes in real seconds, which fixed-step frames outrun: the
+    // player stays here while it is out, under a wall-clock cap for a server that never answers.
+    GetCutDownTime* wallet = GetCutDownTime::Instance();
+    const auto now = std::chrono::steady_clock::now();
+    if (walletWaitFrom_ == std::chrono::steady_clock::time_point{}) walletWaitFrom_ = now;
+    const bool out = wallet && wallet->StartsTheWallet() && !wallet->GetCanCut() && engine::Http::InFlight() > 0 &&
+                     now - walletWaitFrom_ < kWalletWait;
+    if (!out) walletSettled_ = true;
+    return out;
 }
 
 UIMonoBehaviour* Navigator::TopPanel() {
@@ -141,9 +158,16 @@ void Navigator::Panel(UIMonoBehaviour* panel) {
     }
     if (auto* energy = dynamic_cast<AddPowAD*>(panel)) {
         // Out of energy: watch a video for more; without one ready, try again a little later.
+        // The network loads its videos in real time: the button is pressed once one is ready, or
+        // into "no ads" after a wall-clock wait; the frame gap only keeps a tap from repeating.
         engine::Button* video = energy->GetVideoBtn.get();
-        if (Usable(video) && engine::Time::frameCount() >= nextVideoFrame_) {
+        PPSDK::OroLumenRewardAds* ads = PPSDK::PPSDKHub::Instance().rewordAds.get();
+        const auto now = std::chrono::steady_clock::now();
+        if (energyVideoWaitFrom_ == std::chrono::steady_clock::time_point{}) energyVideoWaitFrom_ = now;
+        const bool loading = ads && !ads->HasReward() && now - energyVideoWaitFrom_ < CashPlayer::kVideoWait;
+        if (Usable(video) && !loading && engine::Time::frameCount() >= nextVideoFrame_) {
             nextVideoFrame_ = engine::Time::frameCount() + 120;
+            energyVideoWaitFrom_ = {};
             hand_.Tap(video, "watch a video for energy");
         } else {
             run_.WaitRealTime("a video to be ready");

@@ -2,11 +2,11 @@
 // The autoplay's way through the screens: the start scene (a look at the settings once), the
 // picture list (the first unfinished picture), full-screen ads (watched to the end) and every
 // panel that can open over a screen or the board.
+#include <chrono>
 #include <cstdint>
 
 #include "app/AutoplayCash.h"
 #include "app/AutoplayGestures.h"
-#include <chrono>
 
 #include "app/AutoplayRun.h"
 #include "platform/core/Object.h"
@@ -19,6 +19,9 @@ namespace autoplay {
 
 class Navigator {
 public:
+    // How long, on the wall clock, the start scene waits for the wallet countdown's server time.
+    static constexpr std::chrono::seconds kWalletWait{30};
+
     Navigator(Run& run, Hand& hand) : run_(run), hand_(hand) {}
 
     // A full-screen ad is watched to its end and closed with its own button; true while one shows.
@@ -36,6 +39,9 @@ public:
     }
 
 private:
+    // True while the wallet countdown's server time, which may open the cash-out prompt, is out
+    // (once a run: the first start scene).
+    bool WalletAnswerOut();
     // True while `panel` has been open for less than a reading pause.
     bool Reading(UIMonoBehaviour* panel);
     // The reward boxes: every box is opened; out of keys, one video for three more each time
@@ -52,6 +58,9 @@ private:
     int64_t nextKeyVideoFrame_ = 0;
     int keyVideoTries_ = 0;
     std::chrono::steady_clock::time_point keyVideoWaitFrom_{};
+    std::chrono::steady_clock::time_point energyVideoWaitFrom_{};
+    bool walletSettled_ = false;
+    std::chrono::steady_clock::time_point walletWaitFrom_{};
 };
 
 }  // namespace autoplay

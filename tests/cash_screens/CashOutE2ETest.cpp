@@ -25,6 +25,7 @@
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
 #include "support/Command.h"
+#include "support/FaultProxy.h"
 
 namespace {
 
@@ -100,9 +101,13 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     EXPECT_FALSE(play.has("autoplay: press cash out")) << "the prompt waits for the next start";
 
     // The next start: the wallet countdown sees the balance at the target and prompts. The run
-    // ends once the review was read, before any more play adds to the balance.
+    // ends once the review was read, before any more play adds to the balance. The prompt waits
+    // on the time server's answer, held back here as a loaded machine holds it back: frames go
+    // on meanwhile, and the player must wait on the answer rather than play on.
+    testsupport::FaultProxy lateTime(server.port(), "/t", testsupport::Fault::Late);
     auto args = Game();
-    args.insert(args.end(), {"--autoplay", "--server", server.url(), "--wall-limit", "120"});
+    args.insert(args.end(), {"--autoplay", "--server", server.url(), "--time-url", lateTime.url("t"),
+                             "--wall-limit", "120"});
     const GameRun cashOut = RunGame(args, "autoplay: press close the review panel", 1);
     EXPECT_TRUE(cashOut.has("autoplay: press cash out (no mail bound yet)")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("autoplay: press bind the mail")) << cashOut.output;

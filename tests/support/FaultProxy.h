@@ -33,6 +33,7 @@ enum class Fault {
     DeepJson,
     HugeBody,      // 10 MB
     ResetMidBody,  // headers promise more than comes, then a reset
+    Late,          // the real answer, after a pause shorter than the time-outs (`late`)
 };
 
 class FaultProxy {
@@ -44,8 +45,9 @@ public:
         std::function<std::string(const std::string& upstreamBody)> withWrongKey;
     };
 
-    FaultProxy(int upstreamPort, std::string target, Fault fault, Codec codec)
-        : upstream_(upstreamPort), target_(std::move(target)), fault_(fault), codec_(std::move(codec)) {
+    FaultProxy(int upstreamPort, std::string target, Fault fault, Codec codec = {},
+               std::chrono::milliseconds late = std::chrono::seconds(2))
+        : upstream_(upstreamPort), target_(std::move(target)), fault_(fault), codec_(std::move(codec)), late_(late) {
         listen_ = socket(AF_INET, SOCK_STREAM, 0);
         if (listen_ < 0) throw std::runtime_error("socket failed");
         int one = 1;
@@ -185,6 +187,12 @@ private:
             return Reset(c);
         }
 
+        if (hit && fault_ == Fault::Late) {
+            const auto until = std::chrono::steady_clock::now() + late_;
+            while (!stop_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+
         // Forward, one request per upstream connection.
         std::string head = req.substr(0, headEnd), body = req.substr(headEnd);
         head.replace(sp1 + 1, fullPath.size(), path);
@@ -224,6 +232,7 @@ private:
     std::string target_;
     Fault fault_;
     Codec codec_;
+    std::chrono::milliseconds late_;
     int listen_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
