@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Cents.h"
+#include "ReviewOperator.h"
 #include "Routes.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
@@ -326,7 +327,66 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
     }
 }
 
+// Submission ids a device may ask about at once (its open review and a few decided ones).
+constexpr size_t kStatusIds = 32;
+
+void HandleReviewStatus(const Request& req, Response& res, ServerContext& ctx) {
+    OJson doc;
+    if (!ReadBody(req, res, ctx, doc)) return;
+    auto dev = doc.find("deviceId");
+    auto ids = doc.find("submissionIds");
+    if (dev == doc.end() || !dev->is_string() || dev->get_ref<const std::string&>().empty() ||
+        dev->get_ref<const std::string&>().size() > kIdLimit || ids == doc.end() || !ids->is_array() ||
+        ids->size() > kStatusIds) {
+        Refuse(res, ctx, "malformed status request: deviceId and up to " + std::to_string(kStatusIds) +
+                             " submissionIds are needed");
+        return;
+    }
+    std::vector<std::string> wanted;
+    for (const auto& id : *ids) {
+        if (!id.is_string() || id.get_ref<const std::string&>().size() > kNameLimit ||
+            !SubmissionIdChars(id.get_ref<const std::string&>())) {
+            Refuse(res, ctx, "submissionIds must be letters, digits, '-' or '_'");
+            return;
+        }
+        wanted.push_back(id.get<std::string>());
+    }
+    const std::string& deviceId = dev->get_ref<const std::string&>();
+    std::vector<ReviewVerdict> verdicts;
+    std::string why;
+    if (!ctx.reviews.Verdicts(deviceId, wanted, ctx.NowMillis() / 1000, verdicts, why)) {
+        Unavailable(res, "database: " + why);
+        return;
+    }
+    NoteRequest("status of " + std::to_string(verdicts.size()) + " of " + std::to_string(wanted.size()) +
+                " submissions for device " + MaskForLog(deviceId));
+    OJson list = OJson::array();
+    for (const ReviewVerdict& v : verdicts) {
+        OJson e = OJson::object();
+        e["submissionId"] = v.submissionId;
+        e["state"] = v.status;
+        e["currency"] = v.currency;
+        e["amount"] = static_cast<double>(v.amountCents) / 100.0;
+        const bool rejected = v.status == "rejected";
+        e["returned"] = rejected && !v.forfeit ? e["amount"] : OJson(0.0);
+        e["forfeited"] = rejected && v.forfeit ? e["amount"] : OJson(0.0);
+        e["reason"] = rejected ? v.reason : std::string();
+        e["decidedAt"] = v.decidedAt;
+        e["account"] = MaskMailForOperator(v.paypalAccount);
+        list.push_back(std::move(e));
+    }
+    OJson a = OJson::object();
+    a["isSuccess"] = true;
+    a["data"] = OJson::object();
+    a["data"]["reviews"] = std::move(list);
+    Answer(res, ctx, engine::JsonText::Write(a));
+}
+
 }  // namespace
+
+Handler ReviewStatusHandler(ServerContext& ctx) {
+    return [&ctx](const Request& req, Response& res) { HandleReviewStatus(req, res, ctx); };
+}
 
 Handler ConfigHandler(ServerContext& ctx) {
     return [&ctx](const Request& req, Response& res) { HandleConfig(req, res, ctx); };

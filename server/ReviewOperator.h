@@ -46,6 +46,17 @@ struct ReviewListing {
     MarkFilter mark = MarkFilter::Any;
 };
 
+// What the operator decides: at most one of approve, reject and reopen. A rejection carries its
+// reason and whether the amount goes back to the device's balance (the default) or is forfeited.
+// `operatorName` is who decided (empty: the OS user).
+struct ReviewDecisionOptions {
+    std::string approveId, rejectId, reopenId, reason, operatorName;
+    bool forfeit = false;
+};
+
+// The OS user running the command ("uid N" when it has no name).
+std::string OsUserName();
+
 // Runs the command against the review store (a SQLite file or a postgresql:// URI), the analytics
 // store (any engine; the same SQLite file as the reviews is fine) and the economy file; returns the
 // exit code. With neither approve nor reject it lists one page of requests, oldest first (newest
@@ -56,5 +67,8 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, const ReviewListing& listing,
                std::ostream& out, std::ostream& err);
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const ReviewDecisionOptions& decision, const ReviewListing& listing, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace server

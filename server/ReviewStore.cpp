@@ -68,6 +68,15 @@ std::optional<bool> ReviewStore::KnownDevice(const std::string& deviceId, std::s
     return storage_->KnownDevice(deviceId, error);
 }
 
+bool ReviewStore::Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds,
+                           int64_t nowSeconds, std::vector<ReviewVerdict>& out, std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return false;
+    }
+    return storage_->Verdicts(deviceId, submissionIds, nowSeconds, out, error);
+}
+
 bool ReviewStore::Ping(std::string& error) {
     if (!storage_) {
         error = "review store is not open";

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Store.h"
 
@@ -39,6 +40,10 @@ public:
     // off the disk for the devices it already knows).
     bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error);
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
+
+    // The device's own reviews among `submissionIds` (ReviewStorage::Verdicts).
+    bool Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds, int64_t nowSeconds,
+                  std::vector<ReviewVerdict>& out, std::string& error);
 
     // A round trip to the store (the health check).
     bool Ping(std::string& error);
