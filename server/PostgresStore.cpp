@@ -49,7 +49,9 @@ const std::vector<pg::Migration> kReviewSteps = {
      "CREATE TABLE IF NOT EXISTS review_decisions ("
      " id BIGSERIAL PRIMARY KEY, review_id TEXT NOT NULL, action TEXT NOT NULL, reason TEXT,"
      " forfeit BOOLEAN NOT NULL DEFAULT false, decided_by TEXT, decided_at BIGINT NOT NULL);"
-     "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions (review_id, id)"},
+     "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions (review_id, id);"
+     "ALTER TABLE devices ADD COLUMN IF NOT EXISTS channel TEXT;"
+     "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews (paypal_account, device_id)"},
 };
 
 const std::vector<pg::Migration> kLogSteps = {
@@ -146,24 +148,46 @@ public:
         return res.Ok() ? res.Int(0, 0) : 0;
     }
 
-    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
+    bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t now,
+                      std::string& error) override {
         return group_.Run(
             [&](pg::Pool::Lease& c, std::string& why) {
                 return c.Prepared("note_device",
-                                  "INSERT INTO devices (device_id, first_seen, last_seen) VALUES ($1, $2, $2)"
-                                  " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen",
-                                  {deviceId, std::to_string(now)}, why)
+                                  "INSERT INTO devices (device_id, first_seen, last_seen, channel) VALUES ($1, $2, $2, $3)"
+                                  " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen,"
+                                  " channel = EXCLUDED.channel",
+                                  {deviceId, std::to_string(now), channel}, why)
                     .Ok();
             },
             error);
     }
 
-    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) override {
         auto c = pool_.Take(error);
         if (!c) return std::nullopt;
-        pg::Result res = c->Prepared("known_device", "SELECT 1 FROM devices WHERE device_id = $1", {deviceId}, error);
+        pg::Result res = c->Prepared("find_device",
+                                     "SELECT first_seen, COALESCE(channel, '') FROM devices WHERE device_id = $1",
+                                     {deviceId}, error);
         if (!res.Ok()) return std::nullopt;
-        return res.Rows() > 0;
+        DeviceEntry d;
+        if (res.Rows() > 0) {
+            d.known = true;
+            d.firstSeen = res.Int(0, 0);
+            d.channel = res.Text(0, 1);
+        }
+        return d;
+    }
+
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error) override {
+        auto c = pool_.Take(error);
+        if (!c) return std::nullopt;
+        pg::Result res = c->Prepared("account_devices",
+                                     "SELECT COUNT(DISTINCT device_id) FROM reviews"
+                                     " WHERE paypal_account = $1 AND device_id <> $2",
+                                     {account, deviceId}, error);
+        if (!res.Ok()) return std::nullopt;
+        return res.Int(0, 0);
     }
 
     bool Ping(std::string& error) override {

@@ -117,7 +117,8 @@ void HandleConfig(const Request& req, Response& res, ServerContext& ctx) {
     // The device's history: a cash-out from a device never seen here is marked for the operator.
     std::string why;
     if (!dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit &&
-        !ctx.reviews.NoteDevice(dr.deviceId, ctx.NowMillis() / 1000, why))
+        !ctx.reviews.NoteDevice(dr.deviceId, dr.channel.size() <= kIdLimit ? dr.channel : std::string(),
+                                ctx.NowMillis() / 1000, why))
         NoteRequest("device not recorded: " + why);
     // Every device of a rule gets the same document: encrypt it once, not per request.
     auto encoded = ctx.EncodedConfigAnswers(eco);
@@ -237,10 +238,11 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     int64_t price = 0;
     const EconomyItem* named = nullptr;
     if (r.itemName == "AllAmount") {
-        // The whole balance; the device attaches no conditions to it.
+        // The whole balance: the cash-out target's price and conditions apply to it.
         if (cur->items.empty()) return "currency " + ClipForLog(r.itemCurrency) + " has no cash-out item";
         price = Cents(cur->items.front().value);
         if (r.itemValueCents != r.amountCents) return "item value does not match the amount";
+        named = &cur->items.front();
     } else {
         const EconomyItem* item = nullptr;
         for (auto& i : cur->items)
@@ -298,17 +300,39 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
         return;
     }
 
-    // Stored either way; the operator looks at what stands out.
-    std::vector<std::string> marks;
-    auto known = ctx.reviews.KnownDevice(r.deviceId, why);
-    if (!known) {
+    auto device = ctx.reviews.FindDevice(r.deviceId, why);
+    if (!device) {
         Unavailable(res, "database: " + why);
         return;
     }
-    if (!*known) marks.push_back("device has no history");
+    // The economy's access rules, with the channel the device's configuration request carried.
+    DeviceRequest dr;
+    dr.gameId = r.gameId;
+    dr.packageName = r.packageName;
+    dr.deviceId = r.deviceId;
+    dr.idfa = r.idfa;
+    dr.channel = device->channel;
+    if (!eco->Allows(dr)) {
+        Refuse(res, ctx, "cash-out is not available for this device");
+        return;
+    }
+
+    // Stored either way; the operator looks at what stands out.
+    std::vector<std::string> marks;
+    if (!device->known) marks.push_back("device has no history");
+    // What is paid is the item's value (the sent amount for the whole balance), not the balance.
     const EconomyCurrency* cur = eco->Find(r.itemCurrency);
-    if (cur && r.amountCents > Cents(cur->reviewLimit))
-        marks.push_back("amount " + CentsText(r.amountCents) + " above the plausible " + CentsText(Cents(cur->reviewLimit)));
+    if (cur && r.itemValueCents > Cents(cur->reviewLimit))
+        marks.push_back("amount to pay " + CentsText(r.itemValueCents) + " above the plausible " +
+                        CentsText(Cents(cur->reviewLimit)));
+    auto others = ctx.reviews.OtherDevicesOfAccount(r.paypalAccount, r.deviceId, why);
+    if (!others) {
+        Unavailable(res, "database: " + why);
+        return;
+    }
+    if (*others > 0)
+        marks.push_back("payout account also used by " + std::to_string(*others) + " other device" +
+                        (*others == 1 ? "" : "s"));
     for (auto& m : marks) r.flag += (r.flag.empty() ? "" : "; ") + m;
 
     r.timestamp = ctx.NowMillis() / 1000;

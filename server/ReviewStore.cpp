@@ -41,7 +41,8 @@ ReviewStore::Result ReviewStore::Insert(ReviewRecord record) {
 
 int64_t ReviewStore::Count() { return storage_ ? storage_->Count() : 0; }
 
-bool ReviewStore::NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+bool ReviewStore::NoteDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds,
+                             std::string& error) {
     if (!storage_) {
         error = "review store is not open";
         return false;
@@ -51,12 +52,14 @@ bool ReviewStore::NoteDevice(const std::string& deviceId, int64_t nowSeconds, st
     {
         std::lock_guard<std::mutex> lock(seenMutex_);
         auto it = seen_.find(deviceId);
-        if (it != seen_.end() && nowSeconds - it->second < kRewriteAfter && nowSeconds >= it->second) return true;
+        if (it != seen_.end() && nowSeconds - it->second.first < kRewriteAfter && nowSeconds >= it->second.first &&
+            it->second.second == channel)
+            return true;
     }
-    if (!storage_->NoteDevice(deviceId, nowSeconds, error)) return false;
+    if (!storage_->RecordDevice(deviceId, channel, nowSeconds, error)) return false;
     std::lock_guard<std::mutex> lock(seenMutex_);
     if (seen_.size() >= kRemembered) seen_.clear();
-    seen_[deviceId] = nowSeconds;
+    seen_[deviceId] = {nowSeconds, channel};
     return true;
 }
 
@@ -75,6 +78,23 @@ bool ReviewStore::Verdicts(const std::string& deviceId, const std::vector<std::s
         return false;
     }
     return storage_->Verdicts(deviceId, submissionIds, nowSeconds, out, error);
+}
+
+std::optional<DeviceEntry> ReviewStore::FindDevice(const std::string& deviceId, std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return std::nullopt;
+    }
+    return storage_->FindDevice(deviceId, error);
+}
+
+std::optional<int64_t> ReviewStore::OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                          std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return std::nullopt;
+    }
+    return storage_->OtherDevicesOfAccount(account, deviceId, error);
 }
 
 bool ReviewStore::Ping(std::string& error) {

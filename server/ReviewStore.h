@@ -38,8 +38,15 @@ public:
     // Devices that asked for the configuration: a cash-out from any other device is marked. A device
     // this process wrote within the last hour is not written again (the configuration route stays
     // off the disk for the devices it already knows).
-    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error);
+    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+        return NoteDevice(deviceId, "", nowSeconds, error);
+    }
+    // `channel`: what the device's configuration request carried (a change is written at once).
+    bool NoteDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds, std::string& error);
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error);
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error);
 
     // The device's own reviews among `submissionIds` (ReviewStorage::Verdicts).
     bool Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds, int64_t nowSeconds,
@@ -53,7 +60,8 @@ public:
 private:
     std::unique_ptr<ReviewStorage> storage_;
     std::mutex seenMutex_;
-    std::unordered_map<std::string, int64_t> seen_;  // device -> when this process last wrote it
+    // device -> when this process last wrote it, and the channel it wrote
+    std::unordered_map<std::string, std::pair<int64_t, std::string>> seen_;
 };
 
 // Lower-case hex SHA-256 of `text`.

@@ -102,7 +102,9 @@ const std::vector<SqliteMigration>& ReviewMigrations() {
                             " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                             " review_id TEXT NOT NULL, action TEXT NOT NULL, reason TEXT,"
                             " forfeit INTEGER NOT NULL DEFAULT 0, decided_by TEXT, decided_at INTEGER NOT NULL);"
-                            "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions(review_id, id);",
+                            "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions(review_id, id);"
+                            "ALTER TABLE devices ADD COLUMN channel TEXT;"
+                            "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews(paypal_account, device_id);",
                             error);
          }},
     };
@@ -250,31 +252,56 @@ public:
         return SqliteCount(r_, "SELECT COUNT(*) FROM reviews");
     }
 
-    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
+    bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t now,
+                      std::string& error) override {
         return group_.Run(
             [&](SqliteSession& s, std::string& why) {
                 SqlStatement st(wCache_.Get(s.db,
-                                            "INSERT INTO devices (device_id, first_seen, last_seen) VALUES (?1, ?2, ?2)"
-                                            " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen"));
+                                            "INSERT INTO devices (device_id, first_seen, last_seen, channel) VALUES (?1, ?2, ?2, ?3)"
+                                            " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen,"
+                                            " channel = excluded.channel"));
                 if (!st) return Failed(s.db, why);
                 st.Text(1, deviceId);
                 st.Int(2, now);
+                st.Text(3, channel);
                 return sqlite3_step(st.s) == SQLITE_DONE || Failed(s.db, why);
             },
             error);
     }
 
-    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) override {
         std::lock_guard<std::mutex> lock(readMutex_);
-        SqlStatement st(rCache_.Get(r_, "SELECT 1 FROM devices WHERE device_id = ?1"));
+        SqlStatement st(rCache_.Get(r_, "SELECT first_seen, COALESCE(channel, '') FROM devices WHERE device_id = ?1"));
         if (!st) {
             error = sqlite3_errmsg(r_);
             return std::nullopt;
         }
         st.Text(1, deviceId);
         int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        DeviceEntry d;
+        if (rc == SQLITE_ROW) {
+            d.known = true;
+            d.firstSeen = sqlite3_column_int64(st.s, 0);
+            d.channel = st.ColText(1);
+            return d;
+        }
+        if (rc == SQLITE_DONE) return d;
+        error = sqlite3_errmsg(r_);
+        return std::nullopt;
+    }
+
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT COUNT(DISTINCT device_id) FROM reviews"
+                                        " WHERE paypal_account = ?1 AND device_id <> ?2"));
+        if (!st) {
+            error = sqlite3_errmsg(r_);
+            return std::nullopt;
+        }
+        st.Text(1, account);
+        st.Text(2, deviceId);
+        if (sqlite3_step(st.s) == SQLITE_ROW) return sqlite3_column_int64(st.s, 0);
         error = sqlite3_errmsg(r_);
         return std::nullopt;
     }

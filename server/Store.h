@@ -88,6 +88,12 @@ struct ReviewDecision {
     int64_t at = 0;  // Unix seconds
 };
 
+struct DeviceEntry {
+    bool known = false;   // it asked for the configuration
+    std::string channel;  // what its latest configuration request carried
+    int64_t firstSeen = 0;
+};
+
 // What a device may learn of one of its own submissions.
 struct ReviewVerdict {
     std::string reviewId, submissionId, status, reason, paypalAccount, currency;
@@ -108,8 +114,23 @@ public:
     // `record.reviewId` is drawn by the store.
     virtual ReviewInsertResult Insert(ReviewRecord record) = 0;
     virtual int64_t Count() = 0;
-    virtual bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) = 0;
-    virtual std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) = 0;
+    // A device that asked for the configuration, with the channel its request carried (the latest).
+    virtual bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds,
+                              std::string& error) = 0;
+    // What the store knows of a device; none on a storage error.
+    virtual std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) = 0;
+    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+        return RecordDevice(deviceId, "", nowSeconds, error);
+    }
+    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) {
+        auto d = FindDevice(deviceId, error);
+        if (!d) return std::nullopt;
+        return d->known;
+    }
+    // How many other devices have asked for a cash-out to `account` (a payout account shared by
+    // devices is marked); none on a storage error.
+    virtual std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                         std::string& error) = 0;
     // A round trip to the store.
     virtual bool Ping(std::string& error) = 0;
     // The highest schema migration applied (0: the store holds no reviews yet).
