@@ -74,13 +74,16 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         r.flag = rec.flag;
         r.createdAt = rec.timestamp;
         r.amountCents = rec.amountCents;
+        r.itemValueCents = rec.itemValueCents;
         const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
         DeviceHistory h = history(r.deviceId, r.currency);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
         const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
 
         out << "review " << Shown(r.reviewId) << "  " << Shown(r.status) << "  " << UtcText(r.createdAt) << "\n";
-        out << "  amount " << Money(r.amountCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
+        // The amount to pay is what left the device's balance, not the balance itself.
+        out << "  amount " << Money(r.itemValueCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
+            << "  balance " << Money(r.amountCents)
             << "  mail " << MaskMailForOperator(r.email) << "  account " << MaskMailForOperator(r.paypalAccount) << "\n";
         out << "  device " << Shown(r.deviceId) << ": ";
         if (h.seen) {
@@ -95,13 +98,17 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         } else {
             out << "  earlier requests:";
             for (const ReviewRecord* e : earlier)
-                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->itemCurrency) << ", "
+                out << " " << Shown(e->reviewId) << " (" << Money(e->itemValueCents) << " " << Shown(e->itemCurrency) << ", "
                     << Shown(e->status) << ", " << UtcText(e->timestamp) << ")";
             out << "\n";
         }
         std::vector<std::string> marks;
         if (!r.flag.empty()) marks.push_back("stored: " + Shown(r.flag, 200));
         for (auto& m : ListingMarks(r, h, marginCents)) marks.push_back(m);
+        for (auto& m : DeviceMarks(r, h)) marks.push_back(m);
+        if (cur && r.itemValueCents > ToCents(cur->reviewLimit))
+            marks.push_back("amount to pay " + Money(r.itemValueCents) + " is above the review limit " +
+                            Money(ToCents(cur->reviewLimit)));
         if (marks.empty()) {
             out << "  mark: none\n";
         } else {
@@ -199,6 +206,17 @@ std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHisto
                         Money(ToCents(*h.lastTotal)) + " by more than " +
                         Money(static_cast<int64_t>(std::llround(marginCents))));
     }
+    return marks;
+}
+
+std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistory& h) {
+    std::vector<std::string> marks;
+    if (!h.seen) return marks;  // ListingMarks says so
+    constexpr int64_t kYoungSeconds = 3600;
+    if (r.createdAt - h.firstSeenMs / 1000 < kYoungSeconds)
+        marks.push_back("device first seen less than an hour before the request");
+    if (h.gameStarts < 3)
+        marks.push_back("only " + std::to_string(h.gameStarts) + " game start" + (h.gameStarts == 1 ? "" : "s"));
     return marks;
 }
 

@@ -28,6 +28,7 @@ struct DeviceHistory {
 struct OperatorReview {
     std::string reviewId, deviceId, email, paypalAccount, itemName, currency, status, flag;
     int64_t createdAt = 0, amountCents = 0;
+    int64_t itemValueCents = 0;  // what is paid: the item's value (the whole balance sent for "AllAmount")
 };
 
 // "a***@e***.com"; for anything that is not a mail only the first character stays.
@@ -37,6 +38,10 @@ std::string MaskMailForOperator(const std::string& mail);
 std::optional<double> ReportedTotal(const std::string& value, const std::string& currency);
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
+
+// What the listing marks about the device behind a request: younger than an hour at the request,
+// or fewer than three game starts (empty: nothing).
+std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistory& h);
 
 // Which page of the listing: --limit, --page, --state, --marked.
 struct ReviewListing {
