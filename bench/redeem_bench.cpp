@@ -137,7 +137,7 @@ BENCHMARK(BM_ServerConfigRequests)->UseRealTime()->Threads(1)->Threads(4)->MinTi
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    cash_screens::RegisterCashScreensLayer();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

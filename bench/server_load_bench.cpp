@@ -275,7 +275,7 @@ BENCHMARK(BM_Submissions)->ArgName("engine")->Arg(0)->Arg(1)->UseRealTime()->Thr
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    cash_screens::RegisterCashScreensLayer();
     // The clients stay off the server's core.
     cpu_set_t set;
     CPU_ZERO(&set);

@@ -25,7 +25,8 @@ function(puzzle_library target folder)
   puzzle_static_variants(private_static ${private})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(srcs)
-    add_library(${target}_objects OBJECT ${srcs})
+    puzzle_component_list(list_cpp ${target} ${srcs})
+    add_library(${target}_objects OBJECT ${srcs} ${list_cpp})
     target_include_directories(${target}_objects PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target}_objects PUBLIC ${public} ${private})
     if(PUZZLE_STATIC_LAYERS)
@@ -47,6 +48,7 @@ function(puzzle_library target folder)
     target_link_libraries(${target}_static INTERFACE ${public_static} ${private_static})
   endif()
   set_property(GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${target} ${public})
+  set_property(GLOBAL PROPERTY PUZZLE_LINKED_DEPS_${target} ${public} ${private})
 endfunction()
 
 # ---- The layer arrows ----
@@ -149,9 +151,36 @@ function(puzzle_umbrella target)
   set_property(GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${target} ${ARGN})
 endfunction()
 
-# puzzle_layers_reached(out libs...): every layer target named in `libs` or public below them.
-function(puzzle_layers_reached out)
-  set(todo ${ARGN})
+# puzzle_component_list(out target sources...): the layer's component list, generated at build
+# time from the REGISTER_COMPONENT entries of its sources (cmake/ComponentList.cmake), so a
+# component is named in one place. Defines RegisterLayerComponents_<target without puzzle_>(),
+# which the layer's register call runs.
+function(puzzle_component_list out target)
+  string(REGEX REPLACE "^puzzle_" "" name ${target})
+  set(dir ${CMAKE_BINARY_DIR}/components)
+  set(cpp ${dir}/${name}_components.cpp)
+  file(CONFIGURE OUTPUT ${dir}/${name}.sources CONTENT "${ARGN}")
+  add_custom_command(OUTPUT ${cpp} ${dir}/${name}.stamp
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${dir}/${name}.sources -DNAME=${name} -DOUT=${cpp}
+      -P ${CMAKE_SOURCE_DIR}/cmake/ComponentList.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${dir}/${name}.stamp
+    DEPENDS ${ARGN} ${dir}/${name}.sources ${CMAKE_SOURCE_DIR}/cmake/ComponentList.cmake
+    COMMENT "Component list of ${name}" VERBATIM)
+  set(${out} ${cpp} PARENT_SCOPE)
+endfunction()
+
+# puzzle_register_call(target header call): the register call of a layer (or part), run by a
+# program that links it. Each register call runs those of the layers it links first, so a
+# program runs only the calls of the layers it names.
+function(puzzle_register_call target header call)
+  set_property(GLOBAL PROPERTY PUZZLE_REGISTER_${target} "${header}|${call}")
+endfunction()
+
+# _puzzle_below(out lib): every layer target `lib` links, public or private, at any depth.
+function(_puzzle_below out lib)
+  get_property(todo GLOBAL PROPERTY PUZZLE_LINKED_DEPS_${lib})
+  get_property(more GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${lib})
+  list(APPEND todo ${more})
   set(seen)
   while(todo)
     list(POP_FRONT todo t)
@@ -159,23 +188,75 @@ function(puzzle_layers_reached out)
       continue()
     endif()
     list(APPEND seen ${t})
-    get_property(deps GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${t})
-    list(APPEND todo ${deps})
+    get_property(deps GLOBAL PROPERTY PUZZLE_LINKED_DEPS_${t})
+    get_property(more GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${t})
+    list(APPEND todo ${deps} ${more})
   endwhile()
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# puzzle_register_linked_layers(target libs...): `target` gets the register order of
-# app/RegisterLayers.h cut down to the layers it links (tests/support/LinkedLayers.cpp).
-function(puzzle_register_linked_layers target)
-  puzzle_layers_reached(layers ${ARGN})
-  set(defs PUZZLE_LAYERS_SELECTED=1)
-  foreach(l ${layers})
-    string(REGEX REPLACE "^puzzle_" "" l ${l})
-    list(APPEND defs PUZZLE_LAYER_${l}=1)
+# puzzle_register_calls_of(out libs...): the register calls of the top layers among `libs`. A lib
+# without a call (an umbrella, a part with nothing to register) is looked through; a layer that
+# another one with a call links is left out, since that call runs its call.
+function(puzzle_register_calls_of out)
+  set(todo ${ARGN})
+  set(seen)
+  set(with_call)
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT t MATCHES "^puzzle_" OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_property(call GLOBAL PROPERTY PUZZLE_REGISTER_${t})
+    if(call)
+      list(APPEND with_call ${t})
+    else()
+      get_property(deps GLOBAL PROPERTY PUZZLE_PUBLIC_DEPS_${t})
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(covered)
+  foreach(t ${with_call})
+    _puzzle_below(below ${t})
+    list(APPEND covered ${below})
   endforeach()
-  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/LinkedLayers.cpp)
-  target_compile_definitions(${target} PRIVATE ${defs})
+  set(calls)
+  foreach(t ${with_call})
+    if(NOT t IN_LIST covered)
+      get_property(call GLOBAL PROPERTY PUZZLE_REGISTER_${t})
+      list(APPEND calls "${call}")
+    endif()
+  endforeach()
+  set(${out} ${calls} PARENT_SCOPE)
+endfunction()
+
+# puzzle_register_linked_layers(target libs...): gives the test executable `target`
+# testsupport::RegisterLinkedLayers(), which runs the register calls of `libs`. Register calls
+# are declared at the end of configuring, so this is written then.
+function(puzzle_register_linked_layers target)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \${CMAKE_SOURCE_DIR} CALL _puzzle_write_linked_layers ${target} ${ARGN})")
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/components/${target}_register.cpp)
+endfunction()
+
+function(_puzzle_write_linked_layers target)
+  puzzle_register_calls_of(calls ${ARGN})
+  set(includes "")
+  set(body "")
+  foreach(c ${calls})
+    string(REPLACE "|" ";" c "${c}")
+    list(GET c 0 header)
+    list(GET c 1 call)
+    string(APPEND includes "#include \"${header}\"\n")
+    string(APPEND body "    ${call}();\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/components/${target}_register.cpp CONTENT
+"// Generated by cmake/Layers.cmake: the register calls of the layers ${target} names.
+${includes}#include \"support/TestEngine.h\"
+
+void testsupport::RegisterLinkedLayers() {
+${body}}
+" @ONLY)
 endfunction()
 
 # The end-to-end sources (E2E*.cpp, anything under an e2e/ folder) run the game binary; they build

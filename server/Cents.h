@@ -5,6 +5,7 @@
 // loses a cent on amounts with more digits.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace server {
 
@@ -13,5 +14,7 @@ std::optional<int64_t> AmountCents(double amount);
 // Whether `amountCents` is the cash total a device reported as `total` (a float's digits): within
 // half a cent of it, give or take what a float can hold of that total.
 bool MatchesReportedTotal(int64_t amountCents, double total);
+// "71.35", "0.05", "-1.20": every int64, the most negative included.
+std::string MoneyText(int64_t cents);
 
 }  // namespace server

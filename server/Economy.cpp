@@ -17,6 +17,8 @@ namespace server {
 namespace {
 
 using OJson = nlohmann::ordered_json;
+// The largest amount whole cents hold here (the cents rule refuses anything above it).
+constexpr double kLargestCentsAmount = 1e13;
 
 struct Checker {
     std::string error;
@@ -250,18 +252,19 @@ std::shared_ptr<const Economy> Economy::Parse(const std::string& text, std::stri
         }
         if (!ck.error.empty()) break;
         if (ec.items.empty()) ck.Warn(where, "no store items: nothing can be cashed out");
-        for (auto& i : ec.items) ec.reviewLimit = std::max(ec.reviewLimit, 2 * i.value);
+        // Both are compared in cents, which end at 1e13: a larger one would read as no cents at all.
+        for (auto& i : ec.items) ec.reviewLimit = std::min(kLargestCentsAmount, std::max(ec.reviewLimit, 2 * i.value));
         if (c.contains("review_limit")) {
             if (!ck.Number(c, "review_limit", where, ec.reviewLimit)) break;
-            if (ec.reviewLimit <= 0) {
-                ck.Fail(where, "\"review_limit\" must be above 0");
+            if (ec.reviewLimit <= 0 || ec.reviewLimit > kLargestCentsAmount) {
+                ck.Fail(where, "\"review_limit\" must be above 0 and at most 1e13");
                 break;
             }
         }
         if (c.contains("report_margin")) {
             if (!ck.Number(c, "report_margin", where, ec.reportMargin)) break;
-            if (ec.reportMargin < 0) {
-                ck.Fail(where, "\"report_margin\" must not be negative");
+            if (ec.reportMargin < 0 || ec.reportMargin > kLargestCentsAmount) {
+                ck.Fail(where, "\"report_margin\" must not be negative and at most 1e13");
                 break;
             }
         }

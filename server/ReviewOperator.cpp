@@ -36,13 +36,7 @@ std::string Shown(const std::string& text, size_t max = 64) {
     return out;
 }
 
-std::string Money(int64_t cents) {
-    char buf[48];
-    const int64_t a = cents < 0 ? -cents : cents;
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(a / 100),
-                  static_cast<long long>(a % 100));
-    return buf;
-}
+std::string Money(int64_t cents) { return MoneyText(cents); }
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);

@@ -43,6 +43,13 @@ public:
     }
     // `channel`: what the device's configuration request carried (a change is written at once).
     bool NoteDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds, std::string& error);
+    // True when NoteDevice would not write `deviceId` with `channel` at `nowSeconds` (this process
+    // noted it so within the hour). Memory only, never the store: the event loop asks it.
+    bool NotedRecently(const std::string& deviceId, int64_t nowSeconds) { return NotedRecently(deviceId, "", nowSeconds); }
+    bool NotedRecently(const std::string& deviceId, const std::string& channel, int64_t nowSeconds);
+    // How many devices are remembered at most (then all are forgotten and noted afresh), and now.
+    void SetRememberedDevices(size_t limit);
+    size_t RememberedDevices();
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
     std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error);
     std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
@@ -62,6 +69,7 @@ private:
     std::mutex seenMutex_;
     // device -> when this process last wrote it, and the channel it wrote
     std::unordered_map<std::string, std::pair<int64_t, std::string>> seen_;
+    size_t remembered_ = size_t{1} << 20;
 };
 
 // Lower-case hex SHA-256 of `text`.

@@ -14,10 +14,7 @@
 #include "RedeemServer.h"
 #include "ReviewOperator.h"
 
-// The server links the platform's network part only.
-#define PUZZLE_LAYERS_SELECTED 1
-#define PUZZLE_LAYER_platform_net 1
-#include "app/RegisterLayers.h"
+#include "platform/net/NetLayer.h"
 
 namespace {
 
@@ -81,7 +78,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    engine::RegisterNetLayer();  // the one layer the server links
     server::ServerOptions o;
     bool dumpLogs = false;
     std::string event;

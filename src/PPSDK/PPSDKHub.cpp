@@ -31,13 +31,6 @@ const PPSDKHub::GameHooks& Hooks() {
 PPSDKHub& PPSDKHub::Instance() {
     auto& slot = Slot();
     if (!slot) {
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            // The players registered their listeners with this engine's adapter: a restarted
-            // engine (tests) gets a fresh hub.
-            engine::Engine::AddShutdownHook([] { Slot().reset(); });
-        }
         slot.reset(new PPSDKHub());
         slot->Load();
         slot->Init();
@@ -46,6 +39,12 @@ PPSDKHub& PPSDKHub::Instance() {
 }
 
 bool PPSDKHub::Exists() { return static_cast<bool>(Slot()); }
+
+void PPSDKHub::InstallReset() {
+    // The players registered their listeners with this engine's adapter: a restarted engine
+    // (tests) gets a fresh hub.
+    engine::Engine::AddShutdownHook([] { Slot().reset(); });
+}
 
 PPSDKHub::PPSDKHub() = default;
 

@@ -38,6 +38,8 @@ public:
     // Built on first use; dropped when the engine shuts down (tests), rebuilt on the next use.
     static PPSDKHub& Instance();
     static bool Exists();
+    // Drops the hub when the engine shuts down; installed by the facade's register call.
+    static void InstallReset();
 
     // The facade's status, or the redeem SDK's when no facade is installed.
     KovNS::KovStatus CurStatus() const;

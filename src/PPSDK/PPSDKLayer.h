@@ -1,7 +1,7 @@
 #pragma once
 namespace PPSDK {
-// Registers the facade's component types (PlayADs, ADEvent, CheckSDK), connects the two SDKs
-// (the redeem SDK's analytics go to the ad SDK's event log) and installs the boot step that
-// starts the hub. Idempotent; call after the services' and both SDKs' calls.
+// Runs the game's and both SDKs' register calls, then registers the facade's component types,
+// connects the two SDKs (the redeem SDK's analytics go to the ad SDK's event log), installs the
+// boot step that starts the hub and the game's cash port. Idempotent.
 void RegisterPPSDKLayer();
 }  // namespace PPSDK

@@ -29,8 +29,12 @@ namespace {
 
 using Clock = std::chrono::system_clock;
 
-// Year 3000 in milliseconds: anything later is not a clock reading.
-constexpr int64_t kMaxMillis = 32503680000000;
+// Year 3000 in milliseconds: anything later is not a clock reading. The clock itself ends earlier
+// where its ticks are finer (2262 in nanoseconds): a reading past its last millisecond (less one,
+// for the fraction) would not fit it.
+constexpr int64_t kMaxMillis =
+    std::min<int64_t>(32503680000000,
+                      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count() - 1);
 
 Clock::time_point FromMillis(int64_t whole, int64_t micros) {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(whole) +

@@ -4,25 +4,28 @@
 #include "PPSDK/GameCashPort.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPSDKLayer.h"
+#include "ad_sdk/front/AdSdkLayer.h"
 #include "ad_sdk/front/LumenSDK.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "framework/boot/FrameworkSeams.h"
+#include "game/GameLayer.h"
 #include "game/data/DataManager.h"
 #include "platform/core/Registry.h"
 #include "redeem_sdk/KovAnalytics.h"
 #include "redeem_sdk/KovBase.h"
+#include "redeem_sdk/RedeemSdkLayer.h"
 
-DECLARE_COMPONENT_REGISTRATION(PlayADs);
-DECLARE_COMPONENT_REGISTRATION(ADEvent);
-DECLARE_COMPONENT_REGISTRATION(CheckSDK);
+DECLARE_LAYER_COMPONENTS(PPSDK);
 
 namespace PPSDK {
 
 void RegisterPPSDKLayer() {
     static const bool done = [] {
-        RegisterComponent_PlayADs();
-        RegisterComponent_ADEvent();
-        RegisterComponent_CheckSDK();
+        RegisterGameLayer();  // runs the services' call too
+        KovNS::RegisterRedeemSdkLayer();
+        LumenSDKNS::RegisterAdSdkLayer();
+        RegisterLayerComponents_PPSDK();
+        PPSDKHub::InstallReset();
         KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
             LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
         });

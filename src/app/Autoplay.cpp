@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -11,7 +12,7 @@
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayNavigation.h"
 #include "app/AutoplayRun.h"
-#include "cash_screens/BoxReward_P.h"
+#include "cash_screens/rewards/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Application.h"
@@ -34,7 +35,13 @@ public:
         // request is out, frames there pass at a player's pace, or game time would outrun them.
         if (engine::SceneManager::ActiveSceneName() == "PPLoading" && engine::Http::InFlight() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        stuckTime_ += engine::Time::unscaledDeltaTime();
+        // Waiting on the wall clock (a request out, a video loading), the wall clock is what
+        // counts: game time at a fixed step would run out long before any network time-out.
+        const auto now = std::chrono::steady_clock::now();
+        const double wall = lastFrame_ ? std::chrono::duration<double>(now - *lastFrame_).count() : 0;
+        lastFrame_ = now;
+        stuckTime_ += run_.waitedRealTime ? wall : engine::Time::unscaledDeltaTime();
+        run_.waitedRealTime = false;
         board_.CountJoins();
         const std::string print = Fingerprint();
         if (print != lastPrint_) {
@@ -43,7 +50,7 @@ public:
         }
         if (stuckTime_ > config.stuckSeconds) {
             engine::Log::Error("autoplay: stuck for " + std::to_string(static_cast<int>(config.stuckSeconds)) +
-                               " s of game time at [" + print + "]");
+                               " s at [" + print + "]");
             engine::Application::Quit(3);
             return;
         }
@@ -92,6 +99,7 @@ private:
     CashOutPlayer cashOut_{run_, hand_};
     BoardPlayer board_{config, run_, hand_, nav_};
     double stuckTime_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
     std::string lastPrint_;
 };
 

@@ -11,7 +11,8 @@ struct Config {
     // Stop (exit 0) once this many finished pictures were left through "next" and the following
     // board is built; 0 = play on.
     int64_t levels = 0;
-    // Game time without visible progress after which the run gives up (exit 3).
+    // Time without visible progress after which the run gives up (exit 3): game time, or wall
+    // time while the player waits on the wall clock.
     double stuckSeconds = 120;
 };
 

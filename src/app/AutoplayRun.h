@@ -29,10 +29,14 @@ struct Run {
     }
     // Waits on something that comes on the wall clock (a video the network loads): frames at a
     // fixed step would otherwise spin through any frame budget while it loads.
+    // Such a wait also counts against the stuck limit in wall-clock seconds, as the time-outs
+    // of what it waits on do.
     void WaitRealTime(const std::string& on) {
         Wait(on);
+        waitedRealTime = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    bool waitedRealTime = false;  // the last frame waited on the wall clock
 };
 
 }  // namespace autoplay

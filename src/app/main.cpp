@@ -3,6 +3,7 @@
 // Options live in one table (kOptions below): a name, an optional value placeholder, a help text
 // and a handler that stores the value in RunOptions. Adding an option is one table row (and, if it
 // needs one, a RunOptions field). "--name value" and "--name=value" are both accepted.
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -13,17 +14,20 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "app/RegisterLayers.h"
+#include "cash_screens/CashScreensLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
+#include "platform/core/Owner.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
@@ -51,7 +55,12 @@ struct RunOptions {
     std::optional<double> windowScale;  // frame size as a fraction of 1080 x 1920
     std::string showTemplate;           // show this template alone instead of a scene
     std::optional<std::string> param;   // the shown template's Init parameter
+    std::vector<std::string> untilLog;  // the run ends once every text has been logged
+    std::optional<double> wallLimit;    // wall-clock seconds before the run is cut off
 };
+
+// Exit code of a run that ended before the log lines it waited on, or on its wall limit.
+constexpr int kRunCutShort = 3;
 
 // Network options are handed to the network settings as they are read.
 std::string NetOption(const char* name, const std::string& v) {
@@ -105,6 +114,16 @@ std::string ParseSeconds(const std::string& v, double& out) {
     return {};
 }
 
+std::string ParseWallSeconds(const std::string& v, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    double d = std::strtod(v.c_str(), &end);
+    if (v.empty() || errno != 0 || end != v.c_str() + v.size() || !std::isfinite(d) || d <= 0)
+        return "expects seconds > 0";
+    out = d;
+    return {};
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> kOptions = {
         {"--help", "", "list the options and exit",
@@ -119,6 +138,21 @@ const std::vector<Option>& Options() {
          }},
         {"--frames", "N", "stop after N frames (0: run until the game quits)",
          [](RunOptions& o, const std::string& v) { return ParseCount(v, o.frames); }},
+        {"--until-log", "TEXT",
+         "end the run (exit 0) after the frame in which a line containing TEXT was logged; repeatable: "
+         "all of them, in any order; a run that ends before exits 3",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a text");
+             o.untilLog.push_back(v);
+             return std::string();
+         }},
+        {"--wall-limit", "S", "end the run with exit code 3 after S seconds of wall-clock time (a cap for test runs)",
+         [](RunOptions& o, const std::string& v) {
+             double d = 0;
+             std::string err = ParseWallSeconds(v, d);
+             if (err.empty()) o.wallLimit = d;
+             return err;
+         }},
         {"--fixed-dt", "S", "advance every frame by S seconds (headless default 1/60; window: real time)",
          [](RunOptions& o, const std::string& v) {
              double d = 0;
@@ -279,6 +313,84 @@ std::optional<int> ParseArgs(int argc, char** argv, RunOptions& o) {
     return std::nullopt;
 }
 
+// --until-log and --wall-limit: a log listener strikes off the awaited texts (on whichever thread
+// logs them) and a late hook ends the run on the main thread, at a frame's end.
+class RunEnd {
+public:
+    RunEnd(std::vector<std::string> texts, std::optional<double> wallLimit)
+        : state_(std::make_shared<State>()), wallLimit_(wallLimit), started_(std::chrono::steady_clock::now()) {
+        state_->waiting = std::move(texts);
+        awaits_ = !state_->waiting.empty();
+        state_->allSeen = !awaits_;
+        if (awaits_)
+            listener_ = engine::Log::AddListener([state = state_](engine::LogLevel, const std::string& line) {
+                std::lock_guard<std::mutex> lock(state->m);
+                std::erase_if(state->waiting, [&](const std::string& t) { return line.find(t) != std::string::npos; });
+                if (state->waiting.empty()) state->allSeen = true;
+            });
+    }
+    ~RunEnd() {
+        if (listener_ >= 0) engine::Log::RemoveListener(listener_);
+    }
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+
+    bool active() const { return awaits_ || wallLimit_.has_value(); }
+    // The frame hook's owner: the hook goes with this object.
+    engine::Owner owner() const { return engine::Owner(token_); }
+
+    // Once per frame, after the frame's program phases.
+    void Check() {
+        if (ended_) return;
+        if (awaits_ && state_->allSeen) {
+            ended_ = true;
+            engine::Log::Info("puzzle: every --until-log text was logged by frame " + Where());
+            engine::Application::Quit(0);
+        } else if (wallLimit_ && std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() >
+                                     *wallLimit_) {
+            ended_ = true;
+            engine::Log::Error("puzzle: wall limit of " + Seconds(*wallLimit_) + " s reached at frame " + Where());
+            engine::Application::Quit(kRunCutShort);
+        }
+    }
+
+    // The exit code once the frames stopped: a run that ended before its texts were logged failed.
+    int Finish(int code) {
+        if (!awaits_ || state_->allSeen) return code;
+        std::string missing;
+        {
+            std::lock_guard<std::mutex> lock(state_->m);
+            for (const std::string& t : state_->waiting) missing += " \"" + t + "\"";
+        }
+        engine::Log::Error("puzzle: the run ended at frame " + Where() + " before these were logged:" + missing);
+        return code != 0 ? code : kRunCutShort;
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        std::vector<std::string> waiting;
+        std::atomic<bool> allSeen{false};
+    };
+    static std::string Seconds(double s) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", s);
+        return buf;
+    }
+    static std::string Where() {
+        return std::to_string(engine::Time::frameCount()) + " (game time " + Seconds(engine::Time::unscaledTime()) +
+               " s)";
+    }
+
+    std::shared_ptr<State> state_;
+    std::shared_ptr<char> token_ = std::make_shared<char>();
+    std::optional<double> wallLimit_;
+    std::chrono::steady_clock::time_point started_;
+    bool awaits_ = false;
+    bool ended_ = false;
+    int listener_ = -1;
+};
+
 // On stdout for the player, and into the log file without a second copy on stderr.
 void PrintFrameStats() {
     const bool wasQuiet = engine::Log::quiet();
@@ -294,13 +406,16 @@ void PrintFrameStats() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterLayers();
+    // The top layer: its register call runs those of every layer below it.
+    cash_screens::RegisterCashScreensLayer();
     RunOptions o;
     if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
     if (o.help) {
         PrintHelp(std::cout);
         return 0;
     }
+    // From here on every line counts for --until-log, and the wall limit's clock runs.
+    RunEnd runEnd(o.untilLog, o.wallLimit);
 
     if (!o.logFile.empty() && !engine::Log::SetFile(o.logFile)) {
         std::cerr << "puzzle: cannot open log file " << o.logFile << "\n";
@@ -366,7 +481,8 @@ int main(int argc, char** argv) {
         engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
     }
     engine::FrameStats::Enable(o.frameStats);
-    int code = engine::Engine::Run(o.frames, dt);
+    if (runEnd.active()) engine::Engine::AddLateHook(runEnd.owner(), [&runEnd] { runEnd.Check(); });
+    int code = runEnd.Finish(engine::Engine::Run(o.frames, dt));
     if (o.frameStats) PrintFrameStats();
     engine::Display::Shutdown();
     engine::Engine::Shutdown();

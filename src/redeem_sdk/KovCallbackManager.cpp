@@ -1,5 +1,6 @@
 #include "redeem_sdk/KovCallbackManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,6 +31,20 @@ constexpr size_t kLogLimit = 2000;
 constexpr const char* kPendingPrefix = "KOVP_pending_";
 // Float totals and exact totals differ by rounding only.
 constexpr double kCoverSlack = 1e-9;
+// A review id is kept in a comma-separated list and shown on screen: the server's own form only.
+constexpr size_t kReviewIdLimit = 64;
+// Acceptance times are seconds since 1970 within the calendar (up to 9999-12-31T23:59:59Z), so
+// their milliseconds and ticks fit an int64.
+constexpr int64_t kLatestAcceptance = 253402300799;
+
+bool WellFormedReviewId(const std::string& id) {
+    if (id.empty() || id.size() > kReviewIdLimit) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+bool AcceptanceTimeInRange(int64_t seconds) { return seconds >= 0 && seconds <= kLatestAcceptance; }
 
 // The whole cents an amount leaves the device with; 0 when it is no amount.
 int64_t CentsOf(double amount) { return ToCents(amount).value_or(0); }
@@ -271,18 +286,29 @@ std::optional<SettledCashOut> KovCallbackManager::GetSettled(const std::string& 
     str("reviewId", o.reviewId);
     str("message", o.message);
     if (auto a = j.find("accepted"); a != j.end() && a->is_boolean()) o.accepted = a->get<bool>();
-    if (auto t = j.find("timestamp"); t != j.end() && t->is_number_integer()) o.timestamp = t->get<int64_t>();
+    if (auto t = j.find("timestamp"); t != j.end() && t->is_number_integer()) {
+        if (t->is_number_unsigned() ? t->get<uint64_t>() > static_cast<uint64_t>(kLatestAcceptance)
+                                    : !AcceptanceTimeInRange(t->get<int64_t>())) {
+            engine::Log::Warning("kov: the last answer of " + currency + " has a time out of range; it cannot be read");
+            return std::nullopt;
+        }
+        o.timestamp = t->get<int64_t>();
+    }
     if (o.submissionId.empty()) return std::nullopt;
     return o;
 }
 
-bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp) {
+std::string KovCallbackManager::Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp) {
     KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
-    return engine::Settings::Transaction([&] {
+    bool reused = false;
+    const bool stored = engine::Settings::Transaction([&] {
         std::string ids = KovStore::GetString(KovAchievementManager::REVIEW_ID, "");
+        // Another request's review (or this one's, booked already): nothing of this one is known.
         if (HasReviewId(ids, reviewId)) {
-            engine::Log::Warning("kov: review " + reviewId + " was booked before; not taken again");
-        } else if (am) {
+            reused = true;
+            return false;
+        }
+        if (am) {
             // Whole cents, also for a record stored before amounts were formed in cents.
             const int64_t cents = CentsOf(p.exactValue);
             const double amount = CentsToAmount(cents);
@@ -305,6 +331,8 @@ bool KovCallbackManager::Book(const PendingCashOut& p, const std::string& review
         StoreSettled(p.currency, SettledCashOut{p.submissionId, true, reviewId, timestamp, ""});
         return true;
     });
+    if (reused) return "review " + reviewId + " was booked before";
+    return stored ? std::string() : std::string("the acceptance could not be stored");
 }
 
 ReviewAnswer KovCallbackManager::ReadAnswer(const PendingCashOut& p, const std::optional<std::string>& text) {
@@ -321,18 +349,27 @@ ReviewAnswer KovCallbackManager::ReadAnswer(const PendingCashOut& p, const std::
         auto ts = data->find("timestamp");
         if (id == data->end() || !id->is_string() || id->get_ref<const std::string&>().empty())
             return unknown("answer has no reviewId");
+        if (!WellFormedReviewId(id->get_ref<const std::string&>()))
+            return unknown("answer has a malformed reviewId (" + std::to_string(id->get_ref<const std::string&>().size()) +
+                           " characters, letters, digits, '-' and '_' only, at most 64)");
         if (ts == data->end() || !ts->is_number_integer()) return unknown("answer has no integer timestamp");
-        // An answer that names another request is not ours to book.
+        if (ts->is_number_unsigned() ? ts->get<uint64_t>() > static_cast<uint64_t>(kLatestAcceptance)
+                                     : !AcceptanceTimeInRange(ts->get<int64_t>()))
+            return unknown("answer has a timestamp out of range");
+        // Only an answer that names this very request, its amount and currency is ours to book.
         auto sid = data->find("submissionId");
-        if (sid != data->end() && (!sid->is_string() || sid->get_ref<const std::string&>() != p.submissionId))
+        if (sid == data->end()) return unknown("answer names no submission");
+        if (!sid->is_string() || sid->get_ref<const std::string&>() != p.submissionId)
             return unknown("answer is for another submission");
         auto cur = data->find("currency");
-        if (cur != data->end() && (!cur->is_string() || cur->get_ref<const std::string&>() != p.currency))
+        if (cur == data->end()) return unknown("answer names no currency");
+        if (!cur->is_string() || cur->get_ref<const std::string&>() != p.currency)
             return unknown("answer is for another currency");
         // The server keeps the amount in the same whole cents.
         auto amount = data->find("amount");
-        if (amount != data->end() &&
-            (!amount->is_number() || ToCents(amount->get<double>()) != ToCents(p.exactValue)))
+        if (amount == data->end()) return unknown("answer names no amount");
+        const auto sent = ToCents(p.exactValue);
+        if (!amount->is_number() || !sent || ToCents(amount->get<double>()) != sent)
             return unknown("answer is for another amount");
         return ReviewAnswer{ReviewAnswer::Kind::Accepted, id->get<std::string>(), ts->get<int64_t>(), ""};
     }
@@ -346,7 +383,7 @@ void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optiona
     const ReviewAnswer answer = ReadAnswer(p, text);
     if (answer.kind == ReviewAnswer::Kind::Unknown) return Unknown(p, answer.text, cb);
     if (answer.kind == ReviewAnswer::Kind::Accepted) {
-        if (!Book(p, answer.reviewId, answer.timestamp)) return Unknown(p, "the acceptance could not be stored", cb);
+        if (const std::string why = Book(p, answer.reviewId, answer.timestamp); !why.empty()) return Unknown(p, why, cb);
         if (cb.success) cb.success(answer.reviewId, answer.timestamp);
         return;
     }

@@ -5,13 +5,15 @@
 // sent, before it is sent (the pending record of its currency). Its outcome is one of three:
 // The amount is formed once, in whole cents of the exact total (ToCents): that is what the body
 // carries, what the server stores and what an acceptance takes off.
-// - accepted (a well-formed success answer for this submission): the amount leaves the balance,
-//   the review id is recorded and the pending record removed, all in one synced transaction;
+// - accepted (a well-formed success answer naming this submission, its amount and currency, with
+//   a review id of letters, digits, '-' and '_' (at most 64) not booked before and a time within
+//   the calendar): the amount leaves the balance, the review id is recorded and the pending
+//   record removed, all in one synced transaction;
 // - refused (a well-formed isSuccess:false): the pending record is removed, nothing leaves;
-// - unknown (no answer, time-out, HTTP error, an unreadable answer or one for another request,
-//   the process ended): the pending record stays, no other cash-out of that currency starts, and
-//   the stored body is sent again at the next start and every `resendSeconds` until a definite
-//   answer comes. The caller hears REVIEW_UNKNOWN.
+// - unknown (no answer, time-out, HTTP error, an unreadable answer, one for another request or
+//   with a review id booked before, the process ended): the pending record stays, no other
+//   cash-out of that currency starts, and the stored body is sent again at the next start and
+//   every `resendSeconds` until a definite answer comes. The caller hears REVIEW_UNKNOWN.
 // Each call answers its caller exactly once; what a later resend settles is read from the
 // pending state (GetPending).
 #include <cstdint>
@@ -79,7 +81,8 @@ private:
     void Send(const PendingCashOut& p, std::shared_ptr<Callbacks> cb);
     void ApplyAnswer(const PendingCashOut& p, const std::optional<std::string>& text, const Callbacks& cb);
     void Unknown(const PendingCashOut& p, const std::string& why, const Callbacks& cb);
-    bool Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp);
+    // Empty when booked; otherwise why not (the request stays pending).
+    std::string Book(const PendingCashOut& p, const std::string& reviewId, int64_t timestamp);
 
     std::set<std::string> inFlight_;  // currencies whose request is on its way
     double sinceResend_ = 0;

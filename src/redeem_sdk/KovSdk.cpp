@@ -10,6 +10,7 @@
 #include "platform/net/NetConfig.h"
 #include "redeem_sdk/KovApi.h"
 #include "redeem_sdk/KovBase.h"
+#include "redeem_sdk/RedeemSdkLayer.h"
 
 namespace KovNS {
 
@@ -22,19 +23,16 @@ engine::Ref<KovSdk>& Instance() {
     return instance;
 }
 
-// The process-wide state goes with the engine's objects when the engine shuts down (tests).
-void InstallShutdownReset() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+}  // namespace
+
+void InstallKovSdkReset() {
+    // The process-wide state goes with the engine's objects when the engine shuts down (tests).
     engine::Engine::AddShutdownHook([] {
         KovSdk::kovStatus = KovStatus::NOT_INIT;
         Instance() = nullptr;
         KovApi::ResetCallbacks();
     });
 }
-
-}  // namespace
 
 std::string KovSdk::RULE_URL() { return engine::NetConfig::RedeemUrl() + "/mulitConfigV2"; }
 std::string KovSdk::CASH_URL() { return engine::NetConfig::RedeemUrl() + "/submitV2"; }
@@ -44,7 +42,6 @@ const std::string& KovSdk::AES_SECRET() { return engine::NetConfig::WireKey(); }
 KovSdk* KovSdk::GetInstance() { return Instance().get(); }
 
 void KovSdk::Awake() {
-    InstallShutdownReset();
     if (Instance()) {
         KovBase::Log("object exists!");
         engine::GameObject::Destroy(gameObject());

@@ -1,14 +1,25 @@
 #include "redeem_sdk/RedeemSdkLayer.h"
 
+#include "platform/audio/AudioLayer.h"
 #include "platform/core/Registry.h"
+#include "platform/fx/FxLayer.h"
+#include "platform/net/NetLayer.h"
+#include "platform/ui/runtime/UiLayer.h"
+#include "platform/vendor/VendorLayer.h"
 
-DECLARE_COMPONENT_REGISTRATION(KovSdk);
+DECLARE_LAYER_COMPONENTS(redeem_sdk);
 
 namespace KovNS {
 
 void RegisterRedeemSdkLayer() {
     static const bool done = [] {
-        RegisterComponent_KovSdk();
+        engine::RegisterNetLayer();
+        engine::RegisterUiLayer();
+        engine::RegisterAudioLayer();
+        engine::RegisterFxLayer();
+        engine::RegisterVendorLayer();
+        RegisterLayerComponents_redeem_sdk();
+        InstallKovSdkReset();
         return true;
     }();
     (void)done;

@@ -1,5 +1,9 @@
 #pragma once
 namespace KovNS {
-// Registers the redeem SDK's component type (KovSdk). Idempotent; needs only the platform's calls.
+// Runs the platform parts' register calls, then registers the redeem SDK's component type (KovSdk)
+// and installs its shutdown reset. Idempotent.
 void RegisterRedeemSdkLayer();
+
+// Part of it, defined beside the state it resets.
+void InstallKovSdkReset();
 }  // namespace KovNS

@@ -1,18 +1,14 @@
 #include "services/ServicesLayer.h"
 
+#include "framework/boot/FrameworkLayer.h"
 #include "platform/core/Registry.h"
 
-DECLARE_COMPONENT_REGISTRATION(Alert);
-DECLARE_COMPONENT_REGISTRATION(ClickMusic);
-DECLARE_COMPONENT_REGISTRATION(AudioManager);
-DECLARE_COMPONENT_REGISTRATION(UIMonoBehaviour);
+DECLARE_LAYER_COMPONENTS(services);
 
 void RegisterServicesLayer() {
     static const bool done = [] {
-        RegisterComponent_Alert();
-        RegisterComponent_ClickMusic();
-        RegisterComponent_AudioManager();
-        RegisterComponent_UIMonoBehaviour();
+        Vorelle::RegisterFrameworkLayer();
+        RegisterLayerComponents_services();
         // The seams in GI's boot order.
         InstallUIManagerHooks();
         InstallAssetsManagerHooks();

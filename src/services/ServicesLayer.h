@@ -1,8 +1,7 @@
 #pragma once
-// Registers the services' component types (Alert, ClickMusic, AudioManager, UIMonoBehaviour),
-// installs their framework seams (GI's managers, the panel canvas hooks), the screen shake, the
-// back button and
-// the services' shutdown resets. Idempotent; call after the framework's call.
+// Runs the framework's register call, then registers the services' component types, installs
+// their framework seams (GI's managers, the panel canvas hooks), the screen shake, the back
+// button and the services' shutdown resets. Idempotent.
 void RegisterServicesLayer();
 
 // Parts of it, defined beside what they install.

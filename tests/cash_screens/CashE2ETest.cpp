@@ -79,8 +79,10 @@ TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
     const std::string dbFile = db / "server.sqlite3";
     testsupport::ServerProcess server({"--db", dbFile});
 
-    const GameRun run = RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server",
-                                 server.url(), "--autoplay", "--autoplay-levels", "1"});
+    // The run ends after its picture (--autoplay-levels); the wall cap only stops a run gone wrong.
+    const GameRun run = testsupport::RunGameUntil({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667",
+                                                   "--server", server.url(), "--autoplay", "--autoplay-levels", "1"},
+                                                  {});
     ASSERT_TRUE(run.exitedWith(0)) << run.output.substr(run.output.size() > 20000 ? run.output.size() - 20000 : 0);
     EXPECT_TRUE(run.has("PPLoadingPanel: the cash layer is open"));
     // The board's PayPal cells: the first reward of the device, then the everyday one.
@@ -105,12 +107,20 @@ TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
         EXPECT_NEAR(StoredNumber(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
     }
 
-    // The next start reports the stored achievements to the log service.
-    const GameRun again = RunGame({"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server",
-                                   server.url(), "--frames", "3000"});
-    ASSERT_TRUE(again.exitedWith(0)) << again.output;
-    const GameRun dump = DumpLogs(dbFile);
-    EXPECT_NEAR(ReportedTotal(dump.output, "KOV_cash_amount_coin"), storedCoin, 0.005) << dump.output.substr(0, 4000);
+    // The next start reports the stored achievements to the log service: it runs until the
+    // server has stored that record.
+    const size_t recordsBefore = testsupport::CountOf(DumpLogs(dbFile).output, "\n");
+    double reported = NAN;
+    const testsupport::RunWhile again = testsupport::RunGameUntilTrue(
+        {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server.url()}, [&] {
+            const std::string dump = DumpLogs(dbFile).output;
+            if (testsupport::CountOf(dump, "\n") <= recordsBefore) return false;
+            reported = ReportedTotal(dump, "KOV_cash_amount_coin");
+            return !std::isnan(reported);
+        });
+    ASSERT_TRUE(again.reached) << "no kov_status record reached the server\n" << again.run.output;
+    EXPECT_FALSE(again.run.has("[Error]")) << again.run.output;
+    EXPECT_NEAR(reported, storedCoin, 0.005) << DumpLogs(dbFile).output.substr(0, 4000);
 }
 
 }  // namespace

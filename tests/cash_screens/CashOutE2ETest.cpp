@@ -62,19 +62,21 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
     }
-    std::vector<std::string> Game(int frames) const {
-        return {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--frames", std::to_string(frames)};
+    // The runs wait on the server in real time: each ends by itself or on the log line it needs,
+    // under a wall-clock cap.
+    std::vector<std::string> Game() const {
+        return {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667"};
     }
     GameRun Play(const std::string& url, int pictures) {
-        auto args = Game(120000);
+        auto args = Game();
         args.insert(args.end(), {"--autoplay", "--autoplay-levels", std::to_string(pictures), "--server", url});
-        return RunGame(args);
+        return testsupport::RunGameUntil(args, {});
     }
-    GameRun Show(const std::string& path, std::vector<std::string> extra, int frames = 4000) {
-        auto args = Game(frames);
+    GameRun Show(const std::string& path, std::vector<std::string> extra, const std::string& until) {
+        auto args = Game();
         args.insert(args.end(), {"--autoplay", "--show-template", path});
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunGame(args);
+        return testsupport::RunGameUntil(args, {{until}});
     }
     std::string Settings() const { return RunGame({"--data-dir", data.path(), "--print-settings"}).output; }
     std::string Reviews(const std::string& db) const {
@@ -99,8 +101,8 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
 
     // The next start: the wallet countdown sees the balance at the target and prompts. The run
     // ends once the review was read, before any more play adds to the balance.
-    auto args = Game(120000);
-    args.insert(args.end(), {"--autoplay", "--server", server.url()});
+    auto args = Game();
+    args.insert(args.end(), {"--autoplay", "--server", server.url(), "--wall-limit", "120"});
     const GameRun cashOut = RunGame(args, "autoplay: press close the review panel", 1);
     EXPECT_TRUE(cashOut.has("autoplay: press cash out (no mail bound yet)")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("autoplay: press bind the mail")) << cashOut.output;
@@ -146,7 +148,8 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
 
     // A second submit while the request is pending (the panel opened by hand) opens the review
     // and sends nothing.
-    const GameRun again = Show("PPPrefabs/PPCashOut", {"--server", server.url()});
+    const GameRun again =
+        Show("PPPrefabs/PPCashOut", {"--server", server.url()}, "autoplay: the review panel went from");
     ASSERT_TRUE(again.exitedWith(0)) << again.output;
     EXPECT_TRUE(again.has("autoplay: press cash out")) << again.output;
     EXPECT_FALSE(again.has("sent for review")) << again.output;
@@ -161,7 +164,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     const GameRun later = Show("PPPrefabs/PPReviewProgress",
                                {"--redeem-url", server.url(), "--log-url", server.url(), "--time-url",
                                 "http://127.0.0.1:1", "--utc-start", UtcIn(std::chrono::hours(73))},
-                               1500);
+                               "autoplay: the review panel went from \"review completed\" to \"review completed\"");
     ASSERT_TRUE(later.exitedWith(0)) << later.output;
     EXPECT_TRUE(later.has("autoplay: the review panel went from \"review completed\" to \"review completed\""))
         << later.output;
@@ -188,7 +191,8 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
 
     // Out of reach for the server, the target is also out of reach for the prompt: the panel is
     // opened by hand.
-    const GameRun cashOut = Show("PPPrefabs/PPCashOut", {"--server", server.url()});
+    const GameRun cashOut =
+        Show("PPPrefabs/PPCashOut", {"--server", server.url()}, "autoplay: press close the cash-out panel");
     ASSERT_TRUE(cashOut.exitedWith(0)) << cashOut.output;
     EXPECT_TRUE(cashOut.has("refused (-1): review is not pass right now.price not reached")) << cashOut.output;
     EXPECT_TRUE(cashOut.has("autoplay: press close the cash-out panel")) << cashOut.output;

@@ -1,20 +1,21 @@
 // The cash-out screens: the review countdown, the condition rows, the mail binding, the address
 // form and what a submission's three outcomes leave in the store and on screen.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "CashOutFixture.h"
-#include "cash_screens/AddressItem_P.h"
-#include "cash_screens/AddressPanelCtr_P.h"
-#include "cash_screens/CashOutFlow.h"
-#include "cash_screens/CashOut_P.h"
-#include "cash_screens/CashSuccess_P.h"
-#include "cash_screens/Cash_P.h"
-#include "cash_screens/Cond_p.h"
-#include "cash_screens/Mail_P.h"
-#include "cash_screens/PPTipCash.h"
-#include "cash_screens/ReviewPro_P.h"
+#include "cash_screens/cashout/AddressItem_P.h"
+#include "cash_screens/cashout/AddressPanelCtr_P.h"
+#include "cash_screens/cashout/CashOutFlow.h"
+#include "cash_screens/cashout/CashOut_P.h"
+#include "cash_screens/cashout/CashSuccess_P.h"
+#include "cash_screens/cashout/Cash_P.h"
+#include "cash_screens/cashout/Cond_p.h"
+#include "cash_screens/cashout/Mail_P.h"
+#include "cash_screens/wallet/PPTipCash.h"
+#include "cash_screens/cashout/ReviewPro_P.h"
 #include "platform/core/UtcDateTime.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Slider.h"
@@ -91,6 +92,9 @@ TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
         {71 * 3600 + 59 * 60 + 30, "review completed within 00:00:30", false},
         {72 * 3600, "review completed", true},
         {73 * 3600, "review completed", true},
+        // 2^31 s away: long over, or (a start after now) counted from now.
+        {int64_t{1} << 31, "review completed", true},
+        {-(int64_t{1} << 31), "review completed within 72:00:00", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
@@ -108,7 +112,7 @@ TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
             EXPECT_FLOAT_EQ(review->progressImage->fillAmount, 1.0f);
             EXPECT_EQ(review->NeedColor->color, (engine::Color{0.5176471f, 0.3137255f, 0.16078432f, 1.0f}));
         } else {
-            EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(c.elapsed) / 259200.0f, 1e-5f);
+            EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(std::max<int64_t>(c.elapsed, 0)) / 259200.0f, 1e-5f);
         }
         review->Close();
         Step(2);

@@ -2,6 +2,8 @@
 // shine stripes and the wallet tip panel, each over a stand-in facade.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,16 +14,17 @@
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "PPSDK/PlayADs.h"
-#include "cash_screens/FlyGift.h"
-#include "cash_screens/FlyParentCtrl.h"
-#include "cash_screens/NoneSpark.h"
-#include "cash_screens/PPSpark.h"
-#include "cash_screens/PPTipCash.h"
-#include "cash_screens/UpdateCoin.h"
+#include "cash_screens/rewards/FlyGift.h"
+#include "cash_screens/rewards/FlyParentCtrl.h"
+#include "cash_screens/decor/NoneSpark.h"
+#include "cash_screens/decor/PPSpark.h"
+#include "cash_screens/wallet/PPTipCash.h"
+#include "cash_screens/wallet/UpdateCoin.h"
 #include "framework/scenes/BaseScene.h"
 #include "framework/boot/GI.h"
 #include "framework/scenes/SceneController.h"
 #include "framework/scenes/SceneType.h"
+#include "platform/core/Application.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/widgets/Button.h"
@@ -323,8 +326,37 @@ TEST_F(TipTest, TheTipCountsDownAndItsLabelTellsWhetherAMailIsBound) {
     EXPECT_EQ(Panels(), 0);
 }
 
+// `root` as seen through a folder of links with one file left out: every other entry is a link
+// to the shipped one, so the rest of the content is the real thing.
+std::string MirrorWithout(const std::filesystem::path& root, const std::filesystem::path& hidden,
+                          const std::filesystem::path& into) {
+    namespace fs = std::filesystem;
+    fs::create_directories(into);
+    const fs::path first = *hidden.begin();
+    for (const fs::directory_entry& e : fs::directory_iterator(root)) {
+        const fs::path name = e.path().filename();
+        if (name != first) {
+            fs::create_directory_symlink(e.path(), into / name);
+        } else if (std::distance(hidden.begin(), hidden.end()) > 1) {
+            MirrorWithout(e.path(), hidden.lexically_relative(first), into / name);
+        }
+    }
+    return into.string();
+}
+
 TEST_F(TipTest, WithoutTheMailPanelTheAccountButtonOnlyLogs) {
-    if (PPSDK::PPUtility::HasPrefab(PPSDK::PPWidgetConfig::PPBindMail)) GTEST_SKIP() << "the mail panel exists";
+    // The shipped content has the mail panel: the roots are swapped for views without it.
+    const std::string hidden = "Resources/" + std::string(PPSDK::PPWidgetConfig::PPBindMail) + ".json";
+    std::vector<std::string> roots;
+    int n = 0;
+    for (const std::string& root : engine::Application::assetRoots())
+        roots.push_back(std::filesystem::exists(std::filesystem::path(root) / hidden)
+                            ? MirrorWithout(root, hidden, content / ("without-mail-" + std::to_string(n++)))
+                            : root);
+    ASSERT_GT(n, 0) << "no root holds " << hidden;
+    engine::Application::SetAssetRoots(roots);
+    engine::Template::ClearCache();
+    ASSERT_FALSE(PPSDK::PPUtility::HasPrefab(PPSDK::PPWidgetConfig::PPBindMail));
     PPTipCash* tip = Open();
     tip->accountBtn->Press();
     eng->Step();

@@ -15,6 +15,7 @@ namespace {
 
 using testsupport::GameRun;
 using testsupport::RunGame;
+using testsupport::RunGameUntil;
 
 const char* kAtStart = "[Scene] GameLoader : StartScene";
 
@@ -23,9 +24,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
     }
-    // No --scene: the game starts where it always does.
-    std::vector<std::string> Args(const std::string& dataDir, int frames) const {
-        return {"--data-dir", dataDir, "--headless", "--fixed-dt", "0.0166667", "--frames", std::to_string(frames)};
+    // No --scene: the game starts where it always does. The runs end on the log lines they need.
+    std::vector<std::string> Args(const std::string& dataDir) const {
+        return {"--data-dir", dataDir, "--headless", "--fixed-dt", "0.0166667"};
     }
     static std::string DeadUrl() {
         testsupport::StandInServer gone(nullptr);
@@ -41,14 +42,13 @@ protected:
 TEST_F(E2ELoading, WithTheServerTheCashLayerOpensAndTheStartSceneFollows) {
     testsupport::TempDir data, db;
     testsupport::ServerProcess server({"--db", db / "server.sqlite3"});
-    // Fixed steps run far faster than real time and the server answers in real time: the run is
-    // long enough in frames for its answers to arrive on a loaded machine too.
-    std::vector<std::string> args = Args(data.path(), 6000);
+    // The server answers in real time: the run lasts until the start scene is up, however long
+    // the answers take on a loaded machine.
+    std::vector<std::string> args = Args(data.path());
     args.insert(args.end(), {"--server", server.url()});
-    const GameRun run = RunGame(args);
+    const GameRun run = RunGameUntil(args, {{kAtStart}});
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
     ASSERT_TRUE(run.has("PPLoadingPanel: the cash layer is open")) << run.output;
-    ASSERT_TRUE(run.has(kAtStart)) << run.output;
     EXPECT_LT(run.at("PPLoadingPanel: the cash layer is open"), run.at(kAtStart));
     EXPECT_FALSE(run.has("++++OnInitFailed+++"));
     EXPECT_FALSE(run.has("[Error]")) << run.output;
@@ -63,52 +63,43 @@ TEST_F(E2ELoading, WithTheServerTheCashLayerOpensAndTheStartSceneFollows) {
 
 TEST_F(E2ELoading, WithTheServerStoppedTheStartSceneFollowsAfterTheThreePasses) {
     testsupport::TempDir data;
-    const std::string dead = DeadUrl();
-    struct Case {
-        int frames;
-        bool reached;
-    };
-    // Three passes ten seconds apart: closed after about 20 s of game time, not before.
-    for (const Case c : {Case{1080, false}, Case{1500, true}}) {
-        SCOPED_TRACE(c.frames);
-        std::filesystem::remove_all(data / "d");
-        std::vector<std::string> args = Args(data / "d", c.frames);
-        args.insert(args.end(), {"--server", dead});
-        const GameRun run = RunGame(args);
-        ASSERT_TRUE(run.exitedWith(0)) << run.output;
-        EXPECT_EQ(run.has(kAtStart), c.reached) << run.output;
-        EXPECT_EQ(run.has("++++OnInitFailed+++"), c.reached);
-        EXPECT_FALSE(run.has("did not start within")) << "a loading SDK is not cut short";
-        EXPECT_FALSE(std::filesystem::exists(data / "d/kov_config.dat"));
-    }
+    std::vector<std::string> args = Args(data.path());
+    args.insert(args.end(), {"--server", DeadUrl()});
+    const GameRun run = RunGameUntil(args, {{kAtStart}});
+    ASSERT_TRUE(run.exitedWith(0)) << run.output;
+    ASSERT_TRUE(run.has("++++OnInitFailed+++")) << run.output;
+    EXPECT_LT(run.at("++++OnInitFailed+++"), run.at(kAtStart));
+    // Three passes ten seconds apart: given up after 20 s of game time, not before.
+    EXPECT_GE(testsupport::UntilLogSeenAt(run).gameTime, 20.0) << run.output;
+    EXPECT_FALSE(run.has("did not start within")) << "a loading SDK is not cut short";
+    EXPECT_FALSE(std::filesystem::exists(data / "kov_config.dat"));
 }
 
 TEST_F(E2ELoading, WithoutAttributionTheLoadingScreenWaitsOnlyTheSetTime) {
-    testsupport::TempDir data;
     const std::string dead = DeadUrl();
     struct Case {
         std::vector<std::string> extra;
-        int frames;
-        bool reached;
+        double wait;
         const char* line;
     };
     const Case cases[] = {
-        {{}, 560, false, ""},
-        {{}, 660, true, "did not start within 10 s; going on without it"},
-        {{"--cash-wait", "1"}, 90, true, "did not start within 1 s; going on without it"},
+        {{}, 10, "did not start within 10 s; going on without it"},
+        {{"--cash-wait", "1"}, 1, "did not start within 1 s; going on without it"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.frames);
-        std::filesystem::remove_all(data / "d");
-        std::vector<std::string> args = Args(data / "d", c.frames);
+        SCOPED_TRACE(c.line);
+        testsupport::TempDir data;
+        std::vector<std::string> args = Args(data.path());
         args.insert(args.end(), {"--server", dead, "--attribution", "fail=1"});
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const GameRun run = RunGame(args);
+        const GameRun run = RunGameUntil(args, {{kAtStart}});
         ASSERT_TRUE(run.exitedWith(0)) << run.output;
-        EXPECT_EQ(run.has(kAtStart), c.reached) << run.output;
-        if (*c.line) {
-            EXPECT_TRUE(run.has(c.line)) << run.output;
-        }
+        EXPECT_TRUE(run.has(c.line)) << run.output;
+        EXPECT_LT(run.at(c.line), run.at(kAtStart));
+        // The wait is counted in game time: the set time, and not a pass of the SDK more.
+        const double at = testsupport::UntilLogSeenAt(run).gameTime;
+        EXPECT_GE(at, c.wait) << run.output;
+        EXPECT_LT(at, c.wait + 5) << run.output;
     }
 }
 
@@ -125,11 +116,11 @@ TEST_F(E2ELoading, AutoplayFromTheLoadingScreenFinishesAPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir data;
-        // A cap, not a length: the run ends after its picture; loaded machines wait longer for videos.
-        std::vector<std::string> args = Args(data.path(), 120000);
+        // The run ends after its picture (--autoplay-levels); loaded machines wait longer for videos.
+        std::vector<std::string> args = Args(data.path());
         args.insert(args.end(), {"--server", c.url, "--autoplay", "--autoplay-levels", "1", "--utc-start",
                                  "2026-01-01T00:00:00Z"});
-        const GameRun run = RunGame(args);
+        const GameRun run = RunGameUntil(args, {});
         ASSERT_TRUE(run.exitedWith(0)) << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
         EXPECT_EQ(run.has("PPLoadingPanel: the cash layer is open"), c.open);
         EXPECT_TRUE(run.has("autoplay: press next"));

@@ -62,7 +62,7 @@ TEST(E2ELogSecrets, ADebugLogOfACashOutShowsNoKeyMailAccountOrDeviceId) {
         {"--db", db, "--economy", testsupport::SourceDir() + "/server/economy-low-target.json"});
     auto game = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667",
-                                         "--frames", "120000", "--log-level", "debug", "--log-file", logFile,
+                                         "--wall-limit", "120", "--log-level", "debug", "--log-file", logFile,
                                          "--autoplay", "--server", server.url()};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;

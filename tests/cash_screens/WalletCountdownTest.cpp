@@ -42,6 +42,9 @@ TEST_F(WalletCountdown, ARestartReadsTheStoredStart) {
         {"within the day, target reached, request pending", 1, 150, true, true, 86400 - 3600, false},
         {"25 hours later", 25, 0, false, false, 86400 - 25 * 3600, true},
         {"exactly a day", 24, 0, false, false, 0, true},
+        // A start 2^31 s away either way: long over, or counted from now (never a longer lock).
+        {"2^31 s ago", 2147483648.0 / 3600, 0, false, false, 86400 - 1073741824, true},
+        {"2^31 s ahead", -2147483648.0 / 3600, 10, false, true, 86400, false},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);

@@ -97,17 +97,47 @@ TEST_F(E2EBoot, CommandLineErrorsHelpAndSettings) {
     EXPECT_EQ(Run({"--frames", "many"}).code, 2);
     EXPECT_EQ(Run({"--frames"}).code, 2);
     EXPECT_EQ(Run({"--fixed-dt", "0"}).code, 2);
+    for (const char* limit : {"0", "-1", "soon", ""}) EXPECT_EQ(Run({"--wall-limit", limit}).code, 2) << limit;
+    EXPECT_EQ(Run({"--until-log", ""}).code, 2);
     EXPECT_EQ(Run({"--headless", "--scene", "NoSuchScene", "--data-dir", dir / "data"}).code, 2);
 
     Result help = Run({"--help"});
     EXPECT_EQ(help.code, 0);
     for (const char* opt : {"--help", "--headless", "--scene", "--frames", "--fixed-dt", "--data-dir",
-                            "--print-settings", "--log-file", "--assets-dir", "--frame-stats"})
+                            "--print-settings", "--log-file", "--assets-dir", "--frame-stats", "--until-log",
+                            "--wall-limit"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 
     Result settings = Run({"--print-settings", "--data-dir", dir / "data"});
     EXPECT_EQ(settings.code, 0);
     EXPECT_EQ(settings.out, "{}\n");
+}
+
+// A test run ends on the lines it waits on (all of them, wherever they were logged from the
+// start on), and fails (exit 3) when it ends without them or on its wall-clock cap.
+TEST_F(E2EBoot, UntilLogAndWallLimitEndTheRun) {
+    const std::vector<std::string> base = {"--headless", "--scene", "StartScene", "--data-dir", dir / "data"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), base.begin(), base.end());
+        return Run(extra);
+    };
+    // Logged before the first frame and in it: the run ends after that frame, whatever the cap.
+    Result seen = with({"--until-log", "[Scene] GameLoader : StartScene", "--until-log", "Display: headless",
+                        "--frames", "100000"});
+    EXPECT_EQ(seen.code, 0) << seen.err;
+    EXPECT_NE(seen.err.find("every --until-log text was logged by frame 1 ("), std::string::npos) << seen.err;
+
+    Result missing = with({"--until-log", "Display: headless", "--until-log", "no such line", "--frames", "20"});
+    EXPECT_EQ(missing.code, 3) << missing.err;
+    EXPECT_NE(missing.err.find("the run ended at frame 20 (game time "), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("before these were logged: \"no such line\"\n"), std::string::npos) << missing.err;
+
+    // No frame cap: only the wall limit ends it.
+    Result capped = with({"--wall-limit", "0.5", "--until-log", "no such line"});
+    EXPECT_EQ(capped.code, 3) << capped.err;
+    EXPECT_NE(capped.err.find("wall limit of 0.500 s reached at frame "), std::string::npos) << capped.err;
+    Result cappedAlone = with({"--wall-limit", "0.5"});
+    EXPECT_EQ(cappedAlone.code, 3) << cappedAlone.err;
 }
 
 // --frame-stats prints frames and the update, draw and whole-frame spread on stdout at exit, and

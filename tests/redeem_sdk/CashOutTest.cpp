@@ -346,15 +346,16 @@ TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
     EXPECT_FALSE(KovApi::GetPendingCashOut("coin"));
 
     // The same request once more (a replayed record): the server answers its review again, and a
-    // review id already booked takes nothing.
+    // review id already booked takes nothing; the answer says nothing of this request, which stays.
     Book(150);
     engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), record);
     ASSERT_TRUE(KovApi::GetPendingCashOut("coin"));
     Manager().ResendPending();
-    ASSERT_TRUE(WaitSettled());
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return eng->log().contains("was booked before"); }))
+        << eng->log().dump();
     EXPECT_EQ(KovApi::GetCash("coin"), 150.0f);
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + first.reviewId);
-    EXPECT_TRUE(eng->log().contains("was booked before")) << eng->log().dump();
+    EXPECT_TRUE(KovApi::GetPendingCashOut("coin"));
 
     // An acceptance larger than what is left is logged and takes nothing.
     eng.reset();

@@ -18,6 +18,9 @@ TEST(Cents, AnAmountRoundsHalfAwayFromZeroOnItsOwnDigits) {
         {0.005, 1},      {0.0049, 0},           {25, 2500},             {24.999, 2500},
         {24.994, 2499},  {1e-9, 0},             {0, 0},                 {-1.005, -101},
         {12.34, 1234},   {123456.785, 12345679}, {987654321.125, 98765432113}, {1e9, 100000000000},
+        // Amounts whose digits are longer than any text buffer: nothing, not none.
+        {1e-47, 0},      {-1e-300, 0},          {5e-324, 0},            {0.000999, 0},
+        {0.001, 0},      {1e13, 1000000000000000}, {-1e13, -1000000000000000},
     };
     for (const Case& c : cases) EXPECT_EQ(server::AmountCents(c.amount), c.cents) << c.amount;
     const double inf = std::numeric_limits<double>::infinity();
@@ -38,6 +41,15 @@ TEST(Cents, AnAmountMatchesTheFloatTotalItWasFormedFrom) {
         {98765432113, 987000000.0, false}, {0, std::nan(""), false},
     };
     for (const Case& c : cases) EXPECT_EQ(server::MatchesReportedTotal(c.cents, c.total), c.matches) << c.cents << " " << c.total;
+}
+
+TEST(Cents, EveryCentsValueHasItsText) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {7135, "71.35"}, {5, "0.05"}, {0, "0.00"}, {-120, "-1.20"}, {-1, "-0.01"},
+        {std::numeric_limits<int64_t>::max(), "92233720368547758.07"},
+        {std::numeric_limits<int64_t>::min(), "-92233720368547758.08"},
+    };
+    for (auto& [cents, text] : cases) EXPECT_EQ(server::MoneyText(cents), text) << cents;
 }
 
 }  // namespace

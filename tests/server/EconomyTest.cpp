@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Cents.h"
 #include "Economy.h"
 #include "RedeemServer.h"
 #include "platform/net/JsonText.h"
@@ -119,6 +120,9 @@ TEST(Economy, RefusesAnEconomyItCannotServe) {
         {Variant("\"name\":\"cost_total\"", "\"name\":\"cost_everything\""), "cost_everything"},
         {Variant("\"event\":\"E\"", "\"event\":\"E\",\"coin_rule_name\":\"fixed_coin\""), "coin_num"},
         {Variant("}}]}", "}},{\"currency\":\"coin\"}]}"), "twice"},
+        // Compared in cents, which end at 1e13: a larger limit would read as no cents at all.
+        {Variant("\"is_float\":true", "\"is_float\":true,\"review_limit\":1.5e13"), "\"review_limit\" must be above 0 and at most 1e13"},
+        {Variant("\"is_float\":true", "\"is_float\":true,\"report_margin\":1e300"), "\"report_margin\" must not be negative and at most 1e13"},
     };
     for (auto& [text, part] : cases) {
         std::string error;
@@ -171,4 +175,28 @@ TEST(Economy, WarnsAboutRewardsThatCanNeverShow) {
     ASSERT_TRUE(e) << error;
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("blocked"), std::string::npos) << warnings[0];
+}
+
+// The limits the listing and the routes compare in cents are amounts they can form: up to 1e13,
+// and a default limit (twice the largest item) ends there too instead of reading as no cents.
+TEST(Economy, LimitsReadAsTheCentsTheyAre) {
+    struct Case {
+        std::string text;
+        double reviewLimit, reportMargin;
+    } cases[] = {
+        {Variant("\"is_float\":true", "\"is_float\":true,\"review_limit\":1e13,\"report_margin\":1e13"), 1e13, 1e13},
+        {Variant("\"value\":10", "\"value\":9e12"), 1e13, 1},
+        {kMinimal, 20, 1},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto e = Economy::Parse(c.text, error);
+        ASSERT_TRUE(e) << error << "\n" << c.text;
+        const server::EconomyCurrency* cur = e->Find("coin");
+        ASSERT_NE(cur, nullptr);
+        EXPECT_EQ(cur->reviewLimit, c.reviewLimit);
+        EXPECT_EQ(cur->reportMargin, c.reportMargin);
+        EXPECT_EQ(server::AmountCents(cur->reviewLimit), static_cast<int64_t>(c.reviewLimit * 100));
+        EXPECT_EQ(server::AmountCents(cur->reportMargin), static_cast<int64_t>(c.reportMargin * 100));
+    }
 }

@@ -30,7 +30,7 @@ TEST(GameAnalytics, AnAutoplayedGamesRecordsLandInClickHouseAndDumpBack) {
     int status = -1;
     std::string played = RunCommand(game + " --data-dir '" + (dir / "data") +
                                  "' --headless --fixed-dt 0.0166667 --scene StartScene --autoplay --autoplay-levels 1"
-                                 " --frames 30000 --server " + srv.url() + " 2>&1",
+                                 " --wall-limit 120 --server " + srv.url() + " 2>&1",
                              status);
     ASSERT_EQ(status, 0) << played;
     // The game sends its last batch as it ends; the server logs each batch once it answered it.

@@ -202,8 +202,9 @@ TEST_P(GroupCommitEngines, DevicesAndDecisionsGoThroughTheSameCommits) {
 
 // PostgreSQL checks a deferred constraint at the commit itself: one bad write fails the commit,
 // and so every write it carried.
-TEST_P(GroupCommitEngines, ACommitTheDatabaseRefusesFailsEveryWriteItCarried) {
-    if (GetParam() != Engine::Postgres) GTEST_SKIP() << "SQLite has no check deferred to the commit here";
+class GroupCommitDeferred : public GroupCommitEngines {};
+
+TEST_P(GroupCommitDeferred, ACommitTheDatabaseRefusesFailsEveryWriteItCarried) {
     ASSERT_TRUE(store.Exec("CREATE FUNCTION poison() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
                            " IF NEW.device_id = 'poison' THEN RAISE EXCEPTION 'poisoned at commit'; END IF;"
                            " RETURN NULL; END $$;"
@@ -227,6 +228,8 @@ TEST_P(GroupCommitEngines, ACommitTheDatabaseRefusesFailsEveryWriteItCarried) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, GroupCommitEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          storetest::EngineLabel);
+// SQLite has no constraint check deferred to the commit, so only PostgreSQL can refuse a commit.
+INSTANTIATE_TEST_SUITE_P(Engines, GroupCommitDeferred, ::testing::Values(Engine::Postgres), storetest::EngineLabel);
 
 // Store files are the owner's only, and so are the folders the store makes on the way to them.
 TEST(StoreFiles, AreCreatedOwnerOnly) {

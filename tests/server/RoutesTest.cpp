@@ -338,6 +338,9 @@ TEST_F(Routes, DeviceTextIsStoredAsDataNeverAsSql) {
 TEST_F(Routes, ParallelIdenticalSubmissionsShareOneReview) {
     std::string body = engine::WireCodec::Encrypt(engine::JsonText::Write(Submission(150, "150")), kKey).value();
     std::vector<std::string> ids(8);
+    // One request before the threads: the HTTP client builds its parser's statics here, ordered
+    // before every thread, so the race looked for is the server's.
+    ASSERT_TRUE(Raw("/timestamp", ""));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < ids.size(); ++i)
         threads.emplace_back([&, i] {

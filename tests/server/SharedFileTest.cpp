@@ -47,6 +47,9 @@ TEST(SharedReviewFile, TwoServersAnswerTheSameSubmissionWithItsOneReview) {
     for (int i = 0; i < kRounds; ++i)
         bodies.push_back(engine::WireCodec::Encrypt(engine::JsonText::Write(RaceSubmission(i)), key).value());
 
+    // One request before the threads: the HTTP client builds its parser's statics here, ordered
+    // before both senders.
+    ASSERT_TRUE(httplib::Client("127.0.0.1", a.port()).Get("/healthz"));
     // Each round both senders leave the barrier together and post the same bytes.
     std::barrier together(2);
     struct Side {

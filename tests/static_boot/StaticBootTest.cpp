@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +73,34 @@ TEST(StaticBoot, EveryComponentTypeTheContentNamesIsRegistered) {
         else
             EXPECT_NE(engine::ComponentRegistry::Find(type), nullptr) << type << " (named in " << file << ")";
     }
+}
+
+// The name of every REGISTER_COMPONENT / REGISTER_COMPONENT_AS entry in the layers' sources.
+std::set<std::pair<std::string, std::string>> ComponentEntriesUnder(const fs::path& root) {
+    static const std::regex entry(R"re(^[ \t]*REGISTER_COMPONENT\(\s*(\w+))re"
+                                  R"re(|^[ \t]*REGISTER_COMPONENT_AS\(\s*\w+\s*,\s*[\w:]+\s*,\s*"([^"]+)")re");
+    std::set<std::pair<std::string, std::string>> out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || e.path().extension() != ".cpp") continue;
+        std::ifstream in(e.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (std::regex_search(line, m, entry))
+                out.insert({m[1].matched ? m[1].str() : m[2].str(), fs::relative(e.path(), root).string()});
+        }
+    }
+    return out;
+}
+
+// The top layer's call alone registers every entry written in any layer: each layer's generated
+// list runs, and every layer below is reached through the calls of the layers that link it.
+TEST(StaticBoot, TheTopLayersCallRegistersEveryEntryOfEveryLayer) {
+    testsupport::TestEngine eng;
+    const auto entries = ComponentEntriesUnder(testsupport::SourceDir() + "/src");
+    ASSERT_GT(entries.size(), 60u) << "the sources were not found";
+    for (const auto& [name, file] : entries)
+        EXPECT_NE(engine::ComponentRegistry::Find(name), nullptr) << name << " (entry in " << file << ")";
 }
 
 TEST(StaticBoot, EveryLateStepOfTheLayersIsFilled) {

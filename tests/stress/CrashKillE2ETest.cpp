@@ -58,18 +58,22 @@ unsigned Seed() {
     return kDefaultSeed;
 }
 
+// A line aimed at is waited for this long at most: a loaded machine slows the videos and the
+// network the autoplay waits on, and the kill should still meet its line.
+constexpr double kLineCap = 90;
+
 // The moments a kill is aimed at: the kinds a crash in play is likely to meet.
 KillMoment PickMoment(std::mt19937& rng) {
     auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     switch (uniform(0, 5)) {
         // Any moment of a run, from the boot on: counted in the game's own log lines, so the
         // moment does not depend on how fast the machine is.
-        case 0: return {"\n", uniform(3, 250), 15};
-        case 1: return {"autoplay: press collect", uniform(1, 2), 15};  // a collect panel books
-        case 2: return {"KovPPAds: booked ", uniform(1, 3), 15};        // right after a booking
-        case 3: return {"autoplay: press reward box ", uniform(1, 9), 15};  // boxes about to fly
+        case 0: return {"\n", uniform(3, 250), kLineCap};
+        case 1: return {"autoplay: press collect", uniform(1, 2), kLineCap};  // a collect panel books
+        case 2: return {"KovPPAds: booked ", uniform(1, 3), kLineCap};        // right after a booking
+        case 3: return {"autoplay: press reward box ", uniform(1, 9), kLineCap};  // boxes about to fly
         case 4: return {"", 1, std::uniform_real_distribution<double>(0.2, 2.0)(rng)};  // a random delay
-        default: return {"(nopop)", uniform(1, 6), 15};                 // box rewards in flight
+        default: return {"(nopop)", uniform(1, 6), kLineCap};                 // box rewards in flight
     }
 }
 
@@ -144,7 +148,7 @@ public:
             const KillMoment at = PickMoment(rng_);
             const KilledRun run = testsupport::RunGameKilledAt(
                 {"--data-dir", dir_.path(), "--headless", "--fixed-dt", "0.0166667", "--server", url_, "--autoplay",
-                 "--frames", "1000000"},
+                 "--wall-limit", std::to_string(kLineCap + 60)},
                 at);
             if (k > 0) ++t.restarts;
             const std::string where = "kill " + std::to_string(k) + " at \"" + (at.line == "\n" ? "any line" : at.line) + "\" x" +
@@ -159,8 +163,9 @@ public:
             Check(run.run.output, where, t);
         }
         // The last restart: the game boots on what the last kill left and plays on.
-        const auto last = testsupport::RunGame({"--data-dir", dir_.path(), "--headless", "--fixed-dt", "0.0166667",
-                                                "--server", url_, "--frames", "600"});
+        const auto last = testsupport::RunGameUntil(
+            {"--data-dir", dir_.path(), "--headless", "--fixed-dt", "0.0166667", "--server", url_},
+            {{"[Scene] GameLoader : StartScene"}});
         ++t.restarts;
         if (!last.exitedWith(0) || last.has("[Error]")) Fault(t, "the restart after the last kill failed", last.output);
     }

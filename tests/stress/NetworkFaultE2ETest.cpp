@@ -110,8 +110,8 @@ public:
         std::vector<std::string> args = {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667",
                                          "--redeem-url", proxy.url("r"), "--time-url", proxy.url("t"),
                                          "--log-url", proxy.url("l"), "--chn-log-url", proxy.url("l"), "--autoplay"};
-        if (submission) args.insert(args.end(), {"--frames", "4000", "--show-template", "PPPrefabs/PPCashOut"});
-        else args.insert(args.end(), {"--frames", "100000"});
+        if (submission) args.insert(args.end(), {"--show-template", "PPPrefabs/PPCashOut"});
+        else args.insert(args.end(), {"--wall-limit", "150"});
         // Play goes on past the fault: the first board is reached and played. A configuration
         // that never comes keeps the loading screen up through the SDK's passes (a minute): the
         // first pass given up, with the game alive, is enough there.
@@ -126,8 +126,11 @@ public:
                                                           : nullptr;
         std::vector<std::string> also;
         if (said) also.push_back(said);
-        const testsupport::KilledRun run =
-            testsupport::RunGameKilledAt(args, {goesOn, 1, submission ? 40.0 : 25.0, also});
+        // Each run lasts until what it waits on was logged; the wall caps are only for a run
+        // gone wrong. The submission's run ends by itself once the broken answer was handled.
+        testsupport::KilledRun run;
+        if (submission) run.run = testsupport::RunGameUntil(args, {{"has no definite answer yet"}});
+        else run = testsupport::RunGameKilledAt(args, {goesOn, 1, 120.0, also});
         const std::string& out = run.run.output;
         auto fail = [&](const std::string& why) {
             if (o.failure.empty()) o.failure = why + "\n" + Tail(out);
@@ -151,15 +154,13 @@ public:
                 if (Balance(settings) != kBalance) fail("the balance moved without a definite answer:\n" + settings);
                 if (Text(testsupport::SettingOf(settings, "KOVP_pending_coin")).empty())
                     fail("the submission without an answer is no longer pending:\n" + settings);
-                // A healthy server hears the stored request again and books it once.
-                // The run lasts until the answer came and a moment more (the booking follows it at once).
-                const testsupport::KilledRun healedRun = testsupport::RunGameKilledAt(
-                    {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server_.url(),
-                     "--frames", "1000000"},
-                    {"kov: review answer", 1, 30.0, {}, 0.5});
-                const GameRun& healed = healedRun.run;
+                // A healthy server hears the stored request again and books it once. The run
+                // ends with the frame of the answer (the booking is made in the same call).
+                const GameRun healed = testsupport::RunGameUntil(
+                    {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server_.url()},
+                    {{"kov: review answer"}});
                 const std::string after = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
-                if (!healedRun.onLine || !healedRun.killed)
+                if (!healed.exitedWith(0))
                     fail("the restart on a healthy server heard no answer\n" + Tail(healed.output));
                 if (Balance(after) > 0.001) fail("the resent request was not booked:\n" + Tail(healed.output) + after);
                 if (Balance(after) < -0.001) fail("the request was booked more than once:\n" + after);

@@ -1,9 +1,13 @@
 #pragma once
 // Runs build/bin/puzzle as a child process and collects what it writes (stdout and stderr).
+#include <poll.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,6 +79,98 @@ inline GameRun RunGame(const std::vector<std::string>& args, const std::string& 
     close(out);
     waitpid(pid, &r.status, 0);
     return r;
+}
+
+// A run that needs something real time brings (a server's answer, a video): it ends once every
+// line was logged (--until-log) and is cut off after `wallSeconds` of wall time (--wall-limit,
+// exit code 3), never after a number of frames. Should the game hang inside a frame, the child
+// is killed a little after the cap.
+struct Until {
+    std::vector<std::string> lines;
+    double wallSeconds = 120;
+};
+
+inline GameRun RunGameUntil(std::vector<std::string> args, const Until& until) {
+    for (const std::string& l : until.lines) args.insert(args.end(), {"--until-log", l});
+    args.insert(args.end(), {"--wall-limit", std::to_string(until.wallSeconds)});
+    GameRun r;
+    int out = -1;
+    const pid_t pid = SpawnGame(args, out);
+    if (pid < 0) return r;
+    using Clock = std::chrono::steady_clock;
+    const auto killAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(until.wallSeconds + 30));
+    bool killed = false;
+    char buf[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(killAt - Clock::now()).count();
+        if (!killed && left <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        pollfd p{out, POLLIN, 0};
+        if (!killed && poll(&p, 1, static_cast<int>(left)) == 0) continue;
+        const ssize_t n = read(out, buf, sizeof buf);
+        if (n <= 0) break;
+        r.output.append(buf, static_cast<size_t>(n));
+    }
+    close(out);
+    waitpid(pid, &r.status, 0);
+    return r;
+}
+
+// A run that lasts until something outside the game holds (a record the server stored): `done`
+// is asked every 100 ms while the game runs; once it holds the game is killed. `reached` says
+// whether it held before the game ended by itself or `wallSeconds` passed.
+struct RunWhile {
+    GameRun run;
+    bool reached = false;
+};
+inline RunWhile RunGameUntilTrue(std::vector<std::string> args, const std::function<bool()>& done,
+                                 double wallSeconds = 120) {
+    args.insert(args.end(), {"--wall-limit", std::to_string(wallSeconds)});
+    RunWhile r;
+    int out = -1;
+    const pid_t pid = SpawnGame(args, out);
+    if (pid < 0) return r;
+    using Clock = std::chrono::steady_clock;
+    const auto killAt =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wallSeconds + 30));
+    auto nextAsk = Clock::now();
+    bool killed = false;
+    char buf[4096];
+    for (;;) {
+        if (!killed && Clock::now() >= nextAsk) {
+            nextAsk = Clock::now() + std::chrono::milliseconds(100);
+            if (done()) r.reached = true;
+            if (r.reached || Clock::now() >= killAt) {
+                kill(pid, SIGKILL);
+                killed = true;
+            }
+        }
+        pollfd p{out, POLLIN, 0};
+        if (!killed && poll(&p, 1, 100) == 0) continue;
+        const ssize_t n = read(out, buf, sizeof buf);
+        if (n <= 0) break;
+        r.run.output.append(buf, static_cast<size_t>(n));
+    }
+    close(out);
+    waitpid(pid, &r.run.status, 0);
+    return r;
+}
+
+// The frame and game time --until-log reported its lines at ("... by frame F (game time T s)").
+struct SeenAt {
+    long frame = -1;
+    double gameTime = -1;
+};
+inline SeenAt UntilLogSeenAt(const GameRun& run) {
+    SeenAt s;
+    const std::string tag = "every --until-log text was logged by frame ";
+    const size_t at = run.output.find(tag);
+    if (at != std::string::npos)
+        std::sscanf(run.output.c_str() + at + tag.size(), "%ld (game time %lf s)", &s.frame, &s.gameTime);
+    return s;
 }
 
 // The raw value of a top-level key of the object printed by --print-settings.

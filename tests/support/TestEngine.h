@@ -111,8 +111,9 @@ private:
     std::unique_ptr<engine::FakeClock> clock_;
 };
 
-// Runs the register calls of the layers this test executable links, in the game's order
-// (idempotent). TestMain and every TestEngine call it.
+// Runs the register calls of the top layers this test executable links (each runs those of the
+// layers below it first; all are idempotent). Generated per executable by cmake/Layers.cmake;
+// TestMain and every TestEngine call it.
 void RegisterLinkedLayers();
 
 // Folder of the project's sources / generated content / built binaries.

@@ -1,6 +1,6 @@
 #pragma once
 namespace LumenSDKNS {
-// Registers the ad SDK's component types (LumenSDK, VantraMono, MainThreadDispatcher).
-// Idempotent; needs only the platform's calls.
+// Runs the platform parts' register calls, then registers the ad SDK's component types (LumenSDK,
+// VantraMono, MainThreadDispatcher) and installs its shutdown reset. Idempotent.
 void RegisterAdSdkLayer();
 }  // namespace LumenSDKNS

@@ -1,7 +1,5 @@
 #include "ad_sdk/front/LumenSDK.h"
 
-#include <mutex>
-
 #include "ad_sdk/attribution/AttributionHelper.h"
 #include "ad_sdk/mediation/LumenSDKAd.h"
 #include "ad_sdk/analytics/LumenSDKAnalytics.h"
@@ -20,8 +18,7 @@ engine::Ref<LumenSDK> LumenSDK::instance;
 LumenSDKConfigPtr LumenSDK::config;
 
 void LumenSDK::InstallShutdownHook() {
-    static std::once_flag once;
-    std::call_once(once, [] { engine::Engine::AddShutdownHook([] { LumenSDK::ResetStatics(); }); });
+    engine::Engine::AddShutdownHook([] { LumenSDK::ResetStatics(); });
 }
 
 void LumenSDK::ResetStatics() {
@@ -38,7 +35,6 @@ void LumenSDK::ResetStatics() {
 }
 
 void LumenSDK::Awake() {
-    InstallShutdownHook();
     if (instance && instance.get() != this) {
         duplicate_ = true;
         engine::GameObject::Destroy(gameObject());

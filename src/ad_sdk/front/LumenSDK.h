@@ -43,7 +43,7 @@ public:
     void RunAfterGetConfig(LumenSDKConfigPtr startConfig);
 
     // Resets every static of the SDK (queue, index, adapter, attribution, heartbeat, hooks).
-    // Installed as an engine shutdown hook when a front or the adapter is first made.
+    // Installed as an engine shutdown hook by the layer's register call.
     static void ResetStatics();
     static void InstallShutdownHook();
 

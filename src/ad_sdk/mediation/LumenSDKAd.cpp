@@ -13,17 +13,13 @@ std::shared_ptr<AdapterInterface>& Slot() {
 
 const std::shared_ptr<AdapterInterface>& LumenSDKAd::instance() {
     auto& a = Slot();
-    if (!a) {
-        LumenSDK::InstallShutdownHook();
-        a = AdapterFactory::GetAdapter();
-    }
+    if (!a) a = AdapterFactory::GetAdapter();
     return a;
 }
 
 void LumenSDKAd::Reset() { Slot().reset(); }
 
 void LumenSDKAd::Install(std::shared_ptr<AdapterInterface> adapter) {
-    LumenSDK::InstallShutdownHook();
     Slot() = std::move(adapter);
 }
 

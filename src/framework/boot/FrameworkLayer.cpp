@@ -1,18 +1,24 @@
 #include "framework/boot/FrameworkLayer.h"
 
+#include "platform/audio/AudioLayer.h"
 #include "platform/core/Registry.h"
+#include "platform/fx/FxLayer.h"
+#include "platform/net/NetLayer.h"
+#include "platform/ui/runtime/UiLayer.h"
+#include "platform/vendor/VendorLayer.h"
 
-DECLARE_COMPONENT_REGISTRATION(GameManager);
-DECLARE_COMPONENT_REGISTRATION(SceneCoroutineMono);
-DECLARE_COMPONENT_REGISTRATION(GameLoader);
+DECLARE_LAYER_COMPONENTS(framework);
 
 namespace Vorelle {
 
 void RegisterFrameworkLayer() {
     static const bool done = [] {
-        RegisterComponent_GameManager();
-        RegisterComponent_SceneCoroutineMono();
-        RegisterComponent_GameLoader();
+        engine::RegisterNetLayer();
+        engine::RegisterUiLayer();
+        engine::RegisterAudioLayer();
+        engine::RegisterFxLayer();
+        engine::RegisterVendorLayer();
+        RegisterLayerComponents_framework();
         RegisterSceneClasses();
         InstallDefaultClownTweens();
         return true;

@@ -36,11 +36,6 @@ struct Globals {
 
 Globals& TheGlobals() {
     static Globals g;
-    static const int hook = engine::Engine::AddShutdownHook([] {
-        g.instance.reset();
-        g.next = {};
-    });
-    (void)hook;
     return g;
 }
 
@@ -76,6 +71,11 @@ int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::cou
 }  // namespace
 
 void InstallDataManagerSeams() {
+    engine::Engine::AddShutdownHook([] {
+        Globals& g = TheGlobals();
+        g.instance.reset();
+        g.next = {};
+    });
     // The framework has the data built at boot without knowing its type.
     FrameworkSeams::RegisterGameDataStarter([] { DataManager::Instance(); });
 }

@@ -1,14 +1,16 @@
 #include "platform/audio/AudioLayer.h"
 
 #include "platform/core/Registry.h"
+#include "platform/ui/runtime/UiLayer.h"
+
+DECLARE_LAYER_COMPONENTS(platform_audio);
 
 namespace engine {
 
-DECLARE_COMPONENT_REGISTRATION(AudioSource);
-
 void RegisterAudioLayer() {
     static const bool done = [] {
-        RegisterComponent_AudioSource();
+        RegisterUiLayer();
+        RegisterLayerComponents_platform_audio();
         return true;
     }();
     (void)done;

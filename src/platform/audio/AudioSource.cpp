@@ -56,6 +56,6 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 void AudioSource::OnDestroy() { Stop(); }
 
-REGISTER_COMPONENT(AudioSource, FIELD(loop), FIELD(playOnAwake), FIELD(volume))
-
 }  // namespace engine
+
+REGISTER_COMPONENT_AS(AudioSource, engine::AudioSource, "AudioSource", FIELD(loop), FIELD(playOnAwake), FIELD(volume))

@@ -158,7 +158,7 @@ void Engine::Step(double dt) {
     }
     w.inFrame = true;
     const bool timed = FrameStats::enabled();
-    const auto started = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    const double started = timed ? FrameStats::Now() : 0;
     Time::BeginFrame(dt);
 
     Guard("scene load", [] { SceneManager::ProcessPendingLoad(); });
@@ -184,13 +184,11 @@ void Engine::Step(double dt) {
     RunHooks(HookKind::Late, "late hook");
     EngineInternals::ProcessDestroys();
     w.inFrame = false;
-    const auto updated = timed ? std::chrono::steady_clock::now() : started;
+    const double updated = timed ? FrameStats::Now() : started;
     RunHooks(HookKind::Draw, "draw hook");
     EngineInternals::EndFrameCleanup();
     if (timed) {
-        const auto drawn = std::chrono::steady_clock::now();
-        FrameStats::Record(std::chrono::duration<double>(updated - started).count(),
-                           std::chrono::duration<double>(drawn - updated).count());
+        FrameStats::Record(updated - started, FrameStats::Now() - updated);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/core/FrameStats.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 
@@ -11,6 +13,7 @@ namespace {
 struct Samples {
     bool on = false;
     std::vector<double> update, draw;  // milliseconds, one per frame
+    std::function<double()> clock;     // empty: the steady clock
 };
 
 Samples& TheSamples() {
@@ -41,6 +44,14 @@ std::string LineOf(const char* what, const FrameStats::Spread& s) {
 void FrameStats::Enable(bool on) { TheSamples().on = on; }
 
 bool FrameStats::enabled() { return TheSamples().on; }
+
+void FrameStats::SetClock(std::function<double()> now) { TheSamples().clock = std::move(now); }
+
+double FrameStats::Now() {
+    const Samples& s = TheSamples();
+    if (s.clock) return s.clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void FrameStats::Record(double updateSeconds, double drawSeconds) {
     Samples& s = TheSamples();

@@ -3,6 +3,7 @@
 // the draw hooks of every Step, each measured with the steady clock. Off unless enabled; when
 // on, a frame costs two clock reads and two appended samples.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // The summary as printable lines ("frame-stats: ...").
     static std::vector<std::string> Lines();
     static void Reset();
+    // The clock the phases are timed with, in seconds: the steady clock unless a test sets its
+    // own (an empty function brings the steady clock back).
+    static void SetClock(std::function<double()> now);
+    static double Now();
 
     // Nearest-rank percentile (0 < p <= 1) of `samples`; 0 when empty. The median is p = 0.5.
     static double Percentile(std::vector<double> samples, double p);

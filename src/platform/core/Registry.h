@@ -3,9 +3,11 @@
 // instantiates trees of objects from JSON (templates under assets/Resources, scenes under
 // assets/Scenes).
 //
-// One class per header; its registry entry in its .cpp, called by the layer's register call:
+// One class per header; its registry entry in its .cpp, at global scope:
 //   REGISTER_COMPONENT(Alert, FIELD(bg), FIELD(info))             // void RegisterComponent_Alert()
-//   REGISTER_COMPONENT_AS(Probe, scenetest::Probe, "Probe", FIELD(peer))
+//   REGISTER_COMPONENT_AS(AudioSource, engine::AudioSource, "AudioSource", FIELD(loop))
+// The build collects a layer's entries into RegisterLayerComponents_<layer>() (cmake/Layers.cmake),
+// which the layer's register call runs; nothing else names the component.
 //
 // A field is bound from its JSON value by an overload of BindField(member&, const Json&,
 // BindContext&) found for the member's type. The engine provides them for bool, int, int64,
@@ -132,10 +134,10 @@ public:
 #define PUZZLE_CAT2(a, b) a##b
 #define PUZZLE_CAT(a, b) PUZZLE_CAT2(a, b)
 #define FIELD(member) ::engine::MakeField(#member, &Self::member)
-// A class's registry entry, written beside the class: defines `void RegisterComponent_<Id>()` in
-// the enclosing namespace. Nothing registers by being linked: the layer's one register call
-// invokes these functions (declared with DECLARE_COMPONENT_REGISTRATION), so a static link and a
-// unity batch behave like a shared one.
+// A class's registry entry, written beside the class at global scope: defines
+// `void RegisterComponent_<Id>()`. Nothing registers by being linked: the layer's register call
+// runs its generated list of these functions, so a static link and a unity batch behave like a
+// shared one. A test registers its own entries by calling them (DECLARE_COMPONENT_REGISTRATION).
 #define REGISTER_COMPONENT_AS(Id, Cls, Name, ...)                                \
     void PUZZLE_CAT(RegisterComponent_, Id)() {                                  \
         using Self [[maybe_unused]] = Cls;                                       \
@@ -143,6 +145,8 @@ public:
     }
 #define REGISTER_COMPONENT(Cls, ...) REGISTER_COMPONENT_AS(Cls, Cls, #Cls, __VA_ARGS__)
 #define DECLARE_COMPONENT_REGISTRATION(Id) void PUZZLE_CAT(RegisterComponent_, Id)()
+// The generated list of a layer's entries (layer = the library name without "puzzle_").
+#define DECLARE_LAYER_COMPONENTS(layer) void PUZZLE_CAT(RegisterLayerComponents_, layer)()
 
 // Templates: parsed once per path and cached.
 //

@@ -1,5 +1,7 @@
 #pragma once
 // Engine-internal template building, shared by templates and scenes.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,5 +18,12 @@ std::shared_ptr<const Template> LoadTemplateFile(const std::string& relative, co
 // then Awake/OnEnable of the active part. `beforeBind` may adjust the new root first.
 GameObject* BuildTree(const std::shared_ptr<const Template>& owner, const Json& entry, GameObject* parent,
                       const std::function<void(GameObject*)>& beforeBind = {});
+
+namespace detail {
+// JSON readers shared by field binding and the template builder: a whole number within [lo, hi]
+// (an integral float too), and an array of minN..maxN numbers into out.
+bool IntegralNumber(const Json& v, double lo, double hi, int64_t& out);
+bool Floats(const Json& v, size_t minN, size_t maxN, float* out);
+}  // namespace detail
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -59,6 +60,10 @@ UtcDateTime UtcDateTime::FromTimePoint(engine::Clock::TimePoint t) {
 }
 
 UtcDateTime UtcDateTime::FromUnixMillis(int64_t ms) {
+    // Far outside the calendar either way; the ticks of such a count do not fit an int64.
+    constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 10'000;
+    if (ms > kLimit) return MaxValue();
+    if (ms < -kLimit) return MinValue();
     return FromTicks(kUnixEpochTicks).AddTicks(ms * 10'000);
 }
 

@@ -30,6 +30,6 @@ void FxBurst::Apply(float t) {
     }
 }
 
-REGISTER_COMPONENT(FxBurst, FIELD(distance), FIELD(duration), FIELD(endScale), FIELD(spin), FIELD(seed))
-
 }  // namespace engine
+
+REGISTER_COMPONENT_AS(FxBurst, engine::FxBurst, "FxBurst", FIELD(distance), FIELD(duration), FIELD(endScale), FIELD(spin), FIELD(seed))

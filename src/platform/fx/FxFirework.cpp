@@ -50,7 +50,7 @@ void FxFirework::Apply(float seconds) {
     }
 }
 
-REGISTER_COMPONENT(FxFirework, FIELD(delay), FIELD(rise), FIELD(riseTime), FIELD(radius), FIELD(burstTime), FIELD(gravity),
-                   FIELD(interval), FIELD(seed))
-
 }  // namespace engine
+
+REGISTER_COMPONENT_AS(FxFirework, engine::FxFirework, "FxFirework", FIELD(delay), FIELD(rise), FIELD(riseTime),
+                      FIELD(radius), FIELD(burstTime), FIELD(gravity), FIELD(interval), FIELD(seed))

@@ -18,6 +18,6 @@ void FxGrowFade::Apply(float t) {
     if (auto* g = GetComponent<Graphic>()) g->SetAlpha(1 - t);
 }
 
-REGISTER_COMPONENT(FxGrowFade, FIELD(fromScale), FIELD(toScale), FIELD(duration), FIELD(delay))
-
 }  // namespace engine
+
+REGISTER_COMPONENT_AS(FxGrowFade, engine::FxGrowFade, "FxGrowFade", FIELD(fromScale), FIELD(toScale), FIELD(duration), FIELD(delay))

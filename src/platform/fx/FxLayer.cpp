@@ -1,20 +1,16 @@
 #include "platform/fx/FxLayer.h"
 
 #include "platform/core/Registry.h"
+#include "platform/ui/runtime/UiLayer.h"
+
+DECLARE_LAYER_COMPONENTS(platform_fx);
 
 namespace engine {
 
-DECLARE_COMPONENT_REGISTRATION(FxBurst);
-DECLARE_COMPONENT_REGISTRATION(FxFirework);
-DECLARE_COMPONENT_REGISTRATION(FxGrowFade);
-DECLARE_COMPONENT_REGISTRATION(FxPulse);
-
 void RegisterFxLayer() {
     static const bool done = [] {
-        RegisterComponent_FxBurst();
-        RegisterComponent_FxFirework();
-        RegisterComponent_FxGrowFade();
-        RegisterComponent_FxPulse();
+        RegisterUiLayer();
+        RegisterLayerComponents_platform_fx();
         return true;
     }();
     (void)done;

@@ -21,6 +21,6 @@ void FxPulse::Apply(float t) {
     if (auto* g = GetComponent<Graphic>()) g->SetAlpha(minAlpha + (1 - minAlpha) * t);
 }
 
-REGISTER_COMPONENT(FxPulse, FIELD(minScale), FIELD(maxScale), FIELD(period), FIELD(minAlpha))
-
 }  // namespace engine
+
+REGISTER_COMPONENT_AS(FxPulse, engine::FxPulse, "FxPulse", FIELD(minScale), FIELD(maxScale), FIELD(period), FIELD(minAlpha))

@@ -78,6 +78,9 @@ double FloatAsJsonNumber(float f) {
 
 std::optional<int64_t> DecimalCents(double amount) {
     if (!std::isfinite(amount) || std::fabs(amount) > 1e13) return std::nullopt;
+    // Below a tenth of a cent the third decimal is 0, so it rounds to none; the digits of such an
+    // amount (down to 5e-324) would not fit the text below either.
+    if (std::fabs(amount) < 1e-3) return 0;
     // Shortest round-trip digits in plain notation: 1e-9 reads "0.000000001".
     char buf[64];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
+#include "platform/vendor/VendorLayer.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "platform/vendor/VendorStore.h"
@@ -31,9 +32,6 @@ struct AttributionData {
 
 AttributionData& AttributionState() {
     static AttributionData s;
-    // Whatever a run configured (tests: answers, keys) ends with the engine.
-    static const int hook = Engine::AddShutdownHook([] { AttributionVendor::Reset(); });
-    (void)hook;
     return s;
 }
 
@@ -45,6 +43,11 @@ Routine Deliver(Ref<Component> listener, double delay, std::string method, std::
 }
 
 }  // namespace
+
+void InstallAttributionReset() {
+    // Whatever a run configured (tests: answers, keys) ends with the engine.
+    Engine::AddShutdownHook([] { AttributionVendor::Reset(); });
+}
 
 void AttributionVendor::SetDebug(bool on) {
     std::lock_guard<std::mutex> lock(AttributionState().mutex);

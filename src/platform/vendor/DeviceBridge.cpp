@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetConfig.h"
+#include "platform/vendor/VendorLayer.h"
 #include "platform/vendor/VendorStore.h"
 
 namespace engine::vendor {
@@ -27,12 +28,6 @@ struct BridgeData {
 
 BridgeData& BridgeState() {
     static BridgeData s;
-    // Overrides are for one engine run (tests); the shake handler belongs to the display and stays.
-    static const int hook = Engine::AddShutdownHook([] {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        s.overrides = DeviceBridge::Overrides{};
-    });
-    (void)hook;
     return s;
 }
 
@@ -50,6 +45,15 @@ bool Fails(bool DeviceBridge::Overrides::*field) {
 }
 
 }  // namespace
+
+void InstallDeviceBridgeReset() {
+    // Overrides are for one engine run (tests); the shake handler belongs to the display and stays.
+    Engine::AddShutdownHook([] {
+        BridgeData& s = BridgeState();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.overrides = DeviceBridge::Overrides{};
+    });
+}
 
 std::string DeviceBridge::PackageIdentifier() { return Application::identifier(); }
 

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/vendor/HouseAdsViews.h"
 #include "platform/vendor/HouseAdsWorker.h"
+#include "platform/vendor/VendorLayer.h"
 
 namespace engine::vendor {
 
@@ -39,19 +40,11 @@ struct HouseAdsData {
     std::string showingUnit;
     HouseAdFormat showingFormat = HouseAdFormat::Rewarded;
     HouseAdsWorker worker;
-    bool shutdownHook = false;
 };
 
 HouseAdsData& HouseAdState() {
     static HouseAdsData s;
     return s;
-}
-
-void InstallShutdownHook(HouseAdsData& s) {
-    // Caller holds the mutex.
-    if (s.shutdownHook) return;
-    s.shutdownHook = true;
-    Engine::AddShutdownHook([] { HouseAds::Reset(); });
 }
 
 void Verbose(const std::string& line) {
@@ -81,7 +74,6 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
     double delay;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        InstallShutdownHook(s);
         if (!s.initialized) {
             Report(format, 0, [unit](HouseAdsListener& l) { l.OnAdLoadFailed(unit, HouseAds::kErrorNotInitialized); });
             return;
@@ -152,6 +144,11 @@ void Show(HouseAdFormat format, const std::string& unit) {
 
 }  // namespace
 
+void InstallHouseAdsReset() {
+    // What a run configured (keys, listeners, the settings) ends with the engine.
+    Engine::AddShutdownHook([] { HouseAds::Reset(); });
+}
+
 const char* HouseAdFormatName(HouseAdFormat f) {
     switch (f) {
         case HouseAdFormat::Rewarded: return "rewarded";
@@ -186,7 +183,6 @@ void HouseAds::Initialize(Owner owner, std::function<void()> onInitialized) {
     double delay;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        InstallShutdownHook(s);
         if (s.key.empty()) {
             Log::Error("house ads: Initialize without an SDK key; the network stays off");
             return;
@@ -225,7 +221,6 @@ void HouseAds::SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListene
     std::shared_ptr<HouseAdsListener> old;
     {
         std::lock_guard<std::mutex> lock(HouseAdState().mutex);
-        InstallShutdownHook(HouseAdState());
         old = std::move(HouseAdState().listeners[static_cast<size_t>(format)]);
         HouseAdState().listeners[static_cast<size_t>(format)] = std::move(listener);
     }
@@ -313,7 +308,6 @@ std::string HouseAds::settingsPath() {
 
 void HouseAds::SetSettings(const HouseAdsSettings& settings) {
     std::lock_guard<std::mutex> lock(HouseAdState().mutex);
-    InstallShutdownHook(HouseAdState());
     bool reseed = !HouseAdState().settingsGiven || HouseAdState().settings.seed != settings.seed;
     HouseAdState().settings = settings;
     HouseAdState().settingsGiven = true;

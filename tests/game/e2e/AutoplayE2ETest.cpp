@@ -26,6 +26,9 @@ using testsupport::GameRun;
 GameRun Launch(const std::vector<std::string>& args, const std::string& killAfter = "", int killCount = 0) {
     return testsupport::RunGame(args, killAfter, killCount);
 }
+// A self-played run ends by itself (--autoplay-levels) or on its kill; videos come on the wall
+// clock, so the only cap is a wall-clock one.
+GameRun Play(std::vector<std::string> args) { return testsupport::RunGameUntil(std::move(args), {}); }
 size_t Count(const std::string& text, const std::string& what) { return testsupport::CountOf(text, what); }
 std::optional<std::string> Setting(const std::string& json, const std::string& key) {
     return testsupport::SettingOf(json, key);
@@ -47,9 +50,8 @@ protected:
 
 TEST_F(E2EGame, FirstPictureIsPlayedToTheNextBoard) {
     std::vector<std::string> args = AutoplayArgs(dir.path());
-    for (const char* a : {"--autoplay-levels", "1", "--frames", "30000", "--utc-start", "2026-01-01T00:00:00Z"})
-        args.push_back(a);
-    const GameRun run = Launch(args);
+    for (const char* a : {"--autoplay-levels", "1", "--utc-start", "2026-01-01T00:00:00Z"}) args.push_back(a);
+    const GameRun run = Play(args);
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
     EXPECT_NE(run.output.find("autoplay: press hint offer"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("autoplay: press first-help button"), std::string::npos);
@@ -75,7 +77,7 @@ TEST_F(E2EGame, FirstPictureIsPlayedToTheNextBoard) {
 
 TEST_F(E2EGame, PiecesFixedBeforeAKillStayHome) {
     std::vector<std::string> args = AutoplayArgs(dir.path());
-    for (const char* a : {"--frames", "30000"}) args.push_back(a);
+    for (const char* a : {"--wall-limit", "120"}) args.push_back(a);
     // The third home drop is decided only once the earlier ones were handled and saved.
     const GameRun killed = Launch(args, "autoplay: drop a piece on its home", 3);
     ASSERT_TRUE(WIFSIGNALED(killed.status) && WTERMSIG(killed.status) == SIGKILL) << killed.output;
@@ -102,8 +104,8 @@ TEST_F(E2EGame, PiecesFixedBeforeAKillStayHome) {
 TEST(E2EAutoplayJoins, EveryBoardGetsAPairAndAPieceAddedToIt) {
     ASSERT_TRUE(std::filesystem::exists(kBin)) << "build the puzzle target first: " << kBin;
     testsupport::TempDir dir;
-    const GameRun run = Launch({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene", "StartScene",
-                          "--autoplay", "--autoplay-levels", "2", "--frames", "30000"});
+    const GameRun run = Play({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene", "StartScene",
+                              "--autoplay", "--autoplay-levels", "2"});
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
     ASSERT_NE(run.output.find("autoplay: 2 picture(s) finished"), std::string::npos) << run.output;
 
@@ -127,8 +129,8 @@ TEST(E2EAutoplayJoins, EveryBoardGetsAPairAndAPieceAddedToIt) {
 TEST(E2EAutoplayEnergy, AWatchedVideoRefillsTheEnergyForTheNextPicture) {
     ASSERT_TRUE(std::filesystem::exists(kBin)) << "build the puzzle target first: " << kBin;
     testsupport::TempDir dir;
-    const GameRun run = Launch({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene",
-                                "StartScene", "--autoplay", "--autoplay-levels", "6", "--frames", "60000"});
+    const GameRun run = Play({"--data-dir", dir.path(), "--headless", "--fixed-dt", "0.0166667", "--scene", "StartScene",
+                              "--autoplay", "--autoplay-levels", "6"});
     ASSERT_TRUE(run.exitedWith(0)) << run.output;
     EXPECT_EQ(Count(run.output, "autoplay: picture done in"), 6u) << run.output;
     EXPECT_GE(Count(run.output, "autoplay: press watch a video for energy"), 1u) << run.output;

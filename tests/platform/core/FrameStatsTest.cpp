@@ -84,28 +84,33 @@ TEST(FrameStatsTest, OffRecordsNothing) {
     EXPECT_EQ(FrameStats::Summarize().update.worstFrame, 0);
 }
 
-// A slow Update counts as update time, a slow draw hook as draw time, each in its own frame.
+// A slow Update counts as update time, a slow draw hook as draw time, each in its own frame. The
+// phases are timed on a stand-in clock that only the slow parts move: no real sleep decides.
 TEST(FrameStatsTest, StepTimesTheUpdateAndDrawPhasesApart) {
     testsupport::TestEngine eng;
     StatsOn on;
+    double now = 100;
+    FrameStats::SetClock([&now] { return now; });
+    struct RealClockAfter {
+        ~RealClockAfter() { FrameStats::SetClock({}); }
+    } restore;
     int frame = 0;
     auto* rec = GameObject::Create("Slow")->AddComponent<coretest::Recorder>();
     rec->hook = [&](coretest::Recorder&, const std::string& what) {
-        if (what == "Update" && frame == 2) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        if (what == "Update") now += frame == 2 ? 0.040 : 0.001;
     };
-    Engine::AddDrawHook(Owner::Process(), [&] {
-        if (frame == 4) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    });
+    Engine::AddDrawHook(Owner::Process(), [&] { now += frame == 4 ? 0.100 : 0.002; });
     for (frame = 1; frame <= 6; ++frame) eng.Step(1);
     const FrameStats::Summary s = FrameStats::Summarize();
     EXPECT_EQ(s.frames, 6);
-    EXPECT_GE(s.update.worst, 40.0);
+    EXPECT_NEAR(s.update.worst, 40.0, 1e-6);
     EXPECT_EQ(s.update.worstFrame, 2);
-    EXPECT_GE(s.draw.worst, 100.0);
+    EXPECT_NEAR(s.update.median, 1.0, 1e-6);
+    EXPECT_NEAR(s.draw.worst, 100.0, 1e-6);
     EXPECT_EQ(s.draw.worstFrame, 4);
+    EXPECT_NEAR(s.draw.median, 2.0, 1e-6);
     EXPECT_EQ(s.frame.worstFrame, 4);
-    EXPECT_LE(s.update.median, s.update.p99);
-    EXPECT_LE(s.update.p99, s.update.worst);
+    EXPECT_NEAR(s.frame.worst, 101.0, 1e-6);
 }
 
 // Work spread over frames reads how much of the current frame is gone: it counts from the

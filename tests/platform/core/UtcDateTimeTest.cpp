@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 
 #include "platform/core/UtcDateTime.h"
 
@@ -87,6 +88,22 @@ TEST(UtcDateTime, FollowsTheEngineClock) {
     EXPECT_EQ(UtcDateTime::FromUnixMillis(0).ToString(), "1970-01-01T00:00:00.0000000Z");
     EXPECT_EQ(UtcDateTime::FromUnixMillis(-1).ToString(), "1969-12-31T23:59:59.9990000Z");
     EXPECT_EQ(UtcDateTime::FromUnixMillis(-1).ToUnixMillis(), -1);
+}
+
+// Millisecond counts from outside (an acceptance time times 1000) past the calendar saturate.
+TEST(UtcDateTime, MillisecondsOutsideTheCalendarSaturate) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    const std::pair<int64_t, UtcDateTime> cases[] = {
+        {253'402'300'799'999, *UtcDateTime::FromParts(9999, 12, 31, 23, 59, 59, 9'990'000)},
+        {253'402'300'800'000, UtcDateTime::MaxValue()},
+        {922'337'203'685'478, UtcDateTime::MaxValue()},  // the first whose ticks do not fit
+        {9'300'000'000'000'000, UtcDateTime::MaxValue()},
+        {kMax, UtcDateTime::MaxValue()},
+        {-62'135'596'800'000, UtcDateTime::MinValue()},
+        {-922'337'203'685'478, UtcDateTime::MinValue()},
+        {kMin, UtcDateTime::MinValue()},
+    };
+    for (auto& [ms, want] : cases) EXPECT_EQ(UtcDateTime::FromUnixMillis(ms), want) << ms;
 }
 
 TEST(UtcDateTime, ArithmeticStaysInsideTheCalendar) {

@@ -3,6 +3,7 @@
 #include "platform/ui/runtime/UiLayer.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/render/Canvas.h"
@@ -37,11 +38,23 @@ void EnsureRuntime() {
 
 }  // namespace engine::detail
 
+// Entries a UI part writes with REGISTER_COMPONENT (the built-in widgets are registered by hand).
+DECLARE_LAYER_COMPONENTS(platform_ui_resources);
+DECLARE_LAYER_COMPONENTS(platform_ui_render);
+DECLARE_LAYER_COMPONENTS(platform_ui_input);
+DECLARE_LAYER_COMPONENTS(platform_ui_widgets);
+DECLARE_LAYER_COMPONENTS(platform_ui_runtime);
+
 namespace engine {
 
 void RegisterUiLayer() {
     static const bool done = [] {
         detail::RegisterUiComponents();
+        RegisterLayerComponents_platform_ui_resources();
+        RegisterLayerComponents_platform_ui_render();
+        RegisterLayerComponents_platform_ui_input();
+        RegisterLayerComponents_platform_ui_widgets();
+        RegisterLayerComponents_platform_ui_runtime();
         detail::EnsureRuntime();
         return true;
     }();
