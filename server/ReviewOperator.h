@@ -1,11 +1,14 @@
 #pragma once
-// puzzle-server --reviews [--approve ID | --reject ID]: the operator's view of the stored cash-out
-// requests. Beside each request: what the log store knows of the device (first seen, game starts,
-// the cash total of its last "kov_status" record), the device's earlier requests, the mark stored
-// with the request and what the listing itself finds (an amount above the last reported total by
-// more than the economy's margin, a device the log store never saw). Mail and payout account are
-// shown masked. Deciding changes only the request's status: an open request becomes "approved" or
-// "rejected" (a rejected one no longer blocks the device's next request).
+// puzzle-server --reviews [--approve ID | --reject ID --reason TEXT [--forfeit] | --reopen ID]: the
+// operator's view of the stored cash-out requests. Beside each request: the amount to pay (the
+// item's value) and the device's balance, what the log store knows of the device (first seen, game
+// starts, the cash total of its last "kov_status" record), the device's earlier requests, the mark
+// stored with the request and what the listing itself finds (an amount above the last reported
+// total by more than the economy's margin, a device the log store never saw, a device younger than
+// an hour or with fewer than three game starts, an amount to pay above the review limit). Mail and
+// payout account are shown masked. A decision (who, when, reason, amount returned or forfeited) is
+// kept with the request and as an audit line; a decided request no longer blocks the device's next
+// one, and a reopen undoes a decision the device has not yet received.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>

@@ -67,7 +67,8 @@ void Usage() {
         "  --operator NAME   who decides (default: the OS user); kept with the decision\n"
         "  --help            this text\n"
         "Connections and store work:\n%s"
-        "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
+        "Routes: POST /mulitConfigV2, POST /submitV2, POST /review/status, GET /timestamp,\n"
+        "POST /logstores/sdklog/track, "
         "GET /healthz (200 when the stores answer, else 503; never queued behind store work). One log\n"
         "line per request: method, route, status, microseconds. SIGTERM or SIGINT: finishes the requests\n"
         "in flight and exits 0.\n",
