@@ -264,6 +264,13 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         out << "no cash-out requests\n";
         return 0;
     }
+    // Decisions need the columns of a current store; the command itself never migrates one.
+    const int decisionSchema = store->engine() == Engine::Sqlite ? 5 : 4;
+    if (deciding && store->SchemaVersion() < decisionSchema) {
+        err << "puzzle-server: " << TargetForLog(dbPath)
+            << " is of an earlier version: start the server on it once to bring it up to date, then decide\n";
+        return 1;
+    }
     if (deciding) {
         ReviewDecision d;
         d.reviewId = !decision.approveId.empty() ? decision.approveId

@@ -182,6 +182,12 @@ TEST_P(VerdictEngines, AStoreOfThePreviousSchemaTakesDecisionsAfterItsMigration)
         ASSERT_TRUE(old);
         id = Stored(*old, Review("old", "dev-old"));
     }
+    // The operator's command never migrates: it says what to do instead of failing on a column.
+    std::ostringstream out, err;
+    server::ReviewDecisionOptions approve;
+    approve.approveId = id;
+    EXPECT_EQ(server::RunReviews(store.target(), store.target(), "", approve, server::ReviewListing{}, out, err), 1);
+    EXPECT_NE(err.str().find("earlier version"), std::string::npos) << err.str();
     auto s = Open();
     ASSERT_TRUE(s);
     EXPECT_GT(s->SchemaVersion(), previous);
