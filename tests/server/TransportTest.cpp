@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HttpServer.h"
+#include "LogCollection.h"
 #include "RedeemServer.h"
 #include "Routes.h"
 #include "ServerProcess.h"
