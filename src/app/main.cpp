@@ -3,6 +3,7 @@
 // Options live in one table (kOptions below): a name, an optional value placeholder, a help text
 // and a handler that stores the value in RunOptions. Adding an option is one table row (and, if it
 // needs one, a RunOptions field). "--name value" and "--name=value" are both accepted.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "app/UiLint.h"
 #include "cash_screens/CashScreensLayer.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -57,6 +59,8 @@ struct RunOptions {
     std::optional<std::string> param;   // the shown template's Init parameter
     std::vector<std::string> untilLog;  // the run ends once every text has been logged
     std::optional<double> wallLimit;    // wall-clock seconds before the run is cut off
+    bool uiLint = false;
+    uilint::Options lint;
 };
 
 // Exit code of a run that ended before the log lines it waited on, or on its wall limit.
@@ -263,6 +267,23 @@ const std::vector<Option>& Options() {
              engine::vendor::HouseAds::SetSettingsPath(v);
              return std::string();
          }},
+        {"--ui-lint", "", "measure every template and scene (overlaps, clipping, banner, touch targets, text size, contrast)",
+         [](RunOptions& o, const std::string&) { o.uiLint = true; return std::string(); }},
+        {"--ui-lint-only", "NAMES", "with --ui-lint, only these templates or scenes (comma-separated)",
+         [](RunOptions& o, const std::string& v) {
+             for (size_t a = 0; a <= v.size();) {
+                 size_t b = std::min(v.find(',', a), v.size());
+                 if (b > a) o.lint.only.push_back(v.substr(a, b - a));
+                 a = b + 1;
+             }
+             return o.lint.only.empty() ? std::string("expects template or scene names") : std::string();
+         }},
+        {"--ui-lint-allow", "FILE", "with --ui-lint, the allowed findings (default: ui-lint-allow.txt in the assets)",
+         [](RunOptions& o, const std::string& v) {
+             if (v.empty()) return std::string("expects a file");
+             o.lint.allowFile = v;
+             return std::string();
+         }},
     };
     return kOptions;
 }
@@ -450,7 +471,7 @@ int main(int argc, char** argv) {
     }
 
     engine::DisplayOptions display;
-    display.headless = o.headless;
+    display.headless = o.headless || o.uiLint;
     display.screenshotDir = o.screenshotDir;
     display.screenshotEvery = static_cast<int>(o.screenshotEvery);
     if (o.windowScale) display.windowScale = static_cast<float>(*o.windowScale);
@@ -471,6 +492,12 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(headless);
     double dt = o.fixedDt.value_or(headless ? 1.0 / 60.0 : 0.0);
 
+    if (o.uiLint) {
+        const int lintCode = uilint::Run(o.lint);
+        engine::Display::Shutdown();
+        engine::Engine::Shutdown();
+        return lintCode;
+    }
     if (!o.showTemplate.empty()) {
         if (!ShowTemplateStandalone(o.showTemplate, o.param)) {
             engine::Display::Shutdown();

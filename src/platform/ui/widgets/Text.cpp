@@ -247,6 +247,29 @@ Vec2 Text::EndOfTextLocal() {
     return {LineX(*this, last, r) + last.width, p.top - l.lineHeight * static_cast<float>(p.lines - 1) - l.lineHeight / 2};
 }
 
+Text::Extent Text::DrawnExtent() {
+    Extent e;
+    Rect r = transform().rect();
+    const Layout& l = GetLayout(horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0);
+    if (l.lines.empty() || l.lineHeight <= 0) return e;
+    Placement p = Place(*this, l, r);
+    e.totalLines = static_cast<int>(l.lines.size());
+    float x0 = 0, x1 = 0;
+    for (int i = 0; i < p.lines; ++i) {
+        const Line& line = l.lines[static_cast<size_t>(i)];
+        if (line.width <= 0) continue;
+        float lx = LineX(*this, line, r);
+        if (e.shownLines == 0 || lx < x0) x0 = lx;
+        if (e.shownLines == 0 || lx + line.width > x1) x1 = lx + line.width;
+        ++e.shownLines;
+    }
+    if (e.shownLines == 0) return e;
+    e.shownLines = p.lines;
+    float bottom = p.top - l.lineHeight * static_cast<float>(p.lines);
+    e.ink = Rect{x0, bottom, x1 - x0, p.top - bottom};
+    return e;
+}
+
 void Text::Draw(detail::DrawContext& ctx) {
     Rect r = transform().rect();
     const Layout& l = GetLayout(horizontalOverflow == HorizontalWrapMode::Wrap ? r.width : 0);

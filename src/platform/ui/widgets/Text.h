@@ -55,6 +55,13 @@ public:
     std::string plainText();
     // Local point just after the last character (where an input caret goes).
     Vec2 EndOfTextLocal();
+    // Where the shown lines are drawn (local units, the union of their line boxes) and how many
+    // of the laid-out lines are shown; empty for an empty text.
+    struct Extent {
+        Rect ink;
+        int shownLines = 0, totalLines = 0;
+    };
+    Extent DrawnExtent();
 
     void Draw(detail::DrawContext& ctx) override;
 
