@@ -39,6 +39,19 @@ const std::vector<pg::Migration> kReviewSteps = {
     {3,
      "CREATE INDEX IF NOT EXISTS reviews_by_age ON reviews (created_at, review_id);"
      "CREATE INDEX IF NOT EXISTS reviews_by_status_age ON reviews (status, created_at, review_id)"},
+    // Decisions: who and when, the reason and what became of the amount, when the device first
+    // received the verdict, and one audit line per decision.
+    {4,
+     "ALTER TABLE reviews ADD COLUMN IF NOT EXISTS decided_at BIGINT,"
+     " ADD COLUMN IF NOT EXISTS decided_by TEXT, ADD COLUMN IF NOT EXISTS reason TEXT,"
+     " ADD COLUMN IF NOT EXISTS forfeit BOOLEAN NOT NULL DEFAULT false,"
+     " ADD COLUMN IF NOT EXISTS delivered_at BIGINT;"
+     "CREATE TABLE IF NOT EXISTS review_decisions ("
+     " id BIGSERIAL PRIMARY KEY, review_id TEXT NOT NULL, action TEXT NOT NULL, reason TEXT,"
+     " forfeit BOOLEAN NOT NULL DEFAULT false, decided_by TEXT, decided_at BIGINT NOT NULL);"
+     "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions (review_id, id);"
+     "ALTER TABLE devices ADD COLUMN IF NOT EXISTS channel TEXT;"
+     "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews (paypal_account, device_id)"},
 };
 
 const std::vector<pg::Migration> kLogSteps = {
@@ -135,24 +148,46 @@ public:
         return res.Ok() ? res.Int(0, 0) : 0;
     }
 
-    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
+    bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t now,
+                      std::string& error) override {
         return group_.Run(
             [&](pg::Pool::Lease& c, std::string& why) {
                 return c.Prepared("note_device",
-                                  "INSERT INTO devices (device_id, first_seen, last_seen) VALUES ($1, $2, $2)"
-                                  " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen",
-                                  {deviceId, std::to_string(now)}, why)
+                                  "INSERT INTO devices (device_id, first_seen, last_seen, channel) VALUES ($1, $2, $2, $3)"
+                                  " ON CONFLICT (device_id) DO UPDATE SET last_seen = EXCLUDED.last_seen,"
+                                  " channel = EXCLUDED.channel",
+                                  {deviceId, std::to_string(now), channel}, why)
                     .Ok();
             },
             error);
     }
 
-    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) override {
         auto c = pool_.Take(error);
         if (!c) return std::nullopt;
-        pg::Result res = c->Prepared("known_device", "SELECT 1 FROM devices WHERE device_id = $1", {deviceId}, error);
+        pg::Result res = c->Prepared("find_device",
+                                     "SELECT first_seen, COALESCE(channel, '') FROM devices WHERE device_id = $1",
+                                     {deviceId}, error);
         if (!res.Ok()) return std::nullopt;
-        return res.Rows() > 0;
+        DeviceEntry d;
+        if (res.Rows() > 0) {
+            d.known = true;
+            d.firstSeen = res.Int(0, 0);
+            d.channel = res.Text(0, 1);
+        }
+        return d;
+    }
+
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error) override {
+        auto c = pool_.Take(error);
+        if (!c) return std::nullopt;
+        pg::Result res = c->Prepared("account_devices",
+                                     "SELECT COUNT(DISTINCT device_id) FROM reviews"
+                                     " WHERE paypal_account = $1 AND device_id <> $2",
+                                     {account, deviceId}, error);
+        if (!res.Ok()) return std::nullopt;
+        return res.Int(0, 0);
     }
 
     bool Ping(std::string& error) override {
@@ -205,36 +240,153 @@ public:
         return true;
     }
 
-    DecideResult Decide(const std::string& reviewId, const std::string& status) override {
+    DecideResult ApplyDecision(const ReviewDecision& d) override {
         DecideResult out;
         std::string error;
-        const bool ok = group_.Run(
+        const bool ok =
+            group_.Run([&](pg::Pool::Lease& c, std::string& why) { return DecideWork(c, d, out, why); }, error);
+        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
+        return out;
+    }
+
+    bool Decisions(const std::string& reviewId, std::vector<ReviewDecision>& out, std::string& error) override {
+        out.clear();
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result res = c->Prepared("decisions_of",
+                                     "SELECT action, COALESCE(reason, ''), forfeit, COALESCE(decided_by, ''), decided_at"
+                                     " FROM review_decisions WHERE review_id = $1 ORDER BY id",
+                                     {reviewId}, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i) {
+            ReviewDecision d;
+            d.reviewId = reviewId;
+            d.action = res.Text(i, 0);
+            d.reason = res.Text(i, 1);
+            d.forfeit = res.Text(i, 2) == "t";
+            d.by = res.Text(i, 3);
+            d.at = res.Int(i, 4);
+            out.push_back(std::move(d));
+        }
+        return true;
+    }
+
+    bool Verdicts(const std::string& deviceId, const std::vector<std::string>& ids, int64_t now,
+                  std::vector<ReviewVerdict>& out, std::string& error) override {
+        out.clear();
+        return group_.Run(
             [&](pg::Pool::Lease& c, std::string& why) {
-                pg::Result res = c.Prepared("decide",
-                                            "UPDATE reviews SET status = $1 WHERE review_id = $2 AND status = 'open'"
-                                            " RETURNING review_id",
-                                            {status, reviewId}, why);
+                pg::Result res = c.Prepared(
+                    "verdicts",
+                    "SELECT review_id, submission_id, status, COALESCE(reason, ''), paypal_account, item_currency,"
+                    " forfeit, item_value_cents, COALESCE(decided_at, 0) FROM reviews"
+                    " WHERE submission_key = ANY($1::text[]) AND submission_id = submission_key AND device_id = $2"
+                    " ORDER BY created_at, review_id",
+                    {pg::TextArray(ids), deviceId}, why);
                 if (!res.Ok()) return false;
-                if (res.Rows() == 1) {
-                    out.outcome = DecideOutcome::Decided;
-                    out.status = status;
-                    return true;
+                std::vector<ReviewVerdict> found;
+                std::vector<std::string> decided;
+                for (int i = 0; i < res.Rows(); ++i) {
+                    ReviewVerdict v;
+                    v.reviewId = res.Text(i, 0);
+                    v.submissionId = res.Text(i, 1);
+                    v.status = res.Text(i, 2);
+                    v.reason = res.Text(i, 3);
+                    v.paypalAccount = res.Text(i, 4);
+                    v.currency = res.Text(i, 5);
+                    v.forfeit = res.Text(i, 6) == "t";
+                    v.amountCents = res.Int(i, 7);
+                    v.decidedAt = res.Int(i, 8);
+                    if (v.status != "open") decided.push_back(v.reviewId);
+                    found.push_back(std::move(v));
                 }
-                pg::Result find = c.Prepared("status_of", "SELECT status FROM reviews WHERE review_id = $1", {reviewId}, why);
-                if (!find.Ok()) return false;
-                out.outcome = find.Rows() == 1 ? DecideOutcome::Already : DecideOutcome::Absent;
-                if (find.Rows() == 1) out.status = find.Text(0, 0);
+                if (!decided.empty() &&
+                    !c.Prepared("delivered",
+                                "UPDATE reviews SET delivered_at = $1 WHERE review_id = ANY($2::text[])"
+                                " AND delivered_at IS NULL",
+                                {std::to_string(now), pg::TextArray(decided)}, why)
+                         .Ok())
+                    return false;
+                out = std::move(found);
                 return true;
             },
             error);
-        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
-        return out;
     }
 
     void SetCommitGate(CommitGate gate) override { group_.SetGate(std::move(gate)); }
     size_t WaitingWrites() override { return group_.Waiting(); }
 
 private:
+    // One decision inside the group's transaction.
+    bool DecideWork(pg::Pool::Lease& c, const ReviewDecision& d, DecideResult& out, std::string& why) {
+        const bool reopen = d.action == "reopened";
+        if (!reopen && d.action != "approved" && d.action != "rejected") {
+            why = "unknown decision " + d.action;
+            return false;
+        }
+        pg::Result row = c.Prepared("decide_find",
+                                    "SELECT status, device_id, item_currency, delivered_at IS NOT NULL FROM reviews"
+                                    " WHERE review_id = $1 FOR UPDATE",
+                                    {d.reviewId}, why);
+        if (!row.Ok()) return false;
+        if (row.Rows() == 0) {
+            out.outcome = DecideOutcome::Absent;
+            return true;
+        }
+        const std::string status = row.Text(0, 0), device = row.Text(0, 1), currency = row.Text(0, 2);
+        out.status = status;
+        if (reopen ? status == "open" : status != "open") {
+            out.outcome = DecideOutcome::Already;
+            return true;
+        }
+        if (reopen && row.Text(0, 3) == "t") {
+            out.outcome = DecideOutcome::Delivered;
+            return true;
+        }
+        if (reopen) {
+            // The same lock a submission of this device and currency holds: no second open review.
+            if (!c.Prepared("lock_device", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                            {device + '\x1f' + currency}, why)
+                     .Ok())
+                return false;
+            pg::Result open = c.Prepared("decide_open",
+                                         "SELECT review_id FROM reviews WHERE device_id = $1 AND item_currency = $2"
+                                         " AND status = 'open' LIMIT 1",
+                                         {device, currency}, why);
+            if (!open.Ok()) return false;
+            if (open.Rows() > 0) {
+                out.outcome = DecideOutcome::OpenExists;
+                out.status = open.Text(0, 0);
+                return true;
+            }
+            if (!c.Prepared("reopen",
+                            "UPDATE reviews SET status = 'open', decided_at = NULL, decided_by = NULL, reason = NULL,"
+                            " forfeit = false WHERE review_id = $1",
+                            {d.reviewId}, why)
+                     .Ok())
+                return false;
+        } else if (!c.Prepared("decide",
+                               "UPDATE reviews SET status = $2, decided_at = $3, decided_by = $4, reason = $5,"
+                               " forfeit = $6 WHERE review_id = $1",
+                               {d.reviewId, d.action, std::to_string(d.at), PgOrNull(d.by), PgOrNull(d.reason),
+                                std::string(d.forfeit ? "true" : "false")},
+                               why)
+                        .Ok()) {
+            return false;
+        }
+        if (!c.Prepared("audit_decision",
+                        "INSERT INTO review_decisions (review_id, action, reason, forfeit, decided_by, decided_at)"
+                        " VALUES ($1, $2, $3, $4, $5, $6)",
+                        {d.reviewId, d.action, PgOrNull(d.reason), std::string(d.forfeit ? "true" : "false"),
+                         PgOrNull(d.by), std::to_string(d.at)},
+                        why)
+                 .Ok())
+            return false;
+        out.outcome = DecideOutcome::Decided;
+        out.status = reopen ? "open" : d.action;
+        return true;
+    }
+
     // One submission inside the group's transaction.
     bool InsertWork(pg::Pool::Lease& c, ReviewRecord& r, ReviewInsertResult& out, std::string& why) {
         // One at a time per device and currency, in every process on this database: the open-review

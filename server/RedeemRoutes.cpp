@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Cents.h"
+#include "ReviewOperator.h"
 #include "Routes.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
@@ -115,12 +116,14 @@ bool HandleConfig(const Request& req, Response& res, ServerContext& ctx, bool on
     // The device's history: a cash-out from a device never seen here is marked for the operator.
     const bool noted = !dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit;
     const int64_t now = ctx.NowMillis() / 1000;
-    if (onLoop && noted && !ctx.reviews.NotedRecently(dr.deviceId, now)) return false;
+    // The channel is remembered too (the access rules at submission): a new one is written at once.
+    const std::string channel = dr.channel.size() <= kIdLimit ? dr.channel : std::string();
+    if (onLoop && noted && !ctx.reviews.NotedRecently(dr.deviceId, channel, now)) return false;
     bool open = eco->Allows(dr);
     NoteRequest(std::string(open ? "open" : "closed") + " for device " + MaskForLog(dr.deviceId) +
                 " channel \"" + ClipForLog(dr.channel) + "\"");
     std::string why;
-    if (!onLoop && noted && !ctx.reviews.NoteDevice(dr.deviceId, now, why))
+    if (!onLoop && noted && !ctx.reviews.NoteDevice(dr.deviceId, channel, now, why))
         NoteRequest("device not recorded: " + why);
     // Every device of a rule gets the same document: encrypt it once, not per request.
     auto encoded = ctx.EncodedConfigAnswers(eco);
@@ -241,7 +244,8 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     int64_t price = 0;
     const EconomyItem* named = nullptr;
     if (r.itemName == "AllAmount") {
-        // The whole balance; the device attaches no conditions to it.
+        // The whole balance; the device attaches no conditions to it yet (the first item's conditions
+        // apply here once the game shows them for this cash-out too).
         if (cur->items.empty()) return "currency " + ClipForLog(r.itemCurrency) + " has no cash-out item";
         price = Cents(cur->items.front().value);
         if (r.itemValueCents != r.amountCents) return "item value does not match the amount";
@@ -302,17 +306,39 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
         return;
     }
 
-    // Stored either way; the operator looks at what stands out.
-    std::vector<std::string> marks;
-    auto known = ctx.reviews.KnownDevice(r.deviceId, why);
-    if (!known) {
+    auto device = ctx.reviews.FindDevice(r.deviceId, why);
+    if (!device) {
         Unavailable(res, "database: " + why);
         return;
     }
-    if (!*known) marks.push_back("device has no history");
+    // The economy's access rules, with the channel the device's configuration request carried.
+    DeviceRequest dr;
+    dr.gameId = r.gameId;
+    dr.packageName = r.packageName;
+    dr.deviceId = r.deviceId;
+    dr.idfa = r.idfa;
+    dr.channel = device->channel;
+    if (!eco->Allows(dr)) {
+        Refuse(res, ctx, "cash-out is not available for this device");
+        return;
+    }
+
+    // Stored either way; the operator looks at what stands out.
+    std::vector<std::string> marks;
+    if (!device->known) marks.push_back("device has no history");
+    // What is paid is the item's value (the sent amount for the whole balance), not the balance.
     const EconomyCurrency* cur = eco->Find(r.itemCurrency);
-    if (cur && r.amountCents > Cents(cur->reviewLimit))
-        marks.push_back("amount " + CentsText(r.amountCents) + " above the plausible " + CentsText(Cents(cur->reviewLimit)));
+    if (cur && r.itemValueCents > Cents(cur->reviewLimit))
+        marks.push_back("amount to pay " + CentsText(r.itemValueCents) + " above the plausible " +
+                        CentsText(Cents(cur->reviewLimit)));
+    auto others = ctx.reviews.OtherDevicesOfAccount(r.paypalAccount, r.deviceId, why);
+    if (!others) {
+        Unavailable(res, "database: " + why);
+        return;
+    }
+    if (*others > 0)
+        marks.push_back("payout account also used by " + std::to_string(*others) + " other device" +
+                        (*others == 1 ? "" : "s"));
     for (auto& m : marks) r.flag += (r.flag.empty() ? "" : "; ") + m;
 
     r.timestamp = ctx.NowMillis() / 1000;
@@ -331,7 +357,66 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
     }
 }
 
+// Submission ids a device may ask about at once (its open review and a few decided ones).
+constexpr size_t kStatusIds = 32;
+
+void HandleReviewStatus(const Request& req, Response& res, ServerContext& ctx) {
+    OJson doc;
+    if (!ReadBody(req, res, ctx, doc)) return;
+    auto dev = doc.find("deviceId");
+    auto ids = doc.find("submissionIds");
+    if (dev == doc.end() || !dev->is_string() || dev->get_ref<const std::string&>().empty() ||
+        dev->get_ref<const std::string&>().size() > kIdLimit || ids == doc.end() || !ids->is_array() ||
+        ids->size() > kStatusIds) {
+        Refuse(res, ctx, "malformed status request: deviceId and up to " + std::to_string(kStatusIds) +
+                             " submissionIds are needed");
+        return;
+    }
+    std::vector<std::string> wanted;
+    for (const auto& id : *ids) {
+        if (!id.is_string() || id.get_ref<const std::string&>().size() > kNameLimit ||
+            !SubmissionIdChars(id.get_ref<const std::string&>())) {
+            Refuse(res, ctx, "submissionIds must be letters, digits, '-' or '_'");
+            return;
+        }
+        wanted.push_back(id.get<std::string>());
+    }
+    const std::string& deviceId = dev->get_ref<const std::string&>();
+    std::vector<ReviewVerdict> verdicts;
+    std::string why;
+    if (!ctx.reviews.Verdicts(deviceId, wanted, ctx.NowMillis() / 1000, verdicts, why)) {
+        Unavailable(res, "database: " + why);
+        return;
+    }
+    NoteRequest("status of " + std::to_string(verdicts.size()) + " of " + std::to_string(wanted.size()) +
+                " submissions for device " + MaskForLog(deviceId));
+    OJson list = OJson::array();
+    for (const ReviewVerdict& v : verdicts) {
+        OJson e = OJson::object();
+        e["submissionId"] = v.submissionId;
+        e["state"] = v.status;
+        e["currency"] = v.currency;
+        e["amount"] = static_cast<double>(v.amountCents) / 100.0;
+        const bool rejected = v.status == "rejected";
+        e["returned"] = rejected && !v.forfeit ? e["amount"] : OJson(0.0);
+        e["forfeited"] = rejected && v.forfeit ? e["amount"] : OJson(0.0);
+        e["reason"] = rejected ? v.reason : std::string();
+        e["decidedAt"] = v.decidedAt;
+        e["account"] = MaskMailForOperator(v.paypalAccount);
+        list.push_back(std::move(e));
+    }
+    OJson a = OJson::object();
+    a["isSuccess"] = true;
+    a["data"] = OJson::object();
+    a["data"]["reviews"] = std::move(list);
+    Answer(res, ctx, engine::JsonText::Write(a));
+}
+
 }  // namespace
+
+Handler ReviewStatusHandler(ServerContext& ctx) {
+    return [&ctx](const Request& req, Response& res) { HandleReviewStatus(req, res, ctx); };
+}
 
 Handler ConfigHandler(ServerContext& ctx) {
     return [&ctx](const Request& req, Response& res) { HandleConfig(req, res, ctx, false); };

@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <nlohmann/json.hpp>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -67,13 +68,16 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         r.flag = rec.flag;
         r.createdAt = rec.timestamp;
         r.amountCents = rec.amountCents;
+        r.itemValueCents = rec.itemValueCents;
         const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
         DeviceHistory h = history(r.deviceId, r.currency);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
         const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
 
         out << "review " << Shown(r.reviewId) << "  " << Shown(r.status) << "  " << UtcText(r.createdAt) << "\n";
-        out << "  amount " << Money(r.amountCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
+        // The amount to pay is what left the device's balance, not the balance itself.
+        out << "  amount " << Money(r.itemValueCents) << " " << Shown(r.currency) << "  item " << Shown(r.itemName)
+            << "  balance " << Money(r.amountCents)
             << "  mail " << MaskMailForOperator(r.email) << "  account " << MaskMailForOperator(r.paypalAccount) << "\n";
         out << "  device " << Shown(r.deviceId) << ": ";
         if (h.seen) {
@@ -88,13 +92,17 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         } else {
             out << "  earlier requests:";
             for (const ReviewRecord* e : earlier)
-                out << " " << Shown(e->reviewId) << " (" << Money(e->amountCents) << " " << Shown(e->itemCurrency) << ", "
+                out << " " << Shown(e->reviewId) << " (" << Money(e->itemValueCents) << " " << Shown(e->itemCurrency) << ", "
                     << Shown(e->status) << ", " << UtcText(e->timestamp) << ")";
             out << "\n";
         }
         std::vector<std::string> marks;
         if (!r.flag.empty()) marks.push_back("stored: " + Shown(r.flag, 200));
         for (auto& m : ListingMarks(r, h, marginCents)) marks.push_back(m);
+        for (auto& m : DeviceMarks(r, h)) marks.push_back(m);
+        if (cur && r.itemValueCents > ToCents(cur->reviewLimit))
+            marks.push_back("amount to pay " + Money(r.itemValueCents) + " is above the review limit " +
+                            Money(ToCents(cur->reviewLimit)));
         if (marks.empty()) {
             out << "  mark: none\n";
         } else {
@@ -110,21 +118,42 @@ std::string CannotOpen(const std::string& target, const std::string& error) {
     return error.rfind("cannot open ", 0) == 0 ? error : "cannot open " + TargetForLog(target) + ": " + error;
 }
 
-int Decide(ReviewStorage& store, const std::string& id, const char* status, std::ostream& out, std::ostream& err) {
-    const DecideResult d = store.Decide(id, status);
-    switch (d.outcome) {
-        case DecideOutcome::Decided: out << "review " << Shown(id) << " " << status << "\n"; return 0;
+int Decide(ReviewStorage& store, const ReviewDecision& d, std::ostream& out, std::ostream& err) {
+    const DecideResult r = store.ApplyDecision(d);
+    const std::string id = Shown(d.reviewId);
+    switch (r.outcome) {
+        case DecideOutcome::Decided:
+            out << "review " << id << " " << (d.action == "reopened" ? "reopened" : d.action);
+            if (d.action == "rejected") out << " (" << (d.forfeit ? "amount forfeited" : "amount returned") << ")";
+            out << " by " << Shown(d.by) << " at " << UtcText(d.at) << "\n";
+            return 0;
         case DecideOutcome::Already:
-            err << "puzzle-server: review " << Shown(id) << " is already " << Shown(d.status) << "; not changed\n";
+            err << "puzzle-server: review " << id << " is already " << Shown(r.status) << "; not changed\n";
             return 1;
-        case DecideOutcome::Absent: err << "puzzle-server: no review " << Shown(id) << "\n"; return 1;
+        case DecideOutcome::Delivered:
+            err << "puzzle-server: the device already received the verdict on review " << id << "; not reopened\n";
+            return 1;
+        case DecideOutcome::OpenExists:
+            err << "puzzle-server: the device has another open review " << Shown(r.status) << "; " << id
+                << " not reopened\n";
+            return 1;
+        case DecideOutcome::Absent: err << "puzzle-server: no review " << id << "\n"; return 1;
         case DecideOutcome::Error: break;
     }
-    err << "puzzle-server: cannot store the decision: " << d.error << "\n";
+    err << "puzzle-server: cannot store the decision: " << r.error << "\n";
     return 1;
 }
 
 }  // namespace
+
+std::string OsUserName() {
+    std::vector<char> buf(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name && *found->pw_name)
+        return found->pw_name;
+    return "uid " + std::to_string(geteuid());
+}
 
 std::string MaskMailForOperator(const std::string& mail) {
     const size_t at = mail.find('@');
@@ -174,6 +203,17 @@ std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHisto
     return marks;
 }
 
+std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistory& h) {
+    std::vector<std::string> marks;
+    if (!h.seen) return marks;  // ListingMarks says so
+    constexpr int64_t kYoungSeconds = 3600;
+    if (r.createdAt - h.firstSeenMs / 1000 < kYoungSeconds)
+        marks.push_back("device first seen less than an hour before the request");
+    if (h.gameStarts < 3)
+        marks.push_back("only " + std::to_string(h.gameStarts) + " game start" + (h.gameStarts == 1 ? "" : "s"));
+    return marks;
+}
+
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err) {
     return RunReviews(dbPath, logDbPath, economyPath, approveId, rejectId, ReviewListing{}, out, err);
@@ -182,8 +222,22 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, const ReviewListing& listing,
                std::ostream& out, std::ostream& err) {
-    if (!approveId.empty() && !rejectId.empty()) {
-        err << "puzzle-server: --approve and --reject exclude each other\n";
+    ReviewDecisionOptions d;
+    d.approveId = approveId;
+    d.rejectId = rejectId;
+    return RunReviews(dbPath, logDbPath, economyPath, d, listing, out, err);
+}
+
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const ReviewDecisionOptions& decision, const ReviewListing& listing, std::ostream& out,
+               std::ostream& err) {
+    const int asked = !decision.approveId.empty() + !decision.rejectId.empty() + !decision.reopenId.empty();
+    if (asked > 1) {
+        err << "puzzle-server: --approve, --reject and --reopen exclude each other\n";
+        return 2;
+    }
+    if ((!decision.reason.empty() || decision.forfeit) && decision.rejectId.empty()) {
+        err << "puzzle-server: --reason and --forfeit go with --reject\n";
         return 2;
     }
     if (EngineOf(dbPath) == Engine::ClickHouse) {
@@ -201,7 +255,7 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         err << "puzzle-server: " << CannotOpen(dbPath, error) << "\n";
         return 1;
     }
-    const bool deciding = !approveId.empty() || !rejectId.empty();
+    const bool deciding = asked > 0;
     if (store->SchemaVersion() == 0) {
         if (deciding) {
             err << "puzzle-server: " << TargetForLog(dbPath) << " holds no reviews\n";
@@ -210,9 +264,25 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
         out << "no cash-out requests\n";
         return 0;
     }
-    if (deciding)
-        return approveId.empty() ? Decide(*store, rejectId, "rejected", out, err)
-                                 : Decide(*store, approveId, "approved", out, err);
+    // Decisions need the columns of a current store; the command itself never migrates one.
+    const int decisionSchema = store->engine() == Engine::Sqlite ? 5 : 4;
+    if (deciding && store->SchemaVersion() < decisionSchema) {
+        err << "puzzle-server: " << TargetForLog(dbPath)
+            << " is of an earlier version: start the server on it once to bring it up to date, then decide\n";
+        return 1;
+    }
+    if (deciding) {
+        ReviewDecision d;
+        d.reviewId = !decision.approveId.empty() ? decision.approveId
+                     : !decision.rejectId.empty() ? decision.rejectId
+                                                  : decision.reopenId;
+        d.action = !decision.approveId.empty() ? "approved" : !decision.rejectId.empty() ? "rejected" : "reopened";
+        d.reason = decision.reason;
+        d.forfeit = decision.forfeit;
+        d.by = decision.operatorName.empty() ? OsUserName() : decision.operatorName;
+        d.at = static_cast<int64_t>(std::time(nullptr));
+        return Decide(*store, d, out, err);
+    }
 
     auto economy = Economy::Load(economyPath, error);
     if (!economy) err << "puzzle-server: " << error << " (listing without the economy's margins)\n";

@@ -1,11 +1,14 @@
 #pragma once
-// puzzle-server --reviews [--approve ID | --reject ID]: the operator's view of the stored cash-out
-// requests. Beside each request: what the log store knows of the device (first seen, game starts,
-// the cash total of its last "kov_status" record), the device's earlier requests, the mark stored
-// with the request and what the listing itself finds (an amount above the last reported total by
-// more than the economy's margin, a device the log store never saw). Mail and payout account are
-// shown masked. Deciding changes only the request's status: an open request becomes "approved" or
-// "rejected" (a rejected one no longer blocks the device's next request).
+// puzzle-server --reviews [--approve ID | --reject ID --reason TEXT [--forfeit] | --reopen ID]: the
+// operator's view of the stored cash-out requests. Beside each request: the amount to pay (the
+// item's value) and the device's balance, what the log store knows of the device (first seen, game
+// starts, the cash total of its last "kov_status" record), the device's earlier requests, the mark
+// stored with the request and what the listing itself finds (an amount above the last reported
+// total by more than the economy's margin, a device the log store never saw, a device younger than
+// an hour or with fewer than three game starts, an amount to pay above the review limit). Mail and
+// payout account are shown masked. A decision (who, when, reason, amount returned or forfeited) is
+// kept with the request and as an audit line; a decided request no longer blocks the device's next
+// one, and a reopen undoes a decision the device has not yet received.
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -28,6 +31,7 @@ struct DeviceHistory {
 struct OperatorReview {
     std::string reviewId, deviceId, email, paypalAccount, itemName, currency, status, flag;
     int64_t createdAt = 0, amountCents = 0;
+    int64_t itemValueCents = 0;  // what is paid: the item's value (the whole balance sent for "AllAmount")
 };
 
 // "a***@e***.com"; for anything that is not a mail only the first character stays.
@@ -38,6 +42,10 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
+// What the listing marks about the device behind a request: younger than an hour at the request,
+// or fewer than three game starts (empty: nothing).
+std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistory& h);
+
 // Which page of the listing: --limit, --page, --state, --marked.
 struct ReviewListing {
     int64_t limit = 100;
@@ -45,6 +53,17 @@ struct ReviewListing {
     std::string state;  // "open", "approved", "rejected"; empty: all
     MarkFilter mark = MarkFilter::Any;
 };
+
+// What the operator decides: at most one of approve, reject and reopen. A rejection carries its
+// reason and whether the amount goes back to the device's balance (the default) or is forfeited.
+// `operatorName` is who decided (empty: the OS user).
+struct ReviewDecisionOptions {
+    std::string approveId, rejectId, reopenId, reason, operatorName;
+    bool forfeit = false;
+};
+
+// The OS user running the command ("uid N" when it has no name).
+std::string OsUserName();
 
 // Runs the command against the review store (a SQLite file or a postgresql:// URI), the analytics
 // store (any engine; the same SQLite file as the reviews is fine) and the economy file; returns the
@@ -56,5 +75,8 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, const ReviewListing& listing,
                std::ostream& out, std::ostream& err);
+int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
+               const ReviewDecisionOptions& decision, const ReviewListing& listing, std::ostream& out,
+               std::ostream& err);
 
 }  // namespace server

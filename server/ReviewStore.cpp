@@ -41,24 +41,26 @@ ReviewStore::Result ReviewStore::Insert(ReviewRecord record) {
 
 int64_t ReviewStore::Count() { return storage_ ? storage_->Count() : 0; }
 
-bool ReviewStore::NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+bool ReviewStore::NoteDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds,
+                             std::string& error) {
     if (!storage_) {
         error = "review store is not open";
         return false;
     }
-    if (NotedRecently(deviceId, nowSeconds)) return true;
-    if (!storage_->NoteDevice(deviceId, nowSeconds, error)) return false;
+    if (NotedRecently(deviceId, channel, nowSeconds)) return true;
+    if (!storage_->RecordDevice(deviceId, channel, nowSeconds, error)) return false;
     std::lock_guard<std::mutex> lock(seenMutex_);
     if (seen_.size() >= remembered_ && !seen_.count(deviceId)) seen_.clear();  // forget them all, start over
-    seen_[deviceId] = nowSeconds;
+    seen_[deviceId] = {nowSeconds, channel};
     return true;
 }
 
-bool ReviewStore::NotedRecently(const std::string& deviceId, int64_t nowSeconds) {
+bool ReviewStore::NotedRecently(const std::string& deviceId, const std::string& channel, int64_t nowSeconds) {
     constexpr int64_t kRewriteAfter = 3600;
     std::lock_guard<std::mutex> lock(seenMutex_);
     auto it = seen_.find(deviceId);
-    return it != seen_.end() && nowSeconds - it->second < kRewriteAfter && nowSeconds >= it->second;
+    return it != seen_.end() && nowSeconds - it->second.first < kRewriteAfter && nowSeconds >= it->second.first &&
+           it->second.second == channel;
 }
 
 void ReviewStore::SetRememberedDevices(size_t limit) {
@@ -78,6 +80,32 @@ std::optional<bool> ReviewStore::KnownDevice(const std::string& deviceId, std::s
         return std::nullopt;
     }
     return storage_->KnownDevice(deviceId, error);
+}
+
+bool ReviewStore::Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds,
+                           int64_t nowSeconds, std::vector<ReviewVerdict>& out, std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return false;
+    }
+    return storage_->Verdicts(deviceId, submissionIds, nowSeconds, out, error);
+}
+
+std::optional<DeviceEntry> ReviewStore::FindDevice(const std::string& deviceId, std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return std::nullopt;
+    }
+    return storage_->FindDevice(deviceId, error);
+}
+
+std::optional<int64_t> ReviewStore::OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                          std::string& error) {
+    if (!storage_) {
+        error = "review store is not open";
+        return std::nullopt;
+    }
+    return storage_->OtherDevicesOfAccount(account, deviceId, error);
 }
 
 bool ReviewStore::Ping(std::string& error) {

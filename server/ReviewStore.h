@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Store.h"
 
@@ -37,14 +38,26 @@ public:
     // Devices that asked for the configuration: a cash-out from any other device is marked. A device
     // this process wrote within the last hour is not written again (the configuration route stays
     // off the disk for the devices it already knows).
-    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error);
-    // True when NoteDevice would not write `deviceId` at `nowSeconds` (this process noted it within
-    // the hour). Memory only, never the store: the event loop asks it.
-    bool NotedRecently(const std::string& deviceId, int64_t nowSeconds);
+    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+        return NoteDevice(deviceId, "", nowSeconds, error);
+    }
+    // `channel`: what the device's configuration request carried (a change is written at once).
+    bool NoteDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds, std::string& error);
+    // True when NoteDevice would not write `deviceId` with `channel` at `nowSeconds` (this process
+    // noted it so within the hour). Memory only, never the store: the event loop asks it.
+    bool NotedRecently(const std::string& deviceId, int64_t nowSeconds) { return NotedRecently(deviceId, "", nowSeconds); }
+    bool NotedRecently(const std::string& deviceId, const std::string& channel, int64_t nowSeconds);
     // How many devices are remembered at most (then all are forgotten and noted afresh), and now.
     void SetRememberedDevices(size_t limit);
     size_t RememberedDevices();
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error);
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error);
+
+    // The device's own reviews among `submissionIds` (ReviewStorage::Verdicts).
+    bool Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds, int64_t nowSeconds,
+                  std::vector<ReviewVerdict>& out, std::string& error);
 
     // A round trip to the store (the health check).
     bool Ping(std::string& error);
@@ -54,7 +67,8 @@ public:
 private:
     std::unique_ptr<ReviewStorage> storage_;
     std::mutex seenMutex_;
-    std::unordered_map<std::string, int64_t> seen_;  // device -> when this process last wrote it
+    // device -> when this process last wrote it, and the channel it wrote
+    std::unordered_map<std::string, std::pair<int64_t, std::string>> seen_;
     size_t remembered_ = size_t{1} << 20;
 };
 

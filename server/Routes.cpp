@@ -13,6 +13,7 @@ RouteTable ServerRoutes(ServerContext& ctx) {
     t.Add("GET",  "/timestamp",     RunOn::Loop,  TimestampHandler(ctx));
     t.Add("POST", "/mulitConfigV2", RunOn::Pool,  ConfigHandler(ctx), ConfigOnLoop(ctx));
     t.Add("POST", "/submitV2",      RunOn::Pool,  SubmitHandler(ctx));
+    t.Add("POST", "/review/status", RunOn::Pool,  ReviewStatusHandler(ctx));
     t.Add("POST", kLogTrackPath,    RunOn::Pool,  LogTrackHandler(ctx));
     return t;
 }

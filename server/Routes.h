@@ -2,7 +2,7 @@
 // The reference server's routes. ServerRoutes (Routes.cpp) is the one table of them: method, path,
 // where the handler runs (HttpMessage.h: the loop, the store pool or the health thread) and the
 // handler, made by the route files:
-//   RedeemRoutes.cpp   POST /mulitConfigV2, POST /submitV2, GET /timestamp
+//   RedeemRoutes.cpp   POST /mulitConfigV2, POST /submitV2, POST /review/status, GET /timestamp
 //   LogCollection.cpp  POST /logstores/sdklog/track
 //   Routes.cpp         GET /healthz
 #include <string>
@@ -22,6 +22,10 @@ Handler ConfigHandler(ServerContext& ctx);
 // pool, which may write, only sees a device that needs its note).
 LoopFirst ConfigOnLoop(ServerContext& ctx);
 Handler SubmitHandler(ServerContext& ctx);
+// The verdicts on a device's own submissions: {"deviceId", "submissionIds": [...]} in, per known
+// submission of that device {"submissionId", "state", "reason", "amount", "returned", "forfeited",
+// "decidedAt", "account"} out; another device's or an unknown id is left out.
+Handler ReviewStatusHandler(ServerContext& ctx);
 Handler TimestampHandler(ServerContext& ctx);
 // Also sets the log store's part of the health check (ctx.logHealth).
 Handler LogTrackHandler(ServerContext& ctx);

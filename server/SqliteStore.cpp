@@ -88,6 +88,25 @@ const std::vector<SqliteMigration>& ReviewMigrations() {
                             "CREATE INDEX IF NOT EXISTS reviews_by_status_age ON reviews(status, created_at);",
                             error);
          }},
+        // Decisions: who and when, the reason and what became of the amount, when the device first
+        // received the verdict, and one audit line per decision.
+        {5,
+         [](sqlite3* db, std::string& error) {
+             return ExecSql(db,
+                            "ALTER TABLE reviews ADD COLUMN decided_at INTEGER;"
+                            "ALTER TABLE reviews ADD COLUMN decided_by TEXT;"
+                            "ALTER TABLE reviews ADD COLUMN reason TEXT;"
+                            "ALTER TABLE reviews ADD COLUMN forfeit INTEGER NOT NULL DEFAULT 0;"
+                            "ALTER TABLE reviews ADD COLUMN delivered_at INTEGER;"
+                            "CREATE TABLE IF NOT EXISTS review_decisions ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                            " review_id TEXT NOT NULL, action TEXT NOT NULL, reason TEXT,"
+                            " forfeit INTEGER NOT NULL DEFAULT 0, decided_by TEXT, decided_at INTEGER NOT NULL);"
+                            "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions(review_id, id);"
+                            "ALTER TABLE devices ADD COLUMN channel TEXT;"
+                            "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews(paypal_account, device_id);",
+                            error);
+         }},
     };
     return steps;
 }
@@ -233,31 +252,56 @@ public:
         return SqliteCount(r_, "SELECT COUNT(*) FROM reviews");
     }
 
-    bool NoteDevice(const std::string& deviceId, int64_t now, std::string& error) override {
+    bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t now,
+                      std::string& error) override {
         return group_.Run(
             [&](SqliteSession& s, std::string& why) {
                 SqlStatement st(wCache_.Get(s.db,
-                                            "INSERT INTO devices (device_id, first_seen, last_seen) VALUES (?1, ?2, ?2)"
-                                            " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen"));
+                                            "INSERT INTO devices (device_id, first_seen, last_seen, channel) VALUES (?1, ?2, ?2, ?3)"
+                                            " ON CONFLICT(device_id) DO UPDATE SET last_seen = excluded.last_seen,"
+                                            " channel = excluded.channel"));
                 if (!st) return Failed(s.db, why);
                 st.Text(1, deviceId);
                 st.Int(2, now);
+                st.Text(3, channel);
                 return sqlite3_step(st.s) == SQLITE_DONE || Failed(s.db, why);
             },
             error);
     }
 
-    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) override {
+    std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) override {
         std::lock_guard<std::mutex> lock(readMutex_);
-        SqlStatement st(rCache_.Get(r_, "SELECT 1 FROM devices WHERE device_id = ?1"));
+        SqlStatement st(rCache_.Get(r_, "SELECT first_seen, COALESCE(channel, '') FROM devices WHERE device_id = ?1"));
         if (!st) {
             error = sqlite3_errmsg(r_);
             return std::nullopt;
         }
         st.Text(1, deviceId);
         int rc = sqlite3_step(st.s);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        DeviceEntry d;
+        if (rc == SQLITE_ROW) {
+            d.known = true;
+            d.firstSeen = sqlite3_column_int64(st.s, 0);
+            d.channel = st.ColText(1);
+            return d;
+        }
+        if (rc == SQLITE_DONE) return d;
+        error = sqlite3_errmsg(r_);
+        return std::nullopt;
+    }
+
+    std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                 std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT COUNT(DISTINCT device_id) FROM reviews"
+                                        " WHERE paypal_account = ?1 AND device_id <> ?2"));
+        if (!st) {
+            error = sqlite3_errmsg(r_);
+            return std::nullopt;
+        }
+        st.Text(1, account);
+        st.Text(2, deviceId);
+        if (sqlite3_step(st.s) == SQLITE_ROW) return sqlite3_column_int64(st.s, 0);
         error = sqlite3_errmsg(r_);
         return std::nullopt;
     }
@@ -332,43 +376,164 @@ public:
         return true;
     }
 
-    DecideResult Decide(const std::string& reviewId, const std::string& status) override {
+    DecideResult ApplyDecision(const ReviewDecision& d) override {
         DecideResult out;
         std::string error;
-        const bool ok = group_.Run(
+        const bool ok = group_.Run([&](SqliteSession& s, std::string& why) { return DecideWork(s.db, d, out, why); },
+                                   error);
+        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
+        return out;
+    }
+
+    bool Decisions(const std::string& reviewId, std::vector<ReviewDecision>& out, std::string& error) override {
+        out.clear();
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT action, reason, forfeit, decided_by, decided_at FROM review_decisions"
+                                        " WHERE review_id = ?1 ORDER BY id"));
+        if (!st) return Failed(r_, error);
+        st.Text(1, reviewId);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            ReviewDecision d;
+            d.reviewId = reviewId;
+            d.action = st.ColText(0);
+            d.reason = st.ColText(1);
+            d.forfeit = sqlite3_column_int64(st.s, 2) != 0;
+            d.by = st.ColText(3);
+            d.at = sqlite3_column_int64(st.s, 4);
+            out.push_back(std::move(d));
+        }
+        return rc == SQLITE_DONE || Failed(r_, error);
+    }
+
+    bool Verdicts(const std::string& deviceId, const std::vector<std::string>& ids, int64_t now,
+                  std::vector<ReviewVerdict>& out, std::string& error) override {
+        out.clear();
+        return group_.Run(
             [&](SqliteSession& s, std::string& why) {
-                SqlStatement st(wCache_.Get(s.db, "UPDATE reviews SET status = ?1 WHERE review_id = ?2 AND status = 'open'"));
-                if (!st) return Failed(s.db, why);
-                st.Text(1, status);
-                st.Text(2, reviewId);
-                if (sqlite3_step(st.s) != SQLITE_DONE) return Failed(s.db, why);
-                if (sqlite3_changes(s.db) == 1) {
-                    out.outcome = DecideOutcome::Decided;
-                    out.status = status;
-                    return true;
+                std::vector<ReviewVerdict> found;
+                for (const std::string& id : ids) {
+                    SqlStatement st(wCache_.Get(
+                        s.db, "SELECT review_id, submission_id, status, reason, paypal_account, item_currency, forfeit,"
+                              " item_value_cents, decided_at FROM reviews"
+                              " WHERE submission_key = ?1 AND submission_id = ?1 AND device_id = ?2"));
+                    if (!st) return Failed(s.db, why);
+                    st.Text(1, id);
+                    st.Text(2, deviceId);
+                    const int rc = sqlite3_step(st.s);
+                    if (rc == SQLITE_DONE) continue;
+                    if (rc != SQLITE_ROW) return Failed(s.db, why);
+                    ReviewVerdict v;
+                    v.reviewId = st.ColText(0);
+                    v.submissionId = st.ColText(1);
+                    v.status = st.ColText(2);
+                    v.reason = st.ColText(3);
+                    v.paypalAccount = st.ColText(4);
+                    v.currency = st.ColText(5);
+                    v.forfeit = sqlite3_column_int64(st.s, 6) != 0;
+                    v.amountCents = sqlite3_column_int64(st.s, 7);
+                    v.decidedAt = sqlite3_column_int64(st.s, 8);
+                    found.push_back(std::move(v));
                 }
-                SqlStatement find(wCache_.Get(s.db, "SELECT status FROM reviews WHERE review_id = ?1"));
-                if (!find) return Failed(s.db, why);
-                find.Text(1, reviewId);
-                const int rc = sqlite3_step(find.s);
-                if (rc == SQLITE_ROW) {
-                    out.outcome = DecideOutcome::Already;
-                    out.status = find.ColText(0);
-                    return true;
+                for (const ReviewVerdict& v : found) {
+                    if (v.status == "open") continue;
+                    SqlStatement up(wCache_.Get(s.db, "UPDATE reviews SET delivered_at = ?1"
+                                                      " WHERE review_id = ?2 AND delivered_at IS NULL"));
+                    if (!up) return Failed(s.db, why);
+                    up.Int(1, now);
+                    up.Text(2, v.reviewId);
+                    if (sqlite3_step(up.s) != SQLITE_DONE) return Failed(s.db, why);
                 }
-                if (rc != SQLITE_DONE) return Failed(s.db, why);
-                out.outcome = DecideOutcome::Absent;
+                out = std::move(found);
                 return true;
             },
             error);
-        if (!ok) return DecideResult{DecideOutcome::Error, "", error};
-        return out;
     }
 
     void SetCommitGate(CommitGate gate) override { group_.SetGate(std::move(gate)); }
     size_t WaitingWrites() override { return group_.Waiting(); }
 
 private:
+    // One decision inside the shared transaction (the write lock is held).
+    bool DecideWork(sqlite3* db, const ReviewDecision& d, DecideResult& out, std::string& why) {
+        const bool reopen = d.action == "reopened";
+        if (!reopen && d.action != "approved" && d.action != "rejected") {
+            why = "unknown decision " + d.action;
+            return false;
+        }
+        std::string status, device, currency;
+        bool delivered = false;
+        {
+            SqlStatement st(wCache_.Get(db, "SELECT status, device_id, item_currency, delivered_at IS NOT NULL"
+                                            " FROM reviews WHERE review_id = ?1"));
+            if (!st) return Failed(db, why);
+            st.Text(1, d.reviewId);
+            const int rc = sqlite3_step(st.s);
+            if (rc == SQLITE_DONE) {
+                out.outcome = DecideOutcome::Absent;
+                return true;
+            }
+            if (rc != SQLITE_ROW) return Failed(db, why);
+            status = st.ColText(0);
+            device = st.ColText(1);
+            currency = st.ColText(2);
+            delivered = sqlite3_column_int64(st.s, 3) != 0;
+        }
+        out.status = status;
+        if (reopen ? status == "open" : status != "open") {
+            out.outcome = DecideOutcome::Already;
+            return true;
+        }
+        if (reopen && delivered) {
+            out.outcome = DecideOutcome::Delivered;
+            return true;
+        }
+        if (reopen) {
+            SqlStatement st(wCache_.Get(db, "SELECT review_id FROM reviews WHERE device_id = ?1 AND item_currency = ?2"
+                                            " AND status = 'open' LIMIT 1"));
+            if (!st) return Failed(db, why);
+            st.Text(1, device);
+            st.Text(2, currency);
+            const int rc = sqlite3_step(st.s);
+            if (rc == SQLITE_ROW) {
+                out.outcome = DecideOutcome::OpenExists;
+                out.status = st.ColText(0);
+                return true;
+            }
+            if (rc != SQLITE_DONE) return Failed(db, why);
+        }
+        {
+            SqlStatement st(wCache_.Get(
+                db, reopen ? "UPDATE reviews SET status = 'open', decided_at = NULL, decided_by = NULL, reason = NULL,"
+                             " forfeit = 0 WHERE review_id = ?1"
+                           : "UPDATE reviews SET status = ?2, decided_at = ?3, decided_by = ?4, reason = ?5, forfeit = ?6"
+                             " WHERE review_id = ?1"));
+            if (!st) return Failed(db, why);
+            st.Text(1, d.reviewId);
+            if (!reopen) {
+                st.Text(2, d.action);
+                st.Int(3, d.at);
+                st.TextOrNull(4, d.by);
+                st.TextOrNull(5, d.reason);
+                st.Int(6, d.forfeit ? 1 : 0);
+            }
+            if (sqlite3_step(st.s) != SQLITE_DONE) return Failed(db, why);
+        }
+        SqlStatement audit(wCache_.Get(db, "INSERT INTO review_decisions (review_id, action, reason, forfeit, decided_by,"
+                                           " decided_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+        if (!audit) return Failed(db, why);
+        audit.Text(1, d.reviewId);
+        audit.Text(2, d.action);
+        audit.TextOrNull(3, d.reason);
+        audit.Int(4, d.forfeit ? 1 : 0);
+        audit.TextOrNull(5, d.by);
+        audit.Int(6, d.at);
+        if (sqlite3_step(audit.s) != SQLITE_DONE) return Failed(db, why);
+        out.outcome = DecideOutcome::Decided;
+        out.status = reopen ? "open" : d.action;
+        return true;
+    }
+
     static bool Failed(sqlite3* db, std::string& why) {
         why = sqlite3_errmsg(db);
         return false;

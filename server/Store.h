@@ -68,14 +68,38 @@ struct ReviewPage {
 };
 
 enum class DecideOutcome {
-    Decided,  // the open review now has the new status
-    Absent,   // no review of that id
-    Already,  // not open: `status` is what it is
+    Decided,     // the open review now has the new status (or a reopened one is open again)
+    Absent,      // no review of that id
+    Already,     // not open (reopen: already open): `status` is what it is
+    Delivered,   // reopen: the device already received the verdict, so it stands
+    OpenExists,  // reopen: the device has opened another review of the currency since
     Error,
 };
 struct DecideResult {
     DecideOutcome outcome = DecideOutcome::Error;
     std::string status, error;
+};
+
+// One operator decision: "approved", "rejected" (the amount returned to the device's balance, or
+// forfeited) or "reopened" (back to open, while the device has not received the verdict).
+struct ReviewDecision {
+    std::string reviewId, action, reason, by;
+    bool forfeit = false;
+    int64_t at = 0;  // Unix seconds
+};
+
+struct DeviceEntry {
+    bool known = false;   // it asked for the configuration
+    std::string channel;  // what its latest configuration request carried
+    int64_t firstSeen = 0;
+};
+
+// What a device may learn of one of its own submissions.
+struct ReviewVerdict {
+    std::string reviewId, submissionId, status, reason, paypalAccount, currency;
+    bool forfeit = false;
+    int64_t amountCents = 0;  // what left the device's balance (the item's value)
+    int64_t decidedAt = 0;    // 0 while open
 };
 
 // Reviews keyed by submission key. Insert is durable (synced) before it returns Stored, and a
@@ -90,8 +114,23 @@ public:
     // `record.reviewId` is drawn by the store.
     virtual ReviewInsertResult Insert(ReviewRecord record) = 0;
     virtual int64_t Count() = 0;
-    virtual bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) = 0;
-    virtual std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) = 0;
+    // A device that asked for the configuration, with the channel its request carried (the latest).
+    virtual bool RecordDevice(const std::string& deviceId, const std::string& channel, int64_t nowSeconds,
+                              std::string& error) = 0;
+    // What the store knows of a device; none on a storage error.
+    virtual std::optional<DeviceEntry> FindDevice(const std::string& deviceId, std::string& error) = 0;
+    bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error) {
+        return RecordDevice(deviceId, "", nowSeconds, error);
+    }
+    std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error) {
+        auto d = FindDevice(deviceId, error);
+        if (!d) return std::nullopt;
+        return d->known;
+    }
+    // How many other devices have asked for a cash-out to `account` (a payout account shared by
+    // devices is marked); none on a storage error.
+    virtual std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
+                                                         std::string& error) = 0;
     // A round trip to the store.
     virtual bool Ping(std::string& error) = 0;
     // The highest schema migration applied (0: the store holds no reviews yet).
@@ -103,7 +142,21 @@ public:
     virtual bool ListByDevices(const std::vector<std::string>& devices, std::vector<ReviewRecord>& out,
                                std::string& error) = 0;
     // An open review becomes `status` ("approved" or "rejected"); durable when it returns.
-    virtual DecideResult Decide(const std::string& reviewId, const std::string& status) = 0;
+    DecideResult Decide(const std::string& reviewId, const std::string& status) {
+        ReviewDecision d;
+        d.reviewId = reviewId;
+        d.action = status;
+        return ApplyDecision(d);
+    }
+    // Approve or reject an open review, or reopen a decided one the device has not yet received;
+    // the review and one audit line (review_decisions) change in the same commit.
+    virtual DecideResult ApplyDecision(const ReviewDecision& decision) = 0;
+    // The audit lines of a review, oldest first.
+    virtual bool Decisions(const std::string& reviewId, std::vector<ReviewDecision>& out, std::string& error) = 0;
+    // The device's own reviews among `submissionIds` (others are left out); a decided one is noted
+    // as received at `now` the first time it is answered.
+    virtual bool Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds, int64_t now,
+                          std::vector<ReviewVerdict>& out, std::string& error) = 0;
 
     // Sees every commit before it is made (GroupCommit.h); empty: none.
     virtual void SetCommitGate(CommitGate gate) = 0;

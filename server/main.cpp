@@ -35,7 +35,8 @@ void Usage() {
         "usage: puzzle-server [--port P] [--db TARGET] [--log-db TARGET] [--economy FILE] [--key-file FILE]\n"
         "                     [--log-rate N] [--log-retention-days D] [--log-max-mb M]\n"
         "                     [--dump-logs [--event NAME]]\n"
-        "                     [--reviews [--limit N] [--page P] [--state S] [--marked] | --approve ID | --reject ID]\n"
+        "                     [--reviews [--limit N] [--page P] [--state S] [--marked] | --approve ID |\n"
+        "                      --reject ID --reason TEXT [--forfeit] | --reopen ID] [--operator NAME]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
         "  --db TARGET       review store: a SQLite file (default server.sqlite3 in the current folder)\n"
         "                    or a PostgreSQL URI postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE\n"
@@ -59,10 +60,15 @@ void Usage() {
         "  --state S         with --reviews: only requests that are open, approved or rejected\n"
         "  --marked          with --reviews: only requests stored with a mark\n"
         "  --approve ID      with --reviews: mark the open request ID approved\n"
-        "  --reject ID       with --reviews: mark the open request ID rejected\n"
+        "  --reject ID       with --reviews: mark the open request ID rejected; --reason TEXT (required)\n"
+        "                    is what the device is told; the amount goes back to its balance unless\n"
+        "                    --forfeit is given\n"
+        "  --reopen ID       with --reviews: undo the decision on ID while its device has not received it\n"
+        "  --operator NAME   who decides (default: the OS user); kept with the decision\n"
         "  --help            this text\n"
         "Connections and store work:\n%s"
-        "Routes: POST /mulitConfigV2, POST /submitV2, GET /timestamp, POST /logstores/sdklog/track,\n"
+        "Routes: POST /mulitConfigV2, POST /submitV2, POST /review/status, GET /timestamp,\n"
+        "POST /logstores/sdklog/track, "
         "GET /healthz (200 when the stores answer, else 503; never queued behind store work). One log\n"
         "line per request: method, route, status, microseconds. SIGTERM or SIGINT: finishes the requests\n"
         "in flight and exits 0.\n",
@@ -78,7 +84,7 @@ int main(int argc, char** argv) {
     bool dumpLogs = false;
     std::string event;
     bool reviews = false;
-    std::string approveId, rejectId;
+    server::ReviewDecisionOptions decision;
     server::ReviewListing listing;
     server::LogPolicy logPolicy;
     for (int i = 1; i < argc; ++i) {
@@ -147,9 +153,17 @@ int main(int argc, char** argv) {
         } else if (a == "--reviews") {
             reviews = true;
         } else if (a == "--approve") {
-            approveId = value("--approve");
+            decision.approveId = value("--approve");
         } else if (a == "--reject") {
-            rejectId = value("--reject");
+            decision.rejectId = value("--reject");
+        } else if (a == "--reopen") {
+            decision.reopenId = value("--reopen");
+        } else if (a == "--reason") {
+            decision.reason = value("--reason");
+        } else if (a == "--forfeit") {
+            decision.forfeit = true;
+        } else if (a == "--operator") {
+            decision.operatorName = value("--operator");
         } else {
             std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
             Usage();
@@ -159,13 +173,25 @@ int main(int argc, char** argv) {
 
     const std::string logTarget = o.logDbPath.empty() ? server::DefaultLogTarget(o.dbPath) : o.logDbPath;
     if (dumpLogs) return server::DumpLogs(logTarget, event);
-    if ((!approveId.empty() || !rejectId.empty()) && !reviews) {
-        std::fprintf(stderr, "puzzle-server: --approve and --reject go with --reviews\n");
+    if ((!decision.approveId.empty() || !decision.rejectId.empty() || !decision.reopenId.empty()) && !reviews) {
+        std::fprintf(stderr, "puzzle-server: --approve, --reject and --reopen go with --reviews\n");
         return 2;
+    }
+    if (!decision.rejectId.empty()) {
+        // The reason is shown on the player's phone: one short line of printable text.
+        bool printable = !decision.reason.empty() && decision.reason.size() <= 200;
+        for (char ch : decision.reason) {
+            const auto c = static_cast<unsigned char>(ch);
+            printable = printable && c >= 0x20 && c != 0x7f;
+        }
+        if (!printable) {
+            std::fprintf(stderr, "puzzle-server: --reject needs --reason TEXT (1 to 200 bytes, one line)\n");
+            return 2;
+        }
     }
     if (reviews) {
         const std::string economy = o.economyPath.empty() ? server::ServerOptions::DefaultEconomyPath() : o.economyPath;
-        return server::RunReviews(o.dbPath, logTarget, economy, approveId, rejectId, listing, std::cout, std::cerr);
+        return server::RunReviews(o.dbPath, logTarget, economy, decision, listing, std::cout, std::cerr);
     }
     server::SetLogCollectionDbPath(logTarget);
 

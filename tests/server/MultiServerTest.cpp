@@ -39,7 +39,8 @@ std::string WireKey() {
 std::string SubmissionBody(const std::string& name, const std::string& key) {
     OJson cash{{"amount", 150.25}, {"paypalAccount", "player@example.com"}, {"email", "player@example.com"},
                {"itemName", "AllAmount"}, {"itemValue", 150.25}, {"itemCurrency", "coin"}};
-    OJson ach{{"KOV_open_times", "2"}, {"KOV_cash_amount_coin", "150.25"}};
+    // The counts the first item asks for: the whole balance is under its conditions.
+    OJson ach{{"KOV_open_times", "2"}, {"KOV_cash_amount_coin", "150.25"}, {"KOV_active_day", "3"}, {"KOV_cp_level", "20"}};
     OJson doc{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
               {"deviceId", "dev-" + name}, {"idfa", "ad"}, {"cashInfo", cash}, {"achievement", ach},
               {"submissionId", name}};

@@ -142,7 +142,7 @@ TEST(ReviewsListing, MarksAnAmountAboveTheLastReportedTotalByMoreThanTheMargin) 
 TEST_F(ReviewsCommand, ListsEachRequestWithTheDevicesHistoryAndEarlierRequests) {
     Logs({LogRecord("game_start", "dev-1"), LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"5"})"))},
          1767225600000);  // 2026-01-01T00:00:00Z
-    Logs({LogRecord("game_start", "dev-1"), LogRecord("level_end", "dev-1"),
+    Logs({LogRecord("game_start", "dev-1"), LogRecord("level_end", "dev-1"), LogRecord("game_start", "dev-1"),
           LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"12.5"})")),
           LogRecord("game_start", "dev-2")},
          1767229200000);
@@ -165,7 +165,7 @@ TEST_F(ReviewsCommand, ListsEachRequestWithTheDevicesHistoryAndEarlierRequests) 
     const std::string block2 = text.substr(at2, at3 - at2);
     EXPECT_NE(block2.find("open"), std::string::npos);
     EXPECT_NE(block2.find("amount 12.50 coin"), std::string::npos) << block2;
-    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 2 game starts, last reported coin total 12.50"),
+    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 3 game starts, last reported coin total 12.50"),
               std::string::npos)
         << block2;
     EXPECT_NE(block2.find("earlier requests: " + first + " (5.00 coin, rejected, 2026-01-01T00:06:40Z)"), std::string::npos)
@@ -232,7 +232,8 @@ TEST_F(ReviewsCommand, TheBinaryListsAndDecides) {
     EXPECT_NE(text.find("amount 12.34 coin"), std::string::npos) << text;
     EXPECT_NE(text.find("a***@e***.com"), std::string::npos) << text;
     EXPECT_EQ(run("--approve " + id, text), 2) << "needs --reviews: " << text;
-    EXPECT_EQ(run("--reviews --reject " + id, text), 0) << text;
+    EXPECT_EQ(run("--reviews --reject " + id, text), 2) << "needs --reason: " << text;
+    EXPECT_EQ(run("--reviews --reject " + id + " --reason 'account closed'", text), 0) << text;
     EXPECT_EQ(run("--reviews", text), 0);
     EXPECT_NE(text.find("rejected"), std::string::npos) << text;
     EXPECT_EQ(run("--reviews --state rejected --limit 1 --page 1", text), 0) << text;
@@ -278,7 +279,8 @@ TEST_P(ReviewsCommandEngines, ListsHistoriesAndDecidesOnEveryEngine) {
                              LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"5"})"))},
                             1767225600000, error))
         << error;
-    ASSERT_TRUE(logs.Insert({LogRecord("game_start", "dev-1"), LogRecord("game_start", "dev-2"),
+    ASSERT_TRUE(logs.Insert({LogRecord("game_start", "dev-1"), LogRecord("game_start", "dev-1"),
+                             LogRecord("game_start", "dev-2"),
                              LogRecord("kov_status", "dev-1", StatusValue(R"({"KOV_cash_amount_coin":"12.5"})"))},
                             1767229200000, error))
         << error;
@@ -316,7 +318,7 @@ TEST_P(ReviewsCommandEngines, ListsHistoriesAndDecidesOnEveryEngine) {
                  at3 = text.find("review " + third + "  open");
     ASSERT_TRUE(at1 < at2 && at2 < at3 && at3 != std::string::npos) << "newest last:\n" << text;
     const std::string block2 = text.substr(at2, at3 - at2);
-    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 2 game starts, last reported coin total 12.50"),
+    EXPECT_NE(block2.find("first seen 2026-01-01T00:00:00Z, 3 game starts, last reported coin total 12.50"),
               std::string::npos)
         << block2;
     EXPECT_NE(block2.find("earlier requests: " + first + " (5.00 coin, rejected, 2026-01-01T00:06:40Z)"),

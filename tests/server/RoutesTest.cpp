@@ -117,13 +117,21 @@ OJson Submission(double amount, const std::string& total, const std::string& ite
                  const std::string& currency = "coin") {
     OJson cash{{"amount", amount}, {"paypalAccount", email}, {"email", email}, {"itemName", item},
                {"itemValue", itemValue < 0 ? amount : itemValue}, {"itemCurrency", currency}};
-    OJson ach{{"KOV_open_times", "3"}, {"KOV_cash_amount_" + currency, total}};
+    // The counts the first item's conditions ask for (they apply to the whole balance too).
+    OJson ach{{"KOV_open_times", "3"}, {"KOV_cash_amount_" + currency, total}, {"KOV_active_day", "3"},
+              {"KOV_cp_level", "20"}};
     return OJson{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
                  {"deviceId", "dev-42"}, {"idfa", "ad-7"}, {"cashInfo", cash}, {"achievement", ach}};
 }
 
 OJson With(OJson body, const std::string& key, const OJson& value) {
     body[key] = value;
+    return body;
+}
+
+OJson NoCounts(OJson body) {
+    body["achievement"].erase("KOV_active_day");
+    body["achievement"].erase("KOV_cp_level");
     return body;
 }
 
@@ -379,7 +387,7 @@ TEST_F(Routes, RefusesWhatTheItemTheFieldsOrAnOpenReviewDoNotAllow) {
     OJson longAch = buyable;
     longAch["achievement"]["KOV_note"] = std::string(300, 'n');
     const Case cases[] = {
-        {"no counts at all", Submission(400, "400", "PayPal300", 300), "condition active_day not met (0 of 7)"},
+        {"no counts at all", NoCounts(Submission(400, "400", "PayPal300", 300)), "condition active_day not met (0 of 7)"},
         {"level short", Reached(Submission(400, "400", "PayPal300", 300), 7, 59), "condition cp_level not met (59 of 60)"},
         {"videos short", Reached(Submission(500, "500", "PayPal500", 500), 15, 100, 79), "show_ad_number not met"},
         {"payout account", With(buyable, "cashInfo", With(buyable["cashInfo"], "paypalAccount", "not-a-mail")),
@@ -427,7 +435,7 @@ TEST_F(Routes, RequestsFromUnknownDevicesOrWithImplausibleAmountsAreStoredButMar
         {"known device", Submission(150, "150"), ""},
         {"unknown device", With(Submission(150, "150"), "deviceId", "never-seen"), "device has no history"},
         {"implausible amount", With(Submission(1000000, "1000000"), "deviceId", "dev-42-b"),
-         "amount 1000000.00 above the plausible 1000.00"},
+         "amount to pay 1000000.00 above the plausible 1000.00"},
     };
     Call("/mulitConfigV2", With(Device(), "deviceId", "dev-42-b"));
     for (const auto& c : cases) {

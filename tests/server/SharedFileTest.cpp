@@ -25,7 +25,8 @@ using OJson = nlohmann::ordered_json;
 OJson RaceSubmission(int i) {
     OJson cash{{"amount", 150.25}, {"paypalAccount", "player@example.com"}, {"email", "player@example.com"},
                {"itemName", "AllAmount"}, {"itemValue", 150.25}, {"itemCurrency", "coin"}};
-    OJson ach{{"KOV_open_times", "2"}, {"KOV_cash_amount_coin", "150.25"}};
+    // The counts the first item asks for: the whole balance is under its conditions.
+    OJson ach{{"KOV_open_times", "2"}, {"KOV_cash_amount_coin", "150.25"}, {"KOV_active_day", "3"}, {"KOV_cp_level", "20"}};
     return OJson{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
                  {"deviceId", "race-device-" + std::to_string(i)}, {"idfa", "ad"}, {"cashInfo", cash},
                  {"achievement", ach}, {"submissionId", "race-" + std::to_string(i)}};
