@@ -41,7 +41,7 @@ puzzle_pg_start() {
   export PUZZLE_TEST_POSTGRES_URL="postgresql://postgres@127.0.0.1:$port/postgres"
 }
 
-puzzle_ch_start() {
+puzzle_ch_try() {
   local dir="$PUZZLE_STORES_DIR/ch" http tcp
   http="$(puzzle_free_port)" || return 1
   tcp="$(puzzle_free_port)" || return 1
@@ -69,7 +69,8 @@ XML
 XML
   /usr/sbin/clickhouse-server --config-file="$dir/config.xml" >"$dir/log/stdout.log" 2>&1 &
   echo $! >"$dir/pid"
-  for _ in $(seq 1 300); do
+  # A loaded machine can take a minute to bring it up.
+  for _ in $(seq 1 1200); do
     if curl -sf "http://127.0.0.1:$http/?query=SELECT%201" >/dev/null 2>&1; then
       export PUZZLE_TEST_CLICKHOUSE_URL="clickhouse://127.0.0.1:$http"
       return 0
@@ -79,6 +80,16 @@ XML
   done
   echo "ClickHouse did not start:"; tail -20 "$dir/log/error.log" "$dir/log/stdout.log" 2>/dev/null
   return 1
+}
+
+# One more try on fresh ports: a port taken between the check and the bind fails a start.
+puzzle_ch_start() {
+  puzzle_ch_try && return 0
+  local dir="$PUZZLE_STORES_DIR/ch"
+  if [ -f "$dir/pid" ]; then kill -9 "$(cat "$dir/pid")" 2>/dev/null || true; fi
+  rm -rf "$dir"
+  echo "ClickHouse: trying once more on other ports"
+  puzzle_ch_try
 }
 
 # A primary and its synchronous standby on loopback, in "$1" (ports in "$1/ports": primary standby).

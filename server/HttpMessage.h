@@ -40,17 +40,21 @@ struct Response {
 enum class RunOn { Loop, Pool, Probe };
 
 using Handler = std::function<void(const Request&, Response&)>;
+// A pool route's try on the loop first: true when it answered (no pool work), false to hand the
+// request to the pool as usual. It must not block, as a Loop handler.
+using LoopFirst = std::function<bool(const Request&, Response&)>;
 
 struct Route {
     std::string method;
     std::string path;
     RunOn runOn = RunOn::Pool;
     Handler handler;
+    LoopFirst loopFirst;  // Pool routes only; may be empty
 };
 
 class RouteTable {
 public:
-    void Add(std::string method, std::string path, RunOn runOn, Handler handler);
+    void Add(std::string method, std::string path, RunOn runOn, Handler handler, LoopFirst loopFirst = {});
     // The route for `method` and `path` (HEAD finds the GET route), or null.
     const Route* Find(const std::string& method, const std::string& path) const;
     const std::vector<Route>& routes() const { return routes_; }

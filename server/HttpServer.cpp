@@ -134,8 +134,8 @@ std::string Response::get_header_value(const std::string& name) const {
     return "";
 }
 
-void RouteTable::Add(std::string method, std::string path, RunOn runOn, Handler handler) {
-    routes_.push_back(Route{std::move(method), std::move(path), runOn, std::move(handler)});
+void RouteTable::Add(std::string method, std::string path, RunOn runOn, Handler handler, LoopFirst loopFirst) {
+    routes_.push_back(Route{std::move(method), std::move(path), runOn, std::move(handler), std::move(loopFirst)});
 }
 
 const Route* RouteTable::Find(const std::string& method, const std::string& path) const {
@@ -234,6 +234,26 @@ struct Exchange {
     Response res;
     std::string note;
 };
+
+// Runs the loop-side try of `route` for `ex` on the loop; true when it answered. When it did not,
+// its remarks and any answer it began are dropped and the pool handler starts afresh.
+bool RunLoopFirst(const Route& route, Exchange& ex) {
+    if (!route.loopFirst) return false;
+    TakeRequestNote();
+    bool answered = false;
+    try {
+        answered = route.loopFirst(ex.req, ex.res);
+    } catch (...) {
+        answered = false;  // the pool handler runs it again and reports the failure
+    }
+    if (!answered) {
+        TakeRequestNote();
+        ex.res = Response{};
+        return false;
+    }
+    ex.note = TakeRequestNote();
+    return true;
+}
 
 // Runs `route` for `ex` on the calling thread: the handler's remarks go with the exchange.
 void RunHandler(const Route& route, Exchange& ex) {
@@ -572,6 +592,8 @@ asio::awaitable<void> Session::Run(std::shared_ptr<Session> self) {
             ex->res.status = 404;
         } else if (route->runOn == RunOn::Loop) {
             RunHandler(*route, *ex);
+            note = std::move(ex->note);
+        } else if (route->runOn == RunOn::Pool && RunLoopFirst(*route, *ex)) {
             note = std::move(ex->note);
         } else {
             WorkPool& pool = route->runOn == RunOn::Probe ? s.srv_.probe_ : s.srv_.pool_;

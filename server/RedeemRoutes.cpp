@@ -95,9 +95,11 @@ std::string TextOf(const OJson& obj, const char* key) {
     return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void HandleConfig(const Request& req, Response& res, ServerContext& ctx) {
+// The configuration answer. `onLoop`: on the event loop, which must not write, so a device that
+// needs its note is left to the pool (false, nothing answered or logged); otherwise true.
+bool HandleConfig(const Request& req, Response& res, ServerContext& ctx, bool onLoop) {
     OJson doc;
-    if (!ReadBody(req, res, ctx, doc)) return;
+    if (!ReadBody(req, res, ctx, doc)) return true;
     DeviceRequest dr;
     dr.gameId = TextOf(doc, "gameId");
     dr.system = TextOf(doc, "system");
@@ -108,24 +110,27 @@ void HandleConfig(const Request& req, Response& res, ServerContext& ctx) {
     auto eco = ctx.economy;
     if (!eco) {
         Unavailable(res, "no economy loaded");
-        return;
+        return true;
     }
+    // The device's history: a cash-out from a device never seen here is marked for the operator.
+    const bool noted = !dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit;
+    const int64_t now = ctx.NowMillis() / 1000;
+    if (onLoop && noted && !ctx.reviews.NotedRecently(dr.deviceId, now)) return false;
     bool open = eco->Allows(dr);
     NoteRequest(std::string(open ? "open" : "closed") + " for device " + MaskForLog(dr.deviceId) +
                 " channel \"" + ClipForLog(dr.channel) + "\"");
-    // The device's history: a cash-out from a device never seen here is marked for the operator.
     std::string why;
-    if (!dr.deviceId.empty() && dr.deviceId.size() <= kIdLimit &&
-        !ctx.reviews.NoteDevice(dr.deviceId, ctx.NowMillis() / 1000, why))
+    if (!onLoop && noted && !ctx.reviews.NoteDevice(dr.deviceId, now, why))
         NoteRequest("device not recorded: " + why);
     // Every device of a rule gets the same document: encrypt it once, not per request.
     auto encoded = ctx.EncodedConfigAnswers(eco);
     if (!encoded || (open ? encoded->open : encoded->closed).empty()) {
         Answer(res, ctx, eco->DocumentFor(dr));
-        return;
+        return true;
     }
     res.status = 200;
     res.set_content(open ? encoded->open : encoded->closed, "text/plain");
+    return true;
 }
 
 void Refuse(Response& res, ServerContext& ctx, const std::string& msg) {
@@ -329,7 +334,11 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
 }  // namespace
 
 Handler ConfigHandler(ServerContext& ctx) {
-    return [&ctx](const Request& req, Response& res) { HandleConfig(req, res, ctx); };
+    return [&ctx](const Request& req, Response& res) { HandleConfig(req, res, ctx, false); };
+}
+
+LoopFirst ConfigOnLoop(ServerContext& ctx) {
+    return [&ctx](const Request& req, Response& res) { return HandleConfig(req, res, ctx, true); };
 }
 
 Handler SubmitHandler(ServerContext& ctx) {

@@ -46,18 +46,30 @@ bool ReviewStore::NoteDevice(const std::string& deviceId, int64_t nowSeconds, st
         error = "review store is not open";
         return false;
     }
-    constexpr int64_t kRewriteAfter = 3600;
-    constexpr size_t kRemembered = 1 << 20;  // then forget them all and start over
-    {
-        std::lock_guard<std::mutex> lock(seenMutex_);
-        auto it = seen_.find(deviceId);
-        if (it != seen_.end() && nowSeconds - it->second < kRewriteAfter && nowSeconds >= it->second) return true;
-    }
+    if (NotedRecently(deviceId, nowSeconds)) return true;
     if (!storage_->NoteDevice(deviceId, nowSeconds, error)) return false;
     std::lock_guard<std::mutex> lock(seenMutex_);
-    if (seen_.size() >= kRemembered) seen_.clear();
+    if (seen_.size() >= remembered_ && !seen_.count(deviceId)) seen_.clear();  // forget them all, start over
     seen_[deviceId] = nowSeconds;
     return true;
+}
+
+bool ReviewStore::NotedRecently(const std::string& deviceId, int64_t nowSeconds) {
+    constexpr int64_t kRewriteAfter = 3600;
+    std::lock_guard<std::mutex> lock(seenMutex_);
+    auto it = seen_.find(deviceId);
+    return it != seen_.end() && nowSeconds - it->second < kRewriteAfter && nowSeconds >= it->second;
+}
+
+void ReviewStore::SetRememberedDevices(size_t limit) {
+    std::lock_guard<std::mutex> lock(seenMutex_);
+    remembered_ = limit > 0 ? limit : 1;
+    if (seen_.size() > remembered_) seen_.clear();
+}
+
+size_t ReviewStore::RememberedDevices() {
+    std::lock_guard<std::mutex> lock(seenMutex_);
+    return seen_.size();
 }
 
 std::optional<bool> ReviewStore::KnownDevice(const std::string& deviceId, std::string& error) {

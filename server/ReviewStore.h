@@ -38,6 +38,12 @@ public:
     // this process wrote within the last hour is not written again (the configuration route stays
     // off the disk for the devices it already knows).
     bool NoteDevice(const std::string& deviceId, int64_t nowSeconds, std::string& error);
+    // True when NoteDevice would not write `deviceId` at `nowSeconds` (this process noted it within
+    // the hour). Memory only, never the store: the event loop asks it.
+    bool NotedRecently(const std::string& deviceId, int64_t nowSeconds);
+    // How many devices are remembered at most (then all are forgotten and noted afresh), and now.
+    void SetRememberedDevices(size_t limit);
+    size_t RememberedDevices();
     std::optional<bool> KnownDevice(const std::string& deviceId, std::string& error);
 
     // A round trip to the store (the health check).
@@ -49,6 +55,7 @@ private:
     std::unique_ptr<ReviewStorage> storage_;
     std::mutex seenMutex_;
     std::unordered_map<std::string, int64_t> seen_;  // device -> when this process last wrote it
+    size_t remembered_ = size_t{1} << 20;
 };
 
 // Lower-case hex SHA-256 of `text`.

@@ -6,11 +6,12 @@ namespace server {
 
 RouteTable ServerRoutes(ServerContext& ctx) {
     RouteTable t;
-    // Loop: never blocks. Pool: touches a store (bounded; 503 when full). Probe: the health thread.
+    // Loop: never blocks. Pool: touches a store (bounded; 503 when full), after the loop-side try
+    // when one is given. Probe: the health thread.
     //     method  path             runs on       handler
     t.Add("GET",  "/healthz",       RunOn::Probe, HealthHandler(ctx));
     t.Add("GET",  "/timestamp",     RunOn::Loop,  TimestampHandler(ctx));
-    t.Add("POST", "/mulitConfigV2", RunOn::Pool,  ConfigHandler(ctx));
+    t.Add("POST", "/mulitConfigV2", RunOn::Pool,  ConfigHandler(ctx), ConfigOnLoop(ctx));
     t.Add("POST", "/submitV2",      RunOn::Pool,  SubmitHandler(ctx));
     t.Add("POST", kLogTrackPath,    RunOn::Pool,  LogTrackHandler(ctx));
     return t;

@@ -18,6 +18,9 @@ RouteTable ServerRoutes(ServerContext& ctx);
 
 // Handlers; each keeps a reference to `ctx`, which outlives the server.
 Handler ConfigHandler(ServerContext& ctx);
+// The configuration route's loop-side answer for a device already noted within the hour (the
+// pool, which may write, only sees a device that needs its note).
+LoopFirst ConfigOnLoop(ServerContext& ctx);
 Handler SubmitHandler(ServerContext& ctx);
 Handler TimestampHandler(ServerContext& ctx);
 // Also sets the log store's part of the health check (ctx.logHealth).

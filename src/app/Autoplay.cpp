@@ -12,7 +12,7 @@
 #include "app/AutoplayGestures.h"
 #include "app/AutoplayNavigation.h"
 #include "app/AutoplayRun.h"
-#include "cash_screens/BoxReward_P.h"
+#include "cash_screens/rewards/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "platform/core/Application.h"

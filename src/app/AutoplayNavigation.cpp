@@ -7,8 +7,8 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
-#include "cash_screens/BoxRewardItem_P.h"
-#include "cash_screens/BoxReward_P.h"
+#include "cash_screens/rewards/BoxRewardItem_P.h"
+#include "cash_screens/rewards/BoxReward_P.h"
 #include "game/board/BoardProbe.h"
 #include "game/board/GameCtrl.h"
 #include "game/help/GetSecondTip.h"

@@ -1,7 +1,7 @@
 #include "cash_screens/CashScreensLayer.h"
 
 #include "PPSDK/PPSDKLayer.h"
-#include "cash_screens/WoodProgress_PP.h"
+#include "cash_screens/rewards/WoodProgress_PP.h"
 #include "platform/core/Registry.h"
 
 DECLARE_LAYER_COMPONENTS(cash_screens);

@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "CashOutFixture.h"
-#include "cash_screens/CashOut_P.h"
-#include "cash_screens/Cash_P.h"
-#include "cash_screens/Mail_P.h"
-#include "cash_screens/ReviewPro_P.h"
+#include "cash_screens/cashout/CashOut_P.h"
+#include "cash_screens/cashout/Cash_P.h"
+#include "cash_screens/cashout/Mail_P.h"
+#include "cash_screens/cashout/ReviewPro_P.h"
 #include "platform/core/UtcDateTime.h"
 #include "platform/ui/render/Display.h"
 #include "support/HeadlessDisplay.h"

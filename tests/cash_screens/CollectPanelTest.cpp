@@ -11,7 +11,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "PPSDK/PlayADs.h"
-#include "cash_screens/CollectPanelCtrl_PP.h"
+#include "cash_screens/rewards/CollectPanelCtrl_PP.h"
 #include "framework/scenes/BaseScene.h"
 #include "framework/boot/GI.h"
 #include "framework/scenes/SceneController.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "WalletFixture.h"
-#include "cash_screens/LoopMailBar.h"
+#include "cash_screens/decor/LoopMailBar.h"
 #include "platform/core/Application.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPSDKHub.h"
-#include "cash_screens/PPLoadingPanel.h"
+#include "cash_screens/loading/PPLoadingPanel.h"
 #include "framework/scenes/BaseScene.h"
 #include "framework/boot/FrameworkSeams.h"
 #include "framework/boot/GI.h"

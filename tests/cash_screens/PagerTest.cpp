@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "WalletFixture.h"
-#include "cash_screens/PageNum.h"
-#include "cash_screens/PageViewCtrl.h"
+#include "cash_screens/wallet/PageNum.h"
+#include "cash_screens/wallet/PageViewCtrl.h"
 #include "platform/ui/render/Canvas.h"
 #include "platform/ui/input/ScriptedPointer.h"
 #include "platform/ui/widgets/Toggle.h"

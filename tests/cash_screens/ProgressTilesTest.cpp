@@ -6,11 +6,11 @@
 #include "WalletFixture.h"
 #include "PPSDK/AdPlayers.h"
 #include "PPSDK/PPUtility.h"
-#include "cash_screens/Cond_p.h"
-#include "cash_screens/RulePanel.h"
-#include "cash_screens/StartScort_P.h"
-#include "cash_screens/TruthScort_P.h"
-#include "cash_screens/WoodProgress_PP.h"
+#include "cash_screens/cashout/Cond_p.h"
+#include "cash_screens/cashout/RulePanel.h"
+#include "cash_screens/decor/StartScort_P.h"
+#include "cash_screens/decor/TruthScort_P.h"
+#include "cash_screens/rewards/WoodProgress_PP.h"
 #include "platform/ui/widgets/Slider.h"
 
 namespace {

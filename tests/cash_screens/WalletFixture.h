@@ -15,7 +15,7 @@
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
-#include "cash_screens/GetCutDownTime.h"
+#include "cash_screens/wallet/GetCutDownTime.h"
 #include "framework/boot/GI.h"
 #include "platform/core/UtcDateTime.h"
 #include "platform/core/Engine.h"

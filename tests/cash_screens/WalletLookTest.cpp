@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "WalletFixture.h"
-#include "cash_screens/LoopMailBar.h"
-#include "cash_screens/PageViewCtrl.h"
+#include "cash_screens/decor/LoopMailBar.h"
+#include "cash_screens/wallet/PageViewCtrl.h"
 #include "support/HeadlessDisplay.h"
 
 namespace {

@@ -23,6 +23,7 @@
 #include "RedeemServer.h"
 #include "Routes.h"
 #include "ServerProcess.h"
+#include "platform/net/WireCodec.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -313,6 +314,13 @@ protected:
     static std::string Post(const std::string& path, const std::string& body) {
         return "POST " + path + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     }
+    std::string ConfigRequest(const std::string& device) const {
+        return engine::WireCodec::Encrypt(
+                   R"({"gameId":"puzzle","system":"android","packageName":"com.vorelle.picturepuzzle","deviceId":")" +
+                       device + R"(","idfa":"ad-7","channel":"Organic"})",
+                   ctx.wireKey)
+            .value();
+    }
     template <typename F>
     static bool Soon(F f) {
         for (auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(2ms))
@@ -331,10 +339,11 @@ TEST_F(Saturated, AFullStoreQueueAnswers503WithRetryAfterAtOnce) {
     ASSERT_TRUE(second.Send(Post("/held", "2")));
     ASSERT_TRUE(Soon([&] { return http->QueuedWork() == 1; }));
 
-    for (const char* path : {"/submitV2", "/mulitConfigV2", "/logstores/sdklog/track", "/held"}) {
+    for (const std::string path : {"/submitV2", "/mulitConfigV2", "/logstores/sdklog/track", "/held"}) {
         SCOPED_TRACE(path);
         Conn c(http->port());
-        ASSERT_TRUE(c.Send(Post(path, "x")));
+        // The configuration of a device not noted yet is store work (one that cannot be read is not).
+        ASSERT_TRUE(c.Send(Post(path, path == "/mulitConfigV2" ? ConfigRequest("dev-new") : "x")));
         auto a = c.Read();  // while the worker is still held: nothing waited for it
         ASSERT_TRUE(a);
         EXPECT_EQ(a->status, 503);
@@ -360,6 +369,76 @@ TEST_F(Saturated, AFullStoreQueueAnswers503WithRetryAfterAtOnce) {
     for (auto& l : lines)
         if (l.find(" 503 ") != std::string::npos && l.find("busy: store work queue full") != std::string::npos) ++busy;
     EXPECT_EQ(busy, 4);
+}
+
+// A device's first configuration request goes to the store pool and writes its note; a repeat
+// within the hour is answered on the loop with the same bytes, even while the pool is held and its
+// queue full (it does no store work); a device not yet noted still needs the pool.
+TEST_F(Saturated, AConfigurationRepeatWithinTheHourIsAnsweredWithoutThePool) {
+    auto request = [&](const std::string& device) { return Post("/mulitConfigV2", ConfigRequest(device)); };
+    std::string error;
+    ASSERT_EQ(ctx.reviews.KnownDevice("dev-a", error), false) << error;
+    std::string firstBody;
+    {
+        Conn c(http->port());
+        ASSERT_TRUE(c.Send(request("dev-a")));
+        auto a = c.Read();
+        ASSERT_TRUE(a);
+        ASSERT_EQ(a->status, 200);
+        firstBody = a->body;
+    }
+    EXPECT_EQ(ctx.reviews.KnownDevice("dev-a", error), true) << "the first request writes the note " << error;
+
+    Conn first(http->port()), second(http->port());
+    ASSERT_TRUE(first.Send(Post("/held", "1")));
+    ASSERT_TRUE(Soon([&] { return blocked == 1; }));
+    ASSERT_TRUE(second.Send(Post("/held", "2")));
+    ASSERT_TRUE(Soon([&] { return http->QueuedWork() == 1; }));
+    {
+        Conn c(http->port());
+        ASSERT_TRUE(c.Send(request("dev-a")));
+        auto a = c.Read();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 200);
+        EXPECT_EQ(a->body, firstBody);
+    }
+    {
+        Conn c(http->port());
+        ASSERT_TRUE(c.Send(request("dev-b")));
+        auto a = c.Read();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->status, 503) << "a device that needs its note waits for the pool";
+    }
+    EXPECT_EQ(ctx.reviews.KnownDevice("dev-b", error), false) << error;
+    Release();
+    http->Stop();
+    int open = 0;
+    for (auto& l : lines)
+        if (l.find("POST /mulitConfigV2 200") != std::string::npos && l.find("open for device d***") != std::string::npos) ++open;
+    EXPECT_EQ(open, 2) << "both answers log the same remark";
+}
+
+// The devices remembered as noted are bounded: beyond the bound they are forgotten and the next
+// request of each writes its note again (harmless: a note is idempotent).
+TEST(ReviewStoreDevices, TheRememberedDevicesAreBoundedAndForgetAfterAnHour) {
+    testsupport::TempDir dir;
+    server::ReviewStore store;
+    std::string error;
+    ASSERT_TRUE(store.Open(dir / "reviews.sqlite3", error)) << error;
+    store.SetRememberedDevices(3);
+    constexpr int64_t t = 1704067200;
+    for (const char* d : {"a", "b", "c"}) ASSERT_TRUE(store.NoteDevice(d, t, error)) << error;
+    EXPECT_TRUE(store.NotedRecently("a", t + 3599));
+    EXPECT_FALSE(store.NotedRecently("a", t + 3600)) << "an hour on, it is written again";
+    EXPECT_FALSE(store.NotedRecently("a", t - 1)) << "a clock that went back does not count";
+    EXPECT_FALSE(store.NotedRecently("z", t));
+    ASSERT_TRUE(store.NoteDevice("c", t + 10, error));  // a known one does not overflow
+    EXPECT_EQ(store.RememberedDevices(), 3u);
+    ASSERT_TRUE(store.NoteDevice("d", t, error));
+    EXPECT_LE(store.RememberedDevices(), 3u);
+    EXPECT_TRUE(store.NotedRecently("d", t));
+    EXPECT_FALSE(store.NotedRecently("a", t)) << "forgotten beyond the bound";
+    for (const char* d : {"a", "b", "c", "d"}) EXPECT_EQ(store.KnownDevice(d, error), true) << d;
 }
 
 // A store that does not answer the health probe makes the health check 503 at its deadline, also

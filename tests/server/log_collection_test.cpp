@@ -336,6 +336,9 @@ TEST(LogCollectionBinary, AFloodFromOneDeviceIsRefusedWith429) {
 // The retention thread runs when a tenth of the budget has arrived, not only on its clock.
 TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
     testsupport::TempDir dir;
+    // What the retention thread writes to outlives the store that stops the thread.
+    std::mutex m;
+    std::vector<std::string> said;
     server::LogStore s;
     std::string error;
     ASSERT_TRUE(s.Open(dir / "logs.sqlite3", error)) << error;
@@ -343,8 +346,6 @@ TEST(LogRetention, ArrivalsPastATenthOfTheBudgetStartAPass) {
     policy.retentionDays = 0;
     policy.maxBytes = 256 * 1024;
     policy.pruneEveryMs = 3600000;  // the clock alone would not come during the test
-    std::mutex m;
-    std::vector<std::string> said;
     s.StartRetention(policy, [] { return int64_t{1767225600000}; }, [&](const std::string& line) {
         std::lock_guard<std::mutex> lock(m);
         said.push_back(line);

@@ -1,5 +1,6 @@
 #pragma once
 // Engine-internal state of the object model (not for use outside src/platform/core).
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -35,6 +36,20 @@ struct World {
 };
 
 World& TheWorld();
+
+// A shared owner of an engine object (the scene tree or the world holds the first).
+template <class T>
+std::shared_ptr<T> SharedOf(T* p) {
+    return std::static_pointer_cast<T>(static_cast<Object*>(p)->shared_from_this());
+}
+
+// Takes `go` out of `list`; false if it was not there.
+inline bool Removed(std::vector<std::shared_ptr<GameObject>>& list, const GameObject* go) {
+    auto it = std::find_if(list.begin(), list.end(), [go](auto& p) { return p.get() == go; });
+    if (it == list.end()) return false;
+    list.erase(it);
+    return true;
+}
 
 class EngineInternals {
 public:

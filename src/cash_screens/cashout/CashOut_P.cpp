@@ -1,0 +1,81 @@
+#include "cash_screens/cashout/CashOut_P.h"
+
+#include <memory>
+
+#include "PPSDK/CashItems.h"
+#include "PPSDK/PPUtility.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "framework/boot/GI.h"
+#include "platform/core/Log.h"
+#include "platform/core/Owner.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Settings.h"
+
+using PPSDK::PPWidgetConfig;
+
+void CashOut_P::Awake() {
+    if (closeBtn) closeBtn->onClick.AddListener(this, [this] { Close(); });
+    if (cashoutBtn) cashoutBtn->onClick.AddListener(this, [this] { OnCashOut(); });
+    if (reBindBtn) reBindBtn->onClick.AddListener(this, [this] { OnReBind(); });
+}
+
+void CashOut_P::Start() {
+    cashout::SettleRequestOnItsWay();
+    PPSDK::IKovPPAds* facade = cashout::Facade();
+    // The balance in the cents a cash-out of it sends.
+    const int64_t cents = facade ? facade->GetCashCents("coin") : 0;
+    if (TipText)
+        TipText->text = "You have collect <color=#FBE448>$" + PPSDK::CashItems::CentsText(cents) +
+                        "</color> please confirm your paypal account";
+    if (facade) {
+        if (auto first = facade->GetKovItemByIndex("coin", 0); first && moneyTipText)
+            moneyTipText->text = "when you collect $" + cashout::FloatText(first->value) + " it can be redeem immediately";
+    }
+    RefreshMail();
+}
+
+void CashOut_P::RefreshMail() {
+    mail_ = cashout::StoredMail();
+    if (mailText) mailText->text = mail_;
+}
+
+void CashOut_P::OnCashOut() {
+    if (request_.inFlight()) return;
+    if (!cashout::PendingAmount().empty()) {
+        OpenReview();
+    } else if (mail_.empty()) {
+        OpenMail();
+    } else {
+        Submit();
+    }
+}
+
+void CashOut_P::OnReBind() { OpenMail(); }
+
+void CashOut_P::OpenMail() {
+    cashout::OpenPanel(PPWidgetConfig::PPBindMail, engine::Owned(this, [this](const std::any&) { RefreshMail(); }));
+}
+
+void CashOut_P::OpenReview() {
+    cashout::OpenPanel(PPWidgetConfig::PPReviewProgress,
+                       engine::Owned(this, [this](const std::any&) { RefreshMail(); }));
+}
+
+void CashOut_P::Submit() {
+    auto started = request_.Submit(
+        this, mail_, true,
+        [this](const std::string&, int64_t) {
+            if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+                scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
+            OpenReview();
+            Close();
+        },
+        [this](long code, const std::string&) {
+            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING)
+                OpenReview();
+        });
+    if (started == cashout::CashOutRequest::Start::Pending) OpenReview();
+}
+
+REGISTER_COMPONENT(CashOut_P, FIELD(closeBtn), FIELD(cashoutBtn), FIELD(reBindBtn), FIELD(moneyTipText),
+                   FIELD(TipText), FIELD(mailText))

@@ -1,0 +1,36 @@
+#pragma once
+// The cash-out panel: the "coin" balance, the bound mail and the button that submits the whole
+// balance for review (or shows the review while a request is pending, or asks for a mail first).
+#include <string>
+
+#include "cash_screens/cashout/CashOutFlow.h"
+#include "platform/core/Object.h"
+#include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Text.h"
+#include "services/UIMonoBehaviour.h"
+
+class CashOut_P : public UIMonoBehaviour {
+public:
+    engine::Ref<engine::Button> closeBtn;
+    engine::Ref<engine::Button> cashoutBtn;
+    engine::Ref<engine::Button> reBindBtn;
+    engine::Ref<engine::Text> moneyTipText;
+    engine::Ref<engine::Text> TipText;
+    engine::Ref<engine::Text> mailText;
+
+    void Awake() override;
+    void Start() override;
+
+    void OnCashOut();
+    void OnReBind();
+    // True while the submitted request waits for its answer (taps are ignored then).
+    bool submitting() const { return request_.inFlight(); }
+
+private:
+    void Submit();
+    void OpenMail();
+    void OpenReview();
+    void RefreshMail();
+    std::string mail_;
+    cashout::CashOutRequest request_;
+};

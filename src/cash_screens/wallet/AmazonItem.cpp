@@ -1,0 +1,55 @@
+#include "cash_screens/wallet/AmazonItem.h"
+
+#include <memory>
+
+#include "PPSDK/CashItems.h"
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "cash_screens/CashScreenKit.h"
+#include "cash_screens/wallet/GetCutDownTime.h"
+#include "framework/boot/GI.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+
+using PPSDK::PPWidgetConfig;
+
+void AmazonItem::Awake() {
+    if (redeemBtn) redeemBtn->onClick.AddListener(this, [this] { OnRedeemBtnClick(); });
+    const auto list = cash_screens::Items(PPSDK::PPCurrencyCofig::amazon);
+    if (!list) return;
+    if (index < 0 || static_cast<size_t>(index) >= list->size()) {
+        engine::Log::Warning("设置的金额不存在");
+        return;
+    }
+    item = (*list)[static_cast<size_t>(index)];
+    if (moneyUnitText) moneyUnitText->text = "$ " + cash_screens::FloatText(item->value);
+}
+
+void AmazonItem::Update() {
+    if (index > 0 || !descText || !GetCutDownTime::Running()) return;
+    const int left = GetCutDownTime::LeftSeconds();
+    descText->text = left <= 0 ? "Collect to all" : cash_screens::CountdownText(left, kCountdownFormat);
+}
+
+void AmazonItem::OnRedeemBtnClick() {
+    if (!item) return;
+    if (GetCutDownTime::Running()) {
+        cash_screens::Toast("later please");
+    } else if (PPSDK::CashItems::CanBuy(*item)) {
+        CashOutReview();
+    } else {
+        cash_screens::OpenPanel(PPWidgetConfig::PPCashConditoAmazon, *item);
+    }
+}
+
+void AmazonItem::CashOutReview() {
+    if (!item) return;
+    request_.Redeem(
+        this, [](const std::string&, int64_t) { cashout::Toast("Submit success"); },
+        [](const std::string&, int64_t) {
+            if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+                scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>(PPSDK::PPCurrencyCofig::amazon));
+        });
+}
+
+REGISTER_COMPONENT(AmazonItem, FIELD(redeemBtn), FIELD(moneyUnitText), FIELD(descText), FIELD(index))
