@@ -5,7 +5,7 @@
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "redeem_sdk/KovApi.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 
 namespace PPSDK {
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace PPSDK {
 

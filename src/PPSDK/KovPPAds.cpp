@@ -12,7 +12,7 @@
 #include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovApi.h"
 #include "redeem_sdk/KovBase.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace PPSDK {
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/net/NetConfig.h"
 #include "platform/ui/resources/Resources.h"
 #include "platform/vendor/DeviceBridge.h"
-#include "services/ISpriteManager.h"
+#include "framework/ports/ISpriteManager.h"
 
 namespace PPSDK {
 namespace {

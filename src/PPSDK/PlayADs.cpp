@@ -6,7 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace PPSDK {
 namespace {

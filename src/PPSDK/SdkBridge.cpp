@@ -26,10 +26,10 @@ void RegisterPPSDKLayer() {
         LumenSDKNS::RegisterAdSdkLayer();
         RegisterLayerComponents_PPSDK();
         PPSDKHub::InstallReset();
-        KovNS::KovAnalytics::SetSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
+        KovNS::KovAnalytics::RegisterSink([](const std::string& event, const KovNS::AnalyticsParams& params) {
             LumenSDKNS::LumenSDK::Log(event, LumenSDKNS::LogParams(params));
         });
-        KovNS::KovBase::SetDebugSource([] { return LumenSDKNS::LumenSDKBase::debug; });
+        KovNS::KovBase::RegisterDebugSource([] { return LumenSDKNS::LumenSDKBase::debug; });
         FrameworkSeams::RegisterHubStarter([] { PPSDKHub::Instance(); });
         CashPort::Register(&GameCashPort::Instance());
         // The ad players hide the phone prize through the game's flag.

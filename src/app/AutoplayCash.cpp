@@ -13,7 +13,7 @@
 #include "platform/core/Time.h"
 #include "platform/ui/widgets/Button.h"
 #include "services/UIManager.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace autoplay {
 namespace {

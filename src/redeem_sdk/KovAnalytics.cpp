@@ -1,24 +1,24 @@
 #include "redeem_sdk/KovAnalytics.h"
 
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 
 namespace KovNS {
 
 namespace {
-AnalyticsSink& Sink() {
-    static AnalyticsSink sink;
-    return sink;
-}
+engine::GlobalSlot<AnalyticsSink> sinkSlot("redeem sdk: analytics sink");
 }  // namespace
 
-void KovAnalytics::SetSink(AnalyticsSink sink) { Sink() = std::move(sink); }
+void KovAnalytics::RegisterSink(AnalyticsSink sink) { sinkSlot.SetFallback(std::move(sink)); }
+void KovAnalytics::SetSink(AnalyticsSink sink) { sinkSlot.Install(std::move(sink)); }
 
 void KovAnalytics::Log(const std::string& event, const AnalyticsParams& params) {
-    if (!Sink()) {
+    const AnalyticsSink* sink = sinkSlot.get();
+    if (!sink) {
         engine::Log::Debug("kov: analytics event " + event + " dropped (no sink)");
         return;
     }
-    Sink()(event, params);
+    (*sink)(event, params);
 }
 
 }  // namespace KovNS

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Application.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
@@ -22,7 +23,7 @@ long KovBase::postTimeoutMs = 15000;
 namespace {
 
 bool g_debug = false;
-std::function<bool()> g_debugSource;
+engine::GlobalSlot<std::function<bool()>> debugSource("redeem sdk: debug source");
 
 
 void MaskValues(nlohmann::ordered_json& j, int depth) {
@@ -114,8 +115,12 @@ void KovBase::LogException(const std::string& s, const std::exception& e) {
 }
 
 void KovBase::SetDebug(bool on) { g_debug = on; }
-void KovBase::SetDebugSource(std::function<bool()> source) { g_debugSource = std::move(source); }
-bool KovBase::IsDebug() { return g_debugSource ? g_debugSource() : g_debug; }
+void KovBase::RegisterDebugSource(std::function<bool()> source) { debugSource.SetFallback(std::move(source)); }
+void KovBase::SetDebugSource(std::function<bool()> source) { debugSource.Install(std::move(source)); }
+bool KovBase::IsDebug() {
+    const std::function<bool()>* source = debugSource.get();
+    return source ? (*source)() : g_debug;
+}
 
 int64_t KovBase::ToTimestamp(std::chrono::system_clock::time_point utc) {
     return std::chrono::duration_cast<std::chrono::seconds>(utc.time_since_epoch()).count();

@@ -41,9 +41,11 @@ public:
     // Debug lines ("kov:" + s), written only while the debug flag is on.
     static void Log(const std::string& s);
     static void LogException(const std::string& s, const std::exception& e);
-    // The debug flag is the ad SDK's: the layer that knows both installs it as the source, read
-    // at every line. Without a source the flag set here holds.
+    // The debug flag is the ad SDK's: the layer that knows both registers it as the source, read
+    // at every line. Without a source the flag set here holds. A source set for one engine run
+    // (tests) goes ahead of the registered one; an empty one gives it back.
     static void SetDebug(bool on);
+    static void RegisterDebugSource(std::function<bool()> source);
     static void SetDebugSource(std::function<bool()> source);
     static bool IsDebug();
 

@@ -2,7 +2,7 @@
 // The toast: shows a message and closes itself 2 seconds (game time) after it first updates.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Text.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class Alert : public UIMonoBehaviour {
 public:

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "services/IAssetsManager.h"
+#include "framework/ports/IAssetsManager.h"
 
 class AssetsManager : public IAssetsManager {
 public:

@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 
 class AudioManager : public engine::Component, public IAudioManager {
 public:

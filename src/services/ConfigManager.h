@@ -1,5 +1,5 @@
 #pragma once
-#include "services/IConfigManager.h"
+#include "framework/ports/IConfigManager.h"
 
 class ConfigManager : public IConfigManager {
 public:

@@ -18,8 +18,8 @@ double Elapsed() { return engine::Time::unscaledTime() - g_start; }
 }  // namespace
 
 void InstallScreenShakeHooks() {
-    engine::vendor::DeviceBridge::SetShakeHandler([](int ms) { ScreenShake::Start(ms); });
-    engine::Display::SetFrameOffsetProvider([] { return ScreenShake::Offset(); });
+    engine::vendor::DeviceBridge::RegisterShakeHandler([](int ms) { ScreenShake::Start(ms); });
+    engine::Display::RegisterFrameOffsetProvider([] { return ScreenShake::Offset(); });
     engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
 }
 

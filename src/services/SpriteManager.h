@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/ISpriteManager.h"
+#include "framework/ports/ISpriteManager.h"
 
 class SpriteManager : public ISpriteManager {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 class UIManager : public IUIManager {
 public:

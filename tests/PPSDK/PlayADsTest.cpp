@@ -23,7 +23,7 @@
 #include "redeem_sdk/KovSdk.h"
 #include "services/Alert.h"
 #include "services/AudioManager.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 #include "services/UIManager.h"
 #include "support/FakeCash.h"
 #include "support/RecordingAudio.h"

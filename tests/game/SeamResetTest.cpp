@@ -13,7 +13,9 @@
 #include "game/data/DataManager.h"
 #include "game/ports/CashPort.h"
 #include "platform/core/GlobalSlot.h"
+#include "platform/vendor/DeviceBridge.h"
 #include "services/GameUtility.h"
+#include "services/ScreenShake.h"
 #include "support/FakeCashPort.h"
 #include "support/TestEngine.h"
 
@@ -24,7 +26,9 @@ TEST(SeamReset, EveryListedSlotIsEmptyAgainInTheNextRun) {
     std::set<std::string> names;
     for (const auto* s : slots) EXPECT_TRUE(names.insert(s->name()).second) << "two slots named " << s->name();
     // The layers' own slots are listed from the start, before anything touched them.
-    for (const char* expected : {"cash port", "framework: UI manager", "framework: audio manager"})
+    for (const char* expected : {"cash port", "framework: UI manager", "framework: audio manager",
+                                 "redeem sdk: analytics sink", "redeem sdk: debug source", "ad sdk: mediation adapter",
+                                 "display: frame offset", "device: shake handler"})
         EXPECT_TRUE(names.contains(expected)) << expected;
 
     {
@@ -63,6 +67,22 @@ TEST(SeamReset, AFakeThatGoesAwayTakesItselfOut) {
         EXPECT_EQ(&CashPort::Get(), &fake);
     }
     EXPECT_EQ(&CashPort::Get(), before);
+}
+
+// A layer's registered handler stays for the process: a test's own lasts one run, then it is back.
+TEST(SeamReset, ATestsShakeHandlerLastsOneRunAndTheScreenShakeComesBack) {
+    int calls = 0;
+    {
+        testsupport::TestEngine eng;
+        engine::vendor::DeviceBridge::SetShakeHandler([&calls](int) { ++calls; });
+        engine::vendor::DeviceBridge::Vibrate(200);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(ScreenShake::active()) << "the test's handler stands in for the registered one";
+    }
+    testsupport::TestEngine eng;
+    engine::vendor::DeviceBridge::Vibrate(200);
+    EXPECT_EQ(calls, 1) << "the last run's handler was called again";
+    EXPECT_TRUE(ScreenShake::active()) << "the services' handler is registered for the process";
 }
 
 struct SeamCase {

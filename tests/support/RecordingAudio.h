@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 
 namespace testsupport {
 

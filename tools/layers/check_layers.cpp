@@ -8,8 +8,8 @@
 //   line of the arrow list names; a group stands for its members);
 // - the SDKs' namespaces (KovNS::, LumenSDKNS::) appear only in the SDKs and in the facade
 //   (PPSDK), so no other layer can reach an SDK type through a facade header or a forward
-//   declaration, which the include rule cannot see. app/ (main, which calls every layer's register
-//   call) is the one other place. Comments are not read for this rule.
+//   declaration, which the include rule cannot see; app/ reaches them through the facade too.
+//   Comments are not read for this rule.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -134,7 +134,7 @@ std::string TopFolder(const std::string& relativePath) {
 }
 
 const std::set<std::string>& SdkNamespaceOwners() {
-    static const std::set<std::string> owners = {"PPSDK", "redeem_sdk", "ad_sdk", "app"};
+    static const std::set<std::string> owners = {"PPSDK", "redeem_sdk", "ad_sdk"};
     return owners;
 }
 

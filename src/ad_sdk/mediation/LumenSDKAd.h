@@ -17,7 +17,7 @@ public:
     static const std::shared_ptr<AdapterInterface>& instance();
     // Drops the adapter; the next use builds a fresh one (engine shutdown, tests).
     static void Reset();
-    // Uses `adapter` in place of the factory's until the next Reset (a stand-in network in tests).
+    // Uses `adapter` in place of the factory's for this engine run (a stand-in network in tests).
     static void Install(std::shared_ptr<AdapterInterface> adapter);
 };
 

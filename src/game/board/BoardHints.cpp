@@ -16,8 +16,8 @@
 #include "platform/ui/input/Input.h"
 #include "platform/ui/widgets/ScrollRect.h"
 #include "services/GameUtility.h"
-#include "services/ISpriteManager.h"
-#include "services/IUIManager.h"
+#include "framework/ports/ISpriteManager.h"
+#include "framework/ports/IUIManager.h"
 #include "services/PrefabConfig.h"
 
 using engine::GameObject;

@@ -9,7 +9,7 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/render/Camera.h"
 #include "platform/ui/render/RectTransformUtility.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 
 namespace board {
 

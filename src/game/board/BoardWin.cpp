@@ -12,7 +12,7 @@
 #include "framework/scenes/GameScene.h"
 #include "framework/scenes/SceneController.h"
 #include "game/board/BoardCash.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 #include "services/PrefabConfig.h"
 
 using engine::GameObject;

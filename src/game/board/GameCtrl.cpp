@@ -25,8 +25,8 @@
 #include "platform/ui/widgets/ScrollRect.h"
 #include "platform/ui/widgets/Text.h"
 #include "services/GameUtility.h"
-#include "services/ISpriteManager.h"
-#include "services/IUIManager.h"
+#include "framework/ports/ISpriteManager.h"
+#include "framework/ports/IUIManager.h"
 #include "services/PrefabConfig.h"
 
 using engine::GameObject;

@@ -3,7 +3,7 @@
 // way out is the button, which presses the board's hint button.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class GetSecondTip : public UIMonoBehaviour {
 public:

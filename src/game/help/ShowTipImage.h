@@ -3,7 +3,7 @@
 // picture over the board; a tap anywhere closes it.
 #include <any>
 
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class ShowTipImage : public UIMonoBehaviour {
 public:

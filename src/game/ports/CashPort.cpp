@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/vendor/DeviceBridge.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace {
 

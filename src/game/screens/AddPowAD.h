@@ -2,7 +2,7 @@
 // The energy panel: a rewarded video refills the energy; without a video the panel stays open.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class AddPowAD : public UIMonoBehaviour {
 public:

@@ -7,7 +7,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/resources/Sprite.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class Appraise64 : public UIMonoBehaviour {
 public:

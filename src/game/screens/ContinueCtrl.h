@@ -2,7 +2,7 @@
 // A yes/no panel whose answers change nothing.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class ContinueCtrl : public UIMonoBehaviour {
 public:

@@ -5,7 +5,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class MenuPanelCtrl : public UIMonoBehaviour {
 public:

@@ -8,7 +8,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "services/GameUtility.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 void PlaySceneCtrl::Awake() {
     if (SetBtn) SetBtn->onClick.AddListener(this, [this] { OpenSet(); });

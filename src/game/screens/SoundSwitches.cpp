@@ -2,7 +2,7 @@
 
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 #include "services/Visrator.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "services/GameUtility.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "game/win/PanelBoard.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class PowCtrl;
 

@@ -11,7 +11,7 @@
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace panels {
 

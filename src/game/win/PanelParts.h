@@ -7,8 +7,8 @@
 
 #include "platform/core/Math.h"
 #include "platform/ui/resources/Sprite.h"
-#include "services/PanelMaskMode.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/PanelMaskMode.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class PowCtrl;
 

@@ -11,7 +11,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/resources/Sprite.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class PowCtrl;
 

@@ -10,7 +10,7 @@
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/resources/Sprite.h"
 #include "platform/ui/widgets/Text.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class PowCtrl;
 

@@ -87,15 +87,6 @@ std::string ErrorText(const Transfer& t, CURLcode code) {
     return curl_easy_strerror(code);
 }
 
-void EnsureHook() {
-    Client& c = HttpClient();
-    if (c.hookInstalled) return;
-    c.hookInstalled = true;
-    // Once per process; a shutdown (between tests) drops what is in flight. Installed by the
-    // part's register call, or by the first request when a harness registered nothing.
-    Engine::SetLateStep(Engine::LateStep::Http, [] { Http::Poll(); });
-    Engine::AddShutdownHook([] { Http::Reset(); });
-}
 
 bool Setup(Transfer& t, std::string& why) {
     t.easy = curl_easy_init();
@@ -142,12 +133,20 @@ bool Setup(Transfer& t, std::string& why) {
 
 }  // namespace
 
-void RegisterNetLayer() { EnsureHook(); }
+// Once per process; a shutdown (between tests) drops what is in flight.
+void RegisterNetLayer() {
+    Client& c = HttpClient();
+    if (c.hookInstalled) return;
+    c.hookInstalled = true;
+    Engine::SetLateStep(Engine::LateStep::Http, [] { Http::Poll(); });
+    Engine::AddShutdownHook([] { Http::Reset(); });
+}
 
 uint64_t Http::Send(Owner owner, HttpRequest request, Callback done) {
     GlobalInit();
     Client& c = HttpClient();
-    EnsureHook();
+    // Nothing polls the transfers then: say so rather than wait forever in silence.
+    if (!c.hookInstalled) Log::Error("http: a request before RegisterNetLayer; its answer never comes");
     if (!c.multi) c.multi = curl_multi_init();
     auto t = std::make_unique<Transfer>();
     t->id = c.nextId++;

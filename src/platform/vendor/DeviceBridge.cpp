@@ -9,6 +9,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetConfig.h"
@@ -22,9 +23,10 @@ namespace {
 struct BridgeData {
     std::mutex mutex;
     DeviceBridge::Overrides overrides;
-    std::function<void(int)> shake;
     std::atomic<int> vibrations{0};
 };
+
+engine::GlobalSlot<std::function<void(int)>> shakeSlot("device: shake handler");
 
 BridgeData& BridgeState() {
     static BridgeData s;
@@ -47,7 +49,7 @@ bool Fails(bool DeviceBridge::Overrides::*field) {
 }  // namespace
 
 void InstallDeviceBridgeReset() {
-    // Overrides are for one engine run (tests); the shake handler belongs to the display and stays.
+    // Overrides are for one engine run (tests); the registered shake handler stays.
     Engine::AddShutdownHook([] {
         BridgeData& s = BridgeState();
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -125,15 +127,21 @@ void DeviceBridge::Vibrate(int milliseconds) {
     std::function<void(int)> shake;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        shake = s.shake;
+        if (const auto* handler = shakeSlot.get()) shake = *handler;
     }
     if (shake) shake(milliseconds);
+}
+
+void DeviceBridge::RegisterShakeHandler(std::function<void(int)> handler) {
+    BridgeData& s = BridgeState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    shakeSlot.SetFallback(std::move(handler));
 }
 
 void DeviceBridge::SetShakeHandler(std::function<void(int)> handler) {
     BridgeData& s = BridgeState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.shake = std::move(handler);
+    shakeSlot.Install(std::move(handler));
 }
 
 int DeviceBridge::vibrationCount() { return BridgeState().vibrations.load(); }

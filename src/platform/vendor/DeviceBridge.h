@@ -38,7 +38,9 @@ public:
 
     // Logs the vibration and lets the window shake (see SetShakeHandler).
     static void Vibrate(int milliseconds);
-    // The display registers how it shows a vibration; none in headless tests.
+    // The display registers how it shows a vibration (kept for the process); none in headless
+    // tests. A handler set for one engine run (tests) goes ahead of it; an empty one gives it back.
+    static void RegisterShakeHandler(std::function<void(int milliseconds)> handler);
     static void SetShakeHandler(std::function<void(int milliseconds)> handler);
     static int vibrationCount();
 

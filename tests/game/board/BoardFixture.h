@@ -29,7 +29,7 @@
 #include "platform/ui/input/ScriptedPointer.h"
 #include "services/AudioManager.h"
 #include "services/GameUtility.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 #include "support/RecordingAudio.h"
 #include "support/FakeCashPort.h"
 #include "support/TestEngine.h"

@@ -16,7 +16,7 @@
 #include "platform/vendor/HouseAds.h"
 #include "platform/vendor/HouseAdsSettings.h"
 #include "platform/ui/widgets/ScrollRect.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 #include "services/UIManager.h"
 #include "support/PanelTaps.h"
 

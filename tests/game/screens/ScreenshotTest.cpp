@@ -17,7 +17,7 @@
 #include "support/HeadlessDisplay.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 #include "services/Visrator.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ui/render/Display.h"
 #include "support/HeadlessDisplay.h"
 #include "platform/ui/widgets/Gradient.h"
-#include "services/ISpriteManager.h"
+#include "framework/ports/ISpriteManager.h"
 
 using engine::Color;
 using engine::GameObject;

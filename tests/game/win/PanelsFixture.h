@@ -24,7 +24,7 @@
 #include "platform/ui/resources/Sprite.h"
 #include "platform/ui/resources/Texture.h"
 #include "services/GameUtility.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 #include "services/UIManager.h"
 #include "support/PanelTaps.h"
 #include "support/FakeCashPort.h"

@@ -11,6 +11,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GlobalSlot.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/ui/render/Canvas.h"
@@ -29,8 +30,8 @@ struct DisplayState {
     int drawHook = 0;
     int shots = 0;
     int drawn = 0;
-    std::function<Vec2()> frameOffset;
 };
+engine::GlobalSlot<std::function<Vec2()>> frameOffsetSlot("display: frame offset");
 DisplayState& TheDisplay() {
     static DisplayState d;
     return d;
@@ -60,8 +61,8 @@ void Render() {
     SDL_SetRenderDrawColor(r, B(c.r), B(c.g), B(c.b), 255);
     SDL_RenderFillRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    if (d.frameOffset) {
-        Vec2 off = d.frameOffset();
+    if (const auto* frameOffset = frameOffsetSlot.get()) {
+        Vec2 off = (*frameOffset)();
         SDL_Rect shifted = frame;
         shifted.x += static_cast<int>(std::lround(off.x));
         shifted.y -= static_cast<int>(std::lround(off.y));
@@ -92,7 +93,10 @@ void DrawHook() {
 }
 }  // namespace
 
-void Display::SetFrameOffsetProvider(std::function<Vec2()> provider) { TheDisplay().frameOffset = std::move(provider); }
+void Display::RegisterFrameOffsetProvider(std::function<Vec2()> provider) {
+    frameOffsetSlot.SetFallback(std::move(provider));
+}
+void Display::SetFrameOffsetProvider(std::function<Vec2()> provider) { frameOffsetSlot.Install(std::move(provider)); }
 
 Color FrameImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return Color::clear();

@@ -94,7 +94,10 @@ public:
     static bool fullscreen();
 
     // Shifts the drawn picture by this many screen pixels (y up) each frame, e.g. a short shake
-    // when the device "vibrates". Input mapping is unaffected. Empty = no shift.
+    // when the device "vibrates". Input mapping is unaffected. Empty = no shift. The registered
+    // provider stays for the process; one set for an engine run (tests) goes ahead of it, and an
+    // empty one gives it back.
+    static void RegisterFrameOffsetProvider(std::function<Vec2()> provider);
     static void SetFrameOffsetProvider(std::function<Vec2()> provider);
 };
 

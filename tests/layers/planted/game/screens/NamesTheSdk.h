@@ -1,6 +1,6 @@
 #pragma once
 // KovNS::KovItem in a comment is only words.
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 namespace KovNS { struct KovItem; }
 void Show(const KovNS :: KovItem& item); /* LumenSDKNS::Ad in a comment */
 /* and over

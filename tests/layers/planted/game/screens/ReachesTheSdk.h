@@ -1,3 +1,3 @@
 #pragma once
 #include "redeem_sdk/KovSdk.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"

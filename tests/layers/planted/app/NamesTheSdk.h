@@ -1,0 +1,3 @@
+#pragma once
+#include "redeem_sdk/KovSdk.h"
+inline void Boot() { KovNS::KovSdk::Register(); }
