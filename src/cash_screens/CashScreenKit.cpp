@@ -8,7 +8,7 @@
 #include "framework/util/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace cash_screens {
 

@@ -13,7 +13,7 @@
 
 #include "PPSDK/IKovPPAds.h"
 #include "framework/scenes/EventLoop.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace cash_screens {
 

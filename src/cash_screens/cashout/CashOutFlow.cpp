@@ -14,7 +14,7 @@
 #include "platform/core/Owner.h"
 #include "platform/core/Settings.h"
 #include "platform/net/NumberText.h"
-#include "services/PanelMaskMode.h"
+#include "framework/panels/PanelMaskMode.h"
 #include "services/UIManager.h"
 
 namespace cashout {

@@ -8,7 +8,7 @@
 
 #include "PPSDK/IKovPPAds.h"
 #include "cash_screens/CashScreenKit.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace cashout {
 

@@ -2,7 +2,7 @@
 // Shown after an accepted cash-out of a store item; either button closes it.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class CashSuccess_P : public UIMonoBehaviour {
 public:

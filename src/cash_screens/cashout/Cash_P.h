@@ -9,7 +9,7 @@
 #include "platform/ui/resources/TemplateRef.h"
 #include "platform/ui/widgets/Text.h"
 #include "PPSDK/IKovPPAds.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class Cash_P : public UIMonoBehaviour {
 public:

@@ -13,7 +13,7 @@
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/net/NetConfig.h"
-#include "services/IAudioManager.h"
+#include "framework/ports/IAudioManager.h"
 
 void PPLoadingPanel::Awake() {
     PPSDK::PPSDKHub& hub = PPSDK::PPSDKHub::Instance();

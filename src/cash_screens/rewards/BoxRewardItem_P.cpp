@@ -8,7 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
-#include "services/ISpriteManager.h"
+#include "framework/ports/ISpriteManager.h"
 
 std::string BoxRewardItem_P::MoneyLabel(float value) {
     char buf[48];

@@ -15,9 +15,9 @@
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/runtime/Tween.h"
-#include "services/IAudioManager.h"
-#include "services/ISpriteManager.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IAudioManager.h"
+#include "framework/ports/ISpriteManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace {
 

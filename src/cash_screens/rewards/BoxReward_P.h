@@ -18,7 +18,7 @@
 #include "platform/ui/widgets/Slider.h"
 #include "platform/ui/resources/TemplateRef.h"
 #include "platform/ui/widgets/Text.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class BoxRewardItem_P;
 

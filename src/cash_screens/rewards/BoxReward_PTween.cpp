@@ -9,8 +9,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/widgets/Image.h"
-#include "services/IAudioManager.h"
-#include "services/ISpriteManager.h"
+#include "framework/ports/IAudioManager.h"
+#include "framework/ports/ISpriteManager.h"
 
 namespace {
 void PlaySound(const char* clip) {

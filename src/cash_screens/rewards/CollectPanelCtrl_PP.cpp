@@ -10,7 +10,7 @@
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
 #include "platform/ui/runtime/Tween.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace {
 

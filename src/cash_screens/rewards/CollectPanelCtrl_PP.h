@@ -16,7 +16,7 @@
 #include "cash_screens/wallet/WalletType.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace engine {
 class Button;

@@ -7,7 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/ui/runtime/Tween.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace engine {
 class Button;

@@ -4,7 +4,7 @@
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/resources/TemplateRef.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class WoodRewardList_P : public UIMonoBehaviour {
 public:

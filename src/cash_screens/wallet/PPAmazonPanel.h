@@ -4,7 +4,7 @@
 #include "cash_screens/wallet/WalletCounter.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 class PPAmazonPanel : public UIMonoBehaviour {
 public:

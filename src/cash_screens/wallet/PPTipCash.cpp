@@ -11,7 +11,7 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
-#include "services/IUIManager.h"
+#include "framework/ports/IUIManager.h"
 
 namespace {
 engine::GlobalSlot<PPTipCash::Countdown> countdownSource("cash screens: tip countdown");

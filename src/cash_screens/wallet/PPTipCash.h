@@ -7,7 +7,7 @@
 
 #include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
-#include "services/UIMonoBehaviour.h"
+#include "framework/panels/UIMonoBehaviour.h"
 
 namespace engine {
 class Button;
