@@ -29,6 +29,7 @@
 #include "platform/net/NetConfig.h"
 #include "platform/net/WireCodec.h"
 #include "server/ServerProcess.h"
+#include "server/WireRequests.h"
 #include "support/Command.h"
 #include "support/TestEngine.h"
 
@@ -110,22 +111,8 @@ int KillCluster(const std::string& dataDir) {
     return static_cast<int>(pids.size());
 }
 
-std::string WireKey() {
-    std::string key, why;
-    EXPECT_TRUE(engine::NetConfig::ReadKeyFile(server::ServerOptions::DefaultKeyFile(), key, why)) << why;
-    return key;
-}
-
-std::string SubmissionBody(const std::string& name, const std::string& key) {
-    OJson cash{{"amount", 150.25}, {"paypalAccount", "player@example.com"}, {"email", "player@example.com"},
-               {"itemName", "AllAmount"}, {"itemValue", 150.25}, {"itemCurrency", "coin"}};
-    // The counts the first item asks for: the whole balance is under its conditions.
-    OJson ach{{"KOV_open_times", "2"}, {"KOV_cash_amount_coin", "150.25"}, {"KOV_active_day", "3"}, {"KOV_cp_level", "20"}};
-    OJson doc{{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
-              {"deviceId", "dev-" + name}, {"idfa", "ad"}, {"cashInfo", cash}, {"achievement", ach},
-              {"submissionId", name}};
-    return engine::WireCodec::Encrypt(engine::JsonText::Write(doc), key).value();
-}
+using servertest::SubmissionBody;
+using servertest::WireKey;
 
 // The review id an answer accepts `name` with; "" for no answer, a 503 or anything else.
 std::string Accepted(const httplib::Result& res, const std::string& name, const std::string& key) {
