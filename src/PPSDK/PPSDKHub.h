@@ -44,6 +44,8 @@ public:
     // The facade's status, or the redeem SDK's when no facade is installed.
     KovNS::KovStatus CurStatus() const;
     bool IsOpen() const { return CurStatus() == KovNS::KovStatus::KOV_OPEN; }
+    // Still waiting for the server's first configuration answer.
+    bool IsStarting() const { return CurStatus() == KovNS::KovStatus::INITING; }
     // The same, without building the hub.
     static bool CashOpen();
 

@@ -58,7 +58,7 @@ bool CashOutPlayer::Panel(UIMonoBehaviour* panel) {
         } else if (cashOut->mailText && cashOut->mailText->text.empty()) {
             if (Usable(cashOut->cashoutBtn.get())) hand_.Tap(cashOut->cashoutBtn.get(), "cash out (no mail bound yet)");
         } else if (submittedFrom_.get() != cashOut && !PPSDK::PPSDKHub::CashOpen() &&
-                   (PPSDK::PPSDKHub::Instance().CurStatus() == KovNS::KovStatus::INITING ||
+                   (PPSDK::PPSDKHub::Instance().IsStarting() ||
                     engine::Http::InFlight() > 0) &&
                    now - seenAt_ < kLayerWait) {
             // The cash layer opens on the configuration's answer: real seconds, not frames.
