@@ -43,7 +43,7 @@ bool PPSDKHub::Exists() { return static_cast<bool>(Slot()); }
 void PPSDKHub::InstallReset() {
     // The players registered their listeners with this engine's adapter: a restarted engine
     // (tests) gets a fresh hub.
-    engine::Engine::AddShutdownHook([] { Slot().reset(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { Slot().reset(); });
 }
 
 PPSDKHub::PPSDKHub() = default;

@@ -118,8 +118,8 @@ bool& Installed() {
 void Enable() {
     if (Installed()) return;
     Installed() = true;
-    engine::Engine::SetLateStep(engine::Engine::LateStep::Driver, [] { TheOne().Frame(); });
-    engine::Engine::AddShutdownHook([] { TheOne().Forget(); });
+    engine::Engine::SetLateStep(engine::Owner::Process(), engine::Engine::LateStep::Driver, [] { TheOne().Frame(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { TheOne().Forget(); });
 }
 
 void SetLevels(int64_t levels) { TheOne().config.levels = levels; }

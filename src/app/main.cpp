@@ -344,7 +344,7 @@ public:
         awaits_ = !state_->waiting.empty();
         state_->allSeen = !awaits_;
         if (awaits_)
-            listener_ = engine::Log::AddListener([state = state_](engine::LogLevel, const std::string& line) {
+            listener_ = engine::Log::AddListener(state_, [state = state_](engine::LogLevel, const std::string& line) {
                 std::lock_guard<std::mutex> lock(state->m);
                 std::erase_if(state->waiting, [&](const std::string& t) { return line.find(t) != std::string::npos; });
                 if (state->waiting.empty()) state->allSeen = true;

@@ -27,7 +27,7 @@ engine::Ref<KovSdk>& Instance() {
 
 void InstallKovSdkReset() {
     // The process-wide state goes with the engine's objects when the engine shuts down (tests).
-    engine::Engine::AddShutdownHook([] {
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] {
         KovSdk::kovStatus = KovStatus::NOT_INIT;
         Instance() = nullptr;
         KovApi::ResetCallbacks();

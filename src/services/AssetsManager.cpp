@@ -14,7 +14,7 @@ namespace {
 
 void InstallAssetsManagerHooks() {
     // Bundles may point into asset roots that a shutdown changes: forget them then.
-    engine::Engine::AddShutdownHook([] { AssetsManager::Instance()->Reset(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { AssetsManager::Instance()->Reset(); });
     FrameworkSeams::RegisterAssetsManager([]() -> IAssetsManager* { return AssetsManager::Instance(); });
 }
 

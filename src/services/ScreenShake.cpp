@@ -20,7 +20,7 @@ double Elapsed() { return engine::Time::unscaledTime() - g_start; }
 void InstallScreenShakeHooks() {
     engine::vendor::DeviceBridge::RegisterShakeHandler([](int ms) { ScreenShake::Start(ms); });
     engine::Display::RegisterFrameOffsetProvider([] { return ScreenShake::Offset(); });
-    engine::Engine::AddShutdownHook([] { ScreenShake::Stop(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { ScreenShake::Stop(); });
 }
 
 void ScreenShake::Start(int milliseconds) {

@@ -14,7 +14,7 @@ namespace {
 }  // namespace
 
 void InstallSpriteManagerHooks() {
-    engine::Engine::AddShutdownHook([] { SpriteManager::Instance()->Reset(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { SpriteManager::Instance()->Reset(); });
     FrameworkSeams::RegisterSpriteManager([]() -> ISpriteManager* { return SpriteManager::Instance(); });
 }
 

@@ -22,7 +22,7 @@ void InstallUIManagerHooks() {
     FrameworkSeams::RegisterUIManager([]() -> IUIManager* { return &UIManager::Instance(); });
     FrameworkSeams::RegisterCanvasHooks([] { UIManager::Instance().InitCanvas(); },
                                        [] { UIManager::Instance().ReleaseCanvas(); });
-    engine::Engine::AddShutdownHook([] { UIManager::Instance().Reset(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { UIManager::Instance().Reset(); });
 }
 
 UIManager& UIManager::Instance() {

@@ -22,7 +22,7 @@ std::unique_ptr<Visrator>& Slot() {
 
 void InstallVisratorHooks() {
     // The store may be swapped under us (engine shutdown in tests, a restart): read it again then.
-    engine::Engine::AddShutdownHook([] { Slot().reset(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { Slot().reset(); });
 }
 
 Visrator& Visrator::Instance() {

@@ -83,7 +83,7 @@ protected:
         // Main-thread log lines with the frame and game time they were written in.
         auto store = lines;
         auto main = mainThread;
-        listenerId = engine::Log::AddListener([store, main](engine::LogLevel, const std::string& text) {
+        listenerId = engine::Log::AddListener(engine::Owner::Process(), [store, main](engine::LogLevel, const std::string& text) {
             if (std::this_thread::get_id() == main)
                 store->push_back({text, engine::Time::frameCount(), engine::Time::time()});
         });

@@ -14,6 +14,8 @@
 #include "framework/tasks/Timer.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/runtime/Tween.h"
@@ -155,6 +157,14 @@ TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
         std::function<void(engine::Owner owner, GameObject* target, int* runs)> keep;
         std::function<void(GameObject* target)> fire;  // makes an event-driven callback due
     };
+    std::vector<int> engineIds, sceneIds, logIds;
+    auto forget = [&] {
+        for (int id : engineIds) engine::Engine::RemoveHook(id);
+        for (int id : sceneIds) engine::SceneManager::RemoveListener(id);
+        for (int id : logIds) engine::Log::RemoveListener(id);
+        engineIds.clear(), sceneIds.clear(), logIds.clear();
+        engine::Engine::SetLateStep(engine::Owner::Process(), engine::Engine::LateStep::Driver, {});
+    };
     const std::vector<Api> apis = {
         {"tween",
          [](engine::Owner o, GameObject* target, int* runs) {
@@ -184,6 +194,39 @@ TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
              });
          },
          {}},
+        // Process-lifetime hooks stay across Shutdown: each row's hook is removed after it.
+        {"late step",
+         [&](engine::Owner o, GameObject*, int* runs) {
+             engine::Engine::SetLateStep(o, engine::Engine::LateStep::Driver, [runs] { ++*runs; });
+             EXPECT_EQ(engine::Engine::HasLateStep(engine::Engine::LateStep::Driver), o.alive());
+         },
+         {}},
+        {"shutdown hook",
+         [&](engine::Owner o, GameObject*, int* runs) {
+             engineIds.push_back(engine::Engine::AddShutdownHook(o, [runs] { ++*runs; }));
+         },
+         [this](GameObject*) {
+             engine::Engine::Shutdown();
+             Boot("GameScene");
+         }},
+        {"object gone hook",
+         [&](engine::Owner o, GameObject*, int* runs) {
+             engineIds.push_back(engine::Engine::AddObjectGoneHook(o, [runs](const engine::Object&) { ++*runs; }));
+         },
+         [this](GameObject*) {
+             GameObject::Destroy(GameObject::Create("Gone"));
+             Step();
+         }},
+        {"unload unused assets hook",
+         [&](engine::Owner o, GameObject*, int* runs) {
+             sceneIds.push_back(engine::SceneManager::AddUnloadUnusedAssetsHook(o, [runs] { ++*runs; }));
+         },
+         [](GameObject*) { engine::SceneManager::UnloadUnusedAssets(); }},
+        {"log listener",
+         [&](engine::Owner o, GameObject*, int* runs) {
+             logIds.push_back(engine::Log::AddListener(o, [runs](engine::LogLevel, const std::string&) { ++*runs; }));
+         },
+         [](GameObject*) { engine::Log::Info("a line for the listeners"); }},
     };
     struct Given {
         const char* name;
@@ -203,12 +246,14 @@ TEST_F(Owners, ANullOrEmptyOwnerIsDeadOnEveryApiAndTheProcessOwnerLives) {
             SCOPED_TRACE(std::string(api.name) + ", " + given.name);
             EXPECT_EQ(given.owner.alive(), given.runs);
             auto* target = GameObject::Create("Target");
+            engine::Ref<GameObject> targetRef(target);  // a row may shut the engine down
             int runs = 0;
             api.keep(given.owner, target, &runs);
             Step(30);
             if (api.fire) api.fire(target);
             EXPECT_EQ(runs > 0, given.runs);
-            GameObject::Destroy(target);
+            forget();
+            if (targetRef) GameObject::Destroy(targetRef.get());
             Step();
         }
     }

@@ -45,7 +45,7 @@ protected:
 class TimedLines {
 public:
     explicit TimedLines(std::vector<std::string> parts) : parts_(std::move(parts)) {
-        id_ = engine::Log::AddListener([this](engine::LogLevel, const std::string& line) {
+        id_ = engine::Log::AddListener(engine::Owner::Process(), [this](engine::LogLevel, const std::string& line) {
             for (auto& p : parts_)
                 if (line.find(p) != std::string::npos) times_->emplace_back(p, engine::Time::time());
         });

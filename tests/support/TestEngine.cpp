@@ -17,7 +17,7 @@ namespace testsupport {
 LogCapture::LogCapture(bool quiet) : store_(std::make_shared<Store>()), wasQuiet_(engine::Log::quiet()) {
     if (quiet) engine::Log::SetQuiet(true);
     auto store = store_;
-    id_ = engine::Log::AddListener([store](engine::LogLevel level, const std::string& text) {
+    id_ = engine::Log::AddListener(engine::Owner::Process(), [store](engine::LogLevel level, const std::string& text) {
         std::lock_guard<std::mutex> lock(store->m);
         store->lines.push_back({level, text});
     });

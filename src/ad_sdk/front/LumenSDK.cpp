@@ -18,7 +18,7 @@ engine::Ref<LumenSDK> LumenSDK::instance;
 LumenSDKConfigPtr LumenSDK::config;
 
 void LumenSDK::InstallShutdownHook() {
-    engine::Engine::AddShutdownHook([] { LumenSDK::ResetStatics(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] { LumenSDK::ResetStatics(); });
 }
 
 void LumenSDK::ResetStatics() {

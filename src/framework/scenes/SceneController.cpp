@@ -18,7 +18,7 @@ SceneController& SceneController::Instance() {
 }
 
 SceneController::SceneController() {
-    engine::Engine::AddShutdownHook([this] { OnEngineShutdown(); });
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [this] { OnEngineShutdown(); });
 }
 
 void SceneController::Subscribe() {

@@ -71,7 +71,7 @@ int32_t CountPlaced(const std::string& s) { return static_cast<int32_t>(std::cou
 }  // namespace
 
 void InstallDataManagerSeams() {
-    engine::Engine::AddShutdownHook([] {
+    engine::Engine::AddShutdownHook(engine::Owner::Process(), [] {
         Globals& g = TheGlobals();
         g.instance.reset();
         g.next = {};

@@ -35,9 +35,18 @@ struct HookEntry {
 struct EngineState {
     int nextId = 0;
     std::vector<std::shared_ptr<HookEntry>> hooks;
-    std::vector<std::pair<int, std::shared_ptr<Engine::GoneHook>>> goneHooks;
+    struct GoneEntry {
+        int id;
+        std::shared_ptr<Engine::GoneHook> fn;
+        Owner owner;
+    };
+    std::vector<GoneEntry> goneHooks;
     bool shuttingDown = false;  // Shutdown drops everything unrun: no gone hooks then
-    std::shared_ptr<Engine::Hook> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
+    struct LateStepEntry {
+        Engine::Hook fn;
+        Owner owner;
+    };
+    std::shared_ptr<LateStepEntry> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
     double fixedAccumulator = 0;
 };
 EngineState& TheEngine() {
@@ -55,8 +64,14 @@ int AddHookOf(HookKind kind, Engine::Hook h, bool keep, Owner owner) {
 void RunLateSteps() {
     for (size_t i = 0; i < static_cast<size_t>(Engine::LateStep::Count); ++i) {
         // A copy: a step may replace itself while it runs.
-        std::shared_ptr<Engine::Hook> step = TheEngine().lateSteps[i];
-        if (step && *step) Guard(Engine::LateStepName(static_cast<Engine::LateStep>(i)), *step);
+        auto step = TheEngine().lateSteps[i];
+        if (!step) continue;
+        if (!step->owner.alive()) {
+            // Its owner is gone: the step empties, unrun.
+            if (TheEngine().lateSteps[i] == step) TheEngine().lateSteps[i] = nullptr;
+            continue;
+        }
+        if (step->fn) Guard(Engine::LateStepName(static_cast<Engine::LateStep>(i)), step->fn);
     }
 }
 
@@ -101,7 +116,9 @@ int Engine::AddDrawHook(Owner owner, Hook h) { return AddHookOf(HookKind::Draw, 
 int Engine::AddHook(Owner owner, Phase phase, Hook h, bool keepOnShutdown) {
     return AddHookOf(KindOf(phase), std::move(h), keepOnShutdown, std::move(owner));
 }
-int Engine::AddShutdownHook(Hook h) { return AddHookOf(HookKind::Shutdown, std::move(h), true, Owner::Process()); }
+int Engine::AddShutdownHook(Owner owner, Hook h) {
+    return AddHookOf(HookKind::Shutdown, std::move(h), true, std::move(owner));
+}
 
 const char* Engine::LateStepName(LateStep step) {
     switch (step) {
@@ -114,13 +131,17 @@ const char* Engine::LateStepName(LateStep step) {
     return "late step";
 }
 
-void Engine::SetLateStep(LateStep step, Hook h) {
+void Engine::SetLateStep(Owner owner, LateStep step, Hook h) {
     if (step >= LateStep::Count) return;
-    TheEngine().lateSteps[static_cast<size_t>(step)] = h ? std::make_shared<Hook>(std::move(h)) : nullptr;
+    TheEngine().lateSteps[static_cast<size_t>(step)] =
+        h ? std::make_shared<EngineState::LateStepEntry>(EngineState::LateStepEntry{std::move(h), std::move(owner)})
+          : nullptr;
 }
 
 bool Engine::HasLateStep(LateStep step) {
-    return step < LateStep::Count && TheEngine().lateSteps[static_cast<size_t>(step)] != nullptr;
+    if (step >= LateStep::Count) return false;
+    auto& entry = TheEngine().lateSteps[static_cast<size_t>(step)];
+    return entry != nullptr && entry->owner.alive();
 }
 
 void Engine::RemoveHook(int id) {
@@ -128,13 +149,13 @@ void Engine::RemoveHook(int id) {
     for (auto& h : hooks)
         if (h->id == id) h->removed = true;
     std::erase_if(hooks, [](auto& h) { return h->removed; });
-    std::erase_if(TheEngine().goneHooks, [id](auto& g) { return g.first == id; });
+    std::erase_if(TheEngine().goneHooks, [id](auto& g) { return g.id == id; });
 }
 
-int Engine::AddObjectGoneHook(GoneHook h) {
+int Engine::AddObjectGoneHook(Owner owner, GoneHook h) {
     auto& e = TheEngine();
     int id = 1000000 + ++e.nextId;
-    e.goneHooks.emplace_back(id, std::make_shared<GoneHook>(std::move(h)));
+    e.goneHooks.push_back({id, std::make_shared<GoneHook>(std::move(h)), std::move(owner)});
     return id;
 }
 
@@ -142,10 +163,17 @@ void EngineInternals::NotifyGone(const Object& gone) {
     auto& hooks = TheEngine().goneHooks;
     if (hooks.empty() || TheEngine().shuttingDown) return;
     // Runs once per destroyed object: no copy of the list; a hook may add or remove hooks.
+    bool dropped = false;
     for (size_t i = 0; i < hooks.size(); ++i) {
-        std::shared_ptr<Engine::GoneHook> fn = hooks[i].second;
+        if (!hooks[i].owner.alive()) {
+            hooks[i].fn = nullptr;
+            dropped = true;
+            continue;
+        }
+        std::shared_ptr<Engine::GoneHook> fn = hooks[i].fn;
         if (fn && *fn) Guard("object gone hook", [&] { (*fn)(gone); });
     }
+    if (dropped) std::erase_if(hooks, [](auto& g) { return !g.fn; });
 }
 
 bool Engine::inFrame() { return TheWorld().inFrame; }

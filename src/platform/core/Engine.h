@@ -34,7 +34,8 @@ public:
     };
     static const char* LateStepName(LateStep step);
     // Fills (or with an empty hook, clears) a step; kept across Shutdown. Filling it again replaces it.
-    static void SetLateStep(LateStep step, Hook h);
+    // The step empties unrun once its owner is gone.
+    static void SetLateStep(Owner owner, LateStep step, Hook h);
     static bool HasLateStep(LateStep step);
     // Installs a hook for a phase; returns an id for RemoveHook. The hook is removed unrun once
     // its owner is gone (a component hooking a phase passes itself).
@@ -47,13 +48,14 @@ public:
     enum class Phase { Input, Late, Draw };
     static int AddHook(Owner owner, Phase phase, Hook h, bool keepOnShutdown);
     // Runs inside Shutdown after every object is destroyed and before the settings store closes:
-    // layers reset their own singletons and caches here. A process hook: kept across Shutdown.
-    static int AddShutdownHook(Hook h);
+    // layers reset their own singletons and caches here. Kept across Shutdown; dropped unrun once
+    // its owner is gone (a layer's reset passes Owner::Process()).
+    static int AddShutdownHook(Owner owner, Hook h);
     // Runs for every engine object as its destruction takes effect: after its OnDestroy, when it
     // already tests destroyed and its memory is still there. Layers that keep work for objects
-    // (tweens) end it here. Kept across Shutdown.
+    // (tweens) end it here. Kept across Shutdown; dropped unrun once its owner is gone.
     using GoneHook = std::function<void(const Object& gone)>;
-    static int AddObjectGoneHook(GoneHook h);
+    static int AddObjectGoneHook(Owner owner, GoneHook h);
 
     // Runs one frame of `dt` unscaled seconds.
     static void Step(double dt);

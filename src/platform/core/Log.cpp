@@ -16,7 +16,12 @@ struct LogState {
     bool verbose = false;
     bool quiet = false;
     int nextId = 0;
-    using List = std::vector<std::pair<int, Log::Listener>>;
+    struct Entry {
+        int id;
+        Log::Listener fn;
+        Owner owner;
+    };
+    using List = std::vector<Entry>;
     std::shared_ptr<const List> listeners = std::make_shared<List>();
 };
 LogState& TheLog() {
@@ -74,12 +79,24 @@ void Log::Write(LogLevel level, std::string_view text) {
     }
     if (listeners->empty()) return;
     std::string bare(text);
-    for (auto& [id, fn] : *listeners) {
+    bool dead = false;
+    for (auto& entry : *listeners) {
+        auto pin = entry.owner.pin();
+        if (!entry.owner.alive()) {
+            dead = true;
+            continue;
+        }
         try {
-            fn(level, bare);
+            entry.fn(level, bare);
         } catch (...) {
             // A failing listener must not take the caller down with it.
         }
+    }
+    if (dead) {
+        std::lock_guard<std::mutex> lock(s.m);
+        auto next = std::make_shared<LogState::List>(*s.listeners);
+        std::erase_if(*next, [](auto& e) { return !e.owner.alive(); });
+        s.listeners = std::move(next);
     }
 }
 
@@ -115,12 +132,12 @@ bool Log::verbose() {
     return TheLog().verbose;
 }
 
-int Log::AddListener(Listener listener) {
+int Log::AddListener(Owner owner, Listener listener) {
     auto& s = TheLog();
     std::lock_guard<std::mutex> lock(s.m);
     auto next = std::make_shared<LogState::List>(*s.listeners);
     int id = ++s.nextId;
-    next->emplace_back(id, std::move(listener));
+    next->push_back({id, std::move(listener), std::move(owner)});
     s.listeners = std::move(next);
     return id;
 }
@@ -129,7 +146,7 @@ void Log::RemoveListener(int id) {
     auto& s = TheLog();
     std::lock_guard<std::mutex> lock(s.m);
     auto next = std::make_shared<LogState::List>(*s.listeners);
-    std::erase_if(*next, [id](auto& p) { return p.first == id; });
+    std::erase_if(*next, [id](auto& e) { return e.id == id; });
     s.listeners = std::move(next);
 }
 

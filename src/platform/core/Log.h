@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/Owner.h"
+
 namespace engine {
 
 enum class LogLevel { Info = 0, Warning = 1, Error = 2, Debug = 3 };
@@ -29,9 +31,11 @@ public:
 
     // Listeners see every line (tests capture the log this way). Returns an id for RemoveListener.
     // A line being written on another thread may still reach a listener just after its removal,
-    // so a listener's captures must stay valid (share them).
+    // so a listener's captures must stay valid (share them). Lines come from any thread, so the
+    // owner is a token (or the process): a listener whose owner is gone is dropped unrun, and the
+    // owner is pinned while its listener runs.
     using Listener = std::function<void(LogLevel, const std::string&)>;
-    static int AddListener(Listener listener);
+    static int AddListener(Owner owner, Listener listener);
     static void RemoveListener(int id);
 };
 

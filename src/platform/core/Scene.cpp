@@ -25,7 +25,11 @@ struct SceneState {
     };
     // By id; ids grow, so map order is registration order.
     std::map<int, Entry> listeners;
-    std::map<int, std::function<void()>> unloadHooks;
+    struct UnloadHook {
+        std::function<void()> fn;
+        Owner owner;
+    };
+    std::map<int, UnloadHook> unloadHooks;
 };
 SceneState& TheScenes() {
     static SceneState* s = new SceneState;
@@ -77,16 +81,19 @@ void SceneManager::RemoveListener(int id) {
     TheScenes().unloadHooks.erase(id);
 }
 
-int SceneManager::AddUnloadUnusedAssetsHook(std::function<void()> hook) {
+int SceneManager::AddUnloadUnusedAssetsHook(Owner owner, std::function<void()> hook) {
     int id = ++TheScenes().nextId;
-    TheScenes().unloadHooks[id] = std::move(hook);
+    TheScenes().unloadHooks[id] = {std::move(hook), std::move(owner)};
     return id;
 }
 
 void SceneManager::UnloadUnusedAssets() {
-    std::vector<std::function<void()>> hooks;
-    for (auto& [id, h] : TheScenes().unloadHooks) hooks.push_back(h);
-    for (auto& h : hooks) Guard("UnloadUnusedAssets", h);
+    auto& all = TheScenes().unloadHooks;
+    std::erase_if(all, [](auto& entry) { return !entry.second.owner.alive(); });
+    std::vector<SceneState::UnloadHook> hooks;
+    for (auto& [id, h] : all) hooks.push_back(h);
+    for (auto& h : hooks)
+        if (h.owner.alive() && h.fn) Guard("UnloadUnusedAssets", h.fn);
 }
 
 bool SceneManager::HasPendingLoad() { return TheScenes().pending.has_value(); }

@@ -37,8 +37,9 @@ public:
     static void RemoveListener(int id);
     // The engine releases assets no longer referenced (cached sprites/textures without users).
     static void UnloadUnusedAssets();
-    // The layers owning asset caches install what UnloadUnusedAssets runs (kept across Shutdown).
-    static int AddUnloadUnusedAssetsHook(std::function<void()> hook);
+    // The layers owning asset caches install what UnloadUnusedAssets runs (kept across Shutdown;
+    // dropped unrun once its owner is gone).
+    static int AddUnloadUnusedAssetsHook(Owner owner, std::function<void()> hook);
 
     // Engine use: perform a pending load now; true if one happened.
     static bool ProcessPendingLoad();

@@ -138,8 +138,8 @@ void RegisterNetLayer() {
     Client& c = HttpClient();
     if (c.hookInstalled) return;
     c.hookInstalled = true;
-    Engine::SetLateStep(Engine::LateStep::Http, [] { Http::Poll(); });
-    Engine::AddShutdownHook([] { Http::Reset(); });
+    Engine::SetLateStep(Owner::Process(), Engine::LateStep::Http, [] { Http::Poll(); });
+    Engine::AddShutdownHook(Owner::Process(), [] { Http::Reset(); });
 }
 
 uint64_t Http::Send(Owner owner, HttpRequest request, Callback done) {

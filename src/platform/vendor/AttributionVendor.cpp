@@ -46,7 +46,7 @@ Routine Deliver(Ref<Component> listener, double delay, std::string method, std::
 
 void InstallAttributionReset() {
     // Whatever a run configured (tests: answers, keys) ends with the engine.
-    Engine::AddShutdownHook([] { AttributionVendor::Reset(); });
+    Engine::AddShutdownHook(engine::Owner::Process(), [] { AttributionVendor::Reset(); });
 }
 
 void AttributionVendor::SetDebug(bool on) {

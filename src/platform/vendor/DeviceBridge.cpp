@@ -50,7 +50,7 @@ bool Fails(bool DeviceBridge::Overrides::*field) {
 
 void InstallDeviceBridgeReset() {
     // Overrides are for one engine run (tests); the registered shake handler stays.
-    Engine::AddShutdownHook([] {
+    Engine::AddShutdownHook(engine::Owner::Process(), [] {
         BridgeData& s = BridgeState();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.overrides = DeviceBridge::Overrides{};

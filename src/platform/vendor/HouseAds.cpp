@@ -146,7 +146,7 @@ void Show(HouseAdFormat format, const std::string& unit) {
 
 void InstallHouseAdsReset() {
     // What a run configured (keys, listeners, the settings) ends with the engine.
-    Engine::AddShutdownHook([] { HouseAds::Reset(); });
+    Engine::AddShutdownHook(engine::Owner::Process(), [] { HouseAds::Reset(); });
 }
 
 const char* HouseAdFormatName(HouseAdFormat f) {

@@ -39,7 +39,7 @@ struct LogLines {
     std::vector<std::string> lines;
     int id;
     LogLines() {
-        id = Log::AddListener([this](LogLevel, const std::string& t) { lines.push_back(t); });
+        id = Log::AddListener(Owner::Process(), [this](LogLevel, const std::string& t) { lines.push_back(t); });
     }
     ~LogLines() { Log::RemoveListener(id); }
     bool Has(const std::string& needle) const {

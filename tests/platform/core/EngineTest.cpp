@@ -82,7 +82,7 @@ TEST(EngineTest, HooksAreGuardedRemovableAndResetByShutdownUnlessKept) {
         testsupport::TestEngine eng;
         int id = Engine::AddLateHook(Owner::Process(), [&] { ++plain; });
         int keptId = Engine::AddHook(Owner::Process(), Engine::Phase::Late, [&] { ++kept; }, true);
-        int sid = Engine::AddShutdownHook([&] { ++shutdowns; });
+        int sid = Engine::AddShutdownHook(Owner::Process(), [&] { ++shutdowns; });
         Engine::AddInputHook(Owner::Process(), [] { throw std::runtime_error("input broke"); });
         int selfRemoving = 0;
         int sr = 0;
@@ -117,25 +117,25 @@ TEST(EngineTest, LateStepsRunInTheirListedOrderWhateverOrderTheyWereFilledIn) {
     Journal().clear();
     Engine::AddLateHook(Owner::Process(), [] { Journal().push_back("hook"); });
     // Filled backwards, as layers registered in another order would.
-    Engine::SetLateStep(Step::Http, [] {
+    Engine::SetLateStep(Owner::Process(), Step::Http, [] {
         Journal().push_back("http");
         throw std::runtime_error("poll broke");
     });
-    Engine::SetLateStep(Step::Driver, [] { Journal().push_back("driver"); });
-    Engine::SetLateStep(Step::Layout, [] { Journal().push_back("wrong"); });
-    Engine::SetLateStep(Step::Layout, [] { Journal().push_back("layout"); });  // replaces, not adds
-    Engine::SetLateStep(Step::Tweens, [] { Journal().push_back("tweens"); });
+    Engine::SetLateStep(Owner::Process(), Step::Driver, [] { Journal().push_back("driver"); });
+    Engine::SetLateStep(Owner::Process(), Step::Layout, [] { Journal().push_back("wrong"); });
+    Engine::SetLateStep(Owner::Process(), Step::Layout, [] { Journal().push_back("layout"); });  // replaces, not adds
+    Engine::SetLateStep(Owner::Process(), Step::Tweens, [] { Journal().push_back("tweens"); });
     eng.Step();
     EXPECT_EQ(Journal(), (Lines{"tweens", "layout", "driver", "http", "hook"}));
     EXPECT_EQ(eng.log().count("Exception in late step http: poll broke"), 1);
 
-    Engine::SetLateStep(Step::Driver, {});
+    Engine::SetLateStep(Owner::Process(), Step::Driver, {});
     EXPECT_FALSE(Engine::HasLateStep(Step::Driver));
     Engine::Shutdown();
     Journal().clear();
     eng.Step();
     EXPECT_EQ(Journal(), (Lines{"tweens", "layout", "http"})) << "steps are kept across Shutdown; an emptied one is skipped";
-    for (Step s : {Step::Tweens, Step::Layout, Step::Http}) Engine::SetLateStep(s, {});
+    for (Step s : {Step::Tweens, Step::Layout, Step::Http}) Engine::SetLateStep(Owner::Process(), s, {});
 }
 
 TEST(EngineTest, RunStopsAtQuitOrFrameLimit) {

@@ -106,7 +106,7 @@ TEST_F(SceneTest, LastRequestOfAFrameWinsAndListenersCanBeRemoved) {
 
 TEST_F(SceneTest, UnloadUnusedAssetsRunsTheInstalledHooks) {
     int calls = 0;
-    int id = SceneManager::AddUnloadUnusedAssetsHook([&] { ++calls; });
+    int id = SceneManager::AddUnloadUnusedAssetsHook(Owner::Process(), [&] { ++calls; });
     SceneManager::UnloadUnusedAssets();
     EXPECT_EQ(calls, 1);
     SceneManager::RemoveListener(id);

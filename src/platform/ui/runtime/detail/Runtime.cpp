@@ -20,17 +20,17 @@ void EnsureRuntime() {
         // Installed once per process and kept across Engine::Shutdown; the shutdown hook drops
         // the UI's per-run state.
         EnsureInputPhase();
-        Engine::SetLateStep(Engine::LateStep::Tweens,
+        Engine::SetLateStep(Owner::Process(), Engine::LateStep::Tweens,
                             [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
-        Engine::SetLateStep(Engine::LateStep::Layout, [] { Canvas::UpdateCanvases(); });
-        Engine::AddObjectGoneHook([](const Object& gone) { Tweens::OnObjectGone(gone); });
-        Engine::AddShutdownHook([] {
+        Engine::SetLateStep(Owner::Process(), Engine::LateStep::Layout, [] { Canvas::UpdateCanvases(); });
+        Engine::AddObjectGoneHook(Owner::Process(), [](const Object& gone) { Tweens::OnObjectGone(gone); });
+        Engine::AddShutdownHook(Owner::Process(), [] {
             Tweens::Clear();
             EventSystem::current().Reset();
             Input::Reset();
             Resources::ClearCache();
         });
-        SceneManager::AddUnloadUnusedAssetsHook([] { Resources::UnloadUnusedAssets(); });
+        SceneManager::AddUnloadUnusedAssetsHook(Owner::Process(), [] { Resources::UnloadUnusedAssets(); });
         return true;
     }();
     (void)installed;
