@@ -37,17 +37,8 @@ ReviewRecord Review(const std::string& key, const std::string& device, const std
     return r;
 }
 
-class ReviewEngines : public ::testing::TestWithParam<Engine> {
+class ReviewEngines : public storetest::ReviewStoreCase {
 protected:
-    testsupport::TempDir dir;
-    storetest::ScratchStore store{GetParam(), dir};
-    void SetUp() override { STORE_OR_SKIP(store); }
-    std::unique_ptr<server::ReviewStorage> Open(int upTo = -1) {
-        std::string error;
-        auto s = server::OpenReviewStorage(store.target(), error, upTo);
-        EXPECT_TRUE(s) << error;
-        return s;
-    }
 };
 
 TEST_P(ReviewEngines, InsertAnswersStoredRepeatReusedOrOpenAndKeepsEveryField) {

@@ -121,3 +121,21 @@ inline std::string EngineLabel(const ::testing::TestParamInfo<server::Engine>& i
             GTEST_SKIP() << (store).skipReason();                                 \
         }                                                                         \
     } while (0)
+
+namespace storetest {
+
+// A case per engine on a scratch review store of its own; Open() reads it at a schema version.
+class ReviewStoreCase : public ::testing::TestWithParam<server::Engine> {
+protected:
+    testsupport::TempDir dir;
+    ScratchStore store{GetParam(), dir};
+    void SetUp() override { STORE_OR_SKIP(store); }
+    std::unique_ptr<server::ReviewStorage> Open(int upTo = -1) {
+        std::string error;
+        auto s = server::OpenReviewStorage(store.target(), error, upTo);
+        EXPECT_TRUE(s) << error;
+        return s;
+    }
+};
+
+}  // namespace storetest

@@ -55,17 +55,8 @@ server::ReviewDecision Decision(const std::string& id, const std::string& action
     return d;
 }
 
-class VerdictEngines : public ::testing::TestWithParam<Engine> {
+class VerdictEngines : public storetest::ReviewStoreCase {
 protected:
-    testsupport::TempDir dir;
-    storetest::ScratchStore store{GetParam(), dir};
-    void SetUp() override { STORE_OR_SKIP(store); }
-    std::unique_ptr<server::ReviewStorage> Open(int upTo = -1) {
-        std::string error;
-        auto s = server::OpenReviewStorage(store.target(), error, upTo);
-        EXPECT_TRUE(s) << error;
-        return s;
-    }
     std::string Stored(server::ReviewStorage& s, server::ReviewRecord r) {
         auto res = s.Insert(std::move(r));
         EXPECT_EQ(res.outcome, server::ReviewOutcome::Stored) << res.error;
