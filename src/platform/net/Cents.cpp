@@ -59,4 +59,13 @@ std::optional<Cents> CheckedAdd(Cents a, Cents b) {
     return sum;
 }
 
+std::string MoneyDisplay(Cents amount, std::string_view symbol, MoneyStyle style) {
+    std::string digits = amount.Text();
+    if (style == MoneyStyle::Short) {
+        while (digits.back() == '0') digits.pop_back();
+        if (digits.back() == '.') digits.pop_back();
+    }
+    return std::string(symbol) + digits;
+}
+
 }  // namespace engine
