@@ -26,7 +26,7 @@ engine::Cents ReadCents(const std::string& name) {
     if (text.empty()) return OfFloat(name);
     const auto cents = engine::Cents::ParseCount(text);
     if (cents && cents->ToFloat() == KovStore::GetFloat(name, 0)) return *cents;
-    engine::Log::Warning("kov: the cents of " + name + " do not match the stored value; using the stored value");
+    engine::Log::Warning("kov: the total of " + name + " in cents does not match the stored value; using the stored value");
     return OfFloat(name);
 }
 
