@@ -14,12 +14,6 @@ namespace cash_screens {
 
 PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
 
-
-float Cash(const std::string& currency) {
-    PPSDK::IKovPPAds* f = Facade();
-    return f ? f->GetCash(currency) : 0.0f;
-}
-
 std::optional<PPSDK::KovItem> Item(const std::string& currency, int index) {
     PPSDK::IKovPPAds* f = Facade();
     if (!f) return std::nullopt;

@@ -20,9 +20,7 @@ namespace cash_screens {
 
 // The hub's facade, or null when none is installed.
 PPSDK::IKovPPAds* Facade();
-// 0 without a facade.
-float Cash(const std::string& currency);
-// The balance in whole cents, as a cash-out of it is sent; 0 without a facade.
+// The balance, as a cash-out of it is sent; 0 without a facade.
 engine::Cents CashCents(const std::string& currency);
 std::optional<PPSDK::KovItem> Item(const std::string& currency, int index);
 std::optional<std::vector<PPSDK::KovItem>> Items(const std::string& currency);
