@@ -32,6 +32,7 @@
 #include "platform/core/Owner.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/core/SettingsMigration.h"
 #include "platform/core/Time.h"
 #include "platform/net/NetConfig.h"
 #include "platform/ui/render/Display.h"
@@ -43,6 +44,7 @@ namespace {
 
 struct RunOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool printSettings = false;
     bool frameStats = false;
@@ -132,6 +134,8 @@ const std::vector<Option>& Options() {
     static const std::vector<Option> kOptions = {
         {"--help", "", "list the options and exit",
          [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
+        {"--version", "", "print the version, source commit, build id and settings format, and exit",
+         [](RunOptions& o, const std::string&) { o.version = true; return std::string(); }},
         {"--headless", "", "run without a window (also when no window can be opened)",
          [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
         {"--scene", "NAME", "start in scene NAME instead of the loading screen PPLoading",
@@ -433,6 +437,13 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
     if (o.help) {
         PrintHelp(std::cout);
+        return 0;
+    }
+    if (o.version) {
+        const std::string id = engine::Application::buildId();
+        std::cout << "puzzle " << engine::Application::version() << "\ncommit " << engine::Application::commit()
+                  << "\nbuild id " << (id.empty() ? "none" : id) << "\nsettings format "
+                  << engine::SettingsMigration::currentFormat() << "\n";
         return 0;
     }
     // From here on every line counts for --until-log, and the wall limit's clock runs.

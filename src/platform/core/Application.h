@@ -29,7 +29,13 @@ public:
     static int exitCode();
     static void ResetQuit();
     static std::string identifier() { return "com.vorelle.picturepuzzle"; }
-    static std::string version() { return "1.0.0"; }
+    // Stamped at build time (scripts/release sets the version; a development build says 1.0.0).
+    static std::string version();
+    // The source commit the program was built from ("unknown" outside a checkout).
+    static std::string commit();
+    // The GNU build id of the running program (hex): the name of its kept debug file. Empty when
+    // the program carries none.
+    static std::string buildId();
 };
 
 // Whole-file helpers (binary-safe).
