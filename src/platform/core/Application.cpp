@@ -225,6 +225,12 @@ bool WriteFile(const std::string& path, const std::string& data) {
     return true;
 }
 
+namespace {
+std::atomic<bool> g_safeMode{false};
+}
+bool Application::safeMode() { return g_safeMode.load(); }
+void Application::SetSafeMode(bool on) { g_safeMode.store(on); }
+
 std::string Application::version() { return stamp::kVersion; }
 std::string Application::commit() { return stamp::kCommit; }
 

@@ -22,6 +22,9 @@ public:
     // Finds a file below the asset roots ("Resources/Prefabs/X.json"); empty if none, and for a
     // path that is absolute or climbs with "..".
     static std::string FindAsset(const std::string& relative);
+    // A start after three early crashes in a row: no ads, the saved configuration.
+    static bool safeMode();
+    static void SetSafeMode(bool on);
     static bool isHeadless();
     static void SetHeadless(bool on);
     static void Quit(int code = 0);
