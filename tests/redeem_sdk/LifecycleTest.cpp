@@ -84,7 +84,7 @@ TEST_F(Lifecycle, OpensWithTheShippedEconomyAndSavesTheConfiguration) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->GetAllCurrency(), (std::vector<std::string>{"coin", "Amazon", "iPhone12Pro", "diamond"}));
     EXPECT_EQ(KovApi::GetAllCurrency(), parsed->GetAllCurrency());
-    EXPECT_EQ(KovApi::GetKovItemByIndex("coin", 0)->value, 100.0f);
+    EXPECT_EQ(KovApi::GetKovItemByIndex("coin", 0)->price, engine::Cents(10000));
     EXPECT_FALSE(KovApi::GetKovItemByIndex("coin", 3));
     EXPECT_FALSE(KovApi::GetKovItemByIndex("coin", -1));
 
