@@ -7,9 +7,9 @@
 #include <set>
 #include <sstream>
 
-#include "Cents.h"
 #include "Economy.h"
 #include "ReviewOperator.h"
+#include "platform/net/Cents.h"
 
 namespace server::console {
 
@@ -18,6 +18,14 @@ namespace {
 constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
+
+std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
+// The submitted amounts' own rule; none past what money can be.
+std::optional<int64_t> AmountCents(double amount) {
+    auto c = engine::Cents::FromAmount(amount);
+    if (!c) return std::nullopt;
+    return c->count();
+}
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
