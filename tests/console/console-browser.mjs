@@ -8,7 +8,14 @@ import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import puppeteer from 'puppeteer-core';
+
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch (e) {
+  console.error(`[console-browser] puppeteer-core is not installed: run (cd tests/console && npm ci) (${e.message})`);
+  process.exit(1);
+}
 
 const serverBin = process.argv[2];
 const shots = process.argv[3] || process.env.PUZZLE_CONSOLE_SCREENSHOTS || '';
