@@ -202,6 +202,8 @@ async function main() {
     await vera.goto(`${base}/review?id=rv_000000000000000000000002`);
     for (const sel of ['#approve', '#reject', '#reopen', '#reveal']) assert.equal(await vera.$(sel), null, sel);
     assert.ok(await vera.$('#viewer-note'));
+    assert.match(await text(vera, '#totals'), /15\.00/);
+    assert.equal(await text(vera, '#game-starts'), '6');
     const veraToken = await vera.$eval('form.signout input[name=csrf]', (e) => e.value);
     assert.equal(await post(vera, '/review/decide',
       { csrf: veraToken, id: 'rv_000000000000000000000002', action: 'approve' }), 403);
