@@ -15,6 +15,13 @@ namespace server::console {
 
 namespace {
 
+std::optional<int64_t> AmountCents(double amount) {
+    const auto c = engine::Cents::FromAmount(amount);
+    return c ? std::optional<int64_t>(c->count()) : std::nullopt;
+}
+
+std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
+
 constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
