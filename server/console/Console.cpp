@@ -15,6 +15,7 @@ namespace server::console {
 
 namespace {
 
+// The submitted amounts' own rule; none past what money can be.
 std::optional<int64_t> AmountCents(double amount) {
     const auto c = engine::Cents::FromAmount(amount);
     return c ? std::optional<int64_t>(c->count()) : std::nullopt;
@@ -26,14 +27,6 @@ constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
 constexpr int64_t kTotalsShown = 20;
-
-std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
-// The submitted amounts' own rule; none past what money can be.
-std::optional<int64_t> AmountCents(double amount) {
-    auto c = engine::Cents::FromAmount(amount);
-    if (!c) return std::nullopt;
-    return c->count();
-}
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
