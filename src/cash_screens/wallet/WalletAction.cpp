@@ -71,9 +71,9 @@ bool WalletLocked(const WalletFacts& f) {
 
 bool WalletLocked(const std::string& currency) { return WalletLocked(ReadWalletFacts(currency)); }
 
-std::string LockText(const WalletFacts& f) {
+std::string LockText(const WalletFacts& f, bool withValue) {
     std::string s = PPSDK::PPUtility::GetCutDownTimeStr(f.leftSeconds, "Unlocks in {0:D2}:{1:D2}:{2:D2}");
-    if (f.first) s += " or at " + Dollars(ValueCents(*f.first));
+    if (withValue && f.first) s += " or at " + Dollars(ValueCents(*f.first));
     return s;
 }
 
@@ -100,7 +100,7 @@ WalletAction DecideWalletAction(const WalletFacts& f) {
     }
     if (WalletLocked(f)) {
         a.state = WalletCta::Locked;
-        a.label = LockText(f);
+        a.label = LockText(f, false);
         return a;
     }
     if (!f.first) {

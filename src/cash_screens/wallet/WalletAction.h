@@ -61,8 +61,8 @@ bool WalletLocked(const std::string& currency);
 // without colour alone and stays legible.
 void ShowInteractable(engine::Button& button, bool interactable, engine::Text* label = nullptr);
 
-// "Unlocks in 23:59:59 or at $25.00".
-std::string LockText(const WalletFacts& facts);
+// "Unlocks in 23:59:59", with the first item's value: "Unlocks in 23:59:59 or at $25.00".
+std::string LockText(const WalletFacts& facts, bool withValue = true);
 // "1 condition", "2 conditions".
 std::string ConditionCount(size_t n);
 // "$57.94".
