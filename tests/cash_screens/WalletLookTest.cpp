@@ -92,9 +92,11 @@ TEST_F(WalletLook, PayPalWalletLockedThenReadyToCashOut) {
     EXPECT_EQ(TextOf(w, "Pager/Viewport/Content/Page1/Item1/Tip"), "Unlocks in 21:00:00 or at $100.00");
     EXPECT_FALSE(IsOrange(PixelOf(f, Child(w, "Pager/Viewport/Content/Page1/CashOut"), 0.05f, 0.5f)));
 
-    facade->cash["coin"] = 123.45f;
+    facade->cash["coin"] = 123.45f;  // booked: the scene hears it
+    GI::EventCtrl()->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
     eng->Step(20);
     engine::FrameImage ready = display->Shot("paypal_cashout");
+    EXPECT_EQ(TextOf(w, "BalanceCard/Balance"), "$123.45");
     EXPECT_EQ(TextOf(w, "Pager/Viewport/Content/Page1/CashOut/Label"), "Cash out $123.45");
     EXPECT_TRUE(IsOrange(PixelOf(ready, Child(w, "Pager/Viewport/Content/Page1/CashOut"), 0.05f, 0.5f)));
 }
