@@ -206,7 +206,7 @@ TEST_F(WalletItems, APayPalItemSendsItsValueNotTheBalanceStoresItFirstAndMarksTh
     EXPECT_EQ(Sent()[0].currency, "coin");
     ASSERT_TRUE(Sent()[0].item) << "the item, not the whole balance";
     EXPECT_EQ(Sent()[0].item->name, "PayPal100");
-    EXPECT_EQ(Sent()[0].item->value, 100.0f);
+    EXPECT_EQ(Sent()[0].item->price, engine::Cents(10000));
     EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "100.00");
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";

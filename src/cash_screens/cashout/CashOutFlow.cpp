@@ -22,10 +22,6 @@ namespace cashout {
 
 using PPSDK::PPWidgetConfig;
 
-std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
-
-std::string FloatText(float value) { return engine::FloatToText(value); }
-
 std::string StoredMail() { return engine::Settings::GetString(PPWidgetConfig::mailAccountKey); }
 std::string PendingAmount() { return engine::Settings::GetString(PPWidgetConfig::CashOutMoneyKey); }
 
@@ -68,7 +64,8 @@ UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallb
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
 
 void MarkRedeemed(const PPSDK::KovItem& item) {
-    engine::Settings::SetString(RedeemedKey(item.name), FloatText(item.value));
+    // Stored as the float's text, as earlier builds stored it.
+    engine::Settings::SetString(RedeemedKey(item.name), engine::FloatToText(item.price.ToFloat()));
     if (Vorelle::IEventOperation* scene = GI::EventCtrl())
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
 }
@@ -114,10 +111,9 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         return Start::Pending;
     }
     facade->GetTargetItem("coin");
-    // An item leaves with its value; the whole balance with the cents the SDK forms from the same
+    // An item leaves with its price; the whole balance with the cents the SDK forms from the same
     // total a moment later.
-    const std::string amount = PPSDK::CashItems::CentsText(
-        item ? engine::Cents::FromFloat(item->value).value_or(engine::Cents()).count() : facade->GetCashCents("coin"));
+    const std::string amount = (item ? item->price : facade->GetCashCents("coin")).Text();
     if (coin) engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
     *inFlight_ = true;
     engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");

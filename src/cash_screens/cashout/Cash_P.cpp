@@ -40,12 +40,11 @@ void Cash_P::Init(const std::any& param) {
     // The value first: below it nothing else matters.
     if (Cond_p* balance = addRow()) {
         PPSDK::IKovPPAds* facade = cashout::Facade();
-        balance->SetBalanceData(engine::Cents(facade ? facade->GetCashCents(item.currency) : 0),
-                                engine::Cents::FromFloat(item.value).value_or(engine::Cents()));
+        balance->SetBalanceData(facade ? facade->GetCashCents(item.currency) : engine::Cents(), item.price);
     }
     for (size_t i = 0; i < item.conditions.size(); ++i)
         if (Cond_p* cond = addRow()) cond->SetItemData(static_cast<int>(i), item.conditions[i]);
-    if (moneyUnitText) moneyUnitText->text = "$" + cashout::FloatText(item.value);
+    if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item.price, "$", engine::MoneyStyle::Short);
     if (withdrawTipText) withdrawTipText->text = TipText();
     if (tipText) tipText->text = TipText();
     RefreshRedeem();

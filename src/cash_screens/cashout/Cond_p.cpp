@@ -27,7 +27,7 @@ void Cond_p::SetBalanceData(engine::Cents balance, engine::Cents target) {
                             ? 1.0
                             : static_cast<double>(std::max<int64_t>(balance.count(), 0)) / static_cast<double>(target.count());
     if (progressSlider) progressSlider->SetValue(static_cast<float>(fill));
-    if (progressText) progressText->text = "$" + balance.Text() + " / $" + target.Text();
+    if (progressText) progressText->text = engine::MoneyDisplay(balance) + " / " + engine::MoneyDisplay(target);
     if (contentText) contentText->text = kBalanceText;
 }
 

@@ -31,7 +31,7 @@ void PayPalItem::Awake() {
         if (completeImage) completeImage->gameObject()->SetActive(true);
         if (redeemBtn) redeemBtn->interactable = false;
     }
-    if (moneyUnitText) moneyUnitText->text = "$" + cash_screens::FloatText(item->value);
+    if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item->price, "$", engine::MoneyStyle::Short);
     RefreshTip();
 }
 
@@ -41,7 +41,7 @@ void PayPalItem::Update() { RefreshTip(); }
 std::string PayPalItem::TipFor(const cash_screens::WalletFacts& facts) const {
     if (!item) return "";
     if (cash_screens::WalletLocked(facts)) return cash_screens::LockText(facts);
-    const std::string value = cash_screens::FloatText(item->value);
+    const std::string value = engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short);
     size_t unmet = 0;
     if (PPSDK::IKovPPAds* facade = cash_screens::Facade())
         for (const auto& c : item->conditions)

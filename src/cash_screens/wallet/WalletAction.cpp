@@ -12,10 +12,6 @@ namespace cash_screens {
 
 namespace {
 
-engine::Cents ValueCents(const PPSDK::KovItem& item) {
-    return engine::Cents::FromFloat(item.value).value_or(engine::Cents(engine::Cents::kLimit));
-}
-
 int Unmet(PPSDK::IKovPPAds& facade, const PPSDK::KovItem& item) {
     int n = 0;
     for (const auto& c : item.conditions)
@@ -33,7 +29,7 @@ void ShowInteractable(engine::Button& button, bool interactable, engine::Text* l
     label->color = interactable ? engine::Color::white() : engine::Color{0.18f, 0.227f, 0.349f, 1.0f};
 }
 
-std::string Dollars(engine::Cents amount) { return "$" + amount.Text(); }
+std::string Dollars(engine::Cents amount) { return engine::MoneyDisplay(amount); }
 
 std::string ConditionCount(size_t n) { return std::to_string(n) + (n == 1 ? " condition" : " conditions"); }
 
@@ -44,15 +40,15 @@ WalletFacts ReadWalletFacts(const std::string& currency) {
     f.leftSeconds = GetCutDownTime::LeftSeconds();
     PPSDK::IKovPPAds* facade = Facade();
     if (!facade) return f;
-    f.balance = engine::Cents(facade->GetCashCents(currency));
+    f.balance = facade->GetCashCents(currency);
     if (auto items = Items(currency)) {
         if (!items->empty()) {
             f.first = items->front();
             f.unmetConditions = Unmet(*facade, *f.first);
         }
         for (const auto& item : *items)
-            if (ValueCents(item) <= f.balance && Unmet(*facade, item) == 0 &&
-                (!f.best || ValueCents(item) > ValueCents(*f.best)))
+            if (item.price <= f.balance && Unmet(*facade, item) == 0 &&
+                (!f.best || item.price > f.best->price))
                 f.best = item;
     }
     f.onItsWay = facade->GetPendingCashOut(currency).has_value();
@@ -66,14 +62,14 @@ WalletFacts ReadWalletFacts(const std::string& currency) {
 
 bool WalletLocked(const WalletFacts& f) {
     if (!f.countdownRuns || f.leftSeconds <= 0) return false;
-    return !f.first || f.balance < ValueCents(*f.first);
+    return !f.first || f.balance < f.first->price;
 }
 
 bool WalletLocked(const std::string& currency) { return WalletLocked(ReadWalletFacts(currency)); }
 
 std::string LockText(const WalletFacts& f, bool withValue) {
     std::string s = PPSDK::PPUtility::GetCutDownTimeStr(f.leftSeconds, "Unlocks in {0:D2}:{1:D2}:{2:D2}");
-    if (withValue && f.first) s += " or at " + Dollars(ValueCents(*f.first));
+    if (withValue && f.first) s += " or at " + Dollars(f.first->price);
     return s;
 }
 
@@ -109,9 +105,9 @@ WalletAction DecideWalletAction(const WalletFacts& f) {
         return a;
     }
     a.interactable = true;
-    if (f.balance < ValueCents(*f.first)) {
+    if (f.balance < f.first->price) {
         a.state = WalletCta::NeedsBalance;
-        a.label = (coin ? "Cash out at " : "Redeem at ") + Dollars(ValueCents(*f.first));
+        a.label = (coin ? "Cash out at " : "Redeem at ") + Dollars(f.first->price);
         return a;
     }
     if (coin) {
@@ -133,7 +129,7 @@ WalletAction DecideWalletAction(const WalletFacts& f) {
     }
     a.state = WalletCta::CashOut;
     a.item = f.best;
-    a.amount = ValueCents(*f.best);
+    a.amount = f.best->price;
     a.label = "Redeem " + Dollars(a.amount);
     return a;
 }
