@@ -9,6 +9,7 @@
 #include "cash_screens/wallet/PayPalItem.h"
 #include "cash_screens/wallet/PayPalPage.h"
 #include "cash_screens/wallet/WalletAction.h"
+#include "platform/core/Time.h"
 #include "platform/ui/widgets/Button.h"
 
 namespace {
@@ -176,6 +177,39 @@ TEST_F(WalletActions, TheGiftCardButtonSendsTheCardItShows) {
     EXPECT_FALSE(page->activityBtn->interactable);
     Tap(page->activityBtn->gameObject());
     EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(WalletActions, AnAcceptedGiftCardIsInReviewForTheReviewTimeThenTheNextMayFollow) {
+    facade->cash["Amazon"] = 57.94f;
+    StoreWalletStart(100);
+    StartCountdown();
+    CloseAll();
+    const int64_t now = engine::Clock::UnixSeconds();
+    struct Case {
+        const char* name;
+        int64_t acceptedSecondsAgo;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"just accepted", 60, "In review"},
+        {"a second before the end", PPWidgetConfig::TotalReviewTime - 1, "In review"},
+        {"the review time over", PPWidgetConfig::TotalReviewTime, "Redeem $50.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        facade->settled["Amazon"] = KovNS::SettledCashOut{"sub-1", true, "rv-1", now - c.acceptedSecondsAgo, ""};
+        AmazonPage* page = Gift();
+        ASSERT_NE(page, nullptr);
+        eng->Step();
+        EXPECT_EQ(page->activityText->text, c.label);
+        CloseAll();
+        eng->Step(2);
+    }
+    // A refusal leaves nothing under review.
+    facade->settled["Amazon"] = KovNS::SettledCashOut{"sub-2", false, "", 0, "price not reached"};
+    AmazonPage* page = Gift();
+    eng->Step();
+    EXPECT_EQ(page->activityText->text, "Redeem $50.00");
 }
 
 TEST_F(WalletActions, ARowsTipNeverPromisesWhatTheLockOrTheConditionsWithhold) {
