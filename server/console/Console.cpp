@@ -15,11 +15,11 @@ namespace server::console {
 
 namespace {
 
-// Money as the console lists it: an amount from the economy file in whole cents, cents as text.
 std::optional<int64_t> AmountCents(double amount) {
-    auto c = engine::Cents::FromAmount(amount);
+    const auto c = engine::Cents::FromAmount(amount);
     return c ? std::optional<int64_t>(c->count()) : std::nullopt;
 }
+
 std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
 
 constexpr const char* kSessionCookie = "console_session";
