@@ -68,7 +68,7 @@ TEST_F(WalletItems, ThePayPalCounterLeadsToTheTipPanelTheWalletOrItsChosenWallet
         StoreWalletStart(c.startedHoursAgo);
         facade->cash["coin"] = c.balance;
         if (c.noTarget) facade->items.erase("coin");
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "12.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(1200);
         StartCountdown();
         CloseAll();
         engine::GameObject* counter = Show("PPPrefabs/PPPaypalCounter");
@@ -176,7 +176,7 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         StoreWalletStart(c.startedHoursAgo);
         facade->cash["coin"] = c.balance;
         if (c.mail) Bind();
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "1.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(100);
         StartCountdown();
         CloseAll();
         PayPalItem* item = PayPal(1);
@@ -202,7 +202,7 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     EXPECT_EQ(Sent()[0].email, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].account, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46");
+    EXPECT_TRUE(eng->log().contains("cash-out: $123.46 for a***@e***.com sent for review"));
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
     EXPECT_TRUE(eng->log().contains("a***@e***.com"));
@@ -211,7 +211,6 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     eng->Step();
     EXPECT_FALSE(item->submitting());
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "100");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46") << "kept after an acceptance";
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
     EXPECT_TRUE(PanelOpen("PPCashOutSuccess"));
 }
@@ -229,7 +228,6 @@ TEST_F(WalletItems, ARefusedCashOutClearsThePendingAmountAndTellsThePlayer) {
     CloseAll();
     eng->Step();
     Sent()[0].fail(-1, "review is not pass right now.");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "");
     EXPECT_EQ(Panels(), std::vector<std::string>{"Alert:Submit Fail review is not pass right now."});
 }
@@ -255,7 +253,7 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         Start(true);
         Bind();
         facade->cash["coin"] = 150;
-        if (c.sdkPending) facade->pending["coin"] = KovNS::PendingCashOut{"sub-1", "coin", "AllAmount", 90, 90, 0, "{}"};
+        if (c.sdkPending) facade->pending["coin"] = testsupport::OnItsWayRecord(9000);
         engine::GameObject* panel = nullptr;
         engine::Component* item = nullptr;
         if (c.gift) {
@@ -274,7 +272,6 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         ASSERT_NE(item, nullptr);
         eng->Step();
         EXPECT_TRUE(Sent().empty());
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "") << "nothing stored for a request never sent";
         std::vector<std::string> expected{panel->name()};
         expected.insert(expected.end(), c.opens.begin(), c.opens.end());
         EXPECT_EQ(Panels(), expected);
@@ -286,16 +283,15 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         const char* name;
         bool gift;
         long code;  // the failure the SDK reports; 0: accepted
-        const char* pendingAfter;
         const char* toast;
         const char* markAfter;  // of the PayPal item
     };
     const Case cases[] = {
-        {"PayPal accepted", false, 0, "150.00", nullptr, "100"},
-        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
-        {"gift card accepted", true, 0, "150.00", nullptr, ""},
-        {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail no", ""},
-        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
+        {"PayPal accepted", false, 0, nullptr, "100"},
+        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, cashout::CashOutRequest::kOnItsWay, ""},
+        {"gift card accepted", true, 0, nullptr, ""},
+        {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "Submit Fail no", ""},
+        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, cashout::CashOutRequest::kOnItsWay, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,18 +311,16 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
             PayPal(1)->CashOutReview();
         }
         ASSERT_EQ(Sent().size(), 1u);
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "150.00") << "stored before the request";
         CloseAll();
         eng->Step();
         if (c.code == 0) {
             Sent()[0].success("review-9", 1773489600);
         } else {
             if (c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN)
-                facade->pending["coin"] = KovNS::PendingCashOut{"sub-9", "coin", "AllAmount", 150, 150, 0, "{}"};
+                facade->pending["coin"] = testsupport::OnItsWayRecord(15000, "sub-9");
             Sent()[0].fail(c.code, "no");
         }
         eng->Step();
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
         EXPECT_EQ(Setting("paypal_PayPal100_key"), c.markAfter);
         EXPECT_EQ(Setting("paypal_Amazon25_key"), "");
         std::vector<std::string> toasts;
@@ -335,7 +329,6 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         EXPECT_EQ(toasts, c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
             << "an acceptance is shown only by a screen still open";
         EXPECT_EQ(refreshes, c.code == 0 ? std::vector<std::string>{"Amazon"} : std::vector<std::string>{});
-        EXPECT_EQ(Setting(cashout::kOnItsWayKey), c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN ? "sub-9" : "");
     }
 }
 
@@ -352,7 +345,7 @@ TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
     Tap(gift->redeemBtn->gameObject());
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "40.00") << "the coin balance, not the card's";
+    EXPECT_TRUE(eng->log().contains("cash-out: $40.00 for")) << "the coin balance, not the card's";
     Sent()[0].success("review-2", 0);
     eng->Step();
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
