@@ -244,9 +244,6 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
         if (fail) fail(code, why);
     };
     if (GetPending(item.currency)) return refuse(REVIEW_PENDING, "a cash-out of " + item.currency + " is pending");
-    // One review per currency at a time: the next cash-out starts once the verdict is in.
-    if (auto open = GetSettled(item.currency); open && open->InReview())
-        return refuse(REVIEW_OPEN, "the cash-out " + open->reviewId + " of " + item.currency + " is under review");
     const auto cents = ToCents(item.exactValue ? *item.exactValue : static_cast<double>(item.value));
     if (!cents || *cents <= 0 || !std::isfinite(item.value)) return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
     const double exact = CentsToAmount(*cents);
@@ -254,6 +251,9 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
     // Balance minus what is still pending: at most one request per currency, so nothing here.
     // Compared in the cents both leave with: a balance of 71.347 covers its own 71.35.
     if (CentsOf(balance) < *cents) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
+    // One review per currency at a time: the next cash-out starts once the verdict is in.
+    if (auto open = GetSettled(item.currency); open && open->InReview())
+        return refuse(REVIEW_OPEN, "the cash-out " + open->reviewId + " of " + item.currency + " is under review");
     auto id = engine::WireCodec::RandomHex(16);
     if (!id) return refuse(REVIEW_NOT_STORED, "no random source for a submission id");
 

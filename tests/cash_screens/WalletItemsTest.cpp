@@ -167,7 +167,8 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         {"conditions not met", 30, false, 50, true, {"PPCashConditon"}, 0},
         {"no mail bound", 30, false, 150, false, {"PPBindMail"}, 0},
         {"redeemable", 30, false, 150, true, {}, 1},
-        {"pending lets it through the countdown", 1, true, 150, true, {}, 1},
+        // Under review it gets through the countdown to the review, and sends nothing.
+        {"under review", 1, true, 150, true, {"PPReviewProgress"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
