@@ -79,6 +79,19 @@ TEST(CashOutText, PersonalDataIsMaskedAndMoneyHasTwoDecimals) {
     for (const auto& m : money) EXPECT_EQ(cashout::MoneyF2(m.value), m.text) << m.value;
 }
 
+TEST(CashOutText, AVerdictsDayIsThePlayersCalendarDay) {
+    const int64_t t = 1798934400 + 3 * 3600;  // 2027-01-03T03:00:00Z
+    struct Case {
+        int hours;
+        const char* day;
+    } cases[] = {{0, "2027-01-03"}, {-5, "2027-01-02"}, {9, "2027-01-03"}, {21, "2027-01-04"}};
+    for (const Case& c : cases) {
+        engine::Clock::SetLocalOffset(std::chrono::hours(c.hours));
+        EXPECT_EQ(cash_screens::DateText(t), c.day) << c.hours;
+    }
+    engine::Clock::ResetLocalOffset();
+}
+
 // ---- review countdown ----
 
 static int64_t UnixOf(engine::Clock::TimePoint t) {
@@ -191,10 +204,10 @@ TEST_F(CashScreens, ReviewShowsTheVerdictAndTicksThePaymentOnlyWhenApproved) {
         std::string status, done;
         bool tick;
     } cases[] = {
-        {"approved", KovNS::Verdict::Approved, 0, 0, "",
-         "Approved: paid to a***@e***.com on " + cash_screens::DateText(decided), ReviewPro_P::kOnItsWayDone, true},
+        {"approved", KovNS::Verdict::Approved, 0, 0, "", "Approved on " + cash_screens::DateText(decided),
+         "Paid to a***@e***.com", true},
         {"rejected, returned", KovNS::Verdict::Rejected, 1250, 0, "account closed", "Not approved: account closed",
-         "$12.50 went back to your balance", false},
+         "$12.50 back in your balance", false},
         {"rejected, forfeited", KovNS::Verdict::Rejected, 0, 1250, "fraud", "Not approved: fraud",
          ReviewPro_P::kForfeited, false},
     };

@@ -107,7 +107,7 @@ TEST_F(CashOutShots, ReviewPanelVerdicts) {
         EXPECT_EQ(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.75f)), c.barGreen);
         EXPECT_TRUE(review->progressNode->activeSelf());
         EXPECT_EQ(review->doneCheck->activeSelf(), c.tick);
-        EXPECT_EQ(review->doneText->text, c.tick ? "Payment on its way" : "$48.75 went back to your balance");
+        EXPECT_EQ(review->doneText->text, c.tick ? "Paid to a***@e***.com" : "$48.75 back in your balance");
         ExpectCleanLog();
         review->Close();
         Step(2);

@@ -114,11 +114,12 @@ TEST_F(E2EVerdict, AnApprovalShowsAtTheNextStartAndTheNextCashOutGoesThrough) {
     ASSERT_TRUE(start.exitedWith(0)) << start.output;
     const GameRun shown = Show("PPPrefabs/PPReviewProgress", {"autoplay: the review panel went from"});
     ASSERT_TRUE(shown.exitedWith(0)) << shown.output;
-    EXPECT_TRUE(shown.has("autoplay: the review panel went from \"Approved: paid to a***@e***.com on ")) << shown.output;
+    EXPECT_TRUE(shown.has("autoplay: the review panel went from \"Approved on ")) << shown.output;
     EXPECT_FALSE(shown.has("[Error]")) << shown.output;
     const nlohmann::json approved = Review();
     EXPECT_EQ(approved["verdict"], "approved") << approved.dump();
     EXPECT_GT(approved["decidedAt"].get<long long>(), 0);
+    EXPECT_EQ(approved["account"], "a***@e***.com") << "the panel's payee, masked";
 
     // Earned again, cashed out again: the server takes it as a second review.
     ASSERT_TRUE(Play(2).exitedWith(0));

@@ -40,8 +40,18 @@ void ReviewPro_P::Start() {
 
 void ReviewPro_P::Done(bool shown, const std::string& text, bool tick) {
     if (progressNode) progressNode->SetActive(shown);
-    if (doneText) doneText->text = text;
     if (doneCheck) doneCheck->SetActive(tick);
+    if (!doneText) return;
+    doneText->text = text;
+    // Without the tick the line takes the whole row, centred.
+    engine::Transform& t = doneText->gameObject()->transform();
+    if (doneSize_.x == 0) {
+        donePosition_ = t.anchoredPosition();
+        doneSize_ = t.sizeDelta();
+    }
+    const float tickRoom = std::max(0.0f, donePosition_.x);
+    t.SetAnchoredPosition(tick ? donePosition_ : engine::Vec2{0, donePosition_.y});
+    t.SetSizeDelta(tick ? doneSize_ : engine::Vec2{doneSize_.x + 2 * tickRoom + 60, doneSize_.y});
 }
 
 void ReviewPro_P::Show() {
@@ -89,9 +99,8 @@ void ReviewPro_P::ShowVerdict() {
     if (progressImage) progressImage->fillAmount = 1;
     const std::string day = state_.decidedAt > 0 ? cash_screens::DateText(state_.decidedAt) : std::string();
     if (state_.phase == Phase::Approved) {
-        if (progressText)
-            progressText->text = state_.account.empty() ? ReviewText(kApprovedOn, day) : ReviewText(kApproved, state_.account, day);
-        Done(true, kOnItsWayDone, true);
+        if (progressText) progressText->text = day.empty() ? std::string(kApproved) : ReviewText(kApprovedOn, day);
+        Done(true, state_.account.empty() ? std::string(kOnItsWayDone) : ReviewText(kPaidTo, state_.account), true);
         if (NeedColor) {
             NeedColor->text = kPaidStep;
             NeedColor->color = kReviewPaidColor;

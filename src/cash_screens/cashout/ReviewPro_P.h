@@ -2,7 +2,7 @@
 // The review panel: what the redeem SDK's record of the "coin" cash-out says. On its way: the
 // request is being sent. Under review: 72 hours from the server's acceptance time, ticking once a
 // second ("review completed" once they are over, unless the server has said it is still open).
-// Approved: the masked account and the day, the "Payment" step ticked. Not approved: the reason
+// Approved: the day, the masked account it was paid to, the "Payment" step ticked. Not approved: the reason
 // and what went back to the balance. Opening it asks the server for the verdict; the record is
 // read again every second, so a verdict arriving meanwhile shows at once.
 #include <string>
@@ -19,10 +19,11 @@ public:
     static constexpr const char* kCompleted = "review completed";
     static constexpr const char* kWithin = "review completed within {0:D2}:{1:D2}:{2:D2}";
     static constexpr const char* kStillOpen = "still under review";
-    static constexpr const char* kApproved = "Approved: paid to {0} on {1}";
     static constexpr const char* kApprovedOn = "Approved on {0}";
+    static constexpr const char* kApproved = "approved";
+    static constexpr const char* kPaidTo = "Paid to {0}";
     static constexpr const char* kRejected = "Not approved: {0}";
-    static constexpr const char* kReturned = "{0} went back to your balance";
+    static constexpr const char* kReturned = "{0} back in your balance";
     static constexpr const char* kForfeited = "Nothing went back to your balance";
     static constexpr const char* kOnItsWayDone = "Payment on its way";
     static constexpr const char* kPaidStep = "\xE2\x9C\x93 Payment";
@@ -56,6 +57,7 @@ private:
     void ShowVerdict();
     void Done(bool shown, const std::string& text, bool tick);
     cash_screens::CashOutState state_;
+    engine::Vec2 donePosition_, doneSize_;  // of doneText as the template places it beside the tick
     bool counting_ = false;
     float recheck_ = 0;
 };
