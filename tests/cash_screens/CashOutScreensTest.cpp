@@ -224,7 +224,10 @@ TEST_F(CashScreens, ReviewShowsTheVerdictAndTicksThePaymentOnlyWhenApproved) {
         decidedRecord.returned = engine::Cents(c.returned);
         decidedRecord.forfeited = engine::Cents(c.forfeited);
         facade->settled["coin"] = decidedRecord;
+        refresh.currencies.clear();
         Seconds(1.5);
+        EXPECT_EQ(refresh.currencies, c.returned ? std::vector<std::string>{"coin"} : std::vector<std::string>{})
+            << "the balance labels hear of what went back";
         EXPECT_FALSE(review->counting());
         EXPECT_EQ(review->progressText->text, c.status);
         EXPECT_EQ(review->MoneyUnitText->text, "$12.50");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/cashout/CashOutFlow.h"
+#include "framework/boot/GI.h"
 #include "framework/util/Utility.h"
 #include "platform/core/UtcDateTime.h"
 #include "platform/core/Log.h"
@@ -66,6 +68,10 @@ void ReviewPro_P::Show() {
             return;
         case Phase::Approved:
         case Phase::Rejected:
+            // Heard while the panel is up: what went back shows on the balance labels too.
+            if (was == Phase::InReview && state_.returned.count() > 0)
+                if (Vorelle::IEventOperation* scene = GI::EventCtrl())
+                    scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
             ShowVerdict();
             return;
         case Phase::Refused:
