@@ -57,11 +57,12 @@ protected:
         const std::string out = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
         return nlohmann::json::parse(out.substr(std::min(out.find('{'), out.size())), nullptr, false);
     }
-    // The balance the game pays from, in cents (the float mirror every reader keeps).
+    // The balance the game pays from: its whole cents as stored.
     long long BalanceCents() const {
         const nlohmann::json s = Settings();
-        if (!s.is_object() || !s.contains("KOV_cash_amount_coin")) return 0;
-        return std::llround(s["KOV_cash_amount_coin"].get<double>() * 100);
+        if (!s.is_object() || !s.contains("KOVC_cash_amount_coin")) return 0;
+        const nlohmann::json& v = s["KOVC_cash_amount_coin"];
+        return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
     }
     nlohmann::json Review() const {
         const nlohmann::json s = Settings();
@@ -138,7 +139,7 @@ TEST_F(E2EVerdict, ARejectionGivesTheAmountBackOnceAForfeitNothing) {
     const std::string id = CashOut();
     ASSERT_FALSE(id.empty());
     const long long sent = std::stoll(Review()["cents"].get<std::string>());
-    EXPECT_NEAR(static_cast<double>(sent), static_cast<double>(earned), 1.0) << "the whole balance, to its cent";
+    EXPECT_EQ(sent, earned) << "the whole balance, to the cent";
     const long long left = BalanceCents();
     EXPECT_EQ(left, 0);
 
