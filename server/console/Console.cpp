@@ -7,13 +7,20 @@
 #include <set>
 #include <sstream>
 
-#include "Cents.h"
 #include "Economy.h"
 #include "ReviewOperator.h"
+#include "platform/net/Cents.h"
 
 namespace server::console {
 
 namespace {
+
+std::optional<int64_t> AmountCents(double amount) {
+    const auto c = engine::Cents::FromAmount(amount);
+    return c ? std::optional<int64_t>(c->count()) : std::nullopt;
+}
+
+std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
 
 constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
