@@ -106,7 +106,7 @@ TEST_F(Verdicts, AnApprovalSettlesTheRecordAndTheNextCashOutGoesThrough) {
     EXPECT_EQ(approved->verdict, Verdict::Approved);
     EXPECT_GT(approved->decidedAt, 0);
     EXPECT_EQ(approved->returned, engine::Cents());
-    EXPECT_EQ(KovApi::GetCashCents("coin"), 3000) << "an approval credits nothing";
+    EXPECT_EQ(KovApi::GetCashCents("coin").count(), 3000) << "an approval credits nothing";
     EXPECT_TRUE(eng->log().contains("kov: review " + id + " of coin approved"));
 
     // The server's one-open-review rule is free again, and so is the device.
@@ -130,7 +130,7 @@ TEST_F(Verdicts, ARejectionCreditsTheAmountBackOnceAForfeitNothing) {
         Book(25.37f);
         Book(0.02f);  // the whole balance of 25.39 goes
         const std::string id = CashOut();
-        ASSERT_EQ(KovApi::GetCashCents("coin"), 0);
+        ASSERT_EQ(KovApi::GetCashCents("coin").count(), 0);
         Book(1.5f);   // earned while under review
         EXPECT_EQ(Operator(std::string("--reject ") + id + " " + c.options).find("puzzle-server:"), std::string::npos);
 
@@ -143,17 +143,17 @@ TEST_F(Verdicts, ARejectionCreditsTheAmountBackOnceAForfeitNothing) {
         EXPECT_EQ(rejected->returned, engine::Cents(c.back ? sent : 0));
         EXPECT_EQ(rejected->forfeited, engine::Cents(c.back ? 0 : sent));
         const int64_t expected = 150 + (c.back ? sent : 0);
-        EXPECT_EQ(KovApi::GetCashCents("coin"), expected);
+        EXPECT_EQ(KovApi::GetCashCents("coin").count(), expected);
 
         // The same answer again (the server keeps answering it), and two restarts: once only.
         ReviewStatusEntry again{rejected->submissionId, "rejected", "coin", engine::Cents(sent),
                                 engine::Cents(c.back ? sent : 0), engine::Cents(c.back ? 0 : sent), "x", 1, ""};
         EXPECT_FALSE(Manager().ApplyVerdict(again));
-        EXPECT_EQ(KovApi::GetCashCents("coin"), expected);
+        EXPECT_EQ(KovApi::GetCashCents("coin").count(), expected);
         Restart();
         Restart();
         eng->Step(30);
-        EXPECT_EQ(KovApi::GetCashCents("coin"), expected);
+        EXPECT_EQ(KovApi::GetCashCents("coin").count(), expected);
         EXPECT_EQ(Settled()->verdict, Verdict::Rejected);
     }
 }
@@ -181,7 +181,7 @@ TEST_F(Verdicts, AVerdictIsOnlyTheRecordsOwnAndNeverCreditsMoreThanLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Manager().ApplyVerdict(c.entry), c.applies);
-        EXPECT_EQ(KovApi::GetCashCents("coin"), c.balance);
+        EXPECT_EQ(KovApi::GetCashCents("coin").count(), c.balance);
     }
     EXPECT_EQ(Settled()->returned, engine::Cents(3000));
 }
@@ -239,7 +239,7 @@ TEST_F(Verdicts, WithoutTheRouteOrWithABrokenAnswerTheReviewStaysAsItIs) {
         eng->Step(5);
         EXPECT_EQ(asked.load(), 1);
         EXPECT_TRUE(Settled()->InReview());
-        EXPECT_EQ(KovApi::GetCashCents("coin"), 0);
+        EXPECT_EQ(KovApi::GetCashCents("coin").count(), 0);
         int lines = 0;
         for (const auto& l : eng->log().texts())
             if (l.find("review state") != std::string::npos) ++lines;
