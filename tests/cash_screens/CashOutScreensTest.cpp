@@ -2,6 +2,7 @@
 // form and what a submission's three outcomes leave in the store and on screen.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,50 @@ TEST(CashOutText, AVerdictsDayIsThePlayersCalendarDay) {
         EXPECT_EQ(cash_screens::DateText(t), c.day) << c.hours;
     }
     engine::Clock::ResetLocalOffset();
+}
+
+// ---- the cash-out as the screens derive it from the SDK's records ----
+
+TEST_F(CashScreens, TheCashOutStateIsWhatTheSdkRecordsSay) {
+    using Phase = cash_screens::CashOutState::Phase;
+    auto decided = [](KovNS::Verdict v) {
+        auto r = testsupport::InReviewRecord(1250);
+        r.verdict = v;
+        return r;
+    };
+    auto refused = testsupport::InReviewRecord(1250);
+    refused.accepted = false;
+    refused.message = "price not reached";
+    struct Case {
+        const char* name;
+        std::optional<KovNS::PendingCashOut> pending;
+        std::optional<KovNS::SettledCashOut> settled;
+        Phase phase;
+        bool open;  // the review panel stands in for a new cash-out
+        const char* amount;
+    } cases[] = {
+        {"nothing yet", std::nullopt, std::nullopt, Phase::None, false, "$"},
+        {"on its way", testsupport::OnItsWayRecord(990), std::nullopt, Phase::OnItsWay, true, "$9.90"},
+        {"on its way after an earlier verdict", testsupport::OnItsWayRecord(990), decided(KovNS::Verdict::Approved),
+         Phase::OnItsWay, true, "$9.90"},
+        {"under review", std::nullopt, testsupport::InReviewRecord(1250), Phase::InReview, true, "$12.50"},
+        {"approved", std::nullopt, decided(KovNS::Verdict::Approved), Phase::Approved, false, "$12.50"},
+        {"rejected", std::nullopt, decided(KovNS::Verdict::Rejected), Phase::Rejected, false, "$12.50"},
+        {"refused at submission", std::nullopt, refused, Phase::Refused, false, "$12.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        facade->pending.clear();
+        facade->settled.clear();
+        if (c.pending) facade->pending["coin"] = *c.pending;
+        if (c.settled) facade->settled["coin"] = *c.settled;
+        const cash_screens::CashOutState st = cash_screens::CashOut();
+        EXPECT_EQ(st.phase, c.phase);
+        EXPECT_EQ(st.Open(), c.open);
+        EXPECT_EQ(cash_screens::RequestPending(), c.open);
+        EXPECT_EQ(st.AmountText(), c.amount);
+        EXPECT_EQ(cashout::PendingAmount(), c.open ? std::string(c.amount).substr(1) : "");
+    }
 }
 
 // ---- review countdown ----
