@@ -163,7 +163,9 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         size_t sends;
     };
     const Case cases[] = {
-        {"countdown running", 1, false, 500, true, {"Alert:later please"}, 0},
+        {"countdown running", 1, false, 50, true, {"Alert:later please"}, 0},
+        // The lock lifts at the first item's value, as the cash-out prompt opens by itself then.
+        {"countdown running, first item reached", 1, false, 150, true, {}, 1},
         {"conditions not met", 30, false, 50, true, {"PPCashConditon"}, 0},
         {"no mail bound", 30, false, 150, false, {"PPBindMail"}, 0},
         {"redeemable", 30, false, 150, true, {}, 1},
@@ -189,7 +191,7 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
     }
 }
 
-TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptance) {
+TEST_F(WalletItems, APayPalItemSendsItsValueNotTheBalanceStoresItFirstAndMarksTheItemOnAcceptance) {
     StoreWalletStart(30);
     facade->cash["coin"] = 123.456f;
     Bind();
@@ -203,7 +205,9 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     EXPECT_EQ(Sent()[0].email, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].account, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_TRUE(eng->log().contains("cash-out: $123.46 for a***@e***.com sent for review"));
+    ASSERT_TRUE(Sent()[0].item) << "the item, not the whole balance";
+    EXPECT_EQ(Sent()[0].item->name, "PayPal100");
+    EXPECT_EQ(Sent()[0].item->price, engine::Cents(10000));
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
     EXPECT_TRUE(eng->log().contains("a***@e***.com"));
@@ -246,7 +250,8 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         {"PayPal, closed", false, true, false, {notOpen}},
         {"gift card, closed", true, true, false, {notOpen}},
         {"PayPal, request held", false, false, true, {"PPReviewProgress"}},
-        {"gift card, request held", true, false, true, {"PPReviewProgress"}},
+        // The review panel is the PayPal cash's: a gift card's request on its way is a toast.
+        {"gift card, request held", true, false, true, {std::string("Alert:") + cashout::CashOutRequest::kOnItsWay}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,7 +259,13 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         Start(true);
         Bind();
         facade->cash["coin"] = 150;
-        if (c.sdkPending) facade->pending["coin"] = testsupport::OnItsWayRecord(9000);
+        facade->cash["Amazon"] = 50;
+        const std::string currency = c.gift ? "Amazon" : "coin";
+        if (c.sdkPending) {
+            KovNS::PendingCashOut held = testsupport::OnItsWayRecord(9000);
+            held.currency = currency;
+            facade->pending[currency] = held;
+        }
         engine::GameObject* panel = nullptr;
         engine::Component* item = nullptr;
         if (c.gift) {
@@ -317,8 +328,14 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         if (c.code == 0) {
             Sent()[0].success("review-9", 1773489600);
         } else {
+            const std::string currency = c.gift ? "Amazon" : "coin";
             if (c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN)
-                facade->pending["coin"] = testsupport::OnItsWayRecord(15000, "sub-9");
+                {
+                    KovNS::PendingCashOut held = testsupport::OnItsWayRecord(2500, "sub-9");
+                    held.currency = currency;
+                    held.itemName = "Item";
+                    facade->pending[currency] = held;
+                }
             Sent()[0].fail(c.code, "no");
         }
         eng->Step();
@@ -333,7 +350,7 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
     }
 }
 
-TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
+TEST_F(WalletItems, TheGiftCardItemSendsItsCardFromTheGiftCardBalanceAndMarksNothing) {
     StoreWalletStart(30);
     facade->cash["coin"] = 40;
     facade->cash["Amazon"] = 30;
@@ -345,8 +362,9 @@ TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
     EXPECT_EQ(TextOf(gift->gameObject(), "Value"), "$ 25");
     Tap(gift->redeemBtn->gameObject());
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_TRUE(eng->log().contains("cash-out: $40.00 for")) << "the coin balance, not the card's";
+    EXPECT_EQ(Sent()[0].currency, "Amazon");
+    ASSERT_TRUE(Sent()[0].item);
+    EXPECT_EQ(Sent()[0].item->name, "Amazon25");
     Sent()[0].success("review-2", 0);
     eng->Step();
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});

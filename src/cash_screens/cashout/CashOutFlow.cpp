@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Cents.h"
 #include "platform/net/NumberText.h"
 #include "framework/panels/PanelMaskMode.h"
 #include "services/UIManager.h"
@@ -45,7 +46,8 @@ void MarkRedeemed(const PPSDK::KovItem& item) {
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
 }
 
-CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, Accepted accepted, Accepted booked) {
+CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, const PPSDK::KovItem& item,
+                                             Accepted accepted, Accepted booked) {
     if (*inFlight_) {
         engine::Log::Info("cash-out: the request is still on its way; tap ignored");
         return Start::InFlight;
@@ -55,13 +57,17 @@ CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, Acc
         OpenPanel(PPWidgetConfig::PPBindMail);
         return Start::NoMail;
     }
-    const Start started = Submit(owner, mail, std::move(accepted), {}, std::move(booked));
-    if (started == Start::Pending) OpenPanel(PPWidgetConfig::PPReviewProgress);
+    const Start started = Submit(owner, mail, std::move(accepted), {}, std::move(booked), &item);
+    if (started == Start::Pending) {
+        if (item.currency == "coin") OpenPanel(PPWidgetConfig::PPReviewProgress);
+        else Toast(kOnItsWay);
+    }
     return started;
 }
 
 CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, const std::string& mail,
-                                             Accepted accepted, Failed failed, Accepted booked) {
+                                             Accepted accepted, Failed failed, Accepted booked,
+                                             const PPSDK::KovItem* item) {
     if (*inFlight_) {
         engine::Log::Info("cash-out: the request is still on its way; tap ignored");
         return Start::InFlight;
@@ -72,13 +78,15 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         Toast(kNotOpen);
         return Start::NotOpen;
     }
-    if (cash_screens::CashOut(PPSDK::PPCurrencyCofig::coin).Open()) {
+    const std::string currency = item ? item->currency : std::string("coin");
+    if (cash_screens::CashOut(currency).Open()) {
         engine::Log::Info("cash-out: an earlier request awaits its answer or verdict; nothing sent");
         return Start::Pending;
     }
     facade->GetTargetItem("coin");
-    // The amount the SDK forms from the same total a moment later: its whole cents.
-    const std::string amount = facade->GetCashCents("coin").Text();
+    // An item leaves with its price; the whole balance with the cents the SDK forms from the same
+    // total a moment later.
+    const std::string amount = (item ? item->price : facade->GetCashCents("coin")).Text();
     *inFlight_ = true;
     engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");
 
@@ -89,30 +97,30 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     auto flag = inFlight_;
     auto onAccepted = engine::Owned(owner, std::move(accepted));
     auto onFailed = engine::Owned(owner, std::move(failed));
-    facade->SendReviewWithAllAmount(
-        mail, mail, "coin",
-        [flag, amount, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
-            *flag = false;
-            engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
-            if (booked) booked(reviewId, timestamp);
-            onAccepted(reviewId, timestamp);
-        },
-        [flag, amount, onFailed](long code, const std::string& message) mutable {
-            *flag = false;
-            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING ||
-                code == PPSDK::ReviewCodes::REVIEW_OPEN) {
-                // The SDK keeps the request and sends it again (or an earlier one is still open).
-                engine::Log::Warning("cash-out: $" + amount + " has no definite answer yet (" + std::to_string(code) +
-                                     "); kept pending");
-                Toast(kOnItsWay);
-            } else {
-                // The reason is the server's own text: clipped, it names no personal data.
-                engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) +
-                                     "): " + message.substr(0, 120));
-                Toast("Submit Fail " + message);
-            }
-            onFailed(code, message);
-        });
+    auto onAnswer = [flag, amount, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
+        *flag = false;
+        engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
+        if (booked) booked(reviewId, timestamp);
+        onAccepted(reviewId, timestamp);
+    };
+    auto onFail = [flag, amount, onFailed](long code, const std::string& message) mutable {
+        *flag = false;
+        if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING ||
+            code == PPSDK::ReviewCodes::REVIEW_OPEN) {
+            // The SDK keeps the request and sends it again (or an earlier one is still open).
+            engine::Log::Warning("cash-out: $" + amount + " has no definite answer yet (" + std::to_string(code) +
+                                 "); kept pending");
+            Toast(kOnItsWay);
+        } else {
+            // The reason is the server's own text: clipped, it names no personal data.
+            engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) +
+                                 "): " + message.substr(0, 120));
+            Toast("Submit Fail " + message);
+        }
+        onFailed(code, message);
+    };
+    if (item) facade->SendReviewByItem(mail, mail, *item, std::move(onAnswer), std::move(onFail));
+    else facade->SendReviewWithAllAmount(mail, mail, "coin", std::move(onAnswer), std::move(onFail));
     return Start::Sent;
 }
 

@@ -45,14 +45,16 @@ public:
     static constexpr const char* kOnItsWay = "Your cash-out request is on its way";
 
     // Checks the SDK state before anything is sent: not open -> toast, nothing sent; a cash-out
-    // on its way or under review -> nothing sent (the caller shows the review). `booked` runs on
-    // an acceptance whether or not the screen is still there (it must not hold the screen).
+    // of the currency on its way or under review -> nothing sent (the caller shows the review).
+    // `booked` runs on an acceptance whether or not the screen is still there (it must not hold
+    // the screen). With `item` that store item is sent (its price is what leaves); without, the
+    // whole "coin" balance.
     Start Submit(const engine::Component* owner, const std::string& mail, Accepted accepted, Failed failed,
-                 Accepted booked = {});
-    // A redeem button's submit (the wallet items, the conditions panel): without a bound mail the
-    // mail panel opens and nothing is sent; a cash-out on its way or under review opens the
-    // review panel. Otherwise Submit with the bound mail.
-    Start Redeem(const engine::Component* owner, Accepted accepted, Accepted booked);
+                 Accepted booked = {}, const PPSDK::KovItem* item = nullptr);
+    // A redeem button's submit of one store item (the wallet items, the conditions panel): without
+    // a bound mail the mail panel opens and nothing is sent; a "coin" cash-out on its way or under
+    // review opens the review panel. Otherwise Submit with the bound mail.
+    Start Redeem(const engine::Component* owner, const PPSDK::KovItem& item, Accepted accepted, Accepted booked);
     bool inFlight() const { return *inFlight_; }
 
 private:
