@@ -2,22 +2,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "platform/net/Cents.h"
 #include "Economy.h"
 #include "ReviewOperator.h"
+#include "platform/net/Cents.h"
 
 namespace server::console {
 
 namespace {
 
+// The submitted amounts' own rule; none past what money can be.
+std::optional<int64_t> AmountCents(double amount) {
+    const auto c = engine::Cents::FromAmount(amount);
+    return c ? std::optional<int64_t>(c->count()) : std::nullopt;
+}
+
+std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
+
 constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
+constexpr int64_t kTotalsShown = 20;
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -106,16 +116,16 @@ OperatorReview ToOperatorReview(const ReviewRecord& rec) {
 std::vector<std::string> MarksOf(const ReviewRecord& rec, const DeviceHistory& h, const Economy* economy) {
     const OperatorReview r = ToOperatorReview(rec);
     const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
-    const double margin = static_cast<double>(engine::Cents::FromAmount(cur ? cur->reportMargin : 1.0).value_or(engine::Cents(100)).count());
+    const double margin = static_cast<double>(AmountCents(cur ? cur->reportMargin : 1.0).value_or(100));
     std::vector<std::string> marks;
     if (!r.flag.empty()) marks.push_back("stored: " + r.flag);
     for (auto& m : ListingMarks(r, h, margin)) marks.push_back(m);
     for (auto& m : DeviceMarks(r, h)) marks.push_back(m);
     if (cur) {
-        const int64_t limit = engine::Cents::FromAmount(cur->reviewLimit).value_or(engine::Cents()).count();
+        const int64_t limit = AmountCents(cur->reviewLimit).value_or(0);
         if (r.itemValueCents > limit)
-            marks.push_back("amount to pay " + engine::Cents(r.itemValueCents).Text() + " is above the review limit " +
-                            engine::Cents(limit).Text());
+            marks.push_back("amount to pay " + MoneyText(r.itemValueCents) + " is above the review limit " +
+                            MoneyText(limit));
     }
     return marks;
 }
@@ -241,7 +251,7 @@ std::string OverviewSvg(const ReviewStats& stats, int64_t today, int days) {
         const int64_t cents = it == byDay.end() ? 0 : it->second->valueCents;
         const int64_t h = n * (kBottom - kTop - 16) / most;
         const int x = kLeft + i * slot;
-        svg << "<g><title>" << HtmlEscape(DayText(day) + ": " + std::to_string(n) + " requests, " + engine::Cents(cents).Text())
+        svg << "<g><title>" << HtmlEscape(DayText(day) + ": " + std::to_string(n) + " requests, " + MoneyText(cents))
             << "</title>";
         if (h > 0)
             svg << "<rect x=\"" << x + 4 << "\" y=\"" << kBottom - h << "\" width=\"" << slot - 8 << "\" height=\"" << h
@@ -251,7 +261,7 @@ std::string OverviewSvg(const ReviewStats& stats, int64_t today, int days) {
             << "<text x=\"" << x + slot / 2 << "\" y=\"" << kBottom + 14 << "\" text-anchor=\"middle\">"
             << HtmlEscape(DayText(day)) << "</text>"
             << "<text x=\"" << x + slot / 2 << "\" y=\"" << kBottom + 28 << "\" text-anchor=\"middle\" fill=\"#555555\">"
-            << HtmlEscape(engine::Cents(cents).Text()) << "</text></g>";
+            << HtmlEscape(MoneyText(cents)) << "</text></g>";
     }
     svg << "</svg>\n";
     return svg.str();
@@ -607,7 +617,7 @@ void Console::QueuePage(const Request& req, Response& res) {
         row.Set("created", UtcText(r.timestamp));
         row.Set("device", r.deviceId);
         row.Set("item", r.itemName);
-        row.Set("amount", engine::Cents(r.itemValueCents).Text());
+        row.Set("amount", MoneyText(r.itemValueCents));
         row.Set("currency", r.itemCurrency);
         row.Set("status", r.status);
         row.Set("mail", MaskMailForOperator(r.email));
@@ -653,8 +663,8 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
     d.Set("created", UtcText(rec->timestamp));
     d.Set("device", rec->deviceId);
     d.Set("item", rec->itemName);
-    d.Set("amount", engine::Cents(rec->itemValueCents).Text());
-    d.Set("balance", engine::Cents(rec->amountCents).Text());
+    d.Set("amount", MoneyText(rec->itemValueCents));
+    d.Set("balance", MoneyText(rec->amountCents));
     d.Set("currency", rec->itemCurrency);
     d.Set("submission", rec->submissionId);
     d.Set("mail", full ? rec->email : MaskMailForOperator(rec->email));
@@ -674,7 +684,22 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
     if (h.seen) {
         d.Set("firstSeen", UtcText(h.firstSeenMs / 1000));
         d.Set("gameStarts", h.gameStarts);
-        d.Set("lastTotal", h.lastTotal ? engine::Cents(engine::Cents::FromAmount(*h.lastTotal).value_or(engine::Cents()).count()).Text() : std::string("none reported"));
+        d.Set("lastTotal", h.lastTotal ? MoneyText(AmountCents(*h.lastTotal).value_or(0)) : std::string("none reported"));
+    }
+    // Its reported totals over time, the latest first; a change from one to the next is shown.
+    if (LogStorage* logs = Logs(); logs && !rec->deviceId.empty()) {
+        std::vector<LogRow> statuses;
+        if (logs->StatusHistory(rec->deviceId, kTotalsShown, statuses, error)) {
+            for (size_t i = 0; i < statuses.size(); ++i) {
+                const auto total = ReportedTotal(statuses[i].value, rec->itemCurrency);
+                const auto cents = total ? AmountCents(*total) : std::nullopt;
+                TemplateData& row = d.Add("totals");
+                row.Set("at", UtcText(statuses[i].receivedMs / 1000));
+                row.Set("total", cents ? MoneyText(*cents) : std::string("not said"));
+            }
+        } else {
+            NoteRequest("console: no reported totals: " + error);
+        }
     }
     std::vector<ReviewRecord> ofDevice;
     if (!rec->deviceId.empty() && store.ListByDevices({rec->deviceId}, ofDevice, error)) {
@@ -684,7 +709,7 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
             row.Set("id", e.reviewId);
             row.Set("link", "/review?id=" + FormEncode(e.reviewId));
             row.Set("created", UtcText(e.timestamp));
-            row.Set("amount", engine::Cents(e.itemValueCents).Text());
+            row.Set("amount", MoneyText(e.itemValueCents));
             row.Set("currency", e.itemCurrency);
             row.Set("status", e.status);
         }
@@ -818,7 +843,7 @@ void Console::OverviewPage(const Request& req, Response& res) {
         TemplateData& row = d.Add("days");
         row.Set("day", DayText(day.day));
         row.Set("requests", day.requests);
-        row.Set("amount", engine::Cents(day.valueCents).Text());
+        row.Set("amount", MoneyText(day.valueCents));
     }
     Render(res, "overview", "Overview", d, &*s);
 }
