@@ -76,7 +76,7 @@ void SeedBalance(const std::string& dir) {
     std::lock_guard<std::mutex> lock(m);
     engine::Settings::Open(dir);
     engine::Settings::SetFloat("KOV_cash_amount_coin", static_cast<float>(kBalance));
-    engine::Settings::SetString("KOVX_cash_amount_coin", "31.25");
+    engine::Settings::SetString("KOVC_cash_amount_coin", "3125");
     engine::Settings::SetString("KOV_all_keys", "KOV_cash_amount_coin#3,");
     engine::Settings::Close();
 }
