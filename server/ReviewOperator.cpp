@@ -8,10 +8,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -50,7 +52,7 @@ std::string UtcText(int64_t seconds) {
 // The submitted amounts' own rule; a total past what money can be counts as 0.
 int64_t ToCents(double v) { return AmountCents(v).value_or(0); }
 
-using HistoryOf = std::function<DeviceHistory(const std::string& deviceId, const std::string& currency)>;
+using HistoryOf = std::function<DeviceHistory(const ReviewRecord& r)>;
 using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRecord& r)>;
 
 // One page of requests, oldest first, with the device's history and what stands out.
@@ -70,7 +72,7 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         r.amountCents = rec.amountCents;
         r.itemValueCents = rec.itemValueCents;
         const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
-        DeviceHistory h = history(r.deviceId, r.currency);
+        DeviceHistory h = history(rec);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
         const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
 
@@ -187,6 +189,12 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+int64_t ReportsBeforeMs(int64_t createdAtSeconds) {
+    constexpr int64_t kLatest = std::numeric_limits<int64_t>::max() / 1000 - 1;
+    if (createdAtSeconds < 0) return 0;
+    return createdAtSeconds >= kLatest ? std::numeric_limits<int64_t>::max() : (createdAtSeconds + 1) * 1000;
 }
 
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents) {
@@ -319,9 +327,21 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
     for (const auto& r : ofDevices) byDevice[r.deviceId].push_back(&r);
 
     std::map<std::string, DeviceLogSummary> summaries;
+    // The last total each request's device reported before that request (page order).
+    std::vector<StatusAsk> asks;
+    std::vector<const ReviewRecord*> askedFor;
+    for (const auto& r : page.reviews) {
+        if (r.deviceId.empty()) continue;
+        asks.push_back({r.deviceId, ReportsBeforeMs(r.timestamp)});
+        askedFor.push_back(&r);
+    }
+    std::vector<std::optional<std::string>> statuses;
     if (auto logs = OpenLogStorage(logDbPath, error, -1, true)) {
-        if (!logs->Summaries(devices, summaries, error))
+        if (!logs->Summaries(devices, summaries, error) || !logs->StatusesBefore(asks, statuses, error)) {
             err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error << "\n";
+            summaries.clear();
+            statuses.clear();
+        }
     } else if (EngineOf(logDbPath) != Engine::Sqlite || access(logDbPath.c_str(), F_OK) == 0) {
         // A SQLite analytics file that was never written is simply empty.
         err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error
@@ -330,14 +350,16 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
 
     PrintListing(
         page.reviews, economy.get(),
-        [&](const std::string& device, const std::string& currency) {
+        [&](const ReviewRecord& r) {
             DeviceHistory h;
-            auto it = summaries.find(device);
-            if (device.empty() || it == summaries.end() || it->second.records == 0) return h;
+            if (r.deviceId.empty()) return h;
+            const size_t mine = static_cast<size_t>(std::find(askedFor.begin(), askedFor.end(), &r) - askedFor.begin());
+            auto it = summaries.find(r.deviceId);
+            if (it == summaries.end() || it->second.records == 0) return h;
             h.seen = true;
             h.firstSeenMs = it->second.firstSeenMs;
             h.gameStarts = it->second.gameStarts;
-            if (it->second.lastStatusValue) h.lastTotal = ReportedTotal(*it->second.lastStatusValue, currency);
+            if (mine < statuses.size() && statuses[mine]) h.lastTotal = ReportedTotal(*statuses[mine], r.itemCurrency);
             return h;
         },
         [&](const ReviewRecord& r) {

@@ -25,8 +25,15 @@ struct DeviceHistory {
     bool seen = false;               // any log record of the device
     int64_t firstSeenMs = 0;         // arrival of its first record
     int64_t gameStarts = 0;          // "game_start" records
-    std::optional<double> lastTotal; // of the request's currency, from the latest "kov_status"
+    // Of the request's currency, from the latest "kov_status" that arrived before the request: a
+    // report sent after it shows the balance the request already took.
+    std::optional<double> lastTotal;
 };
+
+// The cut-off of the reports that vouch for a request stored at `createdAtSeconds`: the end of
+// that second, as the request's own time is kept in whole seconds (a device reports at its start,
+// so a report after the request comes with a later start, seconds after it at the least).
+int64_t ReportsBeforeMs(int64_t createdAtSeconds);
 
 struct OperatorReview {
     std::string reviewId, deviceId, email, paypalAccount, itemName, currency, status, flag;
