@@ -251,8 +251,8 @@ public:
                         std::string& error) override {
         out.assign(asks.size(), std::nullopt);
         if (asks.empty()) return true;
-        // The asks go as an external table (JSON rows), never as SQL text; the nearest earlier
-        // status of each is an ASOF join on the arrival time.
+        // The asks go as an external table (JSON rows), never as SQL text. Each ask meets the
+        // status records of its device (a range of the device index) and keeps the latest before it.
         std::string list;
         for (size_t i = 0; i < asks.size(); ++i) {
             std::string field;
@@ -260,15 +260,16 @@ public:
             list += "{\"n\":" + std::to_string(i) + field + ",\"before_ms\":" + std::to_string(asks[i].beforeMs) + "}\n";
         }
         const std::string sql =
-            "SELECT a.n AS n, l.value AS value FROM asks AS a ASOF LEFT JOIN (SELECT device_id, received_ms, value FROM " +
+            "SELECT n, argMax(status, status_id) AS value FROM asks ALL INNER JOIN (SELECT device_id, id AS status_id,"
+            " received_ms AS status_ms, value AS status FROM " +
             byDevice_ +
-            " WHERE event = 'kov_status' AND device_id IN (SELECT device_id FROM asks)) AS l"
-            " ON a.device_id = l.device_id AND a.before_ms > l.received_ms FORMAT JSONEachRow";
+            " WHERE event = 'kov_status' AND device_id IN (SELECT device_id FROM asks)) USING device_id"
+            " WHERE status_ms < before_ms GROUP BY n FORMAT JSONEachRow";
         httplib::Client c(host_, port_);
         c.set_tcp_nodelay(true);
         c.set_connection_timeout(5, 0);
         c.set_read_timeout(30, 0);
-        const std::string path = "/?query=" + UrlEncode(sql) + "&join_use_nulls=1&asks_structure=" +
+        const std::string path = "/?query=" + UrlEncode(sql) + "&asks_structure=" +
                                  UrlEncode("n UInt64, device_id String, before_ms Int64") + "&asks_format=JSONEachRow";
         httplib::MultipartFormDataItems items = {{"asks", list, "asks", "application/octet-stream"}};
         auto res = c.Post(path, items);
