@@ -89,7 +89,7 @@ std::string TextOf(const json& s, const std::string& key) {
 }
 
 struct Tally {
-    int kills = 0, onLines = 0, restarts = 0, lost = 0, corrupted = 0, bookings = 0, cashOuts = 0;
+    int kills = 0, onLines = 0, restarts = 0, lost = 0, corrupted = 0, bookings = 0, cashOuts = 0, pendingAtKill = 0;
     std::vector<std::string> faults;
 };
 
@@ -177,6 +177,7 @@ private:
             ++t.cashOuts;
         }
         for (const auto& [currency, id] : known.pending) pending_.insert(id);
+        if (!known.pending.empty()) ++t.pendingAtKill;
         std::set<std::string> maybe = pending_;
         maybe.insert(refused_.begin(), refused_.end());
         for (const std::string& f : testsupport::ReviewFaults(reviews, accepted_, maybe)) Fault(t, where + ": " + f, out);
@@ -292,10 +293,11 @@ TEST(E2EStress, AHundredKillsWithTheCashLayerOpenLoseNothing) {
         all.corrupted += t.corrupted;
         all.bookings += t.bookings;
         all.cashOuts += t.cashOuts;
+        all.pendingAtKill += t.pendingAtKill;
         all.faults.insert(all.faults.end(), t.faults.begin(), t.faults.end());
     }
     std::cout << "stress: kills " << all.kills << " (" << all.onLines << " on a log line), restarts " << all.restarts
-              << ", bookings " << all.bookings << ", cash-outs booked " << all.cashOuts << ", lost items " << all.lost << ", corrupted stores " << all.corrupted << ", faults "
+              << ", bookings " << all.bookings << ", cash-outs booked " << all.cashOuts << " (" << all.pendingAtKill << " kills left one pending), lost items " << all.lost << ", corrupted stores " << all.corrupted << ", faults "
               << all.faults.size() << std::endl;
     for (auto& f : all.faults) std::cout << "stress fault: " << f.substr(0, f.find('\n')) << std::endl;
     for (size_t i = 0; i < all.faults.size() && i < 5; ++i) ADD_FAILURE() << all.faults[i];
