@@ -1,6 +1,6 @@
 #include "ReviewOperator.h"
 
-#include "Cents.h"
+#include "platform/net/Cents.h"
 #include "Economy.h"
 #include "Store.h"
 
@@ -38,7 +38,7 @@ std::string Shown(const std::string& text, size_t max = 64) {
     return out;
 }
 
-std::string Money(int64_t cents) { return MoneyText(cents); }
+std::string Money(int64_t cents) { return engine::Cents(cents).Text(); }
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -50,7 +50,7 @@ std::string UtcText(int64_t seconds) {
 }
 
 // The submitted amounts' own rule; a total past what money can be counts as 0.
-int64_t ToCents(double v) { return AmountCents(v).value_or(0); }
+int64_t ToCents(double v) { return engine::Cents::FromAmount(v).value_or(engine::Cents()).count(); }
 
 using HistoryOf = std::function<DeviceHistory(const ReviewRecord& r)>;
 using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRecord& r)>;
@@ -222,6 +222,38 @@ std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistor
     return marks;
 }
 
+bool HistoriesOf(LogStorage* logs, const std::vector<ReviewRecord>& reviews, std::vector<DeviceHistory>& out,
+                 std::string& error) {
+    out.assign(reviews.size(), DeviceHistory{});
+    if (!logs) return true;
+    std::vector<std::string> devices;
+    std::set<std::string> seen;
+    std::vector<StatusAsk> asks;
+    std::vector<size_t> askedFor;  // the review of each ask
+    for (size_t i = 0; i < reviews.size(); ++i) {
+        const ReviewRecord& r = reviews[i];
+        if (r.deviceId.empty()) continue;
+        if (seen.insert(r.deviceId).second) devices.push_back(r.deviceId);
+        asks.push_back({r.deviceId, ReportsBeforeMs(r.timestamp)});
+        askedFor.push_back(i);
+    }
+    if (devices.empty()) return true;
+    std::map<std::string, DeviceLogSummary> summaries;
+    std::vector<std::optional<std::string>> statuses;
+    if (!logs->Summaries(devices, summaries, error) || !logs->StatusesBefore(asks, statuses, error)) return false;
+    for (size_t a = 0; a < askedFor.size() && a < statuses.size(); ++a) {
+        const ReviewRecord& r = reviews[askedFor[a]];
+        auto it = summaries.find(r.deviceId);
+        if (it == summaries.end() || it->second.records == 0) continue;
+        DeviceHistory& h = out[askedFor[a]];
+        h.seen = true;
+        h.firstSeenMs = it->second.firstSeenMs;
+        h.gameStarts = it->second.gameStarts;
+        if (statuses[a]) h.lastTotal = ReportedTotal(*statuses[a], r.itemCurrency);
+    }
+    return true;
+}
+
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
                const std::string& approveId, const std::string& rejectId, std::ostream& out, std::ostream& err) {
     return RunReviews(dbPath, logDbPath, economyPath, approveId, rejectId, ReviewListing{}, out, err);
@@ -326,22 +358,10 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
     std::map<std::string, std::vector<const ReviewRecord*>> byDevice;
     for (const auto& r : ofDevices) byDevice[r.deviceId].push_back(&r);
 
-    std::map<std::string, DeviceLogSummary> summaries;
-    // The last total each request's device reported before that request (page order).
-    std::vector<StatusAsk> asks;
-    std::vector<const ReviewRecord*> askedFor;
-    for (const auto& r : page.reviews) {
-        if (r.deviceId.empty()) continue;
-        asks.push_back({r.deviceId, ReportsBeforeMs(r.timestamp)});
-        askedFor.push_back(&r);
-    }
-    std::vector<std::optional<std::string>> statuses;
+    std::vector<DeviceHistory> histories;
     if (auto logs = OpenLogStorage(logDbPath, error, -1, true)) {
-        if (!logs->Summaries(devices, summaries, error) || !logs->StatusesBefore(asks, statuses, error)) {
+        if (!HistoriesOf(logs.get(), page.reviews, histories, error))
             err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error << "\n";
-            summaries.clear();
-            statuses.clear();
-        }
     } else if (EngineOf(logDbPath) != Engine::Sqlite || access(logDbPath.c_str(), F_OK) == 0) {
         // A SQLite analytics file that was never written is simply empty.
         err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error
@@ -351,16 +371,8 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
     PrintListing(
         page.reviews, economy.get(),
         [&](const ReviewRecord& r) {
-            DeviceHistory h;
-            if (r.deviceId.empty()) return h;
-            const size_t mine = static_cast<size_t>(std::find(askedFor.begin(), askedFor.end(), &r) - askedFor.begin());
-            auto it = summaries.find(r.deviceId);
-            if (it == summaries.end() || it->second.records == 0) return h;
-            h.seen = true;
-            h.firstSeenMs = it->second.firstSeenMs;
-            h.gameStarts = it->second.gameStarts;
-            if (mine < statuses.size() && statuses[mine]) h.lastTotal = ReportedTotal(*statuses[mine], r.itemCurrency);
-            return h;
+            const size_t i = static_cast<size_t>(&r - page.reviews.data());
+            return i < histories.size() ? histories[i] : DeviceHistory{};
         },
         [&](const ReviewRecord& r) {
             std::vector<const ReviewRecord*> earlier;

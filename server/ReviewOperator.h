@@ -46,6 +46,11 @@ std::string MaskMailForOperator(const std::string& mail);
 // The coin total in a "kov_status" record's value ({"archieves": "<JSON text of the SDK values>"});
 // none when the record does not say.
 std::optional<double> ReportedTotal(const std::string& value, const std::string& currency);
+// The device history beside each of `reviews` (in their order): what the log store knows of the
+// device and the last total it reported before the request, from two queries for the whole list.
+// False with `error` on a storage error (every history then says the device was never seen).
+bool HistoriesOf(LogStorage* logs, const std::vector<ReviewRecord>& reviews, std::vector<DeviceHistory>& out,
+                 std::string& error);
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
