@@ -146,6 +146,7 @@ TEST(BookingChecks, ARewardCreditedTwiceInARealRunIsReported) {
     ASSERT_GT(clean.bookings, 0);
     EXPECT_TRUE(clean.faults.empty()) << Joined(clean.faults);
     const auto before = Totals(data.path());
+    ASSERT_FALSE(before.at("coin").key.empty()) << "the run stored a coin balance";
     EXPECT_TRUE(testsupport::TotalsFaults({}, before, clean, {}, false).empty())
         << Joined(testsupport::TotalsFaults({}, before, clean, {}, false));
 
