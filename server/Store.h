@@ -254,6 +254,9 @@ public:
     // before its `beforeMs`; none when it has none. One query for the list (the device index).
     virtual bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
                                 std::string& error) = 0;
+    // The device's latest `limit` "kov_status" records, newest first (the console's totals over time).
+    virtual bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
+                               std::string& error) = 0;
     // Drops records received before `beforeMs`, then the oldest until the store's size is within
     // `maxBytes` (no budget when not positive); `deleted` counts them.
     virtual bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) = 0;

@@ -208,6 +208,11 @@ void KovPPAds::SendReviewWithAllAmount(const std::string& email, const std::stri
     KovNS::KovApi::SendReviewWithAllAmount(email, account, currency, std::move(success), std::move(fail));
 }
 
+void KovPPAds::SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
+                                KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) {
+    KovNS::KovApi::SendReviewByItem(email, account, item, std::move(success), std::move(fail));
+}
+
 bool KovPPAds::CanBuy(const KovNS::KovItem& item) { return item.CanBuy(); }
 int KovPPAds::GetNowValue(const KovNS::KovItemCondition& condition) { return condition.GetNowValue(); }
 

@@ -108,15 +108,33 @@ std::optional<KovItem> KovApi::GetKovItemByIndex(const std::string& currency, in
     return (*items)[static_cast<size_t>(index)];
 }
 
+namespace {
+
+// A cash-out the item's conditions do not allow is refused here, before anything is stored or
+// sent (the server refuses it with the same words). One already pending is the manager's to answer.
+bool RefusedByConditions(const KovItem& item, const ReviewFailDelegate& fail) {
+    if (KovApi::GetPendingCashOut(item.currency)) return false;
+    const std::string unmet = item.UnmetCondition();
+    if (unmet.empty()) return false;
+    engine::Log::Warning("kov: cash-out of " + item.currency + " not sent: " + unmet);
+    if (fail) fail(ReviewCodes::REVIEW_NOT_MET, unmet);
+    return true;
+}
+
+}  // namespace
+
 void KovApi::SendReviewByItem(const std::string& email, const std::string& account, const KovItem& item,
                               ReviewSuccessDelegate success, ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    if (RefusedByConditions(item, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
 
 void KovApi::SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
                                      ReviewSuccessDelegate success, ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    // The whole balance is bought as the currency's first item: under its conditions.
+    if (auto first = GetKovItemByIndex(currency, 0); first && RefusedByConditions(*first, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewWithAllAmount(email, account, currency, std::move(success),
                                                                         std::move(fail));
 }

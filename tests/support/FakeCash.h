@@ -3,6 +3,7 @@
 // PPSDK): the facade records reward events and answers with `canShow` and `pick`; the adapter reports
 // videos and interstitials as ready when told and records what was shown.
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,6 +66,7 @@ public:
         std::string email, account, currency;
         KovNS::ReviewSuccessDelegate success;
         KovNS::ReviewFailDelegate fail;
+        std::optional<KovNS::KovItem> item;  // none: the whole balance
     };
     std::vector<Review> reviews;
     std::map<std::string, KovNS::PendingCashOut> pending;  // by currency
@@ -76,7 +78,11 @@ public:
     }
     void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
                                  KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
-        reviews.push_back({email, account, currency, std::move(success), std::move(fail)});
+        reviews.push_back({email, account, currency, std::move(success), std::move(fail), std::nullopt});
+    }
+    void SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
+                          KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
+        reviews.push_back({email, account, item.currency, std::move(success), std::move(fail), item});
     }
     // Condition counts by name; an item can be bought when its currency's `cash` covers it and
     // every count reaches its condition.
