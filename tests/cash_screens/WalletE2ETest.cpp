@@ -19,6 +19,7 @@
 #include "platform/net/NetConfig.h"
 #include "platform/net/WireCodec.h"
 #include "server/ServerProcess.h"
+#include "support/CashProof.h"
 #include "support/Command.h"
 #include "support/GameProcess.h"
 
@@ -59,12 +60,10 @@ protected:
         const std::string out = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
         return nlohmann::json::parse(out.substr(std::min(out.find('{'), out.size())), nullptr, false);
     }
-    // The balance the game pays from: its whole cents as stored.
+    // The balance the game pays from, read as the game reads it; -1 when unreadable.
     long long BalanceCents() const {
-        const nlohmann::json s = Settings();
-        if (!s.is_object() || !s.contains("KOVC_cash_amount_coin")) return -1;
-        const nlohmann::json& v = s["KOVC_cash_amount_coin"];
-        return v.is_string() ? std::stoll(v.get<std::string>()) : v.get<long long>();
+        const auto c = testsupport::StoredBalanceCents(data.path(), "coin");
+        return c ? c->count() : -1;
     }
     bool HasSetting(const std::string& key) const {
         const nlohmann::json s = Settings();
