@@ -109,15 +109,29 @@ std::optional<KovItem> KovApi::GetKovItemByIndex(const std::string& currency, in
     return (*items)[static_cast<size_t>(index)];
 }
 
-void KovApi::SendReviewByItem(const std::string& email, const std::string& account, const KovItem& item,
-                              ReviewSuccessDelegate success, ReviewFailDelegate fail) {
+namespace {
+
+// The callback manager keeps the answer's callbacks until the server answers: they belong to the
+// caller's owner.
+void OwnAnswer(const engine::Owner& owner, ReviewSuccessDelegate& success, ReviewFailDelegate& fail) {
+    if (success) success = engine::Owned(owner, std::move(success));
+    if (fail) fail = engine::Owned(owner, std::move(fail));
+}
+
+}  // namespace
+
+void KovApi::SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                              const KovItem& item, ReviewSuccessDelegate success, ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    OwnAnswer(owner, success, fail);
     KovSdk::GetInstance()->kovCallbackManager->SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
 
-void KovApi::SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
-                                     ReviewSuccessDelegate success, ReviewFailDelegate fail) {
+void KovApi::SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
+                                     const std::string& currency, ReviewSuccessDelegate success,
+                                     ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    OwnAnswer(owner, success, fail);
     KovSdk::GetInstance()->kovCallbackManager->SendReviewWithAllAmount(email, account, currency, std::move(success),
                                                                         std::move(fail));
 }

@@ -44,7 +44,7 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     Book(150, CoinRuleType::Fixed);
     Book(2.5f, CoinRuleType::Rand);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     Book(0.5f, CoinRuleType::Rand);  // collected while the review is on its way
     EXPECT_EQ(KovApi::GetCash("coin"), 153.0f) << "nothing leaves before the answer";
     ASSERT_TRUE(Wait(o));
@@ -60,11 +60,25 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     EXPECT_FALSE(eng->log().contains(mail));
 }
 
+TEST_F(Review, AnAnswerAfterItsOwnerWentIsBookedButReachesNoCallback) {
+    Open();
+    Book(150, CoinRuleType::Fixed);
+    Outcome o;
+    auto screen = std::make_shared<int>(0);  // the asking screen, closed before the answer
+    KovApi::SendReviewWithAllAmount(screen, mail, mail, "coin", o.Success(), o.Fail());
+    screen.reset();
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [] { return !KovStore::GetString("review_ids").empty(); }))
+        << eng->log().dump();
+    EXPECT_FALSE(o.done());
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+    EXPECT_FALSE(KovApi::GetPendingCashOut("coin"));
+}
+
 TEST_F(Review, ARefusedCashOutSubtractsNothing) {
     Open();
     Book(50, CoinRuleType::Rand);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     ASSERT_TRUE(Wait(o));
     EXPECT_EQ(o.failures, 1);
     EXPECT_EQ(o.code, -1);
@@ -85,8 +99,8 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
     ASSERT_EQ(small->value, 100.0f);
     ASSERT_EQ(large->value, 300.0f);
     Outcome a, b;
-    KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
-    KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // before the first answer
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *small, a.Success(), a.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, b.Success(), b.Fail());  // before the first answer
     EXPECT_EQ(b.failures, 1) << "answered at once, never sent";
     EXPECT_EQ(b.code, KovCallbackManager::REVIEW_PENDING);
     ASSERT_TRUE(Wait(a));
@@ -97,7 +111,7 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
 
     // The server keeps one open review per device and currency: the next one is refused there.
     Outcome c;
-    KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, c.Success(), c.Fail());
     ASSERT_TRUE(Wait(c));
     EXPECT_EQ(c.code, KovCallbackManager::REVIEW_REFUSED);
     EXPECT_NE(c.message.find("already under review"), std::string::npos) << c.message;
@@ -109,9 +123,9 @@ TEST_F(Review, SubmissionsWhileNotOpenAreIgnored) {
     ASSERT_TRUE(Create());  // not started: NOT_INIT
     Book(500, CoinRuleType::Fixed);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     KovItem item{"coin", "PayPal100", 100, {}, std::nullopt};
-    KovApi::SendReviewByItem(mail, mail, item, o.Success(), o.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, item, o.Success(), o.Fail());
     eng->Step(30);
     EXPECT_FALSE(o.done());
     EXPECT_EQ(server->Count("/submitV2"), 0);

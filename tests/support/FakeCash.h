@@ -62,6 +62,7 @@ public:
     bool CheckEmail(const std::string&) override { return false; }
     // Cash-out submissions, kept with their callbacks for the test to answer.
     struct Review {
+        engine::Owner owner;
         std::string email, account, currency;
         KovNS::ReviewSuccessDelegate success;
         KovNS::ReviewFailDelegate fail;
@@ -74,9 +75,13 @@ public:
         if (it == settled.end()) return std::nullopt;
         return it->second;
     }
-    void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
-                                 KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
-        reviews.push_back({email, account, currency, std::move(success), std::move(fail)});
+    // Answered as the SDK answers: a callback of an owner that is gone does not run.
+    void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
+                                 const std::string& currency, KovNS::ReviewSuccessDelegate success,
+                                 KovNS::ReviewFailDelegate fail) override {
+        if (success) success = engine::Owned(owner, std::move(success));
+        if (fail) fail = engine::Owned(owner, std::move(fail));
+        reviews.push_back({std::move(owner), email, account, currency, std::move(success), std::move(fail)});
     }
     // Condition counts by name; an item can be bought when its currency's `cash` covers it and
     // every count reaches its condition.

@@ -58,10 +58,13 @@ void SettleRequestOnItsWay() {
     }
 }
 
-UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback, const std::any& param) {
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param) { return OpenPanel(nullptr, path, nullptr, param); }
+
+UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, UIMonoBehaviour::ClosedCallback callback,
+                           const std::any& param) {
     auto prefab = PPSDK::PPUtility::LoadPrefab(path);
     if (!prefab) return nullptr;
-    return UIManager::Instance().Create(prefab, param, PanelMaskMode::Block, std::move(callback));
+    return UIManager::Instance().Create(std::move(owner), prefab, param, PanelMaskMode::Block, std::move(callback));
 }
 
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
@@ -119,7 +122,7 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     auto onAccepted = engine::Owned(owner, std::move(accepted));
     auto onFailed = engine::Owned(owner, std::move(failed));
     facade->SendReviewWithAllAmount(
-        mail, mail, "coin",
+        engine::Owner::Process(), mail, mail, "coin",
         [flag, amount, startsReview, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
             *flag = false;
             engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);

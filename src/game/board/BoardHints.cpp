@@ -33,7 +33,7 @@ std::shared_ptr<engine::Sprite> PictureSprite() {
 }
 
 void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
-    if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode, nullptr);
+    if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode);
 }
 }  // namespace
 }  // namespace board

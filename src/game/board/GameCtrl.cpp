@@ -317,8 +317,7 @@ engine::Routine GameCtrl::DistributeItem() {
         ISpriteManager* sprites = GI::Sprite();
         auto sprite = sprites ? sprites->GetSourceSprite("Tu/" + std::to_string(data.curImageIndex)) : nullptr;
         if (IUIManager* ui = GI::UIMgr())
-            ui->Create(GameUtility::LoadPrefab(PrefabConfig::ShowFirstHelp), std::any(sprite), PanelMaskMode::None,
-                       nullptr);
+            ui->Create(GameUtility::LoadPrefab(PrefabConfig::ShowFirstHelp), std::any(sprite), PanelMaskMode::None);
         data.HadHelp();
     }
     distributed_ = true;
