@@ -62,7 +62,6 @@ public:
     bool CheckEmail(const std::string&) override { return false; }
     // Cash-out submissions, kept with their callbacks for the test to answer.
     struct Review {
-        engine::Owner owner;
         std::string email, account, currency;
         KovNS::ReviewSuccessDelegate success;
         KovNS::ReviewFailDelegate fail;
@@ -81,7 +80,7 @@ public:
                                  KovNS::ReviewFailDelegate fail) override {
         if (success) success = engine::Owned(owner, std::move(success));
         if (fail) fail = engine::Owned(owner, std::move(fail));
-        reviews.push_back({std::move(owner), email, account, currency, std::move(success), std::move(fail)});
+        reviews.push_back({email, account, currency, std::move(success), std::move(fail)});
     }
     // Condition counts by name; an item can be bought when its currency's `cash` covers it and
     // every count reaches its condition.
