@@ -11,6 +11,7 @@ namespace server {
 struct Request {
     std::string method;  // as sent ("GET", "POST", ...)
     std::string path;    // percent-decoded, without the query
+    std::string query;   // after the '?', as sent (not decoded)
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // in arrival order
 

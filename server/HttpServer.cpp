@@ -573,7 +573,9 @@ asio::awaitable<void> Session::Run(std::shared_ptr<Session> self) {
             ex->req.method.assign(method.data(), method.size());
             const auto target = msg.target();
             const std::string_view tv(target.data(), target.size());
-            ex->req.path = DecodePath(tv.substr(0, tv.find('?')));
+            const size_t q = tv.find('?');
+            ex->req.path = DecodePath(tv.substr(0, q));
+            if (q != std::string_view::npos) ex->req.query.assign(tv.substr(q + 1));
             for (const auto& f : msg) {
                 const auto n = f.name_string();
                 const auto v = f.value();
@@ -705,17 +707,24 @@ HttpServer::HttpServer(RouteTable routes, HttpLimits limits, LogLine log)
 
 HttpServer::~HttpServer() { Stop(); }
 
-bool HttpServer::Bind(int port, std::string& error) {
+bool HttpServer::Bind(int port, std::string& error) { return Bind("127.0.0.1", port, error); }
+
+bool HttpServer::Bind(const std::string& address, int port, std::string& error) {
     error_code ec;
-    const tcp::endpoint at(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));
+    const asio::ip::address addr = asio::ip::make_address(address, ec);
+    if (ec) {
+        error = "not an IP address: " + address;
+        return false;
+    }
+    const tcp::endpoint at(addr, static_cast<unsigned short>(port));
     auto& a = impl_->acceptor_;
     a.open(at.protocol(), ec);
     if (!ec) a.set_option(tcp::acceptor::reuse_address(true), ec);
     if (!ec) a.bind(at, ec);
     if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) {
-        error = port == 0 ? "cannot bind 127.0.0.1 to any port: " + ec.message()
-                          : "cannot bind 127.0.0.1:" + std::to_string(port) + " (in use?): " + ec.message();
+        error = port == 0 ? "cannot bind " + address + " to any port: " + ec.message()
+                          : "cannot bind " + address + ":" + std::to_string(port) + " (in use?): " + ec.message();
         error_code ignored;
         a.close(ignored);
         return false;

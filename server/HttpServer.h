@@ -6,7 +6,7 @@
 //   header   from that byte to the end of the request's headers
 //   body     from there to the end of its body
 // Store work runs on a bounded pool; when its queue is full the request is answered 503 with
-// Retry-After at once. Listens on 127.0.0.1 only.
+// Retry-After at once. Listens on 127.0.0.1 unless told another address.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -42,6 +42,8 @@ public:
 
     // Binds 127.0.0.1:`port` (0 = a free port). False when the port is taken.
     bool Bind(int port, std::string& error);
+    // Binds `address` (an IPv4 or IPv6 literal) instead: the operator console may listen elsewhere.
+    bool Bind(const std::string& address, int port, std::string& error);
     int port() const;
     // Serves until Stop (blocking): requests in flight are answered, then it returns.
     bool Listen();

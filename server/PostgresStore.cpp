@@ -52,6 +52,16 @@ const std::vector<pg::Migration> kReviewSteps = {
      "CREATE INDEX IF NOT EXISTS review_decisions_by_review ON review_decisions (review_id, id);"
      "ALTER TABLE devices ADD COLUMN IF NOT EXISTS channel TEXT;"
      "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews (paypal_account, device_id)"},
+    // The operator console: who may sign in (a password hash, never the password) and what they
+    // did besides decisions.
+    {5,
+     "CREATE TABLE IF NOT EXISTS operators ("
+     " name TEXT PRIMARY KEY, role TEXT NOT NULL, hash TEXT NOT NULL, created_at BIGINT NOT NULL);"
+     "CREATE TABLE IF NOT EXISTS console_audit ("
+     " id BIGSERIAL PRIMARY KEY, at BIGINT NOT NULL, by_name TEXT NOT NULL,"
+     " action TEXT NOT NULL, review_id TEXT, detail TEXT);"
+     "CREATE INDEX IF NOT EXISTS console_audit_by_review ON console_audit (review_id, id);"
+     "CREATE INDEX IF NOT EXISTS review_decisions_by_time ON review_decisions (decided_at)"},
 };
 
 const std::vector<pg::Migration> kLogSteps = {
@@ -210,6 +220,18 @@ public:
         }
         if (q.mark == MarkFilter::Marked) where.push_back("flag IS NOT NULL AND flag <> ''");
         if (q.mark == MarkFilter::Unmarked) where.push_back("(flag IS NULL OR flag = '')");
+        if (!q.currency.empty()) {
+            params.push_back(q.currency);
+            where.push_back("item_currency = $" + std::to_string(params.size()));
+        }
+        if (q.minValueCents >= 0) {
+            params.push_back(std::to_string(q.minValueCents));
+            where.push_back("item_value_cents >= $" + std::to_string(params.size()));
+        }
+        if (q.maxValueCents >= 0) {
+            params.push_back(std::to_string(q.maxValueCents));
+            where.push_back("item_value_cents <= $" + std::to_string(params.size()));
+        }
         for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
         // No row order of its own: the acceptance time, then the id.
         sql += " ORDER BY created_at, review_id LIMIT $1 OFFSET $2";
@@ -268,6 +290,103 @@ public:
             d.at = res.Int(i, 4);
             out.push_back(std::move(d));
         }
+        return true;
+    }
+
+    std::optional<ReviewRecord> FindReview(const std::string& reviewId, std::string& error) override {
+        auto c = pool_.Take(error);
+        if (!c) return std::nullopt;
+        pg::Result res = c->Prepared("review_by_id",
+                                     std::string("SELECT ") + kPgReviewColumns + " FROM reviews WHERE review_id = $1",
+                                     {reviewId}, error);
+        if (!res.Ok() || res.Rows() == 0) return std::nullopt;
+        return ReadPgReview(res, 0);
+    }
+
+    bool PutOperator(const OperatorEntry& op, std::string& error) override {
+        return group_.Run(
+            [&](pg::Pool::Lease& c, std::string& why) {
+                return c.Prepared("put_operator",
+                                  "INSERT INTO operators (name, role, hash, created_at) VALUES ($1, $2, $3, $4)"
+                                  " ON CONFLICT (name) DO UPDATE SET role = EXCLUDED.role, hash = EXCLUDED.hash",
+                                  {op.name, op.role, op.hash, std::to_string(op.createdAt)}, why)
+                    .Ok();
+            },
+            error);
+    }
+
+    bool RemoveOperator(const std::string& name, std::string& error) override {
+        bool removed = false;
+        const bool ok = group_.Run(
+            [&](pg::Pool::Lease& c, std::string& why) {
+                pg::Result res = c.Prepared("remove_operator", "DELETE FROM operators WHERE name = $1 RETURNING name",
+                                            {name}, why);
+                removed = res.Ok() && res.Rows() > 0;
+                return res.Ok();
+            },
+            error);
+        return ok && removed;
+    }
+
+    std::optional<OperatorEntry> FindOperator(const std::string& name, std::string& error) override {
+        auto c = pool_.Take(error);
+        if (!c) return std::nullopt;
+        pg::Result res = c->Prepared("find_operator", "SELECT name, role, hash, created_at FROM operators WHERE name = $1",
+                                     {name}, error);
+        if (!res.Ok() || res.Rows() == 0) return std::nullopt;
+        return OperatorEntry{res.Text(0, 0), res.Text(0, 1), res.Text(0, 2), res.Int(0, 3)};
+    }
+
+    bool AddAudit(const AuditLine& line, std::string& error) override {
+        return group_.Run(
+            [&](pg::Pool::Lease& c, std::string& why) {
+                return c.Prepared("add_audit",
+                                  "INSERT INTO console_audit (at, by_name, action, review_id, detail)"
+                                  " VALUES ($1, $2, $3, $4, $5)",
+                                  {std::to_string(line.at), line.by, line.action,
+                                   line.reviewId.empty() ? pg::Param() : pg::Param(line.reviewId), line.detail},
+                                  why)
+                    .Ok();
+            },
+            error);
+    }
+
+    bool AuditTrail(const std::string& reviewId, int64_t limit, std::vector<AuditLine>& out,
+                    std::string& error) override {
+        out.clear();
+        const std::string of = reviewId.empty() ? "" : " WHERE review_id = $2";
+        const std::string sql =
+            "SELECT at, by_name, action, review_id, detail FROM ("
+            "SELECT decided_at AS at, 1 AS kind, id, COALESCE(decided_by, '') AS by_name, action, review_id,"
+            " COALESCE(reason, '') || CASE WHEN action = 'rejected' THEN"
+            " CASE WHEN forfeit THEN ' (amount forfeited)' ELSE ' (amount returned)' END ELSE '' END AS detail"
+            " FROM review_decisions" + of +
+            " UNION ALL SELECT at, 2 AS kind, id, by_name, action, COALESCE(review_id, ''), COALESCE(detail, '')"
+            " FROM console_audit" + of + ") AS lines ORDER BY at DESC, kind DESC, id DESC LIMIT $1";
+        std::vector<pg::Param> params = {std::to_string(limit)};
+        if (!reviewId.empty()) params.push_back(reviewId);
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result res = pg::Exec(c->get(), sql, params, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i)
+            out.push_back(AuditLine{res.Int(i, 0), res.Text(i, 1), res.Text(i, 2), res.Text(i, 3), res.Text(i, 4)});
+        return true;
+    }
+
+    bool Stats(int64_t since, ReviewStats& out, std::string& error) override {
+        out = ReviewStats{};
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result days = c->Prepared("stats_days",
+                                      "SELECT created_at / 86400 AS day, COUNT(*), COALESCE(SUM(item_value_cents), 0)"
+                                      " FROM reviews WHERE created_at >= $1 GROUP BY day ORDER BY day",
+                                      {std::to_string(since)}, error);
+        if (!days.Ok()) return false;
+        for (int i = 0; i < days.Rows(); ++i) out.days.push_back(ReviewDay{days.Int(i, 0), days.Int(i, 1), days.Int(i, 2)});
+        pg::Result st = c->Prepared("stats_status", "SELECT status, COUNT(*) FROM reviews GROUP BY status", {}, error);
+        if (!st.Ok()) return false;
+        for (int i = 0; i < st.Rows(); ++i) out.byStatus[st.Text(i, 0)] = st.Int(i, 1);
         return true;
     }
 

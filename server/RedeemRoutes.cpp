@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cents.h"
+#include "ReportedTotal.h"
 #include "ReviewOperator.h"
 #include "Routes.h"
 #include "platform/net/JsonText.h"
@@ -43,13 +43,7 @@ bool SubmissionIdChars(const std::string& id) {
 }
 
 // Whole cents of an amount (in range here), rounded the way the device rounds it.
-int64_t Cents(double amount) { return AmountCents(amount).value_or(0); }
-std::string CentsText(int64_t cents) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
-                  static_cast<long long>(cents % 100));
-    return buf;
-}
+int64_t CentsOf(double amount) { return engine::Cents::FromAmount(amount).value_or(engine::Cents()).count(); }
 
 // Decrypts and reads the body; answers 400 itself when that fails. Nothing of the body is quoted.
 bool ReadBody(const Request& req, Response& res, ServerContext& ctx, OJson& doc) {
@@ -154,7 +148,7 @@ void Accept(Response& res, ServerContext& ctx, const ReviewRecord& r, bool repea
     a["data"]["reviewId"] = r.reviewId;
     a["data"]["timestamp"] = r.timestamp;
     if (!r.submissionId.empty()) a["data"]["submissionId"] = r.submissionId;
-    a["data"]["amount"] = static_cast<double>(r.itemValueCents) / 100.0;
+    a["data"]["amount"] = engine::Cents(r.itemValueCents).ToAmount();
     a["data"]["currency"] = r.itemCurrency;
     Answer(res, ctx, engine::JsonText::Write(a));
 }
@@ -219,8 +213,8 @@ std::string ReadSubmission(const OJson& doc, ReviewRecord& r, double& amount, do
             return "field achievement has a value that is too long";
     }
     if (std::fabs(amount) > kMaxAmount || std::fabs(itemValue) > kMaxAmount) return "amount is out of range";
-    r.amountCents = Cents(amount);
-    r.itemValueCents = Cents(itemValue);
+    r.amountCents = CentsOf(amount);
+    r.itemValueCents = CentsOf(itemValue);
     r.achievement = engine::JsonText::Write(*ach);
     return "";
 }
@@ -240,21 +234,21 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     if (tk != achievement.end() && tk->is_string()) total = engine::ParseDoubleText(tk->get<std::string>());
     if (!total || !std::isfinite(*total) || std::fabs(*total) > kMaxAmount)
         return "achievement holds no cash total for " + ClipForLog(r.itemCurrency);
-    if (!MatchesReportedTotal(r.amountCents, *total)) return "amount does not match the cash total";
+    if (!MatchesReportedTotal(engine::Cents(r.amountCents), *total)) return "amount does not match the cash total";
     int64_t price = 0;
     const EconomyItem* named = nullptr;
     if (r.itemName == "AllAmount") {
         // The whole balance; the device attaches no conditions to it yet (the first item's conditions
         // apply here once the game shows them for this cash-out too).
         if (cur->items.empty()) return "currency " + ClipForLog(r.itemCurrency) + " has no cash-out item";
-        price = Cents(cur->items.front().value);
+        price = CentsOf(cur->items.front().value);
         if (r.itemValueCents != r.amountCents) return "item value does not match the amount";
     } else {
         const EconomyItem* item = nullptr;
         for (auto& i : cur->items)
             if (i.name == r.itemName) item = &i;
         if (!item) return "unknown item " + ClipForLog(r.itemName);
-        price = Cents(item->value);
+        price = CentsOf(item->value);
         if (r.itemValueCents != price) return "item value does not match the price";
         named = item;
     }
@@ -328,9 +322,9 @@ void HandleSubmit(const Request& req, Response& res, ServerContext& ctx) {
     if (!device->known) marks.push_back("device has no history");
     // What is paid is the item's value (the sent amount for the whole balance), not the balance.
     const EconomyCurrency* cur = eco->Find(r.itemCurrency);
-    if (cur && r.itemValueCents > Cents(cur->reviewLimit))
-        marks.push_back("amount to pay " + CentsText(r.itemValueCents) + " above the plausible " +
-                        CentsText(Cents(cur->reviewLimit)));
+    if (cur && r.itemValueCents > CentsOf(cur->reviewLimit))
+        marks.push_back("amount to pay " + engine::Cents(r.itemValueCents).Text() + " above the plausible " +
+                        engine::Cents(CentsOf(cur->reviewLimit)).Text());
     auto others = ctx.reviews.OtherDevicesOfAccount(r.paypalAccount, r.deviceId, why);
     if (!others) {
         Unavailable(res, "database: " + why);
@@ -396,7 +390,7 @@ void HandleReviewStatus(const Request& req, Response& res, ServerContext& ctx) {
         e["submissionId"] = v.submissionId;
         e["state"] = v.status;
         e["currency"] = v.currency;
-        e["amount"] = static_cast<double>(v.amountCents) / 100.0;
+        e["amount"] = engine::Cents(v.amountCents).ToAmount();
         const bool rejected = v.status == "rejected";
         e["returned"] = rejected && !v.forfeit ? e["amount"] : OJson(0.0);
         e["forfeited"] = rejected && v.forfeit ? e["amount"] : OJson(0.0);

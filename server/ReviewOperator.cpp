@@ -1,6 +1,6 @@
 #include "ReviewOperator.h"
 
-#include "Cents.h"
+#include "platform/net/Cents.h"
 #include "Economy.h"
 #include "Store.h"
 
@@ -36,7 +36,7 @@ std::string Shown(const std::string& text, size_t max = 64) {
     return out;
 }
 
-std::string Money(int64_t cents) { return MoneyText(cents); }
+std::string Money(int64_t cents) { return engine::Cents(cents).Text(); }
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -48,7 +48,7 @@ std::string UtcText(int64_t seconds) {
 }
 
 // The submitted amounts' own rule; a total past what money can be counts as 0.
-int64_t ToCents(double v) { return AmountCents(v).value_or(0); }
+int64_t ToCents(double v) { return engine::Cents::FromAmount(v).value_or(engine::Cents()).count(); }
 
 using HistoryOf = std::function<DeviceHistory(const std::string& deviceId, const std::string& currency)>;
 using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRecord& r)>;

@@ -1,5 +1,6 @@
 #include "Routes.h"
 
+#include "CrashRoutes.h"
 #include "LogCollection.h"
 
 namespace server {
@@ -15,6 +16,7 @@ RouteTable ServerRoutes(ServerContext& ctx) {
     t.Add("POST", "/submitV2",      RunOn::Pool,  SubmitHandler(ctx));
     t.Add("POST", "/review/status", RunOn::Pool,  ReviewStatusHandler(ctx));
     t.Add("POST", kLogTrackPath,    RunOn::Pool,  LogTrackHandler(ctx));
+    t.Add("POST", "/crash",         RunOn::Pool,  CrashReportHandler(ctx));
     return t;
 }
 

@@ -107,6 +107,20 @@ const std::vector<SqliteMigration>& ReviewMigrations() {
                             "CREATE INDEX IF NOT EXISTS reviews_by_account ON reviews(paypal_account, device_id);",
                             error);
          }},
+        // The operator console: who may sign in (a password hash, never the password) and what
+        // they did besides decisions.
+        {6,
+         [](sqlite3* db, std::string& error) {
+             return ExecSql(db,
+                            "CREATE TABLE IF NOT EXISTS operators ("
+                            " name TEXT PRIMARY KEY, role TEXT NOT NULL, hash TEXT NOT NULL, created_at INTEGER NOT NULL);"
+                            "CREATE TABLE IF NOT EXISTS console_audit ("
+                            " id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, by TEXT NOT NULL,"
+                            " action TEXT NOT NULL, review_id TEXT, detail TEXT);"
+                            "CREATE INDEX IF NOT EXISTS console_audit_by_review ON console_audit(review_id, id);"
+                            "CREATE INDEX IF NOT EXISTS review_decisions_by_time ON review_decisions(decided_at);",
+                            error);
+         }},
     };
     return steps;
 }
@@ -326,6 +340,9 @@ public:
         if (!q.status.empty()) where.push_back("status = ?3");
         if (q.mark == MarkFilter::Marked) where.push_back("flag IS NOT NULL AND flag <> ''");
         if (q.mark == MarkFilter::Unmarked) where.push_back("(flag IS NULL OR flag = '')");
+        if (!q.currency.empty()) where.push_back("item_currency = ?4");
+        if (q.minValueCents >= 0) where.push_back("item_value_cents >= ?5");
+        if (q.maxValueCents >= 0) where.push_back("item_value_cents <= ?6");
         for (size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : " WHERE ") + where[i];
         sql += " ORDER BY created_at, rowid LIMIT ?1 OFFSET ?2";
         std::lock_guard<std::mutex> lock(readMutex_);
@@ -337,6 +354,9 @@ public:
         st.Int(1, q.limit + 1);
         st.Int(2, (q.page - 1) * q.limit);
         if (!q.status.empty()) st.Text(3, q.status);
+        if (!q.currency.empty()) st.Text(4, q.currency);
+        if (q.minValueCents >= 0) st.Int(5, q.minValueCents);
+        if (q.maxValueCents >= 0) st.Int(6, q.maxValueCents);
         int rc;
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) page.reviews.push_back(ReadSqliteReview(st));
         if (rc != SQLITE_DONE) {
@@ -403,6 +423,125 @@ public:
             d.at = sqlite3_column_int64(st.s, 4);
             out.push_back(std::move(d));
         }
+        return rc == SQLITE_DONE || Failed(r_, error);
+    }
+
+    std::optional<ReviewRecord> FindReview(const std::string& reviewId, std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, std::string("SELECT ") + kSqliteReviewColumns + " FROM reviews WHERE review_id = ?1"));
+        if (!st) {
+            Failed(r_, error);
+            return std::nullopt;
+        }
+        st.Text(1, reviewId);
+        const int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_ROW) return ReadSqliteReview(st);
+        if (rc != SQLITE_DONE) Failed(r_, error);
+        return std::nullopt;
+    }
+
+    bool PutOperator(const OperatorEntry& op, std::string& error) override {
+        return group_.Run(
+            [&](SqliteSession& s, std::string& why) {
+                SqlStatement st(wCache_.Get(s.db,
+                                            "INSERT INTO operators (name, role, hash, created_at) VALUES (?1, ?2, ?3, ?4)"
+                                            " ON CONFLICT(name) DO UPDATE SET role = excluded.role, hash = excluded.hash"));
+                if (!st) return Failed(s.db, why);
+                st.Text(1, op.name);
+                st.Text(2, op.role);
+                st.Text(3, op.hash);
+                st.Int(4, op.createdAt);
+                return sqlite3_step(st.s) == SQLITE_DONE || Failed(s.db, why);
+            },
+            error);
+    }
+
+    bool RemoveOperator(const std::string& name, std::string& error) override {
+        bool removed = false;
+        const bool ok = group_.Run(
+            [&](SqliteSession& s, std::string& why) {
+                SqlStatement st(wCache_.Get(s.db, "DELETE FROM operators WHERE name = ?1"));
+                if (!st) return Failed(s.db, why);
+                st.Text(1, name);
+                if (sqlite3_step(st.s) != SQLITE_DONE) return Failed(s.db, why);
+                removed = sqlite3_changes(s.db) > 0;
+                return true;
+            },
+            error);
+        return ok && removed;
+    }
+
+    std::optional<OperatorEntry> FindOperator(const std::string& name, std::string& error) override {
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, "SELECT name, role, hash, created_at FROM operators WHERE name = ?1"));
+        if (!st) {
+            Failed(r_, error);
+            return std::nullopt;
+        }
+        st.Text(1, name);
+        const int rc = sqlite3_step(st.s);
+        if (rc == SQLITE_ROW) return OperatorEntry{st.ColText(0), st.ColText(1), st.ColText(2), sqlite3_column_int64(st.s, 3)};
+        if (rc != SQLITE_DONE) Failed(r_, error);
+        return std::nullopt;
+    }
+
+    bool AddAudit(const AuditLine& line, std::string& error) override {
+        return group_.Run(
+            [&](SqliteSession& s, std::string& why) {
+                SqlStatement st(wCache_.Get(
+                    s.db, "INSERT INTO console_audit (at, by, action, review_id, detail) VALUES (?1, ?2, ?3, ?4, ?5)"));
+                if (!st) return Failed(s.db, why);
+                st.Int(1, line.at);
+                st.Text(2, line.by);
+                st.Text(3, line.action);
+                st.TextOrNull(4, line.reviewId);
+                st.Text(5, line.detail);
+                return sqlite3_step(st.s) == SQLITE_DONE || Failed(s.db, why);
+            },
+            error);
+    }
+
+    bool AuditTrail(const std::string& reviewId, int64_t limit, std::vector<AuditLine>& out,
+                    std::string& error) override {
+        out.clear();
+        const std::string of = reviewId.empty() ? "" : " WHERE review_id = ?2";
+        const std::string sql =
+            "SELECT at, by, action, review_id, detail FROM ("
+            "SELECT decided_at AS at, 1 AS kind, id, COALESCE(decided_by, '') AS by, action, review_id,"
+            " COALESCE(reason, '') || CASE WHEN action = 'rejected' THEN"
+            " CASE WHEN forfeit <> 0 THEN ' (amount forfeited)' ELSE ' (amount returned)' END ELSE '' END AS detail"
+            " FROM review_decisions" + of +
+            " UNION ALL SELECT at, 2 AS kind, id, by, action, COALESCE(review_id, ''), COALESCE(detail, '')"
+            " FROM console_audit" + of + ") ORDER BY at DESC, kind DESC, id DESC LIMIT ?1";
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(r_, sql));
+        if (!st) return Failed(r_, error);
+        st.Int(1, limit);
+        if (!reviewId.empty()) st.Text(2, reviewId);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+            out.push_back(AuditLine{sqlite3_column_int64(st.s, 0), st.ColText(1), st.ColText(2), st.ColText(3), st.ColText(4)});
+        return rc == SQLITE_DONE || Failed(r_, error);
+    }
+
+    bool Stats(int64_t since, ReviewStats& out, std::string& error) override {
+        out = ReviewStats{};
+        std::lock_guard<std::mutex> lock(readMutex_);
+        {
+            SqlStatement st(rCache_.Get(r_, "SELECT created_at / 86400 AS day, COUNT(*), COALESCE(SUM(item_value_cents), 0)"
+                                            " FROM reviews WHERE created_at >= ?1 GROUP BY day ORDER BY day"));
+            if (!st) return Failed(r_, error);
+            st.Int(1, since);
+            int rc;
+            while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+                out.days.push_back(ReviewDay{sqlite3_column_int64(st.s, 0), sqlite3_column_int64(st.s, 1),
+                                             sqlite3_column_int64(st.s, 2)});
+            if (rc != SQLITE_DONE) return Failed(r_, error);
+        }
+        SqlStatement st(rCache_.Get(r_, "SELECT status, COUNT(*) FROM reviews GROUP BY status"));
+        if (!st) return Failed(r_, error);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) out.byStatus[st.ColText(0)] = sqlite3_column_int64(st.s, 1);
         return rc == SQLITE_DONE || Failed(r_, error);
     }
 

@@ -59,6 +59,8 @@ enum class MarkFilter { Any, Marked, Unmarked };  // by the mark stored with the
 struct ReviewPageQuery {
     std::string status;  // only reviews of this status; empty: every status
     MarkFilter mark = MarkFilter::Any;
+    std::string currency;     // only reviews of this currency; empty: every currency
+    int64_t minValueCents = -1, maxValueCents = -1;  // bounds on the amount to pay; negative: none
     int64_t limit = 100;
     int64_t page = 1;  // from 1
 };
@@ -86,6 +88,30 @@ struct ReviewDecision {
     std::string reviewId, action, reason, by;
     bool forfeit = false;
     int64_t at = 0;  // Unix seconds
+};
+
+// Someone who may sign in to the console: "approver" (decides) or "viewer" (looks only). `hash` is
+// the self-describing password hash string.
+struct OperatorEntry {
+    std::string name, role, hash;
+    int64_t createdAt = 0;
+};
+
+// One line of the audit trail: a decision (review_decisions) or something done in the console
+// (a sign-in, a sign-out, a full mail shown).
+struct AuditLine {
+    int64_t at = 0;
+    std::string by, action, reviewId, detail;
+};
+
+// Requests and their amounts to pay on one UTC day.
+struct ReviewDay {
+    int64_t day = 0;  // Unix seconds / 86400
+    int64_t requests = 0, valueCents = 0;
+};
+struct ReviewStats {
+    std::vector<ReviewDay> days;  // oldest first, only days with requests
+    std::map<std::string, int64_t> byStatus;  // every review, by status
 };
 
 struct DeviceEntry {
@@ -157,6 +183,23 @@ public:
     // as received at `now` the first time it is answered.
     virtual bool Verdicts(const std::string& deviceId, const std::vector<std::string>& submissionIds, int64_t now,
                           std::vector<ReviewVerdict>& out, std::string& error) = 0;
+
+    // The review of `reviewId`; none when absent (`error` set on a storage error).
+    virtual std::optional<ReviewRecord> FindReview(const std::string& reviewId, std::string& error) = 0;
+
+    // The console's operators (durable when the call returns). PutOperator adds or replaces.
+    virtual bool PutOperator(const OperatorEntry& op, std::string& error) = 0;
+    // False with an empty `error` when there was no such operator.
+    virtual bool RemoveOperator(const std::string& name, std::string& error) = 0;
+    virtual std::optional<OperatorEntry> FindOperator(const std::string& name, std::string& error) = 0;
+    // The console's own audit lines; the decisions are audit lines already.
+    virtual bool AddAudit(const AuditLine& line, std::string& error) = 0;
+    // Decisions and console lines together, newest first, at most `limit`; of one review when
+    // `reviewId` is not empty.
+    virtual bool AuditTrail(const std::string& reviewId, int64_t limit, std::vector<AuditLine>& out,
+                            std::string& error) = 0;
+    // Requests a day since `sinceSeconds` and every review by status.
+    virtual bool Stats(int64_t sinceSeconds, ReviewStats& out, std::string& error) = 0;
 
     // Sees every commit before it is made (GroupCommit.h); empty: none.
     virtual void SetCommitGate(CommitGate gate) = 0;

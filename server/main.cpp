@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <memory>
 #include <thread>
 
 #include "LogCollection.h"
 #include "RedeemServer.h"
 #include "ReviewOperator.h"
+#include "console/Console.h"
 
 #include "platform/net/NetLayer.h"
 
@@ -37,6 +39,8 @@ void Usage() {
         "                     [--dump-logs [--event NAME]]\n"
         "                     [--reviews [--limit N] [--page P] [--state S] [--marked] | --approve ID |\n"
         "                      --reject ID --reason TEXT [--forfeit] | --reopen ID] [--operator NAME]\n"
+        "                     [--console-port P [--console-bind ADDR] [--console-tls]]\n"
+        "                     [--add-operator NAME --role approver|viewer | --remove-operator NAME]\n"
         "  --port P          port on 127.0.0.1 (default 18080; 0 = any free port)\n"
         "  --db TARGET       review store: a SQLite file (default server.sqlite3 in the current folder)\n"
         "                    or a PostgreSQL URI postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE\n"
@@ -65,6 +69,17 @@ void Usage() {
         "                    --forfeit is given\n"
         "  --reopen ID       with --reviews: undo the decision on ID while its device has not received it\n"
         "  --operator NAME   who decides (default: the OS user); kept with the decision\n"
+        "  --console-port P  serve the operator console on its own port P (0 = any free port); never the\n"
+        "                    devices' port. Pages from %s\n"
+        "  --console-bind ADDR  the console's address (default 127.0.0.1)\n"
+        "  --console-tls     the console is reached over HTTPS through a TLS proxy in front of it: its\n"
+        "                    cookies are Secure. Without it, keep the console on loopback or behind such\n"
+        "                    a proxy: it speaks plain HTTP\n"
+        "  --console-idle-seconds N  a console session unused this long ends (default 1800; 8 h at most)\n"
+        "  --add-operator NAME --role approver|viewer  add (or update) a console operator in the review\n"
+        "                    store (--db); the password is the first line of standard input, kept as an\n"
+        "                    Argon2id hash\n"
+        "  --remove-operator NAME  remove a console operator; their sessions end\n"
         "  --help            this text\n"
         "Connections and store work:\n%s"
         "Routes: POST /mulitConfigV2, POST /submitV2, POST /review/status, GET /timestamp,\n"
@@ -73,7 +88,7 @@ void Usage() {
         "line per request: method, route, status, microseconds. SIGTERM or SIGINT: finishes the requests\n"
         "in flight and exits 0.\n",
         server::ServerOptions::DefaultEconomyPath().c_str(), server::ServerOptions::DefaultKeyFile().c_str(),
-        server::HttpLimitOptionsHelp().c_str());
+        server::console::ConsoleOptions::DefaultFilesDir().c_str(), server::HttpLimitOptionsHelp().c_str());
 }
 
 }  // namespace
@@ -87,6 +102,8 @@ int main(int argc, char** argv) {
     server::ReviewDecisionOptions decision;
     server::ReviewListing listing;
     server::LogPolicy logPolicy;
+    server::console::ConsoleOptions console;
+    std::string addOperator, removeOperator, role;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string bad;
@@ -164,6 +181,28 @@ int main(int argc, char** argv) {
             decision.forfeit = true;
         } else if (a == "--operator") {
             decision.operatorName = value("--operator");
+        } else if (a == "--console-port" || a == "--console-idle-seconds") {
+            const std::string v = value(a.c_str());
+            char* end = nullptr;
+            errno = 0;
+            const long long n = std::strtoll(v.c_str(), &end, 10);
+            const bool port = a == "--console-port";
+            if (v.empty() || *end || errno != 0 || n < (port ? 0 : 1) || n > (port ? 65535 : console.maxSeconds)) {
+                std::fprintf(stderr, "puzzle-server: bad %s %s\n", a.c_str(), v.c_str());
+                return 2;
+            }
+            if (port) console.port = static_cast<int>(n);
+            else console.idleSeconds = n;
+        } else if (a == "--console-bind") {
+            console.bind = value("--console-bind");
+        } else if (a == "--console-tls") {
+            console.tls = true;
+        } else if (a == "--add-operator") {
+            addOperator = value("--add-operator");
+        } else if (a == "--remove-operator") {
+            removeOperator = value("--remove-operator");
+        } else if (a == "--role") {
+            role = value("--role");
         } else {
             std::fprintf(stderr, "puzzle-server: unknown option %s\n", a.c_str());
             Usage();
@@ -173,18 +212,24 @@ int main(int argc, char** argv) {
 
     const std::string logTarget = o.logDbPath.empty() ? server::DefaultLogTarget(o.dbPath) : o.logDbPath;
     if (dumpLogs) return server::DumpLogs(logTarget, event);
+    if (!addOperator.empty() && !removeOperator.empty()) {
+        std::fprintf(stderr, "puzzle-server: --add-operator and --remove-operator exclude each other\n");
+        return 2;
+    }
+    if (!addOperator.empty()) return server::console::AddOperatorCommand(o.dbPath, addOperator, role, std::cin, std::cout, std::cerr);
+    if (!removeOperator.empty()) return server::console::RemoveOperatorCommand(o.dbPath, removeOperator, std::cout, std::cerr);
+    if (!role.empty()) {
+        std::fprintf(stderr, "puzzle-server: --role goes with --add-operator\n");
+        return 2;
+    }
     if ((!decision.approveId.empty() || !decision.rejectId.empty() || !decision.reopenId.empty()) && !reviews) {
         std::fprintf(stderr, "puzzle-server: --approve, --reject and --reopen go with --reviews\n");
         return 2;
     }
     if (!decision.rejectId.empty()) {
-        // The reason is shown on the player's phone: one short line of printable text.
-        bool printable = !decision.reason.empty() && decision.reason.size() <= 200;
-        for (char ch : decision.reason) {
-            const auto c = static_cast<unsigned char>(ch);
-            printable = printable && c >= 0x20 && c != 0x7f;
-        }
-        if (!printable) {
+        // The reason is shown on the player's phone: one short line of printable text (the
+        // console's rule too).
+        if (!server::console::ValidRejectReason(decision.reason)) {
             std::fprintf(stderr, "puzzle-server: --reject needs --reason TEXT (1 to 200 bytes, one line)\n");
             return 2;
         }
@@ -225,17 +270,54 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "puzzle-server: %s\n", error.c_str());
         return 1;
     }
+    // The console: its own routes, pool and port; it shares the context (and so the stores).
+    std::unique_ptr<server::console::Console> consoleApp;
+    std::unique_ptr<server::HttpServer> consoleHttp;
+    if (console.port >= 0) {
+        if (console.port != 0 && console.port == srv.port()) {
+            std::fprintf(stderr, "puzzle-server: --console-port must differ from the devices' port\n");
+            return 2;
+        }
+        console.logTarget = logTarget;
+        consoleApp = std::make_unique<server::console::Console>(ctx, console);
+        if (!consoleApp->Load(error)) {
+            std::fprintf(stderr, "puzzle-server: console: %s\n", error.c_str());
+            return 1;
+        }
+        server::HttpLimits consoleLimits;
+        consoleLimits.maxConnections = 256;
+        consoleLimits.workers = 8;
+        consoleLimits.queue = 64;
+        consoleLimits.maxBody = 64 * 1024;
+        consoleHttp = std::make_unique<server::HttpServer>(consoleApp->Routes(), consoleLimits,
+                                                           [&ctx](const std::string& line) { ctx.Log("console " + line); });
+        if (!consoleHttp->Bind(console.bind, console.port, error)) {
+            std::fprintf(stderr, "puzzle-server: console: %s\n", error.c_str());
+            return 1;
+        }
+        if (!console.tls && console.bind != "127.0.0.1" && console.bind != "::1")
+            ctx.Log("console warning: plain HTTP on " + console.bind + ": put a TLS proxy in front and pass --console-tls");
+        consoleHttp->StartThread();
+    }
     ctx.FlushLog();
     std::printf("puzzle-server listening on http://127.0.0.1:%d\n", srv.port());
+    if (consoleHttp) {
+        const bool v6 = console.bind.find(':') != std::string::npos;
+        std::printf("puzzle-server console on http://%s%s%s:%d\n", v6 ? "[" : "", console.bind.c_str(), v6 ? "]" : "",
+                    consoleHttp->port());
+    }
     std::fflush(stdout);
 
-    std::thread waiter([&srv, set] {
+    server::HttpServer* consoleServer = consoleHttp.get();
+    std::thread waiter([&srv, consoleServer, set] {
         int sig = 0;
         sigwait(&set, &sig);
+        if (consoleServer) consoleServer->RequestStop();
         srv.http().RequestStop();
     });
     waiter.detach();
     bool ok = srv.Listen();
+    if (consoleHttp) consoleHttp->Stop();
     ctx.FlushLog();
     std::printf("puzzle-server stopped\n");
     return ok ? 0 : 1;

@@ -2,7 +2,6 @@
 
 
 #include "PPSDK/PPSDKHub.h"
-#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovApi.h"
 
 namespace PPSDK {
@@ -21,14 +20,9 @@ bool CashItems::ConditionsReached(const KovNS::KovItem& item) {
 bool CashItems::CanBuy(const KovNS::KovItem& item) {
     // The balance the screens show is the facade's; it is the SDK's own unless a test installed one.
     PPSDKHub& hub = PPSDKHub::Instance();
-    const float cash = hub.PPAds ? hub.PPAds->GetCash(item.currency) : KovNS::KovApi::GetCash(item.currency);
-    return cash >= item.value && ConditionsReached(item);
-}
-
-std::string CashItems::CentsText(int64_t cents) { return KovNS::CentsText(cents); }
-std::string CashItems::MoneyText(double amount) { return KovNS::CentsText(KovNS::ToCents(amount).value_or(0)); }
-std::string CashItems::FloatMoneyText(float amount) {
-    return KovNS::CentsText(KovNS::FloatToCents(amount).value_or(0));
+    const engine::Cents cash =
+        hub.PPAds ? hub.PPAds->GetCashCents(item.currency) : KovNS::KovApi::GetCashCents(item.currency);
+    return cash >= item.price && ConditionsReached(item);
 }
 
 }  // namespace PPSDK

@@ -63,12 +63,13 @@ public:
     virtual KovNS::CanShowResult SendEvent(engine::Owner owner, IKovPPAdsPlayer* player, const std::string& currency,
                                            const std::string& eventName) = 0;
     virtual float GetCash(const std::string& currency) = 0;
-    // The balance in whole cents, as a cash-out of it is sent and booked and as the screens show
-    // it. By default the cents of GetCash; the SDK's facade answers from the exact total.
-    virtual int64_t GetCashCents(const std::string& currency);
+    // The balance's truth, as a cash-out of it is sent and booked and as the screens show it. By
+    // default the cents of GetCash; the SDK's facade answers from its cents.
+    virtual engine::Cents GetCashCents(const std::string& currency);
     virtual std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) = 0;
     virtual std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) = 0;
-    virtual float GetTargetValue(const std::string& currency) = 0;
+    // The price of the currency's first item; 0 without one.
+    virtual engine::Cents GetTargetValue(const std::string& currency) = 0;
     virtual void SetLevel(int level) = 0;
     virtual KovNS::KovItem GetTargetItem(const std::string& currency) = 0;
     virtual bool CheckEmail(const std::string& mail) = 0;

@@ -9,7 +9,6 @@
 #include "ad_sdk/front/LumenSDKConfig.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
-#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovApi.h"
 #include "redeem_sdk/KovBase.h"
 #include "framework/ports/IUIManager.h"
@@ -80,18 +79,26 @@ void KovPPAds::KovInitFail(const std::string&) {
 
 KovNS::KovStatus KovPPAds::CurStatus() const { return KovNS::KovApi::GetKovStatus(); }
 
+namespace {
+// An offer and its booking name the cents the total takes, so a report adds up to the total.
+std::string OfferCentsText(const KovNS::CanShowResult& result) {
+    const auto cents = engine::Cents::FromFloat(result.value);
+    return cents ? cents->Text() : KovNS::KovBase::FloatToStirng(result.value);
+}
+}  // namespace
+
 std::function<void()> KovPPAds::MakeCollect(const KovNS::CanShowResult& result, const std::string& currency) {
     auto booked = std::make_shared<bool>(false);
     return [result, currency, booked] {
         if (*booked) {
-            engine::Log::Warning("KovPPAds: " + currency + " " + KovNS::KovBase::FloatToStirng(result.value) +
+            engine::Log::Warning("KovPPAds: " + currency + " " + OfferCentsText(result) +
                                  " was booked already; not again");
             return;
         }
         *booked = true;
         KovNS::KovApi::CollectCash(result);
         // One line per booking: what a player's report and the tests add up.
-        engine::Log::Info("KovPPAds: booked " + currency + " " + KovNS::KovBase::FloatToStirng(result.value));
+        engine::Log::Info("KovPPAds: booked " + currency + " " + OfferCentsText(result));
         if (Vorelle::IEventOperation* scene = GI::EventCtrl())
             scene->PostEvent(std::make_shared<PPDLREvent::RefreshCashProgress>(currency));
     };
@@ -105,8 +112,7 @@ KovNS::CanShowResult KovPPAds::SendEvent(engine::Owner owner, IKovPPAdsPlayer* p
         engine::Log::Warning("show pp faild _eventName:" + eventName + " reason:" + result.reason);
         return result;
     }
-    engine::Log::Info("KovPPAds: event " + eventName + " offers " + currency + " " +
-                      KovNS::KovBase::FloatToStirng(result.value) + " (" +
+    engine::Log::Info("KovPPAds: event " + eventName + " offers " + currency + " " + OfferCentsText(result) + " (" +
                       KovNS::PickConditionName(result.pickCondition) + ")");
     switch (result.pickCondition) {
         case KovNS::PickCondition::ad:
@@ -159,10 +165,10 @@ void KovPPAds::Decline(const RewardSender& player) {
 }
 
 float KovPPAds::GetCash(const std::string& currency) { return KovNS::KovApi::GetCash(currency); }
-int64_t KovPPAds::GetCashCents(const std::string& currency) { return KovNS::KovApi::GetCashCents(currency); }
+engine::Cents KovPPAds::GetCashCents(const std::string& currency) { return KovNS::KovApi::GetCashCents(currency); }
 
-int64_t IKovPPAds::GetCashCents(const std::string& currency) {
-    return KovNS::FloatToCents(GetCash(currency)).value_or(0);
+engine::Cents IKovPPAds::GetCashCents(const std::string& currency) {
+    return engine::Cents::FromFloat(GetCash(currency)).value_or(engine::Cents());
 }
 
 std::optional<std::vector<KovNS::KovItem>> KovPPAds::GetAllItems(const std::string& currency) {
@@ -175,13 +181,13 @@ std::optional<KovNS::KovItem> KovPPAds::GetKovItemByIndex(const std::string& cur
 
 std::optional<std::vector<std::string>> KovPPAds::GetAllCurrency() { return KovNS::KovApi::GetAllCurrency(); }
 
-float KovPPAds::GetTargetValue(const std::string& currency) {
+engine::Cents KovPPAds::GetTargetValue(const std::string& currency) {
     std::optional<KovNS::KovItem> item = GetKovItemByIndex(currency, 0);
     if (!item) {
         engine::Log::Warning(WrongCurrency(currency));
-        return 0;
+        return engine::Cents();
     }
-    return item->value;
+    return item->price;
 }
 
 void KovPPAds::SetLevel(int level) { KovNS::KovApi::SetLevel(level); }

@@ -42,10 +42,10 @@ public:
     KovNS::CanShowResult SendEvent(engine::Owner owner, IKovPPAdsPlayer* player, const std::string& currency,
                                    const std::string& eventName) override;
     float GetCash(const std::string& currency) override;
-    int64_t GetCashCents(const std::string& currency) override;
+    engine::Cents GetCashCents(const std::string& currency) override;
     std::optional<std::vector<KovNS::KovItem>> GetAllItems(const std::string& currency) override;
     std::optional<KovNS::KovItem> GetKovItemByIndex(const std::string& currency, int index) override;
-    float GetTargetValue(const std::string& currency) override;
+    engine::Cents GetTargetValue(const std::string& currency) override;
     void SetLevel(int level) override;
     KovNS::KovItem GetTargetItem(const std::string& currency) override;
     bool CheckEmail(const std::string& mail) override;

@@ -18,7 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -26,23 +28,27 @@
 #include "app/UiLint.h"
 #include "cash_screens/CashScreensLayer.h"
 #include "platform/core/Application.h"
+#include "platform/core/CrashReport.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
+#include "platform/core/SettingsMigration.h"
 #include "platform/core/Time.h"
 #include "platform/net/NetConfig.h"
 #include "platform/ui/render/Display.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "platform/vendor/HouseAds.h"
+#include "platform/vendor/HouseAdsSettings.h"
 #include "services/ShowTemplate.h"
 
 namespace {
 
 struct RunOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool printSettings = false;
     bool frameStats = false;
@@ -61,6 +67,8 @@ struct RunOptions {
     std::optional<double> wallLimit;    // wall-clock seconds before the run is cut off
     bool uiLint = false;
     uilint::Options lint;
+    std::string crashTest;  // segv, abort, throw or hang: proves the crash and hang reports
+    engine::CrashReportChoice crashReports = engine::CrashReportChoice::Ask;
 };
 
 // Exit code of a run that ended before the log lines it waited on, or on its wall limit.
@@ -132,6 +140,8 @@ const std::vector<Option>& Options() {
     static const std::vector<Option> kOptions = {
         {"--help", "", "list the options and exit",
          [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
+        {"--version", "", "print the version, source commit, build id and settings format, and exit",
+         [](RunOptions& o, const std::string&) { o.version = true; return std::string(); }},
         {"--headless", "", "run without a window (also when no window can be opened)",
          [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
         {"--scene", "NAME", "start in scene NAME instead of the loading screen PPLoading",
@@ -265,6 +275,24 @@ const std::vector<Option>& Options() {
          [](RunOptions&, const std::string& v) {
              if (v.empty()) return std::string("expects a file");
              engine::vendor::HouseAds::SetSettingsPath(v);
+             return std::string();
+         }},
+        {"--crash-test", "KIND",
+         "crash on purpose once the first scene runs: segv, abort, throw (an exception nobody catches) or hang "
+         "(a frame that never ends)",
+         [](RunOptions& o, const std::string& v) {
+             if (v != "segv" && v != "abort" && v != "throw" && v != "hang")
+                 return std::string("expects segv, abort, throw or hang");
+             o.crashTest = v;
+             return std::string();
+         }},
+        {"--crash-reports", "CHOICE",
+         "reports of earlier crashes: ask (default; a window asks, headless keeps them), send, or keep",
+         [](RunOptions& o, const std::string& v) {
+             if (v == "ask") o.crashReports = engine::CrashReportChoice::Ask;
+             else if (v == "send") o.crashReports = engine::CrashReportChoice::Send;
+             else if (v == "keep") o.crashReports = engine::CrashReportChoice::Keep;
+             else return std::string("expects ask, send or keep");
              return std::string();
          }},
         {"--ui-lint", "", "measure every template and scene (overlaps, clipping, banner, touch targets, text size, contrast)",
@@ -424,6 +452,23 @@ void PrintFrameStats() {
     engine::Log::SetQuiet(wasQuiet);
 }
 
+// --crash-test: each way the program can die, from inside a frame.
+void CrashOnPurpose(const std::string& kind) {
+    engine::Log::Info("puzzle: crash test: " + kind);
+    if (kind == "segv") {
+        static volatile uintptr_t nowhere = 0;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
+    } else if (kind == "abort") {
+        std::abort();
+    } else if (kind == "throw") {
+        // Out of a function that lets nothing through: the exception reaches std::terminate here.
+        static void (*volatile thrower)() = [] { throw std::runtime_error("crash test: an exception nobody catches"); };
+        [] () noexcept { thrower(); }();
+    } else if (kind == "hang") {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -433,6 +478,13 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = ParseArgs(argc, argv, o)) return *code;
     if (o.help) {
         PrintHelp(std::cout);
+        return 0;
+    }
+    if (o.version) {
+        const std::string id = engine::Application::buildId();
+        std::cout << "puzzle " << engine::Application::version() << "\ncommit " << engine::Application::commit()
+                  << "\nbuild id " << (id.empty() ? "none" : id) << "\nsettings format "
+                  << engine::SettingsMigration::currentFormat() << "\n";
         return 0;
     }
     // From here on every line counts for --until-log, and the wall limit's clock runs.
@@ -449,6 +501,19 @@ int main(int argc, char** argv) {
                          !engine::Application::LockDataFolder(engine::Application::persistentDataPath(), why)) {
         engine::Log::Error("puzzle: " + why + "; not starting a second one");
         return 3;
+    }
+    if (!o.printSettings) {
+        // Crashes from here on leave a report; three early ones in a row make this a safe start.
+        engine::CrashHandler::Install(engine::Application::persistentDataPath());
+        engine::AddReportSecret(engine::NetConfig::WireKey());
+        if (engine::CrashHandler::safeModeAtStart()) {
+            engine::Application::SetSafeMode(true);
+            engine::vendor::HouseAdsSettings ads;
+            engine::vendor::HouseAdsSettings::Load(engine::vendor::HouseAds::settingsPath(), ads);
+            ads.fillRate = 0;  // no ad fills, so none shows
+            engine::vendor::HouseAds::SetSettings(ads);
+            engine::Log::Warning("puzzle: safe mode: no ads this run");
+        }
     }
     engine::Settings::Open(engine::Application::persistentDataPath());
 
@@ -492,6 +557,14 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(headless);
     double dt = o.fixedDt.value_or(headless ? 1.0 / 60.0 : 0.0);
 
+    // Reports of earlier crashes: offered now, sent on a thread while the game starts.
+    std::unique_ptr<engine::CrashReportSender> crashSender;
+    if (!o.uiLint) {
+        const std::vector<std::string> waiting = engine::CrashHandler::PendingReports();
+        if (engine::OfferToSendCrashReports(waiting.size(), o.crashReports, !headless))
+            crashSender = std::make_unique<engine::CrashReportSender>(waiting, engine::NetConfig::RedeemUrl() + "/crash");
+    }
+
     if (o.uiLint) {
         const int lintCode = uilint::Run(o.lint);
         engine::Display::Shutdown();
@@ -509,10 +582,22 @@ int main(int argc, char** argv) {
     }
     engine::FrameStats::Enable(o.frameStats);
     if (runEnd.active()) engine::Engine::AddLateHook(runEnd.owner(), [&runEnd] { runEnd.Check(); });
+    // A frame that does not end within 6 s leaves a hang report; the beat goes with `watched`.
+    auto watchdog = std::make_unique<engine::Watchdog>(6.0);
+    auto watched = std::make_shared<char>();
+    engine::Engine::AddLateHook(engine::Owner(watched), [wd = watchdog.get(), crashTest = o.crashTest] {
+        wd->Beat();
+        if (!crashTest.empty() && engine::Time::frameCount() >= 10) CrashOnPurpose(crashTest);
+    });
     int code = runEnd.Finish(engine::Engine::Run(o.frames, dt));
+    // Shutting down is no frame: the watch ends with the frames.
+    watched.reset();
+    watchdog.reset();
     if (o.frameStats) PrintFrameStats();
     engine::Display::Shutdown();
     engine::Engine::Shutdown();
+    if (crashSender) crashSender->Wait();
+    engine::CrashHandler::NoteCleanExit();
     engine::Log::SetFile("");
     return code;
 }

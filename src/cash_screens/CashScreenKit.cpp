@@ -14,12 +14,6 @@ namespace cash_screens {
 
 PPSDK::IKovPPAds* Facade() { return PPSDK::PPSDKHub::Instance().PPAds.get(); }
 
-
-float Cash(const std::string& currency) {
-    PPSDK::IKovPPAds* f = Facade();
-    return f ? f->GetCash(currency) : 0.0f;
-}
-
 std::optional<PPSDK::KovItem> Item(const std::string& currency, int index) {
     PPSDK::IKovPPAds* f = Facade();
     if (!f) return std::nullopt;
@@ -36,18 +30,16 @@ std::optional<PPSDK::KovItem> CashOutTarget() { return Item(PPSDK::PPCurrencyCof
 
 bool TargetReached() {
     const std::optional<PPSDK::KovItem> target = CashOutTarget();
-    return target && Cash(PPSDK::PPCurrencyCofig::coin) >= target->value;
+    return target && CashCents(PPSDK::PPCurrencyCofig::coin) >= target->price;
 }
 
 bool RequestPending() { return !engine::Settings::GetString(PPSDK::PPWidgetConfig::CashOutMoneyKey).empty(); }
 
-std::string FloatText(float value) { return Vorelle::Utility::String::Format("{0}", value); }
+engine::Cents RewardCents(float value) { return engine::Cents::FromFloat(value).value_or(engine::Cents()); }
 
-std::string Money2(float value) { return PPSDK::CashItems::FloatMoneyText(value); }
-
-int64_t CashCents(const std::string& currency) {
+engine::Cents CashCents(const std::string& currency) {
     PPSDK::IKovPPAds* f = Facade();
-    return f ? f->GetCashCents(currency) : 0;
+    return f ? f->GetCashCents(currency) : engine::Cents();
 }
 
 std::string CountdownText(int leftSeconds, const std::string& format) {

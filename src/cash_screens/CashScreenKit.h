@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PPSDK/IKovPPAds.h"
+#include "platform/net/Cents.h"
 #include "framework/scenes/EventLoop.h"
 #include "framework/panels/UIMonoBehaviour.h"
 
@@ -19,10 +20,8 @@ namespace cash_screens {
 
 // The hub's facade, or null when none is installed.
 PPSDK::IKovPPAds* Facade();
-// 0 without a facade.
-float Cash(const std::string& currency);
-// The balance in whole cents, as a cash-out of it is sent; 0 without a facade.
-int64_t CashCents(const std::string& currency);
+// The balance, as a cash-out of it is sent; 0 without a facade.
+engine::Cents CashCents(const std::string& currency);
 std::optional<PPSDK::KovItem> Item(const std::string& currency, int index);
 std::optional<std::vector<PPSDK::KovItem>> Items(const std::string& currency);
 
@@ -32,10 +31,8 @@ bool TargetReached();
 // "CashOutMoneyKey" holds an amount: a request is on its way.
 bool RequestPending();
 
-// A value the way the screens print it by default ("10", "0.5") and with two decimals ("10.00",
-// in whole cents rounded the way a cash-out rounds its amount).
-std::string FloatText(float value);
-std::string Money2(float value);
+// A reward's value (a float) in the cents its booking adds; the screens show it that way.
+engine::Cents RewardCents(float value);
 // "Time left:{0:D2}h ..." of the seconds left (all zero at or below 0).
 std::string CountdownText(int leftSeconds, const std::string& format);
 

@@ -15,28 +15,62 @@ namespace KovNS {
 
 namespace {
 
-std::string ExactKey(const std::string& name) { return "KOVX_" + name; }
-
-// The exact total of a stored float: the double kept beside it when it still rounds to the stored
-// float; otherwise the float was written by someone else and wins.
-double ReadExact(const std::string& name) {
-    float stored = KovStore::GetFloat(name, 0);
-    std::string text = engine::Settings::GetString(ExactKey(name), "");
-    if (text.empty()) return stored;
-    auto exact = engine::ParseDoubleText(text);
-    if (exact && static_cast<float>(*exact) == stored) return *exact;
-    engine::Log::Warning("kov: exact total of " + name + " does not match the stored value; using the stored value");
-    return stored;
+engine::Cents OfFloat(const std::string& name) {
+    return engine::Cents::FromFloat(KovStore::GetFloat(name, 0)).value_or(engine::Cents());
 }
 
-void WriteExact(const std::string& name, double value) {
-    KovStore::SetFloat(name, static_cast<float>(value));
-    engine::Settings::SetString(ExactKey(name), engine::DoubleToText(value));
+// The cents of a total: its integer text while the float still mirrors it; otherwise the float was
+// written by someone else and wins.
+engine::Cents ReadCents(const std::string& name) {
+    const std::string text = engine::Settings::GetString(KovAchievementManager::CentsKey(name), "");
+    if (text.empty()) return OfFloat(name);
+    const auto cents = engine::Cents::ParseCount(text);
+    if (cents && cents->ToFloat() == KovStore::GetFloat(name, 0)) return *cents;
+    engine::Log::Warning("kov: the total of " + name + " in cents does not match the stored value; using the stored value");
+    return OfFloat(name);
+}
+
+void WriteCents(const std::string& name, engine::Cents value) {
+    KovStore::SetFloat(name, value.ToFloat());
+    engine::Settings::SetString(KovAchievementManager::CentsKey(name), std::to_string(value.count()));
 }
 
 }  // namespace
 
+void KovAchievementManager::MigrateExactTotals() {
+    const std::string prefix = kLegacyExactPrefix;
+    std::vector<std::pair<std::string, std::string>> twins;
+    for (const auto& e : engine::Settings::All())
+        if (e.key.compare(0, prefix.size(), prefix) == 0)
+            twins.emplace_back(e.key.substr(prefix.size()), engine::Settings::GetString(e.key, ""));
+    if (twins.empty()) return;
+    const bool stored = engine::Settings::Transaction([&] {
+        for (const auto& [name, text] : twins) {
+            // The twin when it still rounds to the stored float (as it was read), else the float.
+            const float mirror = KovStore::GetFloat(name, 0);
+            const auto exact = engine::ParseDoubleText(text);
+            std::optional<engine::Cents> cents;
+            if (exact && static_cast<float>(*exact) == mirror) {
+                cents = engine::Cents::FromAmount(*exact);
+            } else {
+                engine::Log::Warning("kov: the exact total of " + name + " does not match the stored value; " +
+                                     "its cents come from the stored value");
+                cents = engine::Cents::FromFloat(mirror);
+            }
+            if (!cents) {
+                engine::Log::Error("kov: the total of " + name + " is no amount; " + prefix + name + " is kept");
+                continue;
+            }
+            WriteCents(name, *cents);
+            engine::Settings::DeleteKey(prefix + name);
+        }
+        return true;
+    });
+    if (!stored) engine::Log::Error("kov: the exact totals could not be turned into cents; they are kept");
+}
+
 KovAchievementManager::KovAchievementManager(KovSdk* sdk) {
+    MigrateExactTotals();
     IncOpenTimes();
     if (!sdk) return;
     KovApi::GetTimestampFromNetwork(
@@ -66,35 +100,46 @@ float KovAchievementManager::GetCash(const std::string& currency) const { return
 float KovAchievementManager::GetRandCash(const std::string& currency) const {
     return KovStore::GetFloat(RandCashKey(currency), 0);
 }
-double KovAchievementManager::GetCashExact(const std::string& currency) const { return ReadExact(CashKey(currency)); }
-double KovAchievementManager::GetRandCashExact(const std::string& currency) const {
-    return ReadExact(RandCashKey(currency));
+engine::Cents KovAchievementManager::GetCashCents(const std::string& currency) const {
+    return ReadCents(CashKey(currency));
+}
+engine::Cents KovAchievementManager::GetRandCashCents(const std::string& currency) const {
+    return ReadCents(RandCashKey(currency));
 }
 
 KovAchievementManager& KovAchievementManager::AddCash(const CanShowResult& result) {
-    if (!std::isfinite(result.value)) {
+    const auto value = std::isfinite(result.value) ? engine::Cents::FromFloat(result.value) : std::nullopt;
+    if (!value) {
         engine::Log::Warning("kov: a reward without a finite value was not booked");
         return *this;
     }
-    // The float, its exact twin and the rand total move together: a kill between the writes
-    // would leave a total that disagrees with its twin or a rand total that missed the reward.
+    bool fits = true;
+    // The total, its mirror and the rand total move together: a kill between the writes would
+    // leave a mirror that disagrees with its cents or a rand total that missed the reward.
     const bool stored = engine::Settings::Transaction([&] {
-        WriteExact(CashKey(result.currency), ReadExact(CashKey(result.currency)) + result.value);
-        if (result.coinRuleType == CoinRuleType::Rand)
-            WriteExact(RandCashKey(result.currency), ReadExact(RandCashKey(result.currency)) + result.value);
+        const auto cash = engine::CheckedAdd(ReadCents(CashKey(result.currency)), *value);
+        const auto rand = engine::CheckedAdd(ReadCents(RandCashKey(result.currency)), *value);
+        if (!cash || (result.coinRuleType == CoinRuleType::Rand && !rand)) {
+            fits = false;
+            return false;
+        }
+        WriteCents(CashKey(result.currency), *cash);
+        if (result.coinRuleType == CoinRuleType::Rand) WriteCents(RandCashKey(result.currency), *rand);
         return true;
     });
-    if (!stored) engine::Log::Error("kov: a reward of " + result.currency + " could not be stored");
+    if (!fits)
+        engine::Log::Error("kov: a reward of " + value->Text() + " " + result.currency +
+                           " would take the total past what money can be; not booked");
+    else if (!stored)
+        engine::Log::Error("kov: a reward of " + result.currency + " could not be stored");
     return *this;
 }
 
-KovAchievementManager& KovAchievementManager::SubCash(const std::string& currency, float amount,
-                                                      std::optional<double> exactAmount) {
-    double a = exactAmount ? *exactAmount : static_cast<double>(amount);
+KovAchievementManager& KovAchievementManager::SubCash(const std::string& currency, engine::Cents amount) {
     // Joins the caller's transaction when there is one; on its own it is still all or nothing.
     engine::Settings::Transaction([&] {
-        WriteExact(CashKey(currency), ReadExact(CashKey(currency)) - a);
-        WriteExact(RandCashKey(currency), std::max(ReadExact(RandCashKey(currency)) - a, 0.0));
+        WriteCents(CashKey(currency), ReadCents(CashKey(currency)) - amount);
+        WriteCents(RandCashKey(currency), std::max(ReadCents(RandCashKey(currency)) - amount, engine::Cents()));
         return true;
     });
     return *this;

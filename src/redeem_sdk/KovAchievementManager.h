@@ -2,17 +2,17 @@
 // The player-side values of the redeem SDK: cash totals per currency, openings, active days,
 // level, watched videos and review ids.
 //
-// Cash totals are stored as floats (that is their stored and wire form), but float sums drift:
-// every booking would round to the float grid of the running total. Beside each float the SDK
-// keeps the total as a double (text under "KOVX_" + name, outside the key registry); bookings
-// add to the double and store its float rounding, so the float never strays more than half a
-// float step from the exact sum of what was booked.
+// A cash total's truth is whole cents (integer text under "KOVC_" + name, outside the key
+// registry); the float under the registered name is its mirror, which the achievement map and the
+// server read, written in the same transaction. Stores of earlier builds kept a double twin under
+// "KOVX_" + name; it becomes cents once, when the manager is made.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/net/Cents.h"
 #include "redeem_sdk/CanShowResult.h"
 
 namespace KovNS {
@@ -35,15 +35,14 @@ public:
 
     float GetCash(const std::string& currency) const;
     float GetRandCash(const std::string& currency) const;
-    // The exact totals behind the floats.
-    double GetCashExact(const std::string& currency) const;
-    double GetRandCashExact(const std::string& currency) const;
+    // The totals' truth behind the floats.
+    engine::Cents GetCashCents(const std::string& currency) const;
+    engine::Cents GetRandCashCents(const std::string& currency) const;
 
+    // Books the reward's value in whole cents (the digits it is shown with).
     KovAchievementManager& AddCash(const CanShowResult& result);
-    // Takes `amount` off the cash total (exactly `exactAmount` when given) and off the random-cash
-    // total, which never goes below 0.
-    KovAchievementManager& SubCash(const std::string& currency, float amount,
-                                   std::optional<double> exactAmount = std::nullopt);
+    // Takes `amount` off the cash total and off the random-cash total, which never goes below 0.
+    KovAchievementManager& SubCash(const std::string& currency, engine::Cents amount);
 
     int GetOpenTimes() const;
     void IncOpenTimes();
@@ -58,6 +57,14 @@ public:
 
     // Counts the day of `timestampSeconds` (local calendar day) as an active day.
     void CountActiveDay(int64_t timestampSeconds);
+
+    // Turns every "KOVX_" double twin into its "KOVC_" cents, the float mirror to match, in one
+    // transaction. The twin counts while it still rounds to its float (as it was read), else the
+    // float does; a total that is no amount either way keeps its twin.
+    static void MigrateExactTotals();
+
+    static std::string CentsKey(const std::string& name) { return "KOVC_" + name; }
+    static constexpr const char* kLegacyExactPrefix = "KOVX_";
 
     static std::string CashKey(const std::string& currency) { return std::string(CASH_AMOUNT) + "_" + currency; }
     static std::string RandCashKey(const std::string& currency) { return std::string(RAND_CASH_AMOUNT) + "_" + currency; }

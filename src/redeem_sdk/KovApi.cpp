@@ -4,7 +4,6 @@
 
 #include "platform/core/Log.h"
 #include "platform/net/JsonText.h"
-#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovBase.h"
 
 namespace KovNS {
@@ -70,10 +69,10 @@ float KovApi::GetCash(const std::string& currency) {
     return sdk && sdk->achievementManager ? sdk->achievementManager->GetCash(currency) : 0.0f;
 }
 
-int64_t KovApi::GetCashCents(const std::string& currency) {
+engine::Cents KovApi::GetCashCents(const std::string& currency) {
     KovSdk* sdk = KovSdk::GetInstance();
-    if (!sdk || !sdk->achievementManager) return 0;
-    return ToCents(sdk->achievementManager->GetCashExact(currency)).value_or(0);
+    if (!sdk || !sdk->achievementManager) return engine::Cents();
+    return sdk->achievementManager->GetCashCents(currency);
 }
 
 void KovApi::SetLevel(int level) {

@@ -35,8 +35,8 @@ public:
     static CanShowResult ShowCollectWithEvent(const std::string& currency, const std::string& eventName);
 
     static float GetCash(const std::string& currency);
-    // The exact cash total in whole cents, as a cash-out of it is sent and booked; 0 when missing.
-    static int64_t GetCashCents(const std::string& currency);
+    // The cash total's truth, as a cash-out of it is sent and booked; 0 when missing.
+    static engine::Cents GetCashCents(const std::string& currency);
     static void SetLevel(int level);
     static void IncShowAdNumber();
     static void CollectCash(const CanShowResult& result);

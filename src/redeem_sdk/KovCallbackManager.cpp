@@ -10,10 +10,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
+#include "platform/net/Cents.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "platform/net/WireCodec.h"
-#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/KovAchievementManager.h"
 #include "redeem_sdk/KovBase.h"
 #include "redeem_sdk/KovSdk.h"
@@ -29,8 +29,6 @@ using OJson = nlohmann::ordered_json;
 
 constexpr size_t kLogLimit = 2000;
 constexpr const char* kPendingPrefix = "KOVP_pending_";
-// Float totals and exact totals differ by rounding only.
-constexpr double kCoverSlack = 1e-9;
 // A review id is kept in a comma-separated list and shown on screen: the server's own form only.
 constexpr size_t kReviewIdLimit = 64;
 // Acceptance times are seconds since 1970 within the calendar (up to 9999-12-31T23:59:59Z), so
@@ -46,9 +44,8 @@ bool WellFormedReviewId(const std::string& id) {
 
 bool AcceptanceTimeInRange(int64_t seconds) { return seconds >= 0 && seconds <= kLatestAcceptance; }
 
-// The whole cents an amount leaves the device with; 0 when it is no amount.
-int64_t CentsOf(double amount) { return ToCents(amount).value_or(0); }
-double WholeCents(double amount) { return CentsToAmount(CentsOf(amount)); }
+// The whole cents a recorded amount leaves the device with; 0 when it is no amount.
+engine::Cents CentsOf(double amount) { return engine::Cents::FromAmount(amount).value_or(engine::Cents()); }
 
 void StoreSettled(const std::string& currency, const SettledCashOut& o) {
     OJson j = OJson::object();
@@ -128,10 +125,8 @@ void KovCallbackManager::SendReviewWithAllAmount(const std::string& email, const
     item.currency = currency;
     item.name = "AllAmount";
     if (kovSdk && kovSdk->achievementManager) {
-        // The whole balance as it leaves: its exact total in whole cents.
-        const double amount = WholeCents(kovSdk->achievementManager->GetCashExact(item.currency));
-        item.value = static_cast<float>(amount);
-        item.exactValue = amount;
+        // The whole balance as it leaves.
+        item.price = kovSdk->achievementManager->GetCashCents(item.currency);
     }
     SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
@@ -140,8 +135,8 @@ std::string KovCallbackManager::BuildReviewJson(const std::string& email, const 
                                                 const KovItem& item, const std::string& submissionId) const {
     KovAchievementManager* am = kovSdk ? kovSdk->achievementManager.get() : nullptr;
     // The total now and the item's amount, both in the whole cents the server keeps.
-    const double amountNow = am ? WholeCents(am->GetCashExact(item.currency)) : 0.0;
-    const double itemAmount = WholeCents(item.exactValue ? *item.exactValue : static_cast<double>(item.value));
+    const double amountNow = am ? am->GetCashCents(item.currency).ToAmount() : 0.0;
+    const double itemAmount = item.price.ToAmount();
     OJson achievement = OJson::object();
     if (am)
         for (auto& [k, v] : am->GetAllAchievement()) achievement[k] = v;
@@ -177,13 +172,13 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
         if (fail) fail(code, why);
     };
     if (GetPending(item.currency)) return refuse(REVIEW_PENDING, "a cash-out of " + item.currency + " is pending");
-    const auto cents = ToCents(item.exactValue ? *item.exactValue : static_cast<double>(item.value));
-    if (!cents || *cents <= 0 || !std::isfinite(item.value)) return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
-    const double exact = CentsToAmount(*cents);
-    double balance = kovSdk && kovSdk->achievementManager ? kovSdk->achievementManager->GetCashExact(item.currency) : 0;
+    const engine::Cents cents = item.price;
+    if (cents <= engine::Cents() || !cents.InRange()) return refuse(REVIEW_NOT_ENOUGH, "nothing to cash out");
+    const double exact = cents.ToAmount();
+    const engine::Cents balance =
+        kovSdk && kovSdk->achievementManager ? kovSdk->achievementManager->GetCashCents(item.currency) : engine::Cents();
     // Balance minus what is still pending: at most one request per currency, so nothing here.
-    // Compared in the cents both leave with: a balance of 71.347 covers its own 71.35.
-    if (CentsOf(balance) < *cents) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
+    if (balance < cents) return refuse(REVIEW_NOT_ENOUGH, "the balance does not cover the item");
     auto id = engine::WireCodec::RandomHex(16);
     if (!id) return refuse(REVIEW_NOT_STORED, "no random source for a submission id");
 
@@ -194,10 +189,7 @@ void KovCallbackManager::SendReviewByItem(const std::string& email, const std::s
     p.value = static_cast<float>(exact);
     p.exactValue = exact;
     p.createdAt = engine::Clock::UnixSeconds();
-    KovItem sent = item;
-    sent.value = p.value;
-    sent.exactValue = exact;
-    p.body = BuildReviewJson(email, account, sent, p.submissionId);
+    p.body = BuildReviewJson(email, account, item, p.submissionId);
     // Stored before it leaves: an answer lost or a process killed after this still finds it.
     std::string record = RecordText(p);
     if (!engine::Settings::Transaction([&] {
@@ -310,20 +302,13 @@ std::string KovCallbackManager::Book(const PendingCashOut& p, const std::string&
         }
         if (am) {
             // Whole cents, also for a record stored before amounts were formed in cents.
-            const int64_t cents = CentsOf(p.exactValue);
-            const double amount = CentsToAmount(cents);
-            const double balance = am->GetCashExact(p.currency);
-            if (balance + kCoverSlack >= amount) {
-                am->SubCash(p.currency, static_cast<float>(amount), amount);
-            } else if (CentsOf(balance) >= cents) {
-                // The whole balance rounded up to its cents: what is left below zero is that
-                // rounding, less than half a cent, and the balance ends at zero.
-                engine::Log::Info("kov: review " + reviewId + " takes the whole balance " +
-                                  engine::DoubleToText(balance) + " as " + CentsText(cents));
-                am->SubCash(p.currency, static_cast<float>(balance), balance);
+            const engine::Cents cents = CentsOf(p.exactValue);
+            const engine::Cents balance = am->GetCashCents(p.currency);
+            if (balance >= cents) {
+                am->SubCash(p.currency, cents);
             } else {
-                engine::Log::Error("kov: review " + reviewId + " of " + CentsText(cents) + " " + p.currency +
-                                   " exceeds the balance " + engine::DoubleToText(balance) + "; nothing taken");
+                engine::Log::Error("kov: review " + reviewId + " of " + cents.Text() + " " + p.currency +
+                                   " exceeds the balance " + balance.Text() + "; nothing taken");
             }
             am->SaveReviewID(reviewId);
         }
@@ -368,8 +353,8 @@ ReviewAnswer KovCallbackManager::ReadAnswer(const PendingCashOut& p, const std::
         // The server keeps the amount in the same whole cents.
         auto amount = data->find("amount");
         if (amount == data->end()) return unknown("answer names no amount");
-        const auto sent = ToCents(p.exactValue);
-        if (!amount->is_number() || !sent || ToCents(amount->get<double>()) != sent)
+        const auto sent = engine::Cents::FromAmount(p.exactValue);
+        if (!amount->is_number() || !sent || engine::Cents::FromAmount(amount->get<double>()) != sent)
             return unknown("answer is for another amount");
         return ReviewAnswer{ReviewAnswer::Kind::Accepted, id->get<std::string>(), ts->get<int64_t>(), ""};
     }
@@ -400,7 +385,7 @@ void KovCallbackManager::ApplyAnswer(const PendingCashOut& p, const std::optiona
 
 std::string KovCallbackManager::ToString() const {
     return "KovCallbackManager{reviewItem=" + reviewItem.currency + "/" + reviewItem.name + " " +
-           KovBase::FloatToStirng(reviewItem.value) + "}";
+           reviewItem.price.Text() + "}";
 }
 
 }  // namespace KovNS

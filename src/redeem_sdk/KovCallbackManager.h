@@ -3,7 +3,7 @@
 //
 // A cash-out request gets a random submission id and is stored, with the exact body that will be
 // sent, before it is sent (the pending record of its currency). Its outcome is one of three:
-// The amount is formed once, in whole cents of the exact total (ToCents): that is what the body
+// The amount is the item's price in whole cents (engine::Cents): that is what the body
 // carries, what the server stores and what an acceptance takes off.
 // - accepted (a well-formed success answer naming this submission, its amount and currency, with
 //   a review id of letters, digits, '-' and '_' (at most 64) not booked before and a time within

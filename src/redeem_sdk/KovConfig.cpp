@@ -73,9 +73,9 @@ bool ReadCurrency(Reader& rd, const OJson& entry, const std::string& where, Curr
         item.currency = cc.currency;
         std::string value;
         if (!rd.Text(it, "item_name", iw, item.name) || !rd.Text(it, "value", iw, value)) return false;
-        auto v = KovBase::ParseFloat(value);
-        if (!v) return rd.Fail(iw, "\"value\" is not a number: " + value);
-        item.value = *v;
+        auto v = engine::Cents::Parse(value);
+        if (!v) return rd.Fail(iw, "\"value\" is not an amount: " + value);
+        item.price = *v;
         const OJson* conds = rd.Array(it, "item_conditions", iw);
         if (!conds) return false;
         for (size_t k = 0; k < conds->size(); ++k) {

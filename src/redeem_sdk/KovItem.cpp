@@ -17,8 +17,8 @@ int KovItemCondition::GetNowValue() const {
 
 bool KovItem::CanBuy() const {
     KovSdk* sdk = KovSdk::GetInstance();
-    float cash = sdk && sdk->achievementManager ? sdk->achievementManager->GetCash(currency) : 0.0f;
-    if (cash < value) return false;
+    const engine::Cents cash = sdk && sdk->achievementManager ? sdk->achievementManager->GetCashCents(currency) : engine::Cents();
+    if (cash < price) return false;
     for (const KovItemCondition& c : conditions)
         if (c.GetNowValue() < c.value) return false;
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 // Store items of a currency and the conditions that must hold before one can be bought.
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/net/Cents.h"
 
 namespace KovNS {
 
@@ -20,11 +21,9 @@ struct KovItemCondition {
 struct KovItem {
     std::string currency;
     std::string name;
-    float value = 0;
+    // What the item costs and an accepted review takes off: the whole balance for "AllAmount".
+    engine::Cents price;
     std::vector<KovItemCondition> conditions;
-    // The exact amount behind `value` when the item was built from a cash total ("AllAmount"),
-    // so an accepted review takes exactly that total off.
-    std::optional<double> exactValue;
 
     // The cash total reaches the price and every condition holds.
     bool CanBuy() const;

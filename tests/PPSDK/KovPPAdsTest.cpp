@@ -300,7 +300,7 @@ TEST_F(Facade, StoreQueriesAnswerOnlyWhileOpenAndWarnAboutUnknownCurrencies) {
     EXPECT_EQ(Cash("coin"), 4.5f) << "the balance does not wait for the SDK to open";
     EXPECT_FALSE(facade->GetAllItems("coin"));
     EXPECT_FALSE(facade->GetAllCurrency());
-    EXPECT_EQ(facade->GetTargetValue("coin"), 0.0f);
+    EXPECT_EQ(facade->GetTargetValue("coin"), engine::Cents());
 
     Init();
     ASSERT_TRUE(WaitOutcome());
@@ -311,13 +311,13 @@ TEST_F(Facade, StoreQueriesAnswerOnlyWhileOpenAndWarnAboutUnknownCurrencies) {
     EXPECT_EQ(facade->GetKovItemByIndex("coin", 1)->name, "PayPal300");
     EXPECT_FALSE(facade->GetKovItemByIndex("coin", 2));
     EXPECT_FALSE(facade->GetKovItemByIndex("coin", -1));
-    EXPECT_EQ(facade->GetTargetValue("coin"), 100.0f);
+    EXPECT_EQ(facade->GetTargetValue("coin"), engine::Cents(10000));
     EXPECT_EQ(facade->GetTargetItem("Amazon").name, "Amazon25");
 
     eng->log().clear();
-    EXPECT_EQ(facade->GetTargetValue("iPhone12Pro"), 0.0f);
+    EXPECT_EQ(facade->GetTargetValue("iPhone12Pro"), engine::Cents());
     const KovNS::KovItem none = facade->GetTargetItem("diamond");  // a currency without items
-    EXPECT_EQ(none.value, 0.0f);
+    EXPECT_EQ(none.price, engine::Cents());
     EXPECT_EQ(none.name, "");
     EXPECT_TRUE(none.conditions.empty());
     EXPECT_EQ(eng->log().count("你传的货币类型有误 _currency:", engine::LogLevel::Warning), 2) << eng->log().dump();

@@ -95,7 +95,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     const GameRun play = Play(server.url(), 2);
     ASSERT_TRUE(play.exitedWith(0)) << play.output;
     std::string s = Settings();
-    const double earned = Number(SettingOf(s, "KOVX_cash_amount_coin"));
+    const double earned = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
     ASSERT_GE(earned, 25.0) << "two pictures reach the low target\n" << s;
 
     EXPECT_FALSE(play.has("autoplay: press cash out")) << "the prompt waits for the next start";
@@ -124,7 +124,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     EXPECT_FALSE(Text(SettingOf(s, "startReviewDateKey")).empty()) << s;
     EXPECT_EQ(Text(SettingOf(s, "mailAccountKey")), "autoplay.player@example.com");
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
-    const double left = Number(SettingOf(s, "KOVX_cash_amount_coin"));
+    const double left = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
 
     std::string listing = Reviews(db);
     // The request holds the balance that was earned, to the cent.
@@ -191,8 +191,8 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
 
     ASSERT_TRUE(Play(server.url(), 2).exitedWith(0));
     std::string s = Settings();
-    const std::string before = Text(SettingOf(s, "KOVX_cash_amount_coin"));
-    ASSERT_GT(Number(SettingOf(s, "KOVX_cash_amount_coin")), 0.0) << s;
+    const std::string before = Text(SettingOf(s, "KOVC_cash_amount_coin"));
+    ASSERT_GT(Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100, 0.0) << s;
 
     // Out of reach for the server, the target is also out of reach for the prompt: the panel is
     // opened by hand.
@@ -203,7 +203,7 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
     EXPECT_TRUE(cashOut.has("autoplay: press close the cash-out panel")) << cashOut.output;
 
     s = Settings();
-    EXPECT_EQ(Text(SettingOf(s, "KOVX_cash_amount_coin")), before) << s;
+    EXPECT_EQ(Text(SettingOf(s, "KOVC_cash_amount_coin")), before) << s;
     EXPECT_EQ(Text(SettingOf(s, "CashOutMoneyKey")), "") << s;
     EXPECT_EQ(Text(SettingOf(s, "startReviewDateKey")), "") << s;
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;

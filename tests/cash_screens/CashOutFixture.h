@@ -38,10 +38,10 @@ class CashTestScene : public Vorelle::UniformScene {};
 class CashFacade : public testsupport::FakeCashFacade {
 public:
     bool CheckEmail(const std::string& mail) override { return KovNS::KovBase::CheckEmail(mail); }
-    // The SDK's cents of its exact total when a test sets them (a float total cannot hold every cent).
+    // The SDK's cents when a test sets them (a float total cannot hold every cent).
     std::optional<int64_t> cents;
-    int64_t GetCashCents(const std::string& currency) override {
-        return cents ? *cents : FakeCashFacade::GetCashCents(currency);
+    engine::Cents GetCashCents(const std::string& currency) override {
+        return cents ? engine::Cents(*cents) : FakeCashFacade::GetCashCents(currency);
     }
 };
 

@@ -39,7 +39,7 @@ KovNS::KovItem Item(const std::string& name, float value, std::vector<KovNS::Kov
     KovNS::KovItem item;
     item.currency = "coin";
     item.name = name;
-    item.value = value;
+    item.price = *engine::Cents::FromFloat(value);
     item.conditions = std::move(conditions);
     return item;
 }
@@ -76,7 +76,9 @@ TEST(CashOutText, PersonalDataIsMaskedAndMoneyHasTwoDecimals) {
         double value;
         const char* text;
     } money[] = {{12.5, "12.50"}, {0, "0.00"}, {0.005, "0.01"}, {99.994999, "99.99"}, {150.25f, "150.25"}, {-0.0, "0.00"}};
-    for (const auto& m : money) EXPECT_EQ(cashout::MoneyF2(m.value), m.text) << m.value;
+    for (const auto& m : money)
+        EXPECT_EQ(engine::MoneyDisplay(engine::Cents::FromAmount(m.value).value_or(engine::Cents(-1)), ""), m.text)
+            << m.value;
 }
 
 // ---- review countdown ----

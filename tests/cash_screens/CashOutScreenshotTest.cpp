@@ -44,7 +44,7 @@ protected:
 
 TEST_F(CashOutShots, CashOutPanel) {
     facade->cash["coin"] = 48.75f;
-    facade->items["coin"] = {KovNS::KovItem{"coin", "PayPal50", 50, {}, std::nullopt}};
+    facade->items["coin"] = {KovNS::KovItem{"coin", "PayPal50", engine::Cents(5000), {}}};
     engine::Settings::SetString(PPWidgetConfig::mailAccountKey, "alice.smith@example.com");
     auto* panel = Open<CashOut_P>(PPWidgetConfig::PPCashOut);
     Step(30);
@@ -82,7 +82,7 @@ TEST_F(CashOutShots, ReviewPanelMidCountdown) {
 
 TEST_F(CashOutShots, ConditionsPanel) {
     facade->counts = {{"active_day", 2}, {"cp_level", 20}, {"show_ad_number", 12}};
-    KovNS::KovItem item{"coin", "PayPal100", 100, {}, std::nullopt};
+    KovNS::KovItem item{"coin", "PayPal100", engine::Cents(10000), {}};
     item.conditions = {{"active_day", 3, "", ">="}, {"cp_level", 20, "", ">="}, {"show_ad_number", 80, "", ">="}};
     auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, item);
     Step(30);

@@ -46,13 +46,15 @@ TEST(CashScreenKit, ProgressOfACountTowardsATarget) {
 }
 
 TEST(CashScreenKit, MoneyForms) {
-    EXPECT_EQ(cash_screens::FloatText(100), "100");
-    EXPECT_EQ(cash_screens::FloatText(0.5f), "0.5");
-    // Two decimals in whole cents, half away from zero on the digits the float is written with.
+    // A price as listed ("100", "0.5") and a reward in two decimals, in the whole cents its
+    // booking adds: half away from zero on the digits the float is written with.
+    EXPECT_EQ(engine::MoneyDisplay(engine::Cents(10000), "", engine::MoneyStyle::Short), "100");
+    EXPECT_EQ(engine::MoneyDisplay(engine::Cents(50), "", engine::MoneyStyle::Short), "0.5");
     const std::pair<float, const char*> money[] = {{123.456f, "123.46"}, {0, "0.00"},       {0.005f, "0.01"},
                                                    {71.345f, "71.35"},   {71.344f, "71.34"}, {-1.005f, "-1.01"},
                                                    {24.999f, "25.00"}};
-    for (const auto& [value, text] : money) EXPECT_EQ(cash_screens::Money2(value), text) << value;
+    for (const auto& [value, text] : money)
+        EXPECT_EQ(engine::MoneyDisplay(cash_screens::RewardCents(value), ""), text) << value;
     EXPECT_EQ(cash_screens::CountdownText(3725, "Time left:{0:D2}h {1:D2}m {2:D2}s"), "Time left:01h 02m 05s");
     EXPECT_EQ(cash_screens::CountdownText(-5, "Redeem in:{0:D2}h {1:D2}m {2:D2}s"), "Redeem in:00h 00m 00s");
 }

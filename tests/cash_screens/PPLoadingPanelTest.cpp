@@ -138,7 +138,7 @@ TEST_F(LoadingScreen, ACashLayerThatNeverStartedIsWaitedForOnlyTheSetTime) {
     EXPECT_TRUE(eng->log().contains("++++OnInitFailed+++"));
     // The hub reports late, while the start scene is on its way: ignored.
     facade->status = KovNS::KovStatus::KOV_OPEN;
-    facade->items["iPhone12Pro"] = {KovNS::KovItem{"iPhone12Pro", "iPhone12Pro", 100, {}, std::nullopt}};
+    facade->items["iPhone12Pro"] = {KovNS::KovItem{"iPhone12Pro", "iPhone12Pro", engine::Cents(10000), {}}};
     if (Hub().InitPPComplated) Hub().InitPPComplated();
     eng->Step(3);
     EXPECT_TRUE(AtStart());
@@ -189,7 +189,7 @@ TEST_F(LoadingScreen, AnOpenedLayerMarksThePhonePrizeReachedWhenItsConditionsHol
         hides = 0;
         prize.events = 0;
         if (c.conditions)
-            facade->items["iPhone12Pro"] = {KovNS::KovItem{"iPhone12Pro", "iPhone12Pro", 100, *c.conditions, std::nullopt}};
+            facade->items["iPhone12Pro"] = {KovNS::KovItem{"iPhone12Pro", "iPhone12Pro", engine::Cents(10000), *c.conditions}};
         Show();
         facade->status = KovNS::KovStatus::KOV_OPEN;
         Hub().InitPPComplated();

@@ -47,7 +47,7 @@ public:
 
 inline KovNS::KovItem Item(const std::string& currency, const std::string& name, float value,
                            std::vector<KovNS::KovItemCondition> conditions = {}) {
-    return KovNS::KovItem{currency, name, value, std::move(conditions), std::nullopt};
+    return KovNS::KovItem{currency, name, *engine::Cents::FromFloat(value), std::move(conditions)};
 }
 
 // The stand-in economy: three PayPal items, two gift cards, the phone prize.

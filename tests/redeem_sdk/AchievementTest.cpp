@@ -42,7 +42,7 @@ TEST_F(Achievements, SubtractionKeepsTheRandomTotalAtOrAboveZero) {
     for (const auto& c : cases) {
         std::string cur = "c" + std::to_string(int(c.cash * 10));
         am().AddCash(Reward(c.cash - c.rand, CoinRuleType::Fixed, cur)).AddCash(Reward(c.rand, CoinRuleType::Rand, cur));
-        am().SubCash(cur, c.sub);
+        am().SubCash(cur, *engine::Cents::FromFloat(c.sub));
         EXPECT_EQ(am().GetCash(cur), c.cashAfter) << cur;
         EXPECT_EQ(am().GetRandCash(cur), c.randAfter) << cur;
     }
@@ -56,37 +56,40 @@ TEST_F(Achievements, ReviewIdsAreAppendedEachAfterAComma) {
 TEST_F(Achievements, TenThousandRandomRewardsAddUpToTheCent) {
     std::mt19937 gen(99);
     std::uniform_real_distribution<float> d(0.01f, 5.0f);
-    long double exact = 0, exactRand = 0;
+    // Each reward counts by the cents it is shown with.
+    int64_t cents = 0, randCents = 0;
     float naive = 0;
     for (int i = 0; i < 10000; ++i) {
         float v = d(gen);
         bool rnd = i % 3 != 0;
         // AddCash is the booking without the store flush CollectCash adds (a disk sync each).
         am().AddCash(Reward(v, rnd ? CoinRuleType::Rand : CoinRuleType::Fixed));
-        exact += v;
-        if (rnd) exactRand += v;
-        naive += v;
+        cents += engine::Cents::FromFloat(v)->count();
+        if (rnd) randCents += engine::Cents::FromFloat(v)->count();
+        naive += engine::Cents::FromFloat(v)->ToFloat();
     }
-    EXPECT_LT(std::fabs(static_cast<long double>(KovApi::GetCash("coin")) - exact), 0.005L);
-    EXPECT_LT(std::fabs(static_cast<long double>(am().GetRandCash("coin")) - exactRand), 0.005L);
-    EXPECT_LT(std::fabs(am().GetCashExact("coin") - exact), 1e-6L);
+    EXPECT_EQ(am().GetCashCents("coin"), engine::Cents(cents));
+    EXPECT_EQ(am().GetRandCashCents("coin"), engine::Cents(randCents));
+    // The float mirrors are the totals' own floats.
+    EXPECT_EQ(KovApi::GetCash("coin"), engine::Cents(cents).ToFloat());
+    EXPECT_EQ(am().GetRandCash("coin"), engine::Cents(randCents).ToFloat());
     // A plain float sum drifts well past a cent over the same bookings: the test can tell.
-    EXPECT_GT(std::fabs(static_cast<long double>(naive) - exact), 0.005L);
+    EXPECT_GT(std::fabs(static_cast<double>(naive) - static_cast<double>(cents) / 100), 0.005);
 
     // Taking the whole total off (what an accepted "AllAmount" review does) leaves exactly 0,
     // and later bookings count from there.
-    am().SubCash("coin", am().GetCash("coin"), am().GetCashExact("coin"));
+    am().SubCash("coin", am().GetCashCents("coin"));
     EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
     EXPECT_EQ(am().GetRandCash("coin"), 0.0f);
     KovApi::CollectCash(Reward(0.1f, CoinRuleType::Rand));
     EXPECT_EQ(KovApi::GetCash("coin"), 0.1f);
-    EXPECT_EQ(KovStore::GetAll().size(), 3u) << "the exact totals stay out of the registry";
+    EXPECT_EQ(KovStore::GetAll().size(), 3u) << "the cents stay out of the registry";
 }
 
 TEST_F(Achievements, ATotalChangedBehindTheSdkWins) {
     KovApi::CollectCash(Reward(1.3f, CoinRuleType::Rand));
     engine::Settings::SetFloat("KOV_cash_amount_coin", 50.0f);
-    EXPECT_EQ(am().GetCashExact("coin"), 50.0);
+    EXPECT_EQ(am().GetCashCents("coin"), engine::Cents(5000));
     KovApi::CollectCash(Reward(0.5f, CoinRuleType::Fixed));
     EXPECT_EQ(KovApi::GetCash("coin"), 50.5f);
     EXPECT_TRUE(eng->log().contains("does not match the stored value"));
@@ -100,23 +103,23 @@ TEST_F(Achievements, ItemsNeedTheirPriceAndEveryCondition) {
         c.op = op;
         return c;
     };
-    KovItem item{"coin", "P100", 100, {cond("cp_level", 40, "<"), cond("active_day", 0)}, std::nullopt};
+    KovItem item{"coin", "P100", engine::Cents(10000), {cond("cp_level", 40, "<"), cond("active_day", 0)}};
     KovApi::CollectCash(Reward(100, CoinRuleType::Fixed));
     KovApi::SetLevel(39);
     EXPECT_FALSE(item.CanBuy()) << "level 39 of 40, whatever op says";
     KovApi::SetLevel(40);
     EXPECT_TRUE(item.CanBuy());
-    item.value = 100.5f;
+    item.price = engine::Cents(10001);
     EXPECT_FALSE(item.CanBuy()) << "cash below the price";
 
-    KovItem phone{"coin", "phone", 1, {cond("show_ad_number", 2)}, std::nullopt};
+    KovItem phone{"coin", "phone", engine::Cents(100), {cond("show_ad_number", 2)}};
     EXPECT_FALSE(phone.CanBuy());
     KovApi::IncShowAdNumber();
     KovApi::IncShowAdNumber();
     EXPECT_TRUE(phone.CanBuy());
     EXPECT_EQ(cond("show_ad_number", 0).GetNowValue(), 2);
     EXPECT_EQ(cond("open_times", 0).GetNowValue(), 0) << "only the three counters are known";
-    KovItem opens{"coin", "o", 1, {cond("open_times", 1)}, std::nullopt};
+    KovItem opens{"coin", "o", engine::Cents(100), {cond("open_times", 1)}};
     EXPECT_FALSE(opens.CanBuy());
 }
 

@@ -1,4 +1,4 @@
-// A booked reward is on disk when the booking returns: its totals (float, exact twin, rand
+// A booked reward is on disk when the booking returns: its totals (cents, float mirror, rand
 // total) and their key-registry entries go down in one synced transaction.
 #include "redeem_sdk/SdkTestUtil.h"
 
@@ -47,7 +47,10 @@ TEST_F(BookingDurability, ABookingIsSyncedAndReadsBackAfterAReopen) {
     for (const auto& c : cases) {
         EXPECT_EQ(KovStore::GetFloat(cash(c.currency), -1), c.value) << c.currency;
         EXPECT_EQ(KovStore::GetFloat(rand(c.currency), 0), c.randAfter) << c.currency;
-        EXPECT_EQ(SdkFixture::Achievements().GetCashExact(c.currency), static_cast<double>(c.value)) << c.currency;
+        EXPECT_EQ(SdkFixture::Achievements().GetCashCents(c.currency), engine::Cents::FromFloat(c.value)) << c.currency;
+        EXPECT_EQ(engine::Settings::GetString("KOVC_" + cash(c.currency)),
+                  std::to_string(engine::Cents::FromFloat(c.value)->count()))
+            << c.currency << ": the cents went down with the float";
     }
     // Every stored total is registered, so the next report carries it.
     const std::string registry = engine::Settings::GetString(KovStore::ALL_KEYS, "");

@@ -6,10 +6,10 @@
 #include <limits>
 #include <memory>
 
-#include "redeem_sdk/CashCents.h"
 #include "redeem_sdk/SdkTestUtil.h"
 
 #include "platform/core/Settings.h"
+#include "platform/net/Cents.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "server/ServerProcess.h"
@@ -36,18 +36,21 @@ TEST(CashCents, AnAmountRoundsHalfAwayFromZeroOnItsOwnDigits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(engine::DoubleToText(c.amount));
-        ASSERT_EQ(ToCents(c.amount), c.cents);
-        EXPECT_EQ(CentsText(c.cents), c.text);
+        const auto cents = engine::Cents::FromAmount(c.amount);
+        ASSERT_TRUE(cents);
+        ASSERT_EQ(cents->count(), c.cents);
+        EXPECT_EQ(cents->Text(), c.text);
         // The amount a cash-out sends reads back as the same cents.
-        EXPECT_EQ(ToCents(CentsToAmount(c.cents)), c.cents);
-        EXPECT_EQ(engine::DoubleToText(CentsToAmount(c.cents)), engine::DoubleToText(std::stod(c.text)));
+        EXPECT_EQ(engine::Cents::FromAmount(cents->ToAmount()), cents);
+        EXPECT_EQ(engine::DoubleToText(cents->ToAmount()), engine::DoubleToText(std::stod(c.text)));
     }
     const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {std::nan(""), inf, -inf, 1.5e13}) EXPECT_FALSE(ToCents(bad)) << bad;
+    for (double bad : {std::nan(""), inf, -inf, 1.5e13}) EXPECT_FALSE(engine::Cents::FromAmount(bad)) << bad;
     // A stored float counts by the digits it is written with.
-    EXPECT_EQ(FloatToCents(0.005f), 1);
-    EXPECT_EQ(FloatToCents(71.345f), 7135);
-    EXPECT_EQ(ToCents(static_cast<double>(0.005f)), 0) << "its binary value is below half a cent";
+    EXPECT_EQ(engine::Cents::FromFloat(0.005f), engine::Cents(1));
+    EXPECT_EQ(engine::Cents::FromFloat(71.345f), engine::Cents(7135));
+    EXPECT_EQ(engine::Cents::FromAmount(static_cast<double>(0.005f)), engine::Cents(0))
+        << "its binary value is below half a cent";
 }
 
 class CashOutCents : public sdktest::SdkFixture {
@@ -71,12 +74,19 @@ protected:
             "--db", Db(), "--economy", testsupport::SourceDir() + "/server/economy-low-target.json"});
         ASSERT_TRUE(engine::NetConfig::ApplyOption("--server", server->url()));
     }
-    // The exact total and its float, as booking keeps them.
-    static void SetBalance(double exact) {
-        KovStore::SetFloat("cash_amount_coin", static_cast<float>(exact));
-        engine::Settings::SetString("KOVX_cash_amount_coin", engine::DoubleToText(exact));
+    // The total's cents and its float mirror, as booking keeps them.
+    static void SetBalance(int64_t cents) {
+        KovStore::SetFloat("cash_amount_coin", engine::Cents(cents).ToFloat());
+        engine::Settings::SetString("KOVC_cash_amount_coin", std::to_string(cents));
     }
-    static double Balance() { return *engine::ParseDoubleText(engine::Settings::GetString("KOVX_cash_amount_coin")); }
+    // The total's truth as stored, checked against its mirror.
+    static int64_t Balance() {
+        const auto cents = engine::Cents::ParseCount(engine::Settings::GetString("KOVC_cash_amount_coin"));
+        EXPECT_TRUE(cents) << "the cents are stored";
+        if (!cents) return -1;
+        EXPECT_EQ(KovStore::GetFloat("cash_amount_coin", -1), cents->ToFloat()) << "the mirror moves with it";
+        return cents->count();
+    }
     // The operator's command on the server's store.
     std::string Operator(const std::string& args) const {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + Db() + " --reviews " + args + " 2>&1";
@@ -96,22 +106,20 @@ protected:
 
 TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
     struct Case {
-        double balance;
+        int64_t balance;     // cents
         const char* amount;  // sent, listed and taken; "" when nothing is sent
         long code;           // 0: accepted
-        double left;         // the exact total afterwards
+        int64_t left;        // the total afterwards
     };
     const Case cases[] = {
-        {71.347, "71.35", 0, 0},  // rounded up: the whole balance goes, nothing below zero
-        {71.345, "71.35", 0, 0},
-        {71.344, "71.34", 0, 71.344 - 71.34},
-        {25, "25.00", 0, 0},
-        {24.999, "25.00", 0, 0},
-        {24.994, "24.99", KovCallbackManager::REVIEW_REFUSED, 24.994},  // below the 25 target
-        {0.005, "0.01", KovCallbackManager::REVIEW_REFUSED, 0.005},
-        {1e-9, "", KovCallbackManager::REVIEW_NOT_ENOUGH, 1e-9},
-        {123456.785, "123456.79", 0, 0},
-        {987654321.125, "987654321.13", 0, 0},  // a float holds no cents of it; the exact total does
+        {7135, "71.35", 0, 0},
+        {7134, "71.34", 0, 0},
+        {2500, "25.00", 0, 0},
+        {2499, "24.99", KovCallbackManager::REVIEW_REFUSED, 2499},  // below the 25 target
+        {1, "0.01", KovCallbackManager::REVIEW_REFUSED, 1},
+        {0, "", KovCallbackManager::REVIEW_NOT_ENOUGH, 0},
+        {12345679, "123456.79", 0, 0},
+        {98765432113, "987654321.13", 0, 0},  // a float holds no cents of it; the cents do
     };
     StartServer();
     ASSERT_TRUE(Create());
@@ -120,9 +128,9 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
     ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
     std::vector<std::string> stored;
     for (const Case& c : cases) {
-        SCOPED_TRACE(engine::DoubleToText(c.balance));
+        SCOPED_TRACE(c.balance);
         SetBalance(c.balance);
-        EXPECT_EQ(CentsText(KovApi::GetCashCents("coin")), *c.amount ? c.amount : "0.00") << "what the screens show";
+        EXPECT_EQ(KovApi::GetCashCents("coin").Text(), *c.amount ? c.amount : "0.00") << "what the screens show";
         sdktest::ReviewOutcome heard;
         KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", heard.Success(), heard.Fail());
         ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return heard.done(); }));
@@ -134,23 +142,17 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
             EXPECT_NE(Operator("--approve " + heard.reviewId).find(heard.reviewId), std::string::npos);
         }
         EXPECT_EQ(Listed(), stored) << server->Output();
-        EXPECT_NEAR(Balance(), c.left, 1e-9);
-        EXPECT_GE(Balance(), 0.0) << "never below zero";
-        if (c.code == 0 && c.left > 0) {
-            EXPECT_NEAR(c.balance - Balance(), std::stod(c.amount), 1e-9) << "exactly the amount left";
-        }
+        EXPECT_EQ(Balance(), c.left);
     }
 }
 
-TEST_F(CashOutCents, ARequestStoredWithMoreDigitsIsBookedInTheCentsTheServerKeeps) {
+TEST_F(CashOutCents, AnEarlierStoreWithMoreDigitsIsBookedInTheCentsTheServerKeeps) {
     StartServer();
-    ASSERT_TRUE(Create());
-    Init();
-    ASSERT_TRUE(WaitOutcome());
-    ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
-    // A pending request of the earlier form (the exact total 71.347 as the amount, unrounded),
-    // and a reward of 1 booked since.
-    SetBalance(72.347);
+    // The earlier build's store: a pending request whose amount is the exact total 71.347
+    // (unrounded), a reward of 1 booked since, the total as a float and its double twin.
+    engine::Settings::SetFloat("KOV_cash_amount_coin", 72.347f);
+    engine::Settings::SetString("KOVX_cash_amount_coin", "72.347");
+    engine::Settings::SetString("KOV_all_keys", "KOV_cash_amount_coin#3,");
     nlohmann::ordered_json body = {
         {"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
         {"deviceId", "device-42"}, {"idfa", "adv-777"},
@@ -163,13 +165,18 @@ TEST_F(CashOutCents, ARequestStoredWithMoreDigitsIsBookedInTheCentsTheServerKeep
                                      {"exactValue", "71.347"}, {"createdAt", 1},
                                      {"body", engine::JsonText::Write(body)}};
     engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), engine::JsonText::Write(record));
+    ASSERT_TRUE(Create());  // sends the pending request again
+    Init();
+    ASSERT_TRUE(WaitOutcome());
     KovCallbackManager& manager = *KovSdk::GetInstance()->kovCallbackManager;
-    manager.ResendPending();
+    manager.ResendPending();  // nothing new while the first send is still out
     ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return !manager.GetPending("coin").has_value(); }));
     EXPECT_EQ(Listed(), std::vector<std::string>{"71.35"}) << server->Output();
     auto settled = manager.GetSettled("coin");
     ASSERT_TRUE(settled && settled->accepted) << eng->log().dump();
-    EXPECT_NEAR(Balance(), 72.347 - 71.35, 1e-9) << "the stored amount was taken, not its unrounded digits";
+    // 72.347 became 72.35 at the start; the stored amount, not its unrounded digits, was taken.
+    EXPECT_EQ(Balance(), 100);
+    EXPECT_FALSE(engine::Settings::HasKey("KOVX_cash_amount_coin"));
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + settled->reviewId);
 }
 

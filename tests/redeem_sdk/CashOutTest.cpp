@@ -232,8 +232,8 @@ TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
     auto large = KovApi::GetKovItemByIndex("coin", 1);
     auto top = KovApi::GetKovItemByIndex("coin", 2);
     ASSERT_TRUE(small && large && top);
-    ASSERT_EQ(small->value, 100.0f);
-    ASSERT_EQ(large->value, 300.0f);
+    ASSERT_EQ(small->price, engine::Cents(10000));
+    ASSERT_EQ(large->price, engine::Cents(30000));
 
     Heard tooDear;
     KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *top, tooDear.Success(), tooDear.Fail());  // 500 against 350

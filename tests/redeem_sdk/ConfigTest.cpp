@@ -48,7 +48,7 @@ TEST(KovConfigParse, ReadsTheDocumentIntoTheModel) {
     EXPECT_TRUE(cc.isFloat);
     ASSERT_EQ(cc.items.size(), 1u);
     EXPECT_EQ(cc.items[0].currency, "coin");
-    EXPECT_EQ(cc.items[0].value, 100.0f);
+    EXPECT_EQ(cc.items[0].price, engine::Cents(10000));
     EXPECT_EQ(cc.items[0].conditions[0].value, 40);
     EXPECT_EQ(cc.items[0].conditions[0].op, ">=");
     EXPECT_EQ(cc.popRules[0].eventName, "FreePP");

@@ -84,7 +84,7 @@ TEST_F(Lifecycle, OpensWithTheShippedEconomyAndSavesTheConfiguration) {
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->GetAllCurrency(), (std::vector<std::string>{"coin", "Amazon", "iPhone12Pro", "diamond"}));
     EXPECT_EQ(KovApi::GetAllCurrency(), parsed->GetAllCurrency());
-    EXPECT_EQ(KovApi::GetKovItemByIndex("coin", 0)->value, 100.0f);
+    EXPECT_EQ(KovApi::GetKovItemByIndex("coin", 0)->price, engine::Cents(10000));
     EXPECT_FALSE(KovApi::GetKovItemByIndex("coin", 3));
     EXPECT_FALSE(KovApi::GetKovItemByIndex("coin", -1));
 
@@ -99,13 +99,16 @@ TEST_F(Lifecycle, OpensWithTheShippedEconomyAndSavesTheConfiguration) {
     const std::pair<const char*, const char*> shown[] = {
         {"coin", "FreePP"}, {"coin", "PPPuzzle"}, {"coin", "ChestPP"}, {"coin", "OpenPP1"}, {"coin", "OpenPP2"},
         {"coin", "OpenPP3"}, {"coin", "OpenPP4"}, {"coin", "OpenPP5"}, {"coin", "OpenPP6"}, {"coin", "Task"},
-        {"Amazon", "FreeAm"}, {"Amazon", "AmPuzzle"}, {"Amazon", "ChestAm"}, {"Amazon", "ComboAm"},
+        {"Amazon", "AmPuzzle"}, {"Amazon", "ChestAm"}, {"Amazon", "ComboAm"},
         {"Amazon", "FlyAm"}, {"iPhone12Pro", "Task"}, {"diamond", "Task"}};
     for (auto& [cur, ev] : shown) {
         auto r = KovApi::ShowCollectWithEvent(cur, ev);
         EXPECT_TRUE(r.canShow) << cur << " " << ev << ": " << r.reason;
         EXPECT_GT(r.value, 0.0f) << cur << " " << ev;
     }
+    // The first Amazon piece plays in place (rate 0): with a picture's collect panels paced, the
+    // welcome reward is the PayPal one.
+    EXPECT_EQ(KovApi::ShowCollectWithEvent("Amazon", "FreeAm").reason.rfind("block by rate", 0), 0u);
     EXPECT_EQ(KovApi::ShowCollectWithEvent("coin", "FreePP").value, 10.0f);
     EXPECT_EQ(KovApi::ShowCollectWithEvent("coin", "ChestPP").pickCondition, PickCondition::nopop);
     EXPECT_EQ(server->CountSoon("POST /mulitConfigV2 200", 1), 1) << server->Output();

@@ -96,8 +96,8 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
     auto small = KovApi::GetKovItemByIndex("coin", 0);
     auto large = KovApi::GetKovItemByIndex("coin", 1);
     ASSERT_TRUE(small && large);
-    ASSERT_EQ(small->value, 100.0f);
-    ASSERT_EQ(large->value, 300.0f);
+    ASSERT_EQ(small->price, engine::Cents(10000));
+    ASSERT_EQ(large->price, engine::Cents(30000));
     Outcome a, b;
     KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *small, a.Success(), a.Fail());
     KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, b.Success(), b.Fail());  // before the first answer
@@ -124,7 +124,7 @@ TEST_F(Review, SubmissionsWhileNotOpenAreIgnored) {
     Book(500, CoinRuleType::Fixed);
     Outcome o;
     KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
-    KovItem item{"coin", "PayPal100", 100, {}, std::nullopt};
+    KovItem item{"coin", "PayPal100", engine::Cents(10000), {}};
     KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, item, o.Success(), o.Fail());
     eng->Step(30);
     EXPECT_FALSE(o.done());

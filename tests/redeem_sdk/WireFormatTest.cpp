@@ -15,7 +15,7 @@ TEST_F(WireFormat, RequestBodiesKeepTheirKeyOrderAndShortestNumbers) {
               R"("deviceId":"device-42","idfa":"adv-777","channel":"Organic"})");
 
     KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Rand, 0.1f));
-    KovItem all{"coin", "AllAmount", KovApi::GetCash("coin"), {}, std::nullopt};
+    KovItem all{"coin", "AllAmount", KovApi::GetCashCents("coin"), {}};
     std::string body = sdk->kovCallbackManager->BuildReviewJson("p@example.com", "acct@example.com", all, "4f1c");
     EXPECT_EQ(body,
               R"({"gameId":"puzzle","packageName":"com.vorelle.picturepuzzle","system":"android",)"

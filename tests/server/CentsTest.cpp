@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Cents.h"
+#include "ReportedTotal.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ TEST(Cents, AnAmountRoundsHalfAwayFromZeroOnItsOwnDigits) {
         {1e-47, 0},      {-1e-300, 0},          {5e-324, 0},            {0.000999, 0},
         {0.001, 0},      {1e13, 1000000000000000}, {-1e13, -1000000000000000},
     };
-    for (const Case& c : cases) EXPECT_EQ(server::AmountCents(c.amount), c.cents) << c.amount;
+    for (const Case& c : cases) EXPECT_EQ(engine::Cents::FromAmount(c.amount), engine::Cents(c.cents)) << c.amount;
     const double inf = std::numeric_limits<double>::infinity();
-    for (double bad : {std::nan(""), inf, -inf, 2e13}) EXPECT_FALSE(server::AmountCents(bad)) << bad;
+    for (double bad : {std::nan(""), inf, -inf, 2e13}) EXPECT_FALSE(engine::Cents::FromAmount(bad)) << bad;
 }
 
 TEST(Cents, AnAmountMatchesTheFloatTotalItWasFormedFrom) {
@@ -40,7 +40,7 @@ TEST(Cents, AnAmountMatchesTheFloatTotalItWasFormedFrom) {
         {98765432113, 987654340.0, true},  // what a float keeps of 987654321.125
         {98765432113, 987000000.0, false}, {0, std::nan(""), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(server::MatchesReportedTotal(c.cents, c.total), c.matches) << c.cents << " " << c.total;
+    for (const Case& c : cases) EXPECT_EQ(server::MatchesReportedTotal(engine::Cents(c.cents), c.total), c.matches) << c.cents << " " << c.total;
 }
 
 TEST(Cents, EveryCentsValueHasItsText) {
@@ -49,7 +49,7 @@ TEST(Cents, EveryCentsValueHasItsText) {
         {std::numeric_limits<int64_t>::max(), "92233720368547758.07"},
         {std::numeric_limits<int64_t>::min(), "-92233720368547758.08"},
     };
-    for (auto& [cents, text] : cases) EXPECT_EQ(server::MoneyText(cents), text) << cents;
+    for (auto& [cents, text] : cases) EXPECT_EQ(engine::Cents(cents).Text(), text) << cents;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Cents.h"
+#include "platform/net/Cents.h"
 #include "Economy.h"
 #include "RedeemServer.h"
 #include "platform/net/JsonText.h"
@@ -196,7 +196,7 @@ TEST(Economy, LimitsReadAsTheCentsTheyAre) {
         ASSERT_NE(cur, nullptr);
         EXPECT_EQ(cur->reviewLimit, c.reviewLimit);
         EXPECT_EQ(cur->reportMargin, c.reportMargin);
-        EXPECT_EQ(server::AmountCents(cur->reviewLimit), static_cast<int64_t>(c.reviewLimit * 100));
-        EXPECT_EQ(server::AmountCents(cur->reportMargin), static_cast<int64_t>(c.reportMargin * 100));
+        EXPECT_EQ(engine::Cents::FromAmount(cur->reviewLimit), engine::Cents(static_cast<int64_t>(c.reviewLimit * 100)));
+        EXPECT_EQ(engine::Cents::FromAmount(cur->reportMargin), engine::Cents(static_cast<int64_t>(c.reportMargin * 100)));
     }
 }

@@ -88,8 +88,8 @@ std::string Text(const std::optional<std::string>& raw) {
     return s;
 }
 double Balance(const std::string& settings) {
-    const std::string t = Text(testsupport::SettingOf(settings, "KOVX_cash_amount_coin"));
-    return t.empty() ? -1 : std::stod(t);
+    const std::string t = Text(testsupport::SettingOf(settings, "KOVC_cash_amount_coin"));
+    return t.empty() ? -1 : std::stod(t) / 100;
 }
 std::string Tail(const std::string& out) { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
 

@@ -56,7 +56,7 @@ public:
         if (it == items.end() || index < 0 || static_cast<size_t>(index) >= it->second.size()) return std::nullopt;
         return it->second[static_cast<size_t>(index)];
     }
-    float GetTargetValue(const std::string&) override { return 0; }
+    engine::Cents GetTargetValue(const std::string&) override { return engine::Cents(); }
     void SetLevel(int) override {}
     KovNS::KovItem GetTargetItem(const std::string&) override { return {}; }
     bool CheckEmail(const std::string&) override { return false; }
@@ -87,7 +87,7 @@ public:
     std::map<std::string, int> counts;
     std::map<std::string, float> cash;
     bool CanBuy(const KovNS::KovItem& item) override {
-        if (cash[item.currency] < item.value) return false;
+        if (engine::Cents::FromFloat(cash[item.currency]).value_or(engine::Cents()) < item.price) return false;
         for (auto& c : item.conditions)
             if (GetNowValue(c) < c.value) return false;
         return true;

@@ -21,10 +21,6 @@ namespace cashout {
 
 using PPSDK::PPWidgetConfig;
 
-std::string MoneyF2(double value) { return PPSDK::CashItems::MoneyText(value); }
-
-std::string FloatText(float value) { return engine::FloatToText(value); }
-
 std::string StoredMail() { return engine::Settings::GetString(PPWidgetConfig::mailAccountKey); }
 std::string PendingAmount() { return engine::Settings::GetString(PPWidgetConfig::CashOutMoneyKey); }
 
@@ -70,7 +66,8 @@ UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, UIMonoB
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
 
 void MarkRedeemed(const PPSDK::KovItem& item) {
-    engine::Settings::SetString(RedeemedKey(item.name), FloatText(item.value));
+    // Stored as the float's text, as earlier builds stored it.
+    engine::Settings::SetString(RedeemedKey(item.name), engine::FloatToText(item.price.ToFloat()));
     if (Vorelle::IEventOperation* scene = GI::EventCtrl())
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
 }
@@ -109,7 +106,7 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     }
     facade->GetTargetItem("coin");
     // The amount the SDK forms from the same total a moment later: its whole cents.
-    const std::string amount = PPSDK::CashItems::CentsText(facade->GetCashCents("coin"));
+    const std::string amount = facade->GetCashCents("coin").Text();
     engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
     *inFlight_ = true;
     engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");

@@ -16,11 +16,6 @@ using cash_screens::Facade;
 using cash_screens::MaskMail;
 using cash_screens::Toast;
 
-// "f2": two decimals, "." whatever the locale.
-std::string MoneyF2(double value);
-// The shortest text that reads back to the same float ("100", "0.5").
-std::string FloatText(float value);
-
 std::string StoredMail();
 // The amount of the request waiting for its answer; empty when none is pending.
 std::string PendingAmount();

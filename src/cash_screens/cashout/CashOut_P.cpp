@@ -23,13 +23,14 @@ void CashOut_P::Start() {
     cashout::SettleRequestOnItsWay();
     PPSDK::IKovPPAds* facade = cashout::Facade();
     // The balance in the cents a cash-out of it sends.
-    const int64_t cents = facade ? facade->GetCashCents("coin") : 0;
+    const engine::Cents cents = facade ? facade->GetCashCents("coin") : engine::Cents();
     if (TipText)
-        TipText->text = "You have collect <color=#FBE448>$" + PPSDK::CashItems::CentsText(cents) +
+        TipText->text = "You have collect <color=#FBE448>" + engine::MoneyDisplay(cents) +
                         "</color> please confirm your paypal account";
     if (facade) {
         if (auto first = facade->GetKovItemByIndex("coin", 0); first && moneyTipText)
-            moneyTipText->text = "when you collect $" + cashout::FloatText(first->value) + " it can be redeem immediately";
+            moneyTipText->text = "when you collect " + engine::MoneyDisplay(first->price, "$", engine::MoneyStyle::Short) +
+                                 " it can be redeem immediately";
     }
     RefreshMail();
 }

@@ -35,7 +35,7 @@ void Cash_P::Init(const std::any& param) {
         if (!row) break;
         if (auto* cond = row->GetComponent<Cond_p>()) cond->SetItemData(static_cast<int>(i), item.conditions[i]);
     }
-    if (moneyUnitText) moneyUnitText->text = "$" + cashout::FloatText(item.value);
+    if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item.price, "$", engine::MoneyStyle::Short);
     if (withdrawTipText) withdrawTipText->text = TipText();
     if (tipText) tipText->text = TipText();
 }

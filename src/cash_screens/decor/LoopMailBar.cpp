@@ -115,7 +115,7 @@ std::string LoopMailBar::GetEmail() {
     if (!items || items->empty()) return {};
     const std::string& name = mailConfig[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(mailConfig.size())))];
     const PPSDK::KovItem& item = (*items)[static_cast<size_t>(GameUtility::RandomRange(0, static_cast<int>(items->size())))];
-    return Vorelle::Utility::String::Format(kLineFormat, name, cash_screens::FloatText(item.value),
+    return Vorelle::Utility::String::Format(kLineFormat, name, engine::MoneyDisplay(item.price, "", engine::MoneyStyle::Short),
                                             amazon ? "Amazon" : "Paypal");
 }
 

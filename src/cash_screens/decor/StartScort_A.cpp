@@ -9,7 +9,7 @@
 
 void StartScort_A::Awake() {
     if (const auto item = cash_screens::Item(PPSDK::PPCurrencyCofig::amazon, 0); item && conditionText) {
-        const std::string value = cash_screens::FloatText(item->value);
+        const std::string value = engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short);
         conditionText->text = Vorelle::Utility::String::Format(kConditionFormat, value, value);
     }
     if (itemBtn) itemBtn->onClick.AddListener(this, [this] { ClickItem(); });

@@ -19,7 +19,7 @@ void StartScort_P::Awake() {
 
 void StartScort_P::Start() {
     if (const auto item = cash_screens::Item(PPSDK::PPCurrencyCofig::coin, itemIndex)) {
-        if (tipText) tipText->text = Vorelle::Utility::String::Format(kTipFormat, cash_screens::FloatText(item->value));
+        if (tipText) tipText->text = Vorelle::Utility::String::Format(kTipFormat, engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short));
     } else {
         engine::Log::Warning("not find item index:" + std::to_string(itemIndex));
     }

@@ -1,8 +1,8 @@
 #include "cash_screens/rewards/BoxRewardItem_P.h"
 
-#include <cstdio>
 
 #include "PPSDK/PPSDKHub.h"
+#include "cash_screens/CashScreenKit.h"
 #include "cash_screens/rewards/BoxReward_PTween.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
@@ -11,9 +11,7 @@
 #include "framework/ports/ISpriteManager.h"
 
 std::string BoxRewardItem_P::MoneyLabel(float value) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "$%.2f", static_cast<double>(value));
-    return buf;
+    return engine::MoneyDisplay(cash_screens::RewardCents(value));
 }
 
 void BoxRewardItem_P::Awake() {

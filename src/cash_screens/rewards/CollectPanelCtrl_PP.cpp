@@ -2,7 +2,7 @@
 
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PlayADs.h"
-#include "cash_screens/wallet/CashText.h"
+#include "cash_screens/CashScreenKit.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -53,7 +53,7 @@ void CollectPanelCtrl_PP::Init(const std::any& param) {
 }
 
 void CollectPanelCtrl_PP::Start() {
-    if (result && moneyText) moneyText->text = CashText::Dollars(result->value);
+    if (result && moneyText) moneyText->text = engine::MoneyDisplay(cash_screens::RewardCents(result->value));
 }
 
 void CollectPanelCtrl_PP::OnDestroy() {

@@ -30,8 +30,8 @@ void WoodProgress_PP::SetItemData(const std::map<std::string, std::string>& map)
     const std::string name = Value(map, "name", "");
     const std::string cur = Value(map, "curProgress", "0");
     PPSDK::IKovPPAds* facade = cash_screens::Facade();
-    const float cash = facade ? facade->GetCash("coin_" + id) : 0.0f;
-    const float target = facade ? facade->GetTargetValue("coin_" + id) : 0.0f;
+    const engine::Cents cash = facade ? facade->GetCashCents("coin_" + id) : engine::Cents();
+    const engine::Cents target = facade ? facade->GetTargetValue("coin_" + id) : engine::Cents();
     if (iconImage) {
         iconImage->sprite = PPSDK::PPUtility::LoadSourceSprite("Truth/goods_" + id);
         iconImage->SetNativeSize();
@@ -39,12 +39,12 @@ void WoodProgress_PP::SetItemData(const std::map<std::string, std::string>& map)
     if (pauzzleImage) pauzzleImage->sprite = PPSDK::PPUtility::LoadSourceSprite("Truth/goods_" + id + "_icon");
     if (titleText) titleText->text = name + " Puzzles * " + cur;
     // A target of 0 is met.
-    if (progressSlider) progressSlider->SetValue(target > 0 ? cash / target : 1.0f);
-    if (progressText)
-        progressText->text = cash_screens::Money2(cash) + "/" + Vorelle::Utility::String::Format("{0:F0}", target);
+    if (progressSlider)
+        progressSlider->SetValue(target > engine::Cents() ? static_cast<float>(cash.ToAmount() / target.ToAmount()) : 1.0f);
+    const std::string targetText = engine::MoneyDisplay(target, "", engine::MoneyStyle::Short);
+    if (progressText) progressText->text = engine::MoneyDisplay(cash, "") + "/" + targetText;
     if (descTect)
-        descTect->text = Vorelle::Utility::String::Format("Collect {0} puzzles of {1} to redeem",
-                                                          cash_screens::FloatText(target), name);
+        descTect->text = Vorelle::Utility::String::Format("Collect {0} puzzles of {1} to redeem", targetText, name);
 }
 
 void WoodProgress_PP::InstallAsProgressView() {

@@ -22,7 +22,7 @@ void AmazonItem::Awake() {
         return;
     }
     item = (*list)[static_cast<size_t>(index)];
-    if (moneyUnitText) moneyUnitText->text = "$ " + cash_screens::FloatText(item->value);
+    if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item->price, "$ ", engine::MoneyStyle::Short);
 }
 
 void AmazonItem::Update() {

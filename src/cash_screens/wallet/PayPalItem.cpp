@@ -30,9 +30,9 @@ void PayPalItem::Awake() {
         if (completeImage) completeImage->gameObject()->SetActive(true);
         if (redeemBtn) redeemBtn->interactable = false;
     }
-    const std::string value = cash_screens::FloatText(item->value);
+    const std::string value = engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short);
     if (isRefreshTiptext && tipText) tipText->text = Vorelle::Utility::String::Format(kTipFormat, value);
-    if (moneyUnitText) moneyUnitText->text = "$" + value;
+    if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item->price, "$", engine::MoneyStyle::Short);
 }
 
 void PayPalItem::OnRedeenBtnClick() {

@@ -4,7 +4,6 @@
 
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPWidgetConfig.h"
-#include "cash_screens/wallet/CashText.h"
 #include "framework/boot/GI.h"
 #include "framework/util/Utility.h"
 #include "platform/core/Log.h"
@@ -30,14 +29,14 @@ void UpdateCoin::OnDestroy() {
     scene_ = nullptr;
 }
 
-std::string UpdateCoin::TextFor(float value) const {
-    if (templateText.empty()) return CashText::Dollars(value);
+std::string UpdateCoin::TextFor(engine::Cents value) const {
+    if (templateText.empty()) return engine::MoneyDisplay(value);
     try {
-        return Vorelle::Utility::String::Format(templateText, CashText::TwoDecimals(value));
+        return Vorelle::Utility::String::Format(templateText, engine::MoneyDisplay(value, ""));
     } catch (const std::exception& e) {
         engine::Log::Warning("UpdateCoin: the label text \"" + templateText + "\" does not read (" + e.what() +
                              "); showing the plain amount");
-        return CashText::Dollars(value);
+        return engine::MoneyDisplay(value);
     }
 }
 
@@ -45,7 +44,7 @@ void UpdateCoin::NeedUpdate() {
     auto* label = GetComponent<engine::Text>();
     if (!label) return;
     const std::shared_ptr<PPSDK::IKovPPAds>& facade = PPSDK::PPSDKHub::Instance().PPAds;
-    const float value = facade ? facade->GetCash(CurrencyOf(type)) : 0.0f;
+    const engine::Cents value = facade ? facade->GetCashCents(CurrencyOf(type)) : engine::Cents();
     label->text = TextFor(value);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cash_screens/wallet/WalletType.h"
+#include "platform/net/Cents.h"
 #include "framework/scenes/EventLoop.h"
 #include "platform/core/Object.h"
 
@@ -23,7 +24,7 @@ public:
 
     void NeedUpdate();
     // The label's text for `value`.
-    std::string TextFor(float value) const;
+    std::string TextFor(engine::Cents value) const;
 
 private:
     Vorelle::EventHandler handler_;

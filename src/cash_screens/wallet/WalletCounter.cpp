@@ -18,7 +18,7 @@ void WalletCounter::Start(const void* owner, engine::Ref<engine::Text> label, st
 
 void WalletCounter::Refresh() {
     // In the cents a cash-out of it would send.
-    if (label_) label_->text = "$" + PPSDK::CashItems::CentsText(CashCents(currency_));
+    if (label_) label_->text = engine::MoneyDisplay(CashCents(currency_));
 }
 
 }  // namespace cash_screens

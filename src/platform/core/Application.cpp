@@ -1,6 +1,8 @@
 #include "platform/core/Application.h"
 
+#include <elf.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,11 @@
 namespace fs = std::filesystem;
 
 namespace engine {
+
+namespace stamp {
+extern const char* const kVersion;  // the generated build stamp
+extern const char* const kCommit;
+}  // namespace stamp
 
 namespace {
 struct AppState {
@@ -216,6 +223,54 @@ bool WriteFile(const std::string& path, const std::string& data) {
         ::close(dfd);
     }
     return true;
+}
+
+namespace {
+std::atomic<bool> g_safeMode{false};
+}
+bool Application::safeMode() { return g_safeMode.load(); }
+void Application::SetSafeMode(bool on) { g_safeMode.store(on); }
+
+std::string Application::version() { return stamp::kVersion; }
+std::string Application::commit() { return stamp::kCommit; }
+
+namespace {
+// The NT_GNU_BUILD_ID note of the first object dl_iterate_phdr reports: the program itself.
+int FindBuildId(dl_phdr_info* info, size_t, void* out) {
+    auto& id = *static_cast<std::string*>(out);
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_NOTE) continue;
+        const char* p = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+        const char* end = p + ph.p_memsz;
+        while (p + sizeof(ElfW(Nhdr)) <= end) {
+            const auto* n = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const char* name = p + sizeof(ElfW(Nhdr));
+            const char* desc = name + ((n->n_namesz + 3u) & ~3u);
+            if (desc + n->n_descsz > end) break;
+            if (n->n_type == NT_GNU_BUILD_ID && n->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                static const char* hex = "0123456789abcdef";
+                for (ElfW(Word) b = 0; b < n->n_descsz; ++b) {
+                    const auto c = static_cast<unsigned char>(desc[b]);
+                    id.push_back(hex[c >> 4]);
+                    id.push_back(hex[c & 15]);
+                }
+                return 1;
+            }
+            p = desc + ((n->n_descsz + 3u) & ~3u);
+        }
+    }
+    return 1;  // only the program itself
+}
+}  // namespace
+
+std::string Application::buildId() {
+    static const std::string id = [] {
+        std::string out;
+        dl_iterate_phdr(FindBuildId, &out);
+        return out;
+    }();
+    return id;
 }
 
 }  // namespace engine

@@ -22,6 +22,9 @@ public:
     // Finds a file below the asset roots ("Resources/Prefabs/X.json"); empty if none, and for a
     // path that is absolute or climbs with "..".
     static std::string FindAsset(const std::string& relative);
+    // A start after three early crashes in a row: no ads, the saved configuration.
+    static bool safeMode();
+    static void SetSafeMode(bool on);
     static bool isHeadless();
     static void SetHeadless(bool on);
     static void Quit(int code = 0);
@@ -29,7 +32,13 @@ public:
     static int exitCode();
     static void ResetQuit();
     static std::string identifier() { return "com.vorelle.picturepuzzle"; }
-    static std::string version() { return "1.0.0"; }
+    // Stamped at build time (scripts/release sets the version; a development build says 1.0.0).
+    static std::string version();
+    // The source commit the program was built from ("unknown" outside a checkout).
+    static std::string commit();
+    // The GNU build id of the running program (hex): the name of its kept debug file. Empty when
+    // the program carries none.
+    static std::string buildId();
 };
 
 // Whole-file helpers (binary-safe).

@@ -6,15 +6,19 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "platform/core/Log.h"
+#include "platform/core/SettingsMigration.h"
 #include "platform/core/Time.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +27,23 @@ namespace engine {
 
 namespace {
 constexpr int kKindInt = 1, kKindFloat = 2, kKindString = 3;
+// Result codes of our own, past SQLite's: a store of a newer format, a step that failed.
+constexpr int kCodeNewerFormat = 0x7f000001, kCodeStepFailed = 0x7f000002;
+
+struct StepRegistry {
+    std::mutex m;
+    std::map<int, SettingsMigration::Step> steps;
+    std::function<void(int)> beforeCommit;
+};
+StepRegistry& Registry() {
+    static StepRegistry* r = [] {
+        auto* reg = new StepRegistry;
+        // The first numbered format is the unnumbered store of the first release, as it stands.
+        reg->steps[1] = {1, "settings: the store records its format number", [](SettingsRows&) { return true; }};
+        return reg;
+    }();
+    return *r;
+}
 
 struct Store {
     // Recursive: a log listener running on this thread may read settings.
@@ -41,6 +62,7 @@ struct Store {
     int problems = 0;           // times saving started to fail
     int txDepth = 0;
     bool txFailed = false;  // a write inside the open transaction did not reach the database
+    int format = 0;         // the store's format number as last opened or read
 };
 Store& SettingsStore() {
     static Store* s = new Store;
@@ -75,6 +97,8 @@ bool IsDamage(int rc) {
 
 // A short reason for the player and the log.
 std::string ProblemText(int rc, int sysErrno) {
+    if (rc == kCodeNewerFormat) return "the saved game is from a newer version of the game and is only read";
+    if (rc == kCodeStepFailed) return "the saved game could not be updated to this version and is only read";
     if ((rc & 0xff) == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT) return "storage is full";
     switch (rc & 0xff) {
         case SQLITE_READONLY:
@@ -154,6 +178,8 @@ int ReadRows(sqlite3* db, std::map<std::string, Settings::Entry>& rows, std::str
     return out;
 }
 
+bool Migrate(Store& s, std::string& err, int& code);
+
 // Opens the database and reads every row; false with `err` and `code` (an SQLite result code,
 // SQLITE_CORRUPT for a failed integrity check) when it is not usable.
 bool OpenDb(Store& s, const std::string& path, std::map<std::string, Settings::Entry>& rows, std::string& err,
@@ -183,7 +209,6 @@ bool OpenDb(Store& s, const std::string& path, std::map<std::string, Settings::E
     }
     // A damaged file can open and still fail later: check it now, while moving it aside is safe.
     if ((code = QuickCheck(s.db, err)) != SQLITE_OK) return fail();
-    if ((code = ReadRows(s.db, rows, err)) != SQLITE_OK) return fail();
     bool ok = sqlite3_prepare_v3(s.db,
                                  "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
                                  "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
@@ -193,6 +218,8 @@ bool OpenDb(Store& s, const std::string& path, std::map<std::string, Settings::E
               sqlite3_prepare_v3(s.db, "DELETE FROM settings", -1, SQLITE_PREPARE_PERSISTENT, &s.delAll, nullptr) ==
                   SQLITE_OK;
     if (!ok) return fail();
+    if (!Migrate(s, err, code)) return fail();
+    if ((code = ReadRows(s.db, rows, err)) != SQLITE_OK) return fail();
     return true;
 }
 
@@ -212,7 +239,10 @@ std::string UriPath(const std::string& path) {
 
 // What a store that cannot be opened for writing still holds: read-only, or as an unchanging
 // file when even that needs a write (a folder that is full or read-only). Empty when unreadable.
-std::map<std::string, Settings::Entry> ReadOnlyRows(const std::string& path) {
+void MigrateInMemory(std::map<std::string, Settings::Entry>& rows, int have);
+int ReadFormat(sqlite3* db, int& format, std::string& err);
+
+std::map<std::string, Settings::Entry> ReadOnlyRows(const std::string& path, int& format) {
     std::map<std::string, Settings::Entry> rows;
     std::error_code ec;
     if (!fs::exists(path, ec)) return rows;
@@ -221,12 +251,17 @@ std::map<std::string, Settings::Entry> ReadOnlyRows(const std::string& path) {
         std::string err;
         std::map<std::string, Settings::Entry> got;
         int rc = sqlite3_open_v2((UriPath(path) + mode).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (rc == SQLITE_OK) rc = ReadRows(db, got, err);
+        int have = 0;
+        if (rc == SQLITE_OK) rc = ReadFormat(db, have, err);
         else err = DbError(db);
+        if (rc == SQLITE_OK) rc = ReadRows(db, got, err);
         sqlite3_close(db);
         if (rc == SQLITE_OK) {
             Log::Warning("Settings: read " + std::to_string(got.size()) + " settings from " + path +
-                         (std::string(mode) == "?mode=ro" ? " read-only" : " as it stands on disk"));
+                         (std::string(mode) == "?mode=ro" ? " read-only" : " as it stands on disk") + " (format " +
+                         std::to_string(have) + ")");
+            format = have;
+            MigrateInMemory(got, have);
             return got;
         }
         Log::Warning("Settings: cannot read " + path + " (" + mode + "): " + err);
@@ -297,6 +332,162 @@ int StepDelete(Store& s, const std::string& key) {
     return rc;
 }
 
+bool SameEntry(const Settings::Entry& a, const Settings::Entry& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case Settings::Kind::Int: return a.i == b.i;
+        case Settings::Kind::Float: return std::memcmp(&a.f, &b.f, sizeof a.f) == 0;
+        case Settings::Kind::String: return a.s == b.s;
+    }
+    return false;
+}
+
+// SQLITE_OK with the file's format number (user_version) in `format`.
+int ReadFormat(sqlite3* db, int& format, std::string& err) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &q, nullptr) != SQLITE_OK) {
+        err = DbError(db);
+        return sqlite3_extended_errcode(db);
+    }
+    int rc = sqlite3_step(q);
+    if (rc == SQLITE_ROW) format = sqlite3_column_int(q, 0);
+    else err = DbError(db);
+    sqlite3_finalize(q);
+    return rc == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
+
+bool WriteFormat(sqlite3* db, int format, std::string& err) {
+    const std::string sql = "PRAGMA user_version = " + std::to_string(format);
+    return Exec(db, sql.c_str(), err);
+}
+
+// The registered steps; empty with `missing` set when a number below the highest has no step.
+std::vector<SettingsMigration::Step> OrderedSteps(int& missing) {
+    missing = 0;
+    std::vector<SettingsMigration::Step> steps = SettingsMigration::Steps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].number != static_cast<int>(i) + 1) {
+            missing = static_cast<int>(i) + 1;
+            return {};
+        }
+    return steps;
+}
+
+// Runs one step over `rows`; false with `err` when it refuses or throws.
+bool ApplyStep(const SettingsMigration::Step& step, SettingsRows& rows, std::string& err) {
+    try {
+        if (step.apply(rows)) return true;
+        err = "the step refused";
+    } catch (const std::exception& e) {
+        err = std::string("the step threw: ") + e.what();
+    } catch (...) {
+        err = "the step threw";
+    }
+    return false;
+}
+
+// Brings an older store up to the current format, one transaction per step; a store newer than
+// the current format fails with kCodeNewerFormat, a failed step with kCodeStepFailed.
+bool Migrate(Store& s, std::string& err, int& code) {
+    int have = 0;
+    if ((code = ReadFormat(s.db, have, err)) != SQLITE_OK) return false;
+    s.format = have;
+    int missing = 0;
+    const std::vector<SettingsMigration::Step> steps = OrderedSteps(missing);
+    const int current = SettingsMigration::currentFormat();
+    if (have > current) {
+        err = "the store has format " + std::to_string(have) + " and this game knows formats up to " +
+              std::to_string(current);
+        code = kCodeNewerFormat;
+        return false;
+    }
+    if (have == current) return true;
+    if (missing) {
+        err = "no step registered for format " + std::to_string(missing);
+        code = kCodeStepFailed;
+        return false;
+    }
+    std::map<std::string, Settings::Entry> rows;
+    if ((code = ReadRows(s.db, rows, err)) != SQLITE_OK) return false;
+    if (have == 0 && rows.empty()) {
+        // A new store: nothing to bring up, it starts at the current format.
+        if (!WriteFormat(s.db, current, err)) {
+            code = sqlite3_extended_errcode(s.db);
+            return false;
+        }
+        s.format = current;
+        return true;
+    }
+    for (const SettingsMigration::Step& step : steps) {
+        if (step.number <= have) continue;
+        Log::Info("Settings: updating the store from format " + std::to_string(have) + " to " +
+                  std::to_string(step.number) + " (" + step.name + ")");
+        // Synced like a money commit: the step may move cash keys.
+        std::string ignored;
+        bool ok = Exec(s.db, "PRAGMA synchronous=FULL", err) && Exec(s.db, "BEGIN IMMEDIATE", err);
+        std::map<std::string, Settings::Entry> before;
+        if (ok && ReadRows(s.db, before, err) != SQLITE_OK) ok = false;
+        std::optional<SettingsRows> after;
+        bool refused = false;
+        if (ok) {
+            after.emplace(before);
+            ok = ApplyStep(step, *after, err);
+            refused = !ok;
+        }
+        if (ok) {
+            for (auto it = before.begin(); ok && it != before.end(); ++it)
+                if (!after->Has(it->first) && StepDelete(s, it->first) != SQLITE_DONE) {
+                    err = DbError(s.db);
+                    ok = false;
+                }
+            for (auto it = after->all().begin(); ok && it != after->all().end(); ++it) {
+                auto was = before.find(it->first);
+                if (was != before.end() && SameEntry(was->second, it->second)) continue;
+                if (StepUpsert(s, it->second) != SQLITE_DONE) {
+                    err = DbError(s.db);
+                    ok = false;
+                }
+            }
+        }
+        if (ok) ok = WriteFormat(s.db, step.number, err);
+        if (ok)
+            if (auto hook = SettingsMigration::beforeCommitHookForTest()) hook(step.number);
+        if (ok) ok = Exec(s.db, "COMMIT", err);
+        const int rc = sqlite3_extended_errcode(s.db);
+        if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK", ignored);
+        Exec(s.db, "PRAGMA synchronous=NORMAL", ignored);
+        if (!ok) {
+            err = "step " + std::to_string(step.number) + " (" + step.name + ") failed: " + err +
+                  "; the store stays at format " + std::to_string(have);
+            // A store that cannot be written keeps its own reason (full, read-only, locked).
+            code = refused || (rc & 0xff) == SQLITE_OK || (rc & 0xff) == SQLITE_ERROR ? kCodeStepFailed : rc;
+            return false;
+        }
+        have = step.number;
+        s.format = have;
+    }
+    Log::Info("Settings: the store is at format " + std::to_string(have));
+    return true;
+}
+
+// A store read without writing it: older formats are brought up in memory only.
+void MigrateInMemory(std::map<std::string, Settings::Entry>& rows, int have) {
+    int missing = 0;
+    const std::vector<SettingsMigration::Step> steps = OrderedSteps(missing);
+    if (missing || have >= SettingsMigration::currentFormat()) return;
+    SettingsRows r(rows);
+    for (const SettingsMigration::Step& step : steps) {
+        if (step.number <= have) continue;
+        std::string err;
+        if (!ApplyStep(step, r, err)) {
+            Log::Error("Settings: step " + std::to_string(step.number) + " (" + step.name + ") failed in memory: " +
+                       err + "; values are read as they stand");
+            return;
+        }
+    }
+    rows = r.all();
+}
+
 void Write(Store& s, const Settings::Entry& e) {
     if (!s.db || !s.problem.empty()) {
         s.pending.insert(e.key);
@@ -363,14 +554,18 @@ std::vector<fs::path> AsideStores(const std::string& path) {
 // An empty store takes back the newest set-aside one that passes its integrity check (a store
 // an older build set aside on a full disk, or one that failed once and reads fine now). The file
 // taken back is renamed ".restored-..." so it is not offered again; it is never deleted.
-void TakeBackAside(Store& s, std::map<std::string, Settings::Entry>& rows) {
+// False with `err` and `code` when the rows taken back cannot be brought up to the current format
+// (`rows` then holds them as read).
+bool TakeBackAside(Store& s, std::map<std::string, Settings::Entry>& rows, std::string& outErr, int& code) {
     for (const fs::path& aside : AsideStores(s.path)) {
         sqlite3* db = nullptr;
         std::string err;
         std::map<std::string, Settings::Entry> got;
         int rc = sqlite3_open_v2(aside.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int asideFormat = 0;
         if (rc == SQLITE_OK) rc = QuickCheck(db, err);
         else err = DbError(db);
+        if (rc == SQLITE_OK) rc = ReadFormat(db, asideFormat, err);
         if (rc == SQLITE_OK) rc = ReadRows(db, got, err);
         sqlite3_close(db);
         if (rc != SQLITE_OK) {
@@ -379,13 +574,19 @@ void TakeBackAside(Store& s, std::map<std::string, Settings::Entry>& rows) {
             continue;
         }
         if (got.empty()) continue;
+        if (asideFormat > SettingsMigration::currentFormat()) {
+            Log::Warning("Settings: set-aside store " + aside.string() + " is from a newer version of the game; left where it is");
+            continue;
+        }
+        // The rows come back in their own format; Migrate brings them up afterwards.
         bool ok = Exec(s.db, "BEGIN IMMEDIATE", err);
         for (auto it = got.begin(); ok && it != got.end(); ++it) ok = StepUpsert(s, it->second) == SQLITE_DONE;
+        if (ok) ok = WriteFormat(s.db, asideFormat, err);
         if (ok) ok = Exec(s.db, "COMMIT", err);
         if (!ok) {
             if (!sqlite3_get_autocommit(s.db)) Exec(s.db, "ROLLBACK", err);
             Log::Error("Settings: cannot take back " + aside.string() + ": " + DbError(s.db));
-            return;
+            return true;
         }
         std::string name = aside.filename().string();
         const std::string restored =
@@ -400,9 +601,15 @@ void TakeBackAside(Store& s, std::map<std::string, Settings::Entry>& rows) {
         }
         Log::Warning("Settings: the store was empty; took back " + std::to_string(got.size()) + " settings from " +
                      aside.string() + " (kept as " + restored + ")");
-        rows = std::move(got);
-        return;
+        if (!Migrate(s, err, code) || (code = ReadRows(s.db, rows, err)) != SQLITE_OK) {
+            outErr = err;
+            rows = std::move(got);
+            MigrateInMemory(rows, asideFormat);
+            return false;
+        }
+        return true;
     }
+    return true;
 }
 
 void Set(Settings::Entry e) {
@@ -452,10 +659,14 @@ bool Settings::Open(const std::string& dataDir) {
             ok = OpenDb(s, s.path, rows, err, code, sysErrno);
             if (!ok) Log::Error("Settings: cannot open " + s.path + ": " + err);
         } else if (existed) {
-            rows = ReadOnlyRows(s.path);
+            rows = ReadOnlyRows(s.path, s.format);
         }
     }
-    if (ok && rows.empty()) TakeBackAside(s, rows);
+    if (ok && rows.empty() && !TakeBackAside(s, rows, err, code)) {
+        Log::Error("Settings: cannot bring the store taken back up to date: " + err);
+        Finalize(s);
+        ok = false;
+    }
     // What was set before opening is newer than the file.
     std::map<std::string, Entry> early;
     for (auto& k : s.pending) {
@@ -721,6 +932,127 @@ std::string Settings::AllAsJson() {
     }
     out += "}";
     return out;
+}
+
+int Settings::format() {
+    std::lock_guard<std::recursive_mutex> lock(SettingsStore().m);
+    return SettingsStore().format;
+}
+
+std::optional<Settings::Entry> SettingsRows::Get(const std::string& key) const {
+    auto it = rows_.find(key);
+    if (it == rows_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<int32_t> SettingsRows::GetInt(const std::string& key) const {
+    auto it = rows_.find(key);
+    if (it == rows_.end() || it->second.kind != Settings::Kind::Int) return std::nullopt;
+    return it->second.i;
+}
+
+std::optional<float> SettingsRows::GetFloat(const std::string& key) const {
+    auto it = rows_.find(key);
+    if (it == rows_.end() || it->second.kind != Settings::Kind::Float) return std::nullopt;
+    return it->second.f;
+}
+
+std::optional<std::string> SettingsRows::GetString(const std::string& key) const {
+    auto it = rows_.find(key);
+    if (it == rows_.end() || it->second.kind != Settings::Kind::String) return std::nullopt;
+    return it->second.s;
+}
+
+void SettingsRows::SetInt(const std::string& key, int32_t value) {
+    Settings::Entry e;
+    e.key = key;
+    e.kind = Settings::Kind::Int;
+    e.i = value;
+    rows_[key] = std::move(e);
+}
+
+void SettingsRows::SetFloat(const std::string& key, float value) {
+    Settings::Entry e;
+    e.key = key;
+    e.kind = Settings::Kind::Float;
+    e.f = value;
+    rows_[key] = std::move(e);
+}
+
+void SettingsRows::SetString(const std::string& key, const std::string& value) {
+    Settings::Entry e;
+    e.key = key;
+    e.kind = Settings::Kind::String;
+    e.s = value;
+    rows_[key] = std::move(e);
+}
+
+bool SettingsRows::Rename(const std::string& from, const std::string& to) {
+    auto it = rows_.find(from);
+    if (it == rows_.end()) return false;
+    if (from == to) return true;
+    Settings::Entry e = std::move(it->second);
+    rows_.erase(it);
+    e.key = to;
+    rows_[to] = std::move(e);
+    return true;
+}
+
+std::vector<std::string> SettingsRows::Keys(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (auto it = rows_.lower_bound(prefix); it != rows_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+         ++it)
+        out.push_back(it->first);
+    return out;
+}
+
+void SettingsMigration::Register(Step step) {
+    if (step.number < 1) throw std::invalid_argument("settings step numbers start at 1: \"" + step.name + "\"");
+    if (!step.apply) throw std::invalid_argument("settings step " + std::to_string(step.number) + " has no body");
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    auto it = r.steps.find(step.number);
+    if (it != r.steps.end()) {
+        if (it->second.name == step.name) return;  // a register call run twice
+        throw std::invalid_argument("settings step " + std::to_string(step.number) + " is taken by \"" +
+                                    it->second.name + "\"; \"" + step.name + "\" needs another number");
+    }
+    if (Settings::isOpen())
+        Log::Warning("Settings: step " + std::to_string(step.number) + " (" + step.name +
+                     ") was registered after the store opened; it runs at the next open");
+    r.steps.emplace(step.number, std::move(step));
+}
+
+int SettingsMigration::currentFormat() {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    return r.steps.empty() ? 0 : r.steps.rbegin()->first;
+}
+
+std::vector<SettingsMigration::Step> SettingsMigration::Steps() {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    std::vector<Step> out;
+    for (auto& [n, st] : r.steps) out.push_back(st);
+    return out;
+}
+
+void SettingsMigration::UnregisterForTest(int number) {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    if (number > 1) r.steps.erase(number);
+}
+
+void SettingsMigration::SetBeforeCommitHookForTest(std::function<void(int)> hook) {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    r.beforeCommit = std::move(hook);
+}
+
+std::function<void(int)> SettingsMigration::beforeCommitHookForTest() {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    return r.beforeCommit;
 }
 
 }  // namespace engine

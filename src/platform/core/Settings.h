@@ -34,6 +34,9 @@ public:
     // Times saving started to fail: a new value is a new failure to tell the player about.
     static int saveProblemCount();
     static size_t unsavedCount();
+    // The format number of the store as opened (SettingsMigration.h): the current format once an
+    // older store was brought up, the store's own when it is newer and only read.
+    static int format();
 
     static void SetInt(const std::string& key, int32_t value);
     static void SetFloat(const std::string& key, float value);

@@ -51,4 +51,10 @@ private:
 // a + b, none when either or the sum is outside kLimit.
 std::optional<Cents> CheckedAdd(Cents a, Cents b);
 
+// How an amount reads on screen, the one format every screen uses: `symbol` then the amount with
+// two decimals ("$71.35", "$25.00"), or short, the way a price is listed, without zero decimals
+// ("$25", "$0.5", "$71.35").
+enum class MoneyStyle { TwoDecimals, Short };
+std::string MoneyDisplay(Cents amount, std::string_view symbol = "$", MoneyStyle style = MoneyStyle::TwoDecimals);
+
 }  // namespace engine

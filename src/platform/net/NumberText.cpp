@@ -76,27 +76,4 @@ double FloatAsJsonNumber(float f) {
     return d;
 }
 
-std::optional<int64_t> DecimalCents(double amount) {
-    if (!std::isfinite(amount) || std::fabs(amount) > 1e13) return std::nullopt;
-    // Below a tenth of a cent the third decimal is 0, so it rounds to none; the digits of such an
-    // amount (down to 5e-324) would not fit the text below either.
-    if (std::fabs(amount) < 1e-3) return 0;
-    // Shortest round-trip digits in plain notation: 1e-9 reads "0.000000001".
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
-    if (ec != std::errc()) return std::nullopt;
-    std::string_view text(buf, static_cast<size_t>(end - buf));
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    const size_t dot = text.find('.');
-    const std::string_view whole = text.substr(0, dot);
-    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    int64_t cents = 0;
-    for (char c : whole) cents = cents * 10 + (c - '0');
-    for (size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
-    // Half a cent or more of the magnitude rounds it up: away from zero.
-    if (fraction.size() > 2 && fraction[2] >= '5') ++cents;
-    return negative ? -cents : cents;
-}
-
 }  // namespace engine

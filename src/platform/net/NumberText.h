@@ -24,9 +24,4 @@ std::optional<int32_t> ParseIntText(std::string_view text);
 // doubles shortest prints 0.1f as "0.1" and not as "0.10000000149011612".
 double FloatAsJsonNumber(float f);
 
-// Whole cents of a money amount: its shortest decimal text rounded half away from zero at the
-// second decimal, so 71.345 gives 7135 although 71.345 * 100 is 7134.4999... in binary. None
-// when it is not finite or above 1e13 in size.
-std::optional<int64_t> DecimalCents(double amount);
-
 }  // namespace engine

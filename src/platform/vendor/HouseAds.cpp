@@ -8,6 +8,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/vendor/HouseAdsViews.h"
 #include "platform/vendor/HouseAdsWorker.h"
 #include "platform/vendor/VendorLayer.h"
@@ -39,6 +41,10 @@ struct HouseAdsData {
     std::mt19937 rng{1};
     std::string showingUnit;
     HouseAdFormat showingFormat = HouseAdFormat::Rewarded;
+    // Interstitial pacing (main thread): when the last one was shown, how many since a scene load.
+    bool interstitialShown = false;
+    double lastInterstitialAt = 0;
+    int interstitialsThisScene = 0;
     HouseAdsWorker worker;
 };
 
@@ -107,10 +113,19 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
     });
 }
 
+// True while the pacing settings hold interstitials back. Call with the mutex held.
+bool InterstitialPaced(const HouseAdsData& s) {
+    if (s.settings.interstitialsPerScene > 0 && s.interstitialsThisScene >= s.settings.interstitialsPerScene) return true;
+    return s.interstitialShown && s.settings.interstitialInterval > 0 &&
+           Time::unscaledTime() - s.lastInterstitialAt < s.settings.interstitialInterval - Time::kEpsilon;
+}
+
 bool IsReady(HouseAdFormat format, const std::string& unit) {
     std::lock_guard<std::mutex> lock(HouseAdState().mutex);
     auto it = HouseAdState().units.find(unit);
-    return it != HouseAdState().units.end() && it->second.format == format && it->second.state == HouseAdLoadState::Ready;
+    if (it == HouseAdState().units.end() || it->second.format != format || it->second.state != HouseAdLoadState::Ready)
+        return false;
+    return format != HouseAdFormat::Interstitial || !InterstitialPaced(HouseAdState());
 }
 
 void Show(HouseAdFormat format, const std::string& unit) {
@@ -124,11 +139,20 @@ void Show(HouseAdFormat format, const std::string& unit) {
         else if (s.settings.showErrorCode != 0) code = s.settings.showErrorCode;
         else if (it == s.units.end() || it->second.format != format || it->second.state != HouseAdLoadState::Ready)
             code = HouseAds::kErrorNotReady;
-        // A shown ad, or one that failed to show, is used up: the next show needs a new load.
-        if (it != s.units.end() && code != HouseAds::kErrorAlreadyShowing) it->second.state = HouseAdLoadState::None;
+        else if (format == HouseAdFormat::Interstitial && InterstitialPaced(s))
+            code = HouseAds::kErrorPaced;
+        // A shown ad, or one that failed to show, is used up: the next show needs a new load. A
+        // paced one was never tried and stays loaded.
+        if (it != s.units.end() && code != HouseAds::kErrorAlreadyShowing && code != HouseAds::kErrorPaced)
+            it->second.state = HouseAdLoadState::None;
         if (!code) {
             s.showingUnit = unit;
             s.showingFormat = format;
+            if (format == HouseAdFormat::Interstitial) {
+                s.interstitialShown = true;
+                s.lastInterstitialAt = Time::unscaledTime();
+                ++s.interstitialsThisScene;
+            }
         }
         settings = s.settings;
     }
@@ -199,6 +223,11 @@ void HouseAds::Initialize(Owner owner, std::function<void()> onInitialized) {
         s.rng.seed(s.settings.seed);
         delay = s.settings.initDelay;
     }
+    // The cap per scene starts over with every scene load (each picture loads its scene anew).
+    SceneManager::AddSceneLoaded(engine::Owner::Process(), [](const std::string&) {
+        std::lock_guard<std::mutex> lock(HouseAdState().mutex);
+        HouseAdState().interstitialsThisScene = 0;
+    });
     s.worker.Post(delay, [owner = std::move(owner), cb = std::move(onInitialized)] {
         {
             std::lock_guard<std::mutex> lock(HouseAdState().mutex);
@@ -390,6 +419,9 @@ void HouseAds::Reset() {
         s.units.clear();
         s.rng.seed(1);
         s.showingUnit.clear();
+        s.interstitialShown = false;
+        s.lastInterstitialAt = 0;
+        s.interstitialsThisScene = 0;
     }
     HouseAdsViews::DestroyAll();
 }

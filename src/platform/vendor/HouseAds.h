@@ -10,7 +10,8 @@
 // Showing an ad opens a full-screen view drawn by the engine over everything: a rewarded video
 // counts down its length and grants the reward when it ends; it has a close button at once
 // (closing early gives no reward). An interstitial gets its close button after its close delay
-// (2 s by default). Both are canvases of the highest sort order. Tapping the
+// (2 s by default). Interstitials are paced by the settings (a minimum interval and a cap per
+// scene load): a paced one stays loaded but is not ready. Both are canvases of the highest sort order. Tapping the
 // ad itself reports a click. Calls other than the reports belong to the main thread.
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ public:
     static constexpr int kErrorNoFill = 204;
     static constexpr int kErrorAlreadyShowing = -23;
     static constexpr int kErrorNotReady = -24;
+    static constexpr int kErrorPaced = -25;  // an interstitial held back by the pacing settings
 
     static void SetSdkKey(const std::string& key);
     static void SetVerboseLogging(bool on);

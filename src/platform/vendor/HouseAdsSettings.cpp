@@ -67,6 +67,12 @@ bool HouseAdsSettings::Parse(const std::string& text, HouseAdsSettings& out, std
     ReadNumber(doc, "loadDelay", out.loadDelay, 0, 60, warnings);
     ReadNumber(doc, "videoLength", out.videoLength, 0, 600, warnings);
     ReadNumber(doc, "interstitialCloseDelay", out.interstitialCloseDelay, 0, 600, warnings);
+    ReadNumber(doc, "interstitialInterval", out.interstitialInterval, 0, 86400, warnings);
+    if (auto it = doc.find("interstitialsPerScene"); it != doc.end()) {
+        int v;
+        if (!IntValue(*it, v) || v < 0) Warn(warnings, "\"interstitialsPerScene\" must be a whole number from 0 up");
+        else out.interstitialsPerScene = v;
+    }
     ReadInt(doc, "loadErrorCode", out.loadErrorCode, warnings);
     ReadInt(doc, "showErrorCode", out.showErrorCode, warnings);
     if (auto it = doc.find("unitLoadErrorCodes"); it != doc.end()) {

@@ -4,7 +4,7 @@
 //   { "fillRate": 1.0, "initDelay": 0.1, "loadDelay": 0.3, "videoLength": 5.0,
 //     "interstitialCloseDelay": 2.0, "loadErrorCode": 0, "showErrorCode": 0,
 //     "unitLoadErrorCodes": { "<ad unit id>": code }, "seed": 1, "autoClose": false,
-//     "networkName": "house" }
+//     "networkName": "house", "interstitialInterval": 0, "interstitialsPerScene": 0 }
 // Every member is optional. A member of the wrong type or out of range is logged and keeps its
 // default; the defaults fill every request.
 #include <cstdint>
@@ -25,6 +25,12 @@ struct HouseAdsSettings {
     uint32_t seed = 1;
     bool autoClose = false;               // a finished video / closable interstitial closes itself
     std::string networkName = "house";
+    // Pacing of interstitials, as a network's frequency cap: a loaded interstitial is not ready
+    // (and a show fails with kErrorPaced) until `interstitialInterval` seconds of unscaled game
+    // time have passed since the last one was shown, and once `interstitialsPerScene` were shown
+    // since the last scene load (a picture is one load of its board scene). 0 = no limit.
+    double interstitialInterval = 0;
+    int interstitialsPerScene = 0;
 
     // Reads `text`; false (with `error`) when it is not a JSON object, and then `out` holds the
     // defaults. Bad members are reported through `warnings` and keep their defaults.

@@ -53,3 +53,17 @@ TEST(Cents, TextMirrorsAndSumsStayExact) {
     EXPECT_EQ(engine::CheckedAdd(Cents(Cents::kLimit - 1), Cents(1))->count(), Cents::kLimit);
     EXPECT_LT(Cents(1), Cents(2));
 }
+
+TEST(Cents, ScreensShowOneFormat) {
+    struct Case { int64_t cents; const char* symbol; engine::MoneyStyle style; const char* text; };
+    using engine::MoneyStyle;
+    const Case cases[] = {
+        {7135, "$", MoneyStyle::TwoDecimals, "$71.35"}, {2500, "$", MoneyStyle::TwoDecimals, "$25.00"},
+        {5, "", MoneyStyle::TwoDecimals, "0.05"},       {-120, "$", MoneyStyle::TwoDecimals, "$-1.20"},
+        {2500, "$", MoneyStyle::Short, "$25"},          {50, "$ ", MoneyStyle::Short, "$ 0.5"},
+        {7135, "", MoneyStyle::Short, "71.35"},         {0, "$", MoneyStyle::Short, "$0"},
+        {-50, "", MoneyStyle::Short, "-0.5"},           {100000, "", MoneyStyle::Short, "1000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::MoneyDisplay(Cents(c.cents), c.symbol, c.style), c.text) << c.cents;
+    EXPECT_EQ(engine::MoneyDisplay(Cents(5794)), "$57.94");
+}

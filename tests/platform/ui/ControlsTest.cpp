@@ -166,6 +166,46 @@ TEST(InputFieldFilter, ContentTypes) {
             << static_cast<int>(c.type) << " " << static_cast<uint32_t>(c.c);
 }
 
+TEST_F(Panel, OnlyValidUtf8EntersTheField) {
+    // Typed or set text keeps its valid code points; every invalid sequence is skipped, so what
+    // the field holds always encodes (a store or the wire rejects invalid UTF-8).
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"ascii and two- to four-byte forms", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"the last code point", "x\xF4\x8F\xBF\xBFy", "x\xF4\x8F\xBF\xBFy"},
+        {"above U+10FFFF", "x\xF4\x90\x80\x80y", "xy"},
+        {"lead byte past F4", "x\xF7\xBF\xBF\xBFy", "xy"},
+        {"high surrogate", "x\xED\xA0\x80y", "xy"},
+        {"low surrogate", "x\xED\xBF\xBFy", "xy"},
+        {"just below the surrogates", "x\xED\x9F\xBFy", "x\xED\x9F\xBFy"},
+        {"overlong slash", "x\xC0\xAFy", "xy"},
+        {"overlong three-byte", "x\xE0\x80\xAFy", "xy"},
+        {"overlong four-byte", "x\xF0\x8F\xBF\xBFy", "xy"},
+        {"stray continuation", "x\x80\xBFy", "xy"},
+        {"cut-off before a character", "x\xE2\x82y", "xy"},
+        {"cut-off at the end", "xy\xF0\x9F\x98", "xy"},
+        {"bytes never used", "x\xFE\xFFy", "xy"},
+    };
+    auto* go = GameObject::Create("Field", root);
+    auto* f = go->AddComponent<InputField>();
+    for (const Case& c : cases) {
+        f->SetTextWithoutNotify(c.in);
+        EXPECT_EQ(f->text(), c.out) << c.what;
+    }
+    // Typed text goes through the same gate, and what was already there stays.
+    f->SetTextWithoutNotify("ok");
+    f->ActivateInputField();
+    ASSERT_TRUE(f->isFocused());
+    Input::PushText("\xF4\x90\x80\x80");
+    Input::PushText("\xED\xB0\x80!");
+    eng.Step(1);
+    EXPECT_EQ(f->text(), "ok!");
+}
+
 TEST_F(Panel, HorizontalLayoutPlacesTheCellsInOrder) {
     GameObject* content = root->FindChild("Panel/Scroll/Viewport/Content");
     ASSERT_NE(content, nullptr);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "HouseAdsTestUtil.h"
+#include "platform/core/Application.h"
 #include "platform/core/Object.h"
+#include "platform/core/Scene.h"
 #include "platform/ui/render/Canvas.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/render/RectTransformUtility.h"
@@ -36,9 +38,12 @@ TEST(HouseAdsSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
              EXPECT_EQ(s.videoLength, 5.0);
              EXPECT_EQ(s.interstitialCloseDelay, 2.0);
              EXPECT_EQ(s.loadErrorCode, 0);
+             EXPECT_EQ(s.interstitialInterval, 0.0);
+             EXPECT_EQ(s.interstitialsPerScene, 0);
          }},
         {"every member", R"({"fillRate":0.25,"loadDelay":0,"initDelay":0,"videoLength":0.2,"interstitialCloseDelay":1,
-            "loadErrorCode":3,"showErrorCode":4,"unitLoadErrorCodes":{"u1":9},"seed":7,"autoClose":true,"networkName":"n"})",
+            "loadErrorCode":3,"showErrorCode":4,"unitLoadErrorCodes":{"u1":9},"seed":7,"autoClose":true,"networkName":"n",
+            "interstitialInterval":90,"interstitialsPerScene":1})",
          true, false,
          [](const HouseAdsSettings& s) {
              EXPECT_EQ(s.fillRate, 0.25);
@@ -50,9 +55,11 @@ TEST(HouseAdsSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
              EXPECT_EQ(s.seed, 7u);
              EXPECT_TRUE(s.autoClose);
              EXPECT_EQ(s.networkName, "n");
+             EXPECT_EQ(s.interstitialInterval, 90.0);
+             EXPECT_EQ(s.interstitialsPerScene, 1);
          }},
         {"out-of-range and wrong types keep defaults", R"({"fillRate":2,"videoLength":"5","loadErrorCode":1.5,"autoClose":1,
-            "unitLoadErrorCodes":{"u":0}})",
+            "unitLoadErrorCodes":{"u":0},"interstitialInterval":-1,"interstitialsPerScene":-2})",
          true, true,
          [](const HouseAdsSettings& s) {
              EXPECT_EQ(s.fillRate, 1.0);
@@ -60,6 +67,8 @@ TEST(HouseAdsSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
              EXPECT_EQ(s.loadErrorCode, 0);
              EXPECT_FALSE(s.autoClose);
              EXPECT_TRUE(s.unitLoadErrorCodes.empty());
+             EXPECT_EQ(s.interstitialInterval, 0.0);
+             EXPECT_EQ(s.interstitialsPerScene, 0);
          }},
         {"not an object", "[1,2]", false, false, [](const HouseAdsSettings& s) { EXPECT_EQ(s.fillRate, 1.0); }},
         {"truncated", R"({"fillRate":)", false, false, [](const HouseAdsSettings& s) { EXPECT_EQ(s.fillRate, 1.0); }},
@@ -277,6 +286,70 @@ TEST_F(HouseAdsFixture, ASecondFullScreenAdCannotShowOverTheFirst) {
     ASSERT_EQ(inter->kinds(), "loaded displayFailed");
     EXPECT_EQ(inter->reports()[1].code, HouseAds::kErrorAlreadyShowing);
     EXPECT_TRUE(HouseAds::IsInterstitialReady("i"));  // still there for later
+}
+
+// Pacing: a loaded interstitial is held back (not ready, a show fails with kErrorPaced and the
+// ad stays loaded) until the interval has passed and while the cap of its scene is reached.
+TEST_F(HouseAdsFixture, InterstitialsArePacedByIntervalAndPerScene) {
+    testsupport::TempDir content;
+    content.Write("Scenes/Board.json", R"({"name":"Board","objects":[{"name":"Root"}]})");
+    auto roots = Application::assetRoots();
+    roots.push_back(content.path());
+    Application::SetAssetRoots(roots);
+    HouseAdsSettings s = vendortest::FastSettings();
+    s.interstitialCloseDelay = 0.5;
+    s.interstitialInterval = 90;
+    s.interstitialsPerScene = 1;
+    HouseAds::SetSettings(s);
+    auto showAndClose = [&] {
+        HouseAds::ShowInterstitial("i");
+        Frames(1);
+        Frames(4, 0.25);
+        EXPECT_TRUE(HouseAds::PressClose());
+        Frames(1);
+    };
+    HouseAds::LoadInterstitial("i");
+    HouseAds::LoadRewardedAd("r");
+    HouseAds::WaitIdle();
+    ASSERT_TRUE(HouseAds::IsInterstitialReady("i")) << "the first one is not held back";
+    showAndClose();
+    HouseAds::LoadInterstitial("i");
+    HouseAds::WaitIdle();
+    EXPECT_EQ(HouseAds::GetAdInfo("i").state, HouseAdLoadState::Ready);
+    EXPECT_FALSE(HouseAds::IsInterstitialReady("i")) << "loaded, but paced";
+    EXPECT_TRUE(HouseAds::IsRewardedAdReady("r")) << "videos are not paced";
+    inter->clear();
+    HouseAds::ShowInterstitial("i");
+    HouseAds::WaitIdle();
+    ASSERT_EQ(inter->kinds(), "displayFailed");
+    EXPECT_EQ(inter->reports()[0].code, HouseAds::kErrorPaced);
+    EXPECT_EQ(HouseAds::GetAdInfo("i").state, HouseAdLoadState::Ready) << "a paced ad stays loaded";
+    EXPECT_EQ(HouseAds::showingUnit(), "");
+
+    // 90 s later the interval is over, but this scene has had its one.
+    Frames(90, 1.0);
+    EXPECT_FALSE(HouseAds::IsInterstitialReady("i"));
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Board"));
+    EXPECT_TRUE(HouseAds::IsInterstitialReady("i")) << "a new scene, the interval over";
+    showAndClose();
+
+    // A new scene alone is not enough: the interval still holds.
+    HouseAds::LoadInterstitial("i");
+    HouseAds::WaitIdle();
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Board"));
+    Frames(80, 1.0);
+    EXPECT_FALSE(HouseAds::IsInterstitialReady("i")) << "about 81 s after the last one";
+    Frames(10, 1.0);
+    EXPECT_TRUE(HouseAds::IsInterstitialReady("i")) << "about 91 s after the last one";
+
+    // Without pacing settings every loaded interstitial is ready.
+    s.interstitialInterval = 0;
+    s.interstitialsPerScene = 0;
+    HouseAds::SetSettings(s);
+    showAndClose();
+    HouseAds::LoadInterstitial("i");
+    HouseAds::WaitIdle();
+    EXPECT_TRUE(HouseAds::IsInterstitialReady("i"));
 }
 
 TEST_F(HouseAdsFixture, AutoCloseEndsAFinishedVideoByItself) {

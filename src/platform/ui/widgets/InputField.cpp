@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-// Decodes UTF-8; invalid bytes are dropped.
+// Decodes UTF-8 strictly: an overlong form, a surrogate, a code point above U+10FFFF, a stray
+// continuation byte or a cut-off sequence is skipped byte by byte, so only valid UTF-8 reaches
+// the field's text (stores and the wire reject anything else).
 std::u32string Decode(const std::string& s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
@@ -24,6 +26,8 @@ std::u32string Decode(const std::string& s) {
             if ((cc >> 6) != 2) { ok = false; break; }
             cp = (cp << 6) | (cc & 0x3F);
         }
+        static constexpr char32_t kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMinForLength[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         i += ok ? n : 1;
         if (ok) out.push_back(cp);
     }

@@ -4,7 +4,8 @@
 // caret blinks after the text (0.5 s on, 0.5 s off). The placeholder shows while the text is
 // empty. Content types filter typed characters: email keeps letters, digits and
 // !#$%&'*+-/=?^_`{|}~.@ ; integer keeps digits and a leading '-'; password shows '*'.
-// characterLimit (0 = none) counts characters, not bytes.
+// characterLimit (0 = none) counts characters, not bytes. Only valid UTF-8 enters: invalid
+// bytes (overlong forms, surrogates, code points above U+10FFFF, cut-off sequences) are skipped.
 //
 // Template entry: { "type": "InputField", "textComponent": "Text", "placeholder": "Placeholder",
 //   "text": "", "contentType": "standard" | "email" | "integer" | "decimal" | "alphanumeric" |
