@@ -256,7 +256,8 @@ void BM_Submissions(benchmark::State& state) {
             R"({"gameId":"puzzle","packageName":"com.vorelle.picturepuzzle","system":"android","deviceId":"bench-)" + n +
                 R"(","idfa":"ad","cashInfo":{"amount":150.25,"paypalAccount":"player@example.com","email":"player@example.com",)"
                 R"("itemName":"AllAmount","itemValue":150.25,"itemCurrency":"coin"},)"
-                R"("achievement":{"KOV_open_times":"2","KOV_cash_amount_coin":"150.25"},"submissionId":"bench-)" + n + "\"}",
+                R"("achievement":{"KOV_open_times":"2","KOV_cash_amount_coin":"150.25","KOV_active_day":"3","KOV_cp_level":"20"},)"
+                R"("submissionId":"bench-)" + n + "\"}",
             kKey);
         state.ResumeTiming();
         failures += !c.Post(body);

@@ -189,7 +189,7 @@ std::string SubmissionBody(const std::string& id, const std::string& key) {
         R"(","idfa":"ad-)" + id + R"(","submissionId":"sub-)" + id +
         R"(","cashInfo":{"amount":100,"paypalAccount":"player@example.com","email":"player@example.com",)"
         R"("itemName":"AllAmount","itemValue":100,"itemCurrency":"coin"},)"
-        R"("achievement":{"KOV_open_times":"3","KOV_cash_amount_coin":"100"}})";
+        R"("achievement":{"KOV_open_times":"3","KOV_cash_amount_coin":"100","KOV_active_day":"3","KOV_cp_level":"20"}})";
     return engine::WireCodec::Encrypt(plain, key).value_or("");
 }
 

@@ -249,6 +249,52 @@ public:
         return true;
     }
 
+    bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
+                       std::string& error) override {
+        out.clear();
+        // The device goes as an external table, never as SQL text; the limit is our own number.
+        std::string field;
+        AppendChField(field, "device_id", device);
+        const std::string sql = "SELECT received_ms, value FROM " + byDevice_ +
+                                " WHERE device_id IN (SELECT device_id FROM devices) AND event = 'kov_status'"
+                                " ORDER BY received_ms DESC, id DESC LIMIT " +
+                                std::to_string(std::max<int64_t>(limit, 0)) + " FORMAT JSONEachRow";
+        httplib::Client c(host_, port_);
+        c.set_tcp_nodelay(true);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(30, 0);
+        const std::string path = "/?query=" + UrlEncode(sql) + "&devices_structure=" + UrlEncode("device_id String") +
+                                 "&devices_format=JSONEachRow";
+        httplib::MultipartFormDataItems items = {{"devices", "{" + field.substr(1) + "}\n", "devices", "application/octet-stream"}};
+        auto res = c.Post(path, items);
+        if (!res) {
+            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
+                    httplib::to_string(res.error()) + ")";
+            return false;
+        }
+        if (res->status != 200) {
+            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
+            return false;
+        }
+        std::istringstream lines(res->body);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            ChJson j = ChJson::parse(line, nullptr, false);
+            if (!j.is_object()) {
+                error = "unreadable row from ClickHouse";
+                return false;
+            }
+            LogRow r;
+            r.event = "kov_status";
+            r.deviceId = device;
+            r.receivedMs = ChInt(j["received_ms"]);
+            r.value = j.value("value", "");
+            out.push_back(std::move(r));
+        }
+        return true;
+    }
+
     bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
         deleted = 0;
         std::string out;

@@ -696,6 +696,28 @@ public:
         return true;
     }
 
+    bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
+                       std::string& error) override {
+        out.clear();
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        // A range of the (device_id, event, id) index.
+        pg::Result res = c->Prepared("log_status_history",
+                                     "SELECT received_ms, value FROM sdk_logs WHERE device_id = $1 AND event = 'kov_status'"
+                                     " ORDER BY id DESC LIMIT $2",
+                                     {device, std::to_string(limit)}, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i) {
+            LogRow r;
+            r.event = "kov_status";
+            r.deviceId = device;
+            r.receivedMs = res.Int(i, 0);
+            r.value = res.Text(i, 1);
+            out.push_back(std::move(r));
+        }
+        return true;
+    }
+
     bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
         deleted = 0;
         auto c = pool_.Take(error);

@@ -238,11 +238,11 @@ std::string Evaluate(const Economy& eco, const OJson& achievement, const ReviewR
     int64_t price = 0;
     const EconomyItem* named = nullptr;
     if (r.itemName == "AllAmount") {
-        // The whole balance; the device attaches no conditions to it yet (the first item's conditions
-        // apply here once the game shows them for this cash-out too).
+        // The whole balance is bought as the first item: its price and its conditions.
         if (cur->items.empty()) return "currency " + ClipForLog(r.itemCurrency) + " has no cash-out item";
         price = CentsOf(cur->items.front().value);
         if (r.itemValueCents != r.amountCents) return "item value does not match the amount";
+        named = &cur->items.front();
     } else {
         const EconomyItem* item = nullptr;
         for (auto& i : cur->items)

@@ -923,6 +923,36 @@ public:
         return true;
     }
 
+    bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
+                       std::string& error) override {
+        out.clear();
+        if (noTable_) return true;
+        std::lock_guard<std::mutex> lock(mutex_);
+        // A range of the (device_id, event, received_ms) index.
+        SqlStatement st(db_, "SELECT received_ms, value FROM sdk_logs WHERE device_id = ?1 AND event = 'kov_status'"
+                             " ORDER BY received_ms DESC, id DESC LIMIT ?2");
+        if (!st) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        st.Text(1, device);
+        st.Int(2, limit);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            LogRow r;
+            r.event = "kov_status";
+            r.deviceId = device;
+            r.receivedMs = sqlite3_column_int64(st.s, 0);
+            r.value = st.ColText(1);
+            out.push_back(std::move(r));
+        }
+        if (rc != SQLITE_DONE) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        return true;
+    }
+
     bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
         deleted = 0;
         // Arrival order is id order: the records to drop are a prefix of the ids. Each chunk is a

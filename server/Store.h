@@ -245,6 +245,9 @@ public:
     // The summaries of `devices` that have records, in one query (an index on device and event).
     virtual bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
                            std::string& error) = 0;
+    // The device's latest `limit` "kov_status" records, newest first (the console's totals over time).
+    virtual bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
+                               std::string& error) = 0;
     // Drops records received before `beforeMs`, then the oldest until the store's size is within
     // `maxBytes` (no budget when not positive); `deleted` counts them.
     virtual bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) = 0;

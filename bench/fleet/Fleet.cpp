@@ -398,7 +398,9 @@ private:
         } else if (route == kSubmit) {
             OJson cash = {{"amount", 150.25}, {"paypalAccount", "player@example.com"}, {"email", "player@example.com"},
                           {"itemName", "AllAmount"}, {"itemValue", 150.25}, {"itemCurrency", "coin"}};
-            OJson ach = {{"KOV_open_times", "3"}, {"KOV_cash_amount_coin", "150.25"}};
+            // A device that meets the first item's conditions: the whole balance is under them.
+            OJson ach = {{"KOV_open_times", "3"}, {"KOV_cash_amount_coin", "150.25"}, {"KOV_active_day", "3"},
+                         {"KOV_cp_level", "20"}};
             OJson req = {{"gameId", "puzzle"}, {"packageName", "com.vorelle.picturepuzzle"}, {"system", "android"},
                          {"deviceId", device}, {"idfa", "00000000-0000-0000-0000-000000000000"},
                          {"cashInfo", cash}, {"achievement", ach},

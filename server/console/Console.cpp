@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@ namespace server::console {
 
 namespace {
 
+// The submitted amounts' own rule; none past what money can be.
 std::optional<int64_t> AmountCents(double amount) {
     const auto c = engine::Cents::FromAmount(amount);
     return c ? std::optional<int64_t>(c->count()) : std::nullopt;
@@ -25,6 +27,7 @@ std::string MoneyText(int64_t cents) { return engine::Cents(cents).Text(); }
 constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
+constexpr int64_t kTotalsShown = 20;
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -682,6 +685,21 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
         d.Set("firstSeen", UtcText(h.firstSeenMs / 1000));
         d.Set("gameStarts", h.gameStarts);
         d.Set("lastTotal", h.lastTotal ? MoneyText(AmountCents(*h.lastTotal).value_or(0)) : std::string("none reported"));
+    }
+    // Its reported totals over time, the latest first; a change from one to the next is shown.
+    if (LogStorage* logs = Logs(); logs && !rec->deviceId.empty()) {
+        std::vector<LogRow> statuses;
+        if (logs->StatusHistory(rec->deviceId, kTotalsShown, statuses, error)) {
+            for (size_t i = 0; i < statuses.size(); ++i) {
+                const auto total = ReportedTotal(statuses[i].value, rec->itemCurrency);
+                const auto cents = total ? AmountCents(*total) : std::nullopt;
+                TemplateData& row = d.Add("totals");
+                row.Set("at", UtcText(statuses[i].receivedMs / 1000));
+                row.Set("total", cents ? MoneyText(*cents) : std::string("not said"));
+            }
+        } else {
+            NoteRequest("console: no reported totals: " + error);
+        }
     }
     std::vector<ReviewRecord> ofDevice;
     if (!rec->deviceId.empty() && store.ListByDevices({rec->deviceId}, ofDevice, error)) {

@@ -79,6 +79,11 @@ public:
     virtual void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
                                          const std::string& currency, KovNS::ReviewSuccessDelegate success,
                                          KovNS::ReviewFailDelegate fail) = 0;
+    // One store item for review: its value, not the balance, is what an acceptance takes. The
+    // same codes and the same rule as above.
+    virtual void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                                  const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                                  KovNS::ReviewFailDelegate fail) = 0;
     // The item's cash total reaches its price and every condition holds.
     virtual bool CanBuy(const KovNS::KovItem& item) = 0;
     // The player's current count for a condition (0 for names the SDK does not count).

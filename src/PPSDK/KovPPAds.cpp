@@ -209,6 +209,12 @@ void KovPPAds::SendReviewWithAllAmount(engine::Owner owner, const std::string& e
                                            std::move(fail));
 }
 
+void KovPPAds::SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                                const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                                KovNS::ReviewFailDelegate fail) {
+    KovNS::KovApi::SendReviewByItem(std::move(owner), email, account, item, std::move(success), std::move(fail));
+}
+
 bool KovPPAds::CanBuy(const KovNS::KovItem& item) { return item.CanBuy(); }
 int KovPPAds::GetNowValue(const KovNS::KovItemCondition& condition) { return condition.GetNowValue(); }
 

@@ -52,6 +52,9 @@ public:
     void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
                                  const std::string& currency, KovNS::ReviewSuccessDelegate success,
                                  KovNS::ReviewFailDelegate fail) override;
+    void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                          const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                          KovNS::ReviewFailDelegate fail) override;
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override;
     std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override;
     bool CanBuy(const KovNS::KovItem& item) override;

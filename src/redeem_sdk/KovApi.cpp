@@ -117,12 +117,24 @@ void OwnAnswer(const engine::Owner& owner, ReviewSuccessDelegate& success, Revie
     if (fail) fail = engine::Owned(owner, std::move(fail));
 }
 
+// A cash-out the item's conditions do not allow is refused here, before anything is stored or
+// sent (the server refuses it with the same words). One already pending is the manager's to answer.
+bool RefusedByConditions(const KovItem& item, const ReviewFailDelegate& fail) {
+    if (KovApi::GetPendingCashOut(item.currency)) return false;
+    const std::string unmet = item.UnmetCondition();
+    if (unmet.empty()) return false;
+    engine::Log::Warning("kov: cash-out of " + item.currency + " not sent: " + unmet);
+    if (fail) fail(ReviewCodes::REVIEW_NOT_MET, unmet);
+    return true;
+}
+
 }  // namespace
 
 void KovApi::SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
                               const KovItem& item, ReviewSuccessDelegate success, ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
     OwnAnswer(owner, success, fail);
+    if (RefusedByConditions(item, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
 
@@ -131,6 +143,8 @@ void KovApi::SendReviewWithAllAmount(engine::Owner owner, const std::string& ema
                                      ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
     OwnAnswer(owner, success, fail);
+    // The whole balance is bought as the currency's first item: under its conditions.
+    if (auto first = GetKovItemByIndex(currency, 0); first && RefusedByConditions(*first, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewWithAllAmount(email, account, currency, std::move(success),
                                                                         std::move(fail));
 }

@@ -24,4 +24,13 @@ bool KovItem::CanBuy() const {
     return true;
 }
 
+std::string KovItem::UnmetCondition() const {
+    for (const KovItemCondition& c : conditions) {
+        const int now = c.GetNowValue();
+        if (now < c.value)
+            return "condition " + c.name + " not met (" + std::to_string(now) + " of " + std::to_string(c.value) + ")";
+    }
+    return "";
+}
+
 }  // namespace KovNS

@@ -27,6 +27,9 @@ struct KovItem {
 
     // The cash total reaches the price and every condition holds.
     bool CanBuy() const;
+    // The first condition the player's counts do not reach, worded as the server words its
+    // refusal ("condition active_day not met (1 of 3)"); "" when every one holds.
+    std::string UnmetCondition() const;
 };
 
 }  // namespace KovNS

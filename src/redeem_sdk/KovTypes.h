@@ -79,6 +79,7 @@ struct ReviewCodes {
     static constexpr long REVIEW_PENDING = -3;     // a cash-out of this currency awaits its answer: not sent
     static constexpr long REVIEW_NOT_ENOUGH = -4;  // the balance does not cover the item: not sent
     static constexpr long REVIEW_NOT_STORED = -5;  // the request could not be stored: not sent
+    static constexpr long REVIEW_NOT_MET = -6;     // a condition of the item is not reached: not sent
 };
 
 }  // namespace KovNS

@@ -206,7 +206,8 @@ TEST_F(CashScreens, ConditionRowsShowProgressAndWhatTheyAskFor) {
     }
 }
 
-TEST_F(CashScreens, ConditionsPanelBuildsOneRowPerConditionFromThePlayersCounts) {
+TEST_F(CashScreens, ConditionsPanelBuildsTheBalanceRowThenOneRowPerConditionFromThePlayersCounts) {
+    facade->cash["coin"] = 57.94f;
     facade->counts = {{"cp_level", 12}, {"active_day", 5}, {"show_ad_number", 3}};
     auto item = Item("PayPal100", 100,
                      {Condition("active_day", 3), Condition("cp_level", 20), Condition("show_ad_number", 80),
@@ -217,20 +218,50 @@ TEST_F(CashScreens, ConditionsPanelBuildsOneRowPerConditionFromThePlayersCounts)
     for (int i = 0; i < cash->conditonNode->transform().childCount(); ++i) {
         rows.push_back(cash->conditonNode->transform().GetChild(i)->gameObject()->GetComponent<Cond_p>());
     }
-    ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0]->progressText->text, "3/3");
-    EXPECT_EQ(rows[0]->contentText->text, "Continuous login 3 days");
-    EXPECT_EQ(rows[1]->progressText->text, "12/20");
-    EXPECT_EQ(rows[2]->contentText->text, "Receive 80 video rewards");
-    EXPECT_EQ(rows[3]->progressText->text, "12/50");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0]->contentText->text, "Balance");
+    EXPECT_EQ(rows[0]->progressText->text, "$57.94 / $100.00");
+    EXPECT_NEAR(rows[0]->progressSlider->value(), 0.5794f, 1e-4);
+    EXPECT_FALSE(rows[0]->met());
+    EXPECT_EQ(rows[1]->progressText->text, "3/3");
+    EXPECT_EQ(rows[1]->contentText->text, "Continuous login 3 days");
+    EXPECT_TRUE(rows[1]->met());
+    EXPECT_EQ(rows[2]->progressText->text, "12/20");
+    EXPECT_EQ(rows[3]->contentText->text, "Receive 80 video rewards");
+    EXPECT_EQ(rows[4]->progressText->text, "12/50");
     EXPECT_EQ(cash->moneyUnitText->text, "$100");
-    EXPECT_EQ(cash->withdrawTipText->text, "Withdraw cash after meeting 4 conditions");
-    EXPECT_EQ(cash->tipText->text, "Withdraw cash after meeting 4 conditions");
+    EXPECT_EQ(cash->withdrawTipText->text, "Withdraw cash after meeting 5 conditions");
+    EXPECT_EQ(cash->tipText->text, "Withdraw cash after meeting 5 conditions");
 
-    // Not met: the tip as a toast, nothing sent.
+    // Not met: the button is disabled (and looks it), a tap sends nothing.
+    EXPECT_FALSE(cash->goToRedeemBtn->interactable);
     Tap(cash->goToRedeemBtn.get());
-    EXPECT_TRUE(Toasted("Withdraw cash after meeting 4 conditions"));
     EXPECT_TRUE(facade->reviews.empty());
+}
+
+TEST_F(CashScreens, ConditionsPanelOfAnItemWithoutConditionsShowsItsBalanceAndRedeemsOnlyOnceItIsMet) {
+    facade->cash["coin"] = 0;
+    engine::Settings::SetString(PPWidgetConfig::mailAccountKey, kMail);
+    auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, Item("PayPal25", 25));
+    ASSERT_NE(cash, nullptr);
+    ASSERT_EQ(cash->conditonNode->transform().childCount(), 1);
+    auto* row = cash->conditonNode->transform().GetChild(0)->gameObject()->GetComponent<Cond_p>();
+    EXPECT_EQ(row->progressText->text, "$0.00 / $25.00");
+    EXPECT_EQ(cash->withdrawTipText->text, "Withdraw cash after meeting 1 condition");
+    EXPECT_FALSE(cash->goToRedeemBtn->interactable);
+    Tap(cash->goToRedeemBtn.get());
+    EXPECT_TRUE(facade->reviews.empty());
+
+    // Booked meanwhile: the button follows the balance.
+    facade->cash["coin"] = 57.94f;
+    Step(2);
+    EXPECT_TRUE(cash->goToRedeemBtn->interactable);
+    Tap(cash->goToRedeemBtn.get());
+    ASSERT_EQ(facade->reviews.size(), 1u);
+    ASSERT_TRUE(facade->reviews[0].item);
+    EXPECT_EQ(facade->reviews[0].item->name, "PayPal25");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "25.00") << "the item's value, not the balance";
+    EXPECT_FALSE(cash->goToRedeemBtn->interactable) << "disabled while it is on its way";
 }
 
 TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
@@ -243,7 +274,7 @@ TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
     EXPECT_EQ(facade->reviews[0].email, kMail);
     EXPECT_EQ(facade->reviews[0].account, kMail);
     EXPECT_EQ(facade->reviews[0].currency, "coin");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "150.25");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
     // A second tap while it is on its way sends nothing.
     Tap(cash->goToRedeemBtn.get());
     EXPECT_EQ(facade->reviews.size(), 1u);
@@ -255,7 +286,7 @@ TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
     EXPECT_NE(Top<CashSuccess_P>(), nullptr);
     EXPECT_TRUE(cash->IsRunning());  // stays open beneath
     EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "150.25");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
 }
 
 // ---- mail binding ----
@@ -722,5 +753,5 @@ TEST_F(CashScreens, AConditionsPanelClosedBeforeTheAcceptanceStillMarksTheItem) 
     Step(2);
     EXPECT_EQ(Stored("paypal_PayPal100_key"), "100");
     EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "120.00");
+    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
 }

@@ -84,11 +84,22 @@ TEST_F(CashOutShots, ConditionsPanel) {
     facade->counts = {{"active_day", 2}, {"cp_level", 20}, {"show_ad_number", 12}};
     KovNS::KovItem item{"coin", "PayPal100", engine::Cents(10000), {}};
     item.conditions = {{"active_day", 3, "", ">="}, {"cp_level", 20, "", ">="}, {"show_ad_number", 80, "", ">="}};
+    facade->cash["coin"] = 57.94f;
     auto* cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, item);
     Step(30);
     auto frame = display->Shot("conditions");
-    EXPECT_TRUE(IsOrange(PixelOf(frame, cash->goToRedeemBtn->gameObject(), 0.5f, 0.3f)));
-    EXPECT_EQ(cash->conditonNode->transform().childCount(), 3);
+    // The balance row first; Redeem looks disabled while a row is not met.
+    EXPECT_EQ(cash->conditonNode->transform().childCount(), 4);
+    EXPECT_FALSE(IsOrange(PixelOf(frame, cash->goToRedeemBtn->gameObject(), 0.5f, 0.3f)));
+    cash->Close();
+    Step(30);
+
+    facade->cash["coin"] = 120;
+    facade->counts = {{"active_day", 3}, {"cp_level", 20}, {"show_ad_number", 80}};
+    cash = Open<Cash_P>(PPWidgetConfig::PPCashConditon, item);
+    Step(30);
+    auto met = display->Shot("conditions_met");
+    EXPECT_TRUE(IsOrange(PixelOf(met, cash->goToRedeemBtn->gameObject(), 0.5f, 0.3f)));
     ExpectCleanLog();
 }
 

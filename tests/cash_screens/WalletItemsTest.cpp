@@ -163,7 +163,9 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         size_t sends;
     };
     const Case cases[] = {
-        {"countdown running", 1, false, 500, true, {"Alert:later please"}, 0},
+        {"countdown running", 1, false, 50, true, {"Alert:later please"}, 0},
+        // The lock lifts at the first item's value, as the cash-out prompt opens by itself then.
+        {"countdown running, first item reached", 1, false, 150, true, {}, 1},
         {"conditions not met", 30, false, 50, true, {"PPCashConditon"}, 0},
         {"no mail bound", 30, false, 150, false, {"PPBindMail"}, 0},
         {"redeemable", 30, false, 150, true, {}, 1},
@@ -188,7 +190,7 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
     }
 }
 
-TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptance) {
+TEST_F(WalletItems, APayPalItemSendsItsValueNotTheBalanceStoresItFirstAndMarksTheItemOnAcceptance) {
     StoreWalletStart(30);
     facade->cash["coin"] = 123.456f;
     Bind();
@@ -202,7 +204,10 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     EXPECT_EQ(Sent()[0].email, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].account, "ann.lee@example.com");
     EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46");
+    ASSERT_TRUE(Sent()[0].item) << "the item, not the whole balance";
+    EXPECT_EQ(Sent()[0].item->name, "PayPal100");
+    EXPECT_EQ(Sent()[0].item->price, engine::Cents(10000));
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "100.00");
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
     EXPECT_TRUE(eng->log().contains("a***@e***.com"));
@@ -211,7 +216,7 @@ TEST_F(WalletItems, APayPalCashOutStoresTheAmountFirstAndMarksTheItemOnAcceptanc
     eng->Step();
     EXPECT_FALSE(item->submitting());
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "100");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "123.46") << "kept after an acceptance";
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "100.00") << "kept after an acceptance";
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
     EXPECT_TRUE(PanelOpen("PPCashOutSuccess"));
 }
@@ -247,7 +252,8 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         {"PayPal, closed", false, true, false, {notOpen}},
         {"gift card, closed", true, true, false, {notOpen}},
         {"PayPal, request held", false, false, true, {"PPReviewProgress"}},
-        {"gift card, request held", true, false, true, {"PPReviewProgress"}},
+        // The review panel is the PayPal cash's: a gift card's request on its way is a toast.
+        {"gift card, request held", true, false, true, {std::string("Alert:") + cashout::CashOutRequest::kOnItsWay}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,7 +261,9 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         Start(true);
         Bind();
         facade->cash["coin"] = 150;
-        if (c.sdkPending) facade->pending["coin"] = KovNS::PendingCashOut{"sub-1", "coin", "AllAmount", 90, 90, 0, "{}"};
+        facade->cash["Amazon"] = 50;
+        const std::string currency = c.gift ? "Amazon" : "coin";
+        if (c.sdkPending) facade->pending[currency] = KovNS::PendingCashOut{"sub-1", currency, "AllAmount", 90, 90, 0, "{}"};
         engine::GameObject* panel = nullptr;
         engine::Component* item = nullptr;
         if (c.gift) {
@@ -286,16 +294,16 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         const char* name;
         bool gift;
         long code;  // the failure the SDK reports; 0: accepted
-        const char* pendingAfter;
+        const char* pendingAfter;  // "CashOutMoneyKey": the PayPal cash's alone
         const char* toast;
         const char* markAfter;  // of the PayPal item
     };
     const Case cases[] = {
-        {"PayPal accepted", false, 0, "150.00", nullptr, "100"},
-        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
-        {"gift card accepted", true, 0, "150.00", nullptr, ""},
+        {"PayPal accepted", false, 0, "100.00", nullptr, "100"},
+        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "100.00", cashout::CashOutRequest::kOnItsWay, ""},
+        {"gift card accepted", true, 0, "", nullptr, ""},
         {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail no", ""},
-        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "150.00", cashout::CashOutRequest::kOnItsWay, ""},
+        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "", cashout::CashOutRequest::kOnItsWay, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,14 +323,15 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
             PayPal(1)->CashOutReview();
         }
         ASSERT_EQ(Sent().size(), 1u);
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "150.00") << "stored before the request";
+        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), c.gift ? "" : "100.00") << "stored before the request";
         CloseAll();
         eng->Step();
         if (c.code == 0) {
             Sent()[0].success("review-9", 1773489600);
         } else {
+            const std::string currency = c.gift ? "Amazon" : "coin";
             if (c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN)
-                facade->pending["coin"] = KovNS::PendingCashOut{"sub-9", "coin", "AllAmount", 150, 150, 0, "{}"};
+                facade->pending[currency] = KovNS::PendingCashOut{"sub-9", currency, "Item", 25, 25, 0, "{}"};
             Sent()[0].fail(c.code, "no");
         }
         eng->Step();
@@ -335,11 +344,11 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         EXPECT_EQ(toasts, c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
             << "an acceptance is shown only by a screen still open";
         EXPECT_EQ(refreshes, c.code == 0 ? std::vector<std::string>{"Amazon"} : std::vector<std::string>{});
-        EXPECT_EQ(Setting(cashout::kOnItsWayKey), c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN ? "sub-9" : "");
+        EXPECT_EQ(Setting(cashout::kOnItsWayKey), !c.gift && c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN ? "sub-9" : "");
     }
 }
 
-TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
+TEST_F(WalletItems, TheGiftCardItemSendsItsCardFromTheGiftCardBalanceAndMarksNothing) {
     StoreWalletStart(30);
     facade->cash["coin"] = 40;
     facade->cash["Amazon"] = 30;
@@ -351,8 +360,10 @@ TEST_F(WalletItems, TheGiftCardItemSubmitsTheCoinBalanceAndMarksNothing) {
     EXPECT_EQ(TextOf(gift->gameObject(), "Value"), "$ 25");
     Tap(gift->redeemBtn->gameObject());
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0].currency, "coin");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "40.00") << "the coin balance, not the card's";
+    EXPECT_EQ(Sent()[0].currency, "Amazon");
+    ASSERT_TRUE(Sent()[0].item);
+    EXPECT_EQ(Sent()[0].item->name, "Amazon25");
+    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "") << "the PayPal cash's pending amount is not touched";
     Sent()[0].success("review-2", 0);
     eng->Step();
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});

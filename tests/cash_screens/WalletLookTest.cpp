@@ -75,6 +75,30 @@ TEST_F(WalletLook, GiftCardWalletCountingDown) {
     EXPECT_EQ(TextOf(w, "Pages/Page1/Item1/Desc"), "Redeem in:21h 00m 00s");
     EXPECT_EQ(TextOf(w, "Pages/Page1/Item2/Value"), "$ 50");
     EXPECT_TRUE(IsOrange(PixelOf(f, Child(w, "Pages/Page1/Item2/Redeem"), 0.04f, 0.5f)));
+    // The gift cards' call to action is locked, and looks it.
+    EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "Unlocks in 21:00:00");
+    EXPECT_FALSE(IsOrange(PixelOf(f, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
+}
+
+TEST_F(WalletLook, PayPalWalletLockedThenReadyToCashOut) {
+    StoreWalletStart(3);
+    StartCountdown();
+    CloseAll();
+    engine::GameObject* w = Open(PPWidgetConfig::PPWalletPanel);
+    eng->Step(20);
+    engine::FrameImage f = display->Shot("paypal_locked");
+    ExpectCleanLog();
+    EXPECT_EQ(TextOf(w, "Pager/Viewport/Content/Page1/CashOut/Label"), "Unlocks in 21:00:00");
+    EXPECT_EQ(TextOf(w, "Pager/Viewport/Content/Page1/Item1/Tip"), "Unlocks in 21:00:00 or at $100.00");
+    EXPECT_FALSE(IsOrange(PixelOf(f, Child(w, "Pager/Viewport/Content/Page1/CashOut"), 0.05f, 0.5f)));
+
+    facade->cash["coin"] = 123.45f;  // booked: the scene hears it
+    GI::EventCtrl()->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
+    eng->Step(20);
+    engine::FrameImage ready = display->Shot("paypal_cashout");
+    EXPECT_EQ(TextOf(w, "BalanceCard/Balance"), "$123.45");
+    EXPECT_EQ(TextOf(w, "Pager/Viewport/Content/Page1/CashOut/Label"), "Cash out $123.45");
+    EXPECT_TRUE(IsOrange(PixelOf(ready, Child(w, "Pager/Viewport/Content/Page1/CashOut"), 0.05f, 0.5f)));
 }
 
 TEST_F(WalletLook, PrizeRewardList) {

@@ -8,7 +8,14 @@ import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
-import puppeteer from 'puppeteer-core';
+
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch (e) {
+  console.error(`[console-browser] puppeteer-core is not installed: run (cd tests/console && npm ci) (${e.message})`);
+  process.exit(1);
+}
 
 const serverBin = process.argv[2];
 const shots = process.argv[3] || process.env.PUZZLE_CONSOLE_SCREENSHOTS || '';
@@ -64,14 +71,33 @@ function startServer(extra) {
     child.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/console on (http:\/\/127\.0\.0\.1:\d+)/);
-      if (m) {
+      const dev = out.match(/listening on (http:\/\/127\.0\.0\.1:\d+)/);
+      if (m && dev) {
         clearTimeout(timer);
-        resolve(m[1]);
+        resolve({ base: m[1], devices: dev[1] });
       }
     });
     child.stderr.on('data', (d) => { out += d; });
     child.on('exit', (code) => reject(new Error(`server exited ${code}: ${out}`)));
   });
+}
+
+// What the devices told the analytics store: the plain one played a while and reported its
+// total, the flagged one started the game once.
+async function deviceHistory(devices) {
+  const status = (total) => JSON.stringify({ archieves: JSON.stringify({ KOV_cash_amount_coin: total }) });
+  const logs = [
+    { ev: 'game_start', deviceId: evilDevice, value: '{}' },
+    ...Array.from({ length: 6 }, () => ({ ev: 'game_start', deviceId: 'device-plain-0002', value: '{}' })),
+    { ev: 'kov_status', deviceId: 'device-plain-0002', value: status('15.0') },
+  ];
+  const body = JSON.stringify({ __logs__: logs });
+  const r = await fetch(`${devices}/logstores/sdklog/track`, {
+    method: 'POST', body,
+    headers: { 'content-type': 'application/json', 'x-log-apiversion': '0.6.0',
+      'x-log-bodyrawsize': String(Buffer.byteLength(body)) },
+  });
+  assert.equal(r.status, 200, `log batch: ${r.status} ${await r.text()}`);
 }
 
 async function newPage(browser) {
@@ -111,8 +137,9 @@ async function main() {
   addOperator('vera', 'viewer');
   addOperator('wanda', 'approver');
   seed();
-  const base = await startServer([]);
+  const { base, devices } = await startServer([]);
   step(`console at ${base}`);
+  await deviceHistory(devices);
   const browser = await puppeteer.launch({
     executablePath: browserPath,
     headless: 'new',
@@ -146,6 +173,7 @@ async function main() {
 
     await Promise.all([olga.waitForNavigation(), flaggedRows[0].$eval('a.review-link', (a) => a.click())]);
     assert.equal(await text(olga, '#device'), evilDevice);
+    assert.equal(await text(olga, '#game-starts'), '1');
     const masked = await text(olga, '#mail');
     assert.ok(masked.includes('***') && !masked.includes('@example.com'), masked);
     await Promise.all([olga.waitForNavigation(), olga.click('#reveal')]);
@@ -174,6 +202,8 @@ async function main() {
     await vera.goto(`${base}/review?id=rv_000000000000000000000002`);
     for (const sel of ['#approve', '#reject', '#reopen', '#reveal']) assert.equal(await vera.$(sel), null, sel);
     assert.ok(await vera.$('#viewer-note'));
+    assert.match(await text(vera, '#totals'), /15\.00/);
+    assert.equal(await text(vera, '#game-starts'), '6');
     const veraToken = await vera.$eval('form.signout input[name=csrf]', (e) => e.value);
     assert.equal(await post(vera, '/review/decide',
       { csrf: veraToken, id: 'rv_000000000000000000000002', action: 'approve' }), 403);
@@ -205,7 +235,7 @@ async function main() {
     step('signed out; the old cookie is refused');
 
     // -- an idle session ends (a second server on the same store with a short idle time).
-    const shortBase = await startServer(['--console-idle-seconds', '2']);
+    const shortBase = (await startServer(['--console-idle-seconds', '2'])).base;
     const idle = await newPage(browser);
     await signIn(idle, shortBase, 'olga', passwords.olga);
     assert.equal(new URL(idle.url()).pathname, '/');

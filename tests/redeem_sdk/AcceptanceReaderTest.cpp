@@ -76,6 +76,7 @@ protected:
         Init();
         ASSERT_TRUE(WaitOutcome());
         ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+        sdktest::ReachFirstItem();
     }
 };
 

@@ -56,6 +56,7 @@ protected:
         Init();
         ASSERT_TRUE(WaitOutcome());
         ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+        sdktest::ReachFirstItem();
     }
     // The game ends and starts again: memory is gone, the data folder stays.
     void Restart() {
@@ -225,8 +226,10 @@ TEST_F(CashOut, ADoubleTapSendsOneRequestAndTakesTheMoneyOnce) {
 
 TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
     Open();
-    KovStore::SetInt("active_day", 7);
-    KovApi::SetLevel(60);
+    // Every item's conditions reached: only the balance holds them back.
+    KovStore::SetInt("active_day", 15);
+    KovApi::SetLevel(100);
+    KovStore::SetInt("show_ad_number", 80);
     Book(350);
     auto small = KovApi::GetKovItemByIndex("coin", 0);
     auto large = KovApi::GetKovItemByIndex("coin", 1);
@@ -253,6 +256,49 @@ TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
     EXPECT_EQ(c.code, KovCallbackManager::REVIEW_NOT_ENOUGH);
     EXPECT_EQ(gate->submits(), 1);
     EXPECT_FALSE(Manager().GetPending("coin"));
+}
+
+TEST_F(CashOut, AConditionNotReachedIsRefusedBeforeSendingInTheServersWords) {
+    Open();
+    Book(350);
+    auto large = KovApi::GetKovItemByIndex("coin", 1);  // PayPal300: 7 days, level 60
+    ASSERT_TRUE(large);
+    struct Case {
+        const char* name;
+        int days, level;
+        bool wholeBalance;  // else PayPal300
+        const char* refusal;
+    };
+    // The whole balance is bought as the first item, PayPal100: 3 days, level 20.
+    const Case cases[] = {
+        {"whole balance, days short", 2, 20, true, "condition active_day not met (2 of 3)"},
+        {"whole balance, level short", 3, 19, true, "condition cp_level not met (19 of 20)"},
+        {"an item, level short", 7, 59, false, "condition cp_level not met (59 of 60)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KovStore::SetInt("active_day", c.days);
+        KovApi::SetLevel(c.level);
+        Heard o;
+        if (c.wholeBalance) KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
+        else KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, o.Success(), o.Fail());
+        EXPECT_EQ(o.failures, 1) << "answered at once";
+        EXPECT_EQ(o.code, KovNS::ReviewCodes::REVIEW_NOT_MET);
+        EXPECT_EQ(o.message, c.refusal);
+        EXPECT_FALSE(Manager().GetPending("coin")) << "nothing stored";
+    }
+    eng->Step(10);
+    EXPECT_EQ(gate->submits(), 0);
+    EXPECT_EQ(KovApi::GetCash("coin"), 350.0f);
+
+    // Reached, the whole balance goes.
+    sdktest::ReachFirstItem();
+    Heard ok;
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", ok.Success(), ok.Fail());
+    ASSERT_TRUE(Wait(ok));
+    EXPECT_EQ(ok.successes, 1) << ok.message;
+    EXPECT_EQ(gate->submits(), 1);
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
 }
 
 TEST_F(CashOut, ADefiniteRefusalClearsTheRequestAndANewOneMayFollow) {

@@ -30,6 +30,7 @@ protected:
         Init();
         ASSERT_TRUE(WaitOutcome());
         ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
+        sdktest::ReachFirstItem();
     }
     static void Book(float v, CoinRuleType t) {
         KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, t, v));

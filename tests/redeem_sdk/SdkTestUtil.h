@@ -189,4 +189,11 @@ protected:
     }
 };
 
+// The counts the shipped economy's first "coin" item asks for (3 active days, level 20): a cash-out
+// of the whole balance is bought as that item.
+inline void ReachFirstItem() {
+    KovNS::KovStore::SetInt("active_day", 3);
+    KovNS::KovApi::SetLevel(20);
+}
+
 }  // namespace sdktest

@@ -230,6 +230,44 @@ TEST_P(ConsoleStoreEngines, OperatorsAuditLinesFiguresAndFiltersAreKept) {
 INSTANTIATE_TEST_SUITE_P(Engines, ConsoleStoreEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const ::testing::TestParamInfo<Engine>& p) { return std::string(server::EngineName(p.param)); });
 
+// A device's reported totals over time come from the analytics store, newest first, its own only.
+class ConsoleLogEngines : public ::testing::TestWithParam<Engine> {
+protected:
+    testsupport::TempDir dir;
+    storetest::ScratchStore store{GetParam(), dir};
+};
+
+TEST_P(ConsoleLogEngines, AStatusHistoryIsTheDevicesLatestStatusRecordsNewestFirst) {
+    STORE_OR_SKIP(store);
+    std::string error;
+    auto logs = server::OpenLogStorage(store.target(), error);
+    ASSERT_TRUE(logs) << error;
+    auto row = [](const std::string& ev, const std::string& device, const std::string& value) {
+        server::LogRow r;
+        const std::string record = "{\"ev\":\"" + ev + "\",\"deviceId\":\"" + device + "\",\"value\":\"" + value + "\"}";
+        EXPECT_TRUE(server::SplitLogRecord(record, r)) << record;
+        return r;
+    };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(logs->Insert({row("kov_status", "dev'1", "t" + std::to_string(i)), row("game_start", "dev'1", "g"),
+                                  row("kov_status", "dev2", "other")},
+                                 1000 + i, error))
+            << error;
+    }
+    std::vector<server::LogRow> out;
+    ASSERT_TRUE(logs->StatusHistory("dev'1", 3, out, error)) << error;
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[0].value, "t3");
+    EXPECT_EQ(out[0].receivedMs, 1003);
+    EXPECT_EQ(out[2].value, "t1");
+    ASSERT_TRUE(logs->StatusHistory("nobody", 3, out, error)) << error;
+    EXPECT_TRUE(out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConsoleLogEngines,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres, Engine::ClickHouse),
+                         [](const ::testing::TestParamInfo<Engine>& p) { return std::string(server::EngineName(p.param)); });
+
 // The console over a SQLite store with a clock the case moves.
 class ConsoleApp : public ::testing::Test {
 protected:

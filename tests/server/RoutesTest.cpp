@@ -390,6 +390,10 @@ TEST_F(Routes, RefusesWhatTheItemTheFieldsOrAnOpenReviewDoNotAllow) {
         {"no counts at all", NoCounts(Submission(400, "400", "PayPal300", 300)), "condition active_day not met (0 of 7)"},
         {"level short", Reached(Submission(400, "400", "PayPal300", 300), 7, 59), "condition cp_level not met (59 of 60)"},
         {"videos short", Reached(Submission(500, "500", "PayPal500", 500), 15, 100, 79), "show_ad_number not met"},
+        // The whole balance is bought as the first item (PayPal100: 3 days, level 20).
+        {"whole balance, no counts", NoCounts(Submission(150, "150")), "condition active_day not met (0 of 3)"},
+        {"whole balance, days short", Reached(Submission(150, "150"), 2, 20), "condition active_day not met (2 of 3)"},
+        {"whole balance, level short", Reached(Submission(150, "150"), 3, 19), "condition cp_level not met (19 of 20)"},
         {"payout account", With(buyable, "cashInfo", With(buyable["cashInfo"], "paypalAccount", "not-a-mail")),
          "payout account"},
         {"device id", With(buyable, "deviceId", std::string(129, 'd')), "field deviceId is too long"},

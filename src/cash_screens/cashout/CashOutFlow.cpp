@@ -13,6 +13,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Settings.h"
+#include "platform/net/Cents.h"
 #include "platform/net/NumberText.h"
 #include "framework/panels/PanelMaskMode.h"
 #include "services/UIManager.h"
@@ -72,7 +73,8 @@ void MarkRedeemed(const PPSDK::KovItem& item) {
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
 }
 
-CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, Accepted accepted, Accepted booked) {
+CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, const PPSDK::KovItem& item,
+                                             Accepted accepted, Accepted booked) {
     if (*inFlight_) {
         engine::Log::Info("cash-out: the request is still on its way; tap ignored");
         return Start::InFlight;
@@ -82,14 +84,17 @@ CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, Acc
         OpenPanel(PPWidgetConfig::PPBindMail);
         return Start::NoMail;
     }
-    const Start started = Submit(owner, mail, false, std::move(accepted), {}, std::move(booked));
-    if (started == Start::Pending) OpenPanel(PPWidgetConfig::PPReviewProgress);
+    const Start started = Submit(owner, mail, false, std::move(accepted), {}, std::move(booked), &item);
+    if (started == Start::Pending) {
+        if (item.currency == "coin") OpenPanel(PPWidgetConfig::PPReviewProgress);
+        else Toast(kOnItsWay);
+    }
     return started;
 }
 
 CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, const std::string& mail,
                                              bool startsReview, Accepted accepted, Failed failed,
-                                             Accepted booked) {
+                                             Accepted booked, const PPSDK::KovItem* item) {
     if (*inFlight_) {
         engine::Log::Info("cash-out: the request is still on its way; tap ignored");
         return Start::InFlight;
@@ -100,14 +105,19 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         Toast(kNotOpen);
         return Start::NotOpen;
     }
-    if (facade->GetPendingCashOut("coin")) {
+    // "CashOutMoneyKey" and the review panel are the PayPal cash's; another currency's request
+    // is the SDK's record alone.
+    const std::string currency = item ? item->currency : std::string("coin");
+    const bool coin = currency == "coin";
+    if (facade->GetPendingCashOut(currency)) {
         engine::Log::Info("cash-out: an earlier request awaits its answer; nothing sent");
         return Start::Pending;
     }
     facade->GetTargetItem("coin");
-    // The amount the SDK forms from the same total a moment later: its whole cents.
-    const std::string amount = facade->GetCashCents("coin").Text();
-    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
+    // An item leaves with its price; the whole balance with the cents the SDK forms from the same
+    // total a moment later.
+    const std::string amount = (item ? item->price : facade->GetCashCents("coin")).Text();
+    if (coin) engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, amount);
     *inFlight_ = true;
     engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");
 
@@ -118,8 +128,7 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     auto flag = inFlight_;
     auto onAccepted = engine::Owned(owner, std::move(accepted));
     auto onFailed = engine::Owned(owner, std::move(failed));
-    facade->SendReviewWithAllAmount(
-        engine::Owner::Process(), mail, mail, "coin",
+    auto onAnswer =
         [flag, amount, startsReview, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
             *flag = false;
             engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
@@ -133,12 +142,13 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
                                                 UtcDateTime::FromTimePoint(utc).ToString());
                     onAccepted(reviewId, timestamp);
                 }));
-        },
-        [flag, amount, onFailed](long code, const std::string& message) mutable {
+        };
+    auto onFail =
+        [flag, amount, coin, onFailed](long code, const std::string& message) mutable {
             *flag = false;
             if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING) {
                 // Remembered so the later answer of the resend can be matched to this request.
-                if (PPSDK::IKovPPAds* f = Facade())
+                if (PPSDK::IKovPPAds* f = Facade(); f && coin)
                     if (auto p = f->GetPendingCashOut("coin"))
                         engine::Settings::SetString(kOnItsWayKey, p->submissionId);
                 // The SDK keeps the request and sends it again: it stays pending here too.
@@ -146,14 +156,16 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
                                      "); kept pending");
                 Toast(kOnItsWay);
             } else {
-                engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "");
+                if (coin) engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "");
                 // The reason is the server's own text: clipped, it names no personal data.
                 engine::Log::Warning("cash-out: $" + amount + " refused (" + std::to_string(code) +
                                      "): " + message.substr(0, 120));
                 Toast("Submit Fail " + message);
             }
             onFailed(code, message);
-        });
+        };
+    if (item) facade->SendReviewByItem(engine::Owner::Process(), mail, mail, *item, std::move(onAnswer), std::move(onFail));
+    else facade->SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", std::move(onAnswer), std::move(onFail));
     return Start::Sent;
 }
 

@@ -57,12 +57,15 @@ public:
     // an acceptance stores the server's UTC time as the review start before `accepted` runs.
     // `booked` runs on an acceptance whether or not the screen is still there (it must not hold
     // the screen).
+    // With `item` that store item is sent (its value is what leaves, under its currency's pending
+    // rule); without, the whole "coin" balance.
     Start Submit(const engine::Component* owner, const std::string& mail, bool startsReview, Accepted accepted,
-                 Failed failed, Accepted booked = {});
-    // A redeem button's submit (the wallet items, the conditions panel): without a bound mail the
-    // mail panel opens and nothing is stored; a request the SDK still holds opens the review
-    // panel. Otherwise Submit with the bound mail; no review start is stored on an acceptance.
-    Start Redeem(const engine::Component* owner, Accepted accepted, Accepted booked);
+                 Failed failed, Accepted booked = {}, const PPSDK::KovItem* item = nullptr);
+    // A redeem button's submit of one store item (the wallet items, the conditions panel): without
+    // a bound mail the mail panel opens and nothing is stored; a "coin" request the SDK still holds
+    // opens the review panel. Otherwise Submit with the bound mail; no review start is stored on
+    // an acceptance.
+    Start Redeem(const engine::Component* owner, const PPSDK::KovItem& item, Accepted accepted, Accepted booked);
     bool inFlight() const { return *inFlight_; }
 
 private:

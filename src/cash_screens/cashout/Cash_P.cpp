@@ -4,6 +4,7 @@
 
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/cashout/Cond_p.h"
+#include "cash_screens/wallet/WalletAction.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -16,9 +17,11 @@ void Cash_P::Awake() {
     if (goToRedeemBtn) goToRedeemBtn->onClick.AddListener(this, [this] { OnGoToRedeem(); });
 }
 
+size_t Cash_P::RowCount() const { return 1 + item.conditions.size(); }
+
 std::string Cash_P::TipText() const {
     std::string s = kWithdrawTip;
-    s.replace(s.find("{0}"), 3, std::to_string(item.conditions.size()));
+    s.replace(s.find("{0}"), 3, cash_screens::ConditionCount(RowCount()));
     return s;
 }
 
@@ -29,21 +32,39 @@ void Cash_P::Init(const std::any& param) {
     } else {
         engine::Log::Warning("Cash_P: opened without a store item");
     }
-    for (size_t i = 0; i < item.conditions.size(); ++i) {
-        if (!conditonItemObj || !conditonNode) break;
+    auto addRow = [this]() -> Cond_p* {
+        if (!conditonItemObj || !conditonNode) return nullptr;
         engine::GameObject* row = conditonItemObj.Instantiate(conditonNode.get());
-        if (!row) break;
-        if (auto* cond = row->GetComponent<Cond_p>()) cond->SetItemData(static_cast<int>(i), item.conditions[i]);
+        return row ? row->GetComponent<Cond_p>() : nullptr;
+    };
+    // The value first: below it nothing else matters.
+    if (Cond_p* balance = addRow()) {
+        PPSDK::IKovPPAds* facade = cashout::Facade();
+        balance->SetBalanceData(facade ? facade->GetCashCents(item.currency) : engine::Cents(), item.price);
     }
+    for (size_t i = 0; i < item.conditions.size(); ++i)
+        if (Cond_p* cond = addRow()) cond->SetItemData(static_cast<int>(i), item.conditions[i]);
     if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item.price, "$", engine::MoneyStyle::Short);
     if (withdrawTipText) withdrawTipText->text = TipText();
     if (tipText) tipText->text = TipText();
+    RefreshRedeem();
+}
+
+bool Cash_P::CanRedeem() const {
+    PPSDK::IKovPPAds* facade = cashout::Facade();
+    return facade && facade->CanBuy(item) && !request_.inFlight();
+}
+
+// Bookings and counts may change while the panel is open; the button follows them.
+void Cash_P::Update() { RefreshRedeem(); }
+
+void Cash_P::RefreshRedeem() {
+    if (goToRedeemBtn) cash_screens::ShowInteractable(*goToRedeemBtn, CanRedeem());
 }
 
 void Cash_P::OnGoToRedeem() {
     if (request_.inFlight()) return;
-    PPSDK::IKovPPAds* facade = cashout::Facade();
-    if (facade && facade->CanBuy(item)) {
+    if (CanRedeem()) {
         Submit();
     } else {
         cashout::Toast(TipText());
@@ -52,7 +73,7 @@ void Cash_P::OnGoToRedeem() {
 
 void Cash_P::Submit() {
     request_.Redeem(
-        this, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
+        this, item, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
         [redeemed = item](const std::string&, int64_t) { cashout::MarkRedeemed(redeemed); });
 }
 

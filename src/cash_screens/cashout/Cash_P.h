@@ -1,6 +1,6 @@
 #pragma once
-// The withdraw-conditions panel of one store item: a row per condition, and the button that
-// submits the "coin" balance once the item can be bought.
+// The withdraw-conditions panel of one store item: the balance against its value and a row per
+// condition; the button, disabled until every row is met, sends that item.
 #include <string>
 
 #include "cash_screens/cashout/CashOutFlow.h"
@@ -13,7 +13,8 @@
 
 class Cash_P : public UIMonoBehaviour {
 public:
-    static constexpr const char* kWithdrawTip = "Withdraw cash after meeting {0} conditions";
+    // {0}: "1 condition", "3 conditions" (the balance row counts).
+    static constexpr const char* kWithdrawTip = "Withdraw cash after meeting {0}";
 
     engine::Ref<engine::Button> goToRedeemBtn;
     engine::Ref<engine::Button> closeBtn;
@@ -26,11 +27,17 @@ public:
 
     void Awake() override;
     void Init(const std::any& param) override;
+    void Update() override;
     void OnGoToRedeem();
+    // Rows shown: the balance against the value, then one per condition.
+    size_t RowCount() const;
     bool submitting() const { return request_.inFlight(); }
 
 private:
     std::string TipText() const;
+    // Every row is met and nothing is on its way: the only state the Redeem button works in.
+    bool CanRedeem() const;
+    void RefreshRedeem();
     void Submit();
     cashout::CashOutRequest request_;
 };

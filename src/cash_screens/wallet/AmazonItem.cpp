@@ -7,6 +7,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/wallet/GetCutDownTime.h"
+#include "cash_screens/wallet/WalletAction.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -15,6 +16,7 @@ using PPSDK::PPWidgetConfig;
 
 void AmazonItem::Awake() {
     if (redeemBtn) redeemBtn->onClick.AddListener(this, [this] { OnRedeemBtnClick(); });
+    if (descText) descTemplateText_ = descText->text;
     const auto list = cash_screens::Items(PPSDK::PPCurrencyCofig::amazon);
     if (!list) return;
     if (index < 0 || static_cast<size_t>(index) >= list->size()) {
@@ -28,12 +30,17 @@ void AmazonItem::Awake() {
 void AmazonItem::Update() {
     if (index > 0 || !descText || !GetCutDownTime::Running()) return;
     const int left = GetCutDownTime::LeftSeconds();
+    if (left > 0 && !cash_screens::WalletLocked(PPSDK::PPCurrencyCofig::amazon)) {
+        // Reaching the first gift card's value lifts the lock before the countdown ends.
+        if (descText->text != descTemplateText_) descText->text = descTemplateText_;
+        return;
+    }
     descText->text = left <= 0 ? "Collect to all" : cash_screens::CountdownText(left, kCountdownFormat);
 }
 
 void AmazonItem::OnRedeemBtnClick() {
     if (!item) return;
-    if (GetCutDownTime::Running()) {
+    if (cash_screens::WalletLocked(PPSDK::PPCurrencyCofig::amazon)) {
         cash_screens::Toast("later please");
     } else if (PPSDK::CashItems::CanBuy(*item)) {
         CashOutReview();
@@ -43,9 +50,12 @@ void AmazonItem::OnRedeemBtnClick() {
 }
 
 void AmazonItem::CashOutReview() {
-    if (!item) return;
-    request_.Redeem(
-        this, [](const std::string&, int64_t) { cashout::Toast("Submit success"); },
+    if (item) Redeem(request_, this, *item);
+}
+
+void AmazonItem::Redeem(cashout::CashOutRequest& request, const engine::Component* owner, const PPSDK::KovItem& card) {
+    request.Redeem(
+        owner, card, [](const std::string&, int64_t) { cashout::Toast("Submit success"); },
         [](const std::string&, int64_t) {
             if (Vorelle::IEventOperation* scene = GI::EventCtrl())
                 scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>(PPSDK::PPCurrencyCofig::amazon));

@@ -1,7 +1,7 @@
 #pragma once
 // One gift-card redeem item, bound by `index` to an "Amazon" store item. The item of index 0
-// counts down to the end of the wallet countdown; a redemption submits the "coin" balance, as the
-// PayPal items do, and marks nothing redeemed.
+// counts down to the end of the wallet's lock; a redemption sends that gift card (its value, from
+// the gift-card balance) and marks nothing redeemed.
 #include <optional>
 #include <string>
 
@@ -27,6 +27,11 @@ public:
     void CashOutReview();
     bool submitting() const { return request_.inFlight(); }
 
+    // A gift card's redemption from `owner`: "Submit success" and the gift-card progress
+    // refreshed once accepted.
+    static void Redeem(cashout::CashOutRequest& request, const engine::Component* owner, const PPSDK::KovItem& card);
+
 private:
     cashout::CashOutRequest request_;
+    std::string descTemplateText_;  // shown once the lock is over
 };

@@ -1,5 +1,47 @@
 #include "cash_screens/wallet/AmazonPage.h"
 
+#include "PPSDK/PPSDKHub.h"
+#include "PPSDK/PPWidgetConfig.h"
+#include "cash_screens/CashScreenKit.h"
+#include "cash_screens/wallet/AmazonItem.h"
 #include "platform/core/Registry.h"
 
-REGISTER_COMPONENT(AmazonPage)
+using cash_screens::WalletCta;
+
+void AmazonPage::Awake() {
+    if (activityBtn) activityBtn->onClick.AddListener(this, [this] { OnActivityBtnClick(); });
+    Refresh();
+}
+
+// Every frame: the countdown ticks and bookings or answers may change the state.
+void AmazonPage::Update() { Refresh(); }
+
+void AmazonPage::Refresh() {
+    if (!activityBtn && !activityText) return;
+    action_ = cash_screens::DecideWalletAction(cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::amazon));
+    if (activityText && activityText->text != action_.label) activityText->text = action_.label;
+    if (activityBtn)
+        cash_screens::ShowInteractable(*activityBtn, action_.interactable && !request_.inFlight(), activityText.get());
+}
+
+void AmazonPage::OnActivityBtnClick() {
+    Refresh();
+    switch (action_.state) {
+        case WalletCta::CashOut:
+            if (action_.item) AmazonItem::Redeem(request_, this, *action_.item);
+            break;
+        case WalletCta::NeedsBalance:
+        case WalletCta::NeedsConditions:
+            if (auto first = cash_screens::Item(PPSDK::PPCurrencyCofig::amazon, 0))
+                cash_screens::OpenPanel(PPSDK::PPWidgetConfig::PPCashConditoAmazon, *first);
+            break;
+        case WalletCta::Locked:
+            cash_screens::Toast("later please");
+            break;
+        case WalletCta::InReview:
+        case WalletCta::Verdict:
+            break;
+    }
+}
+
+REGISTER_COMPONENT(AmazonPage, FIELD(activityBtn), FIELD(activityText))

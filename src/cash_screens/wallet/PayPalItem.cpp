@@ -7,6 +7,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/wallet/GetCutDownTime.h"
+#include "cash_screens/wallet/WalletAction.h"
 #include "framework/boot/GI.h"
 #include "framework/util/Utility.h"
 #include "platform/core/Log.h"
@@ -30,14 +31,34 @@ void PayPalItem::Awake() {
         if (completeImage) completeImage->gameObject()->SetActive(true);
         if (redeemBtn) redeemBtn->interactable = false;
     }
-    const std::string value = engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short);
-    if (isRefreshTiptext && tipText) tipText->text = Vorelle::Utility::String::Format(kTipFormat, value);
     if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item->price, "$", engine::MoneyStyle::Short);
+    RefreshTip();
+}
+
+// The countdown of the lock ticks, and bookings change what the item still needs.
+void PayPalItem::Update() { RefreshTip(); }
+
+std::string PayPalItem::TipFor(const cash_screens::WalletFacts& facts) const {
+    if (!item) return "";
+    if (cash_screens::WalletLocked(facts)) return cash_screens::LockText(facts);
+    const std::string value = engine::MoneyDisplay(item->price, "", engine::MoneyStyle::Short);
+    size_t unmet = 0;
+    if (PPSDK::IKovPPAds* facade = cash_screens::Facade())
+        for (const auto& c : item->conditions)
+            if (facade->GetNowValue(c) < c.value) ++unmet;
+    if (unmet > 0) return Vorelle::Utility::String::Format(kConditionsTipFormat, value, cash_screens::ConditionCount(unmet));
+    return Vorelle::Utility::String::Format(kTipFormat, value);
+}
+
+void PayPalItem::RefreshTip() {
+    if (!isRefreshTiptext || !tipText || !item) return;
+    std::string tip = TipFor(cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::coin));
+    if (tipText->text != tip) tipText->text = std::move(tip);
 }
 
 void PayPalItem::OnRedeenBtnClick() {
     if (!item) return;
-    if (!cash_screens::RequestPending() && GetCutDownTime::Running()) {
+    if (!cash_screens::RequestPending() && cash_screens::WalletLocked(PPSDK::PPCurrencyCofig::coin)) {
         cash_screens::Toast("later please");
     } else if (PPSDK::CashItems::CanBuy(*item)) {
         CashOutReview();
@@ -50,7 +71,7 @@ void PayPalItem::CashOutReview() {
     if (!item) return;
     // The mark is the request's: stored on an acceptance even when the wallet is closed by then.
     request_.Redeem(
-        this, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
+        this, *item, [](const std::string&, int64_t) { cashout::OpenPanel(PPWidgetConfig::PPCashOutSuccess); },
         [redeemed = *item](const std::string&, int64_t) { cashout::MarkRedeemed(redeemed); });
 }
 
