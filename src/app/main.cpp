@@ -55,6 +55,7 @@ struct RunOptions {
     std::string scene = "PPLoading";
     int64_t frames = 0;                 // 0: until the game quits
     std::optional<double> fixedDt;      // seconds per frame; headless default 1/60
+    std::optional<int64_t> idleFps;     // the wall-clock loop's rate once idle; 0 = never idle
     std::string dataDir;                // empty: the per-user data folder
     std::string logFile;
     std::vector<std::string> assetDirs; // prepended to the asset roots, first given first
@@ -172,6 +173,14 @@ const std::vector<Option>& Options() {
              double d = 0;
              std::string err = ParseSeconds(v, d);
              if (err.empty()) o.fixedDt = d;
+             return err;
+         }},
+        {"--idle-fps", "N", "frames a second once nothing animates and no input came for 1 s (real time only; 0: always full rate; default 15)",
+         [](RunOptions& o, const std::string& v) {
+             int64_t n = 0;
+             std::string err = ParseCount(v, n);
+             if (err.empty() && n > 1000) err = "expects a number of frames a second up to 1000";
+             if (err.empty()) o.idleFps = n;
              return err;
          }},
         {"--data-dir", "DIR", "keep the player's data in DIR (default: the per-user data folder)",
@@ -581,6 +590,7 @@ int main(int argc, char** argv) {
         engine::SceneManager::LoadScene(o.scene);  // performed at the start of the first frame
     }
     engine::FrameStats::Enable(o.frameStats);
+    if (o.idleFps) engine::Engine::SetIdlePacing(static_cast<int>(*o.idleFps), 1.0);
     if (runEnd.active()) engine::Engine::AddLateHook(runEnd.owner(), [&runEnd] { runEnd.Check(); });
     // A frame that does not end within 6 s leaves a hang report; the beat goes with `watched`.
     auto watchdog = std::make_unique<engine::Watchdog>(6.0);

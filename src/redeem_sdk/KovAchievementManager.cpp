@@ -145,6 +145,23 @@ KovAchievementManager& KovAchievementManager::SubCash(const std::string& currenc
     return *this;
 }
 
+bool KovAchievementManager::CreditCash(const std::string& currency, engine::Cents amount) {
+    bool fits = true;
+    // Joins the caller's transaction (the record's change) when there is one.
+    const bool stored = engine::Settings::Transaction([&] {
+        const auto cash = engine::CheckedAdd(ReadCents(CashKey(currency)), amount);
+        if (!cash) {
+            fits = false;
+            return false;
+        }
+        WriteCents(CashKey(currency), *cash);
+        return true;
+    });
+    if (!fits)
+        engine::Log::Error("kov: " + amount.Text() + " " + currency + " would take the total past what money can be");
+    return fits && stored;
+}
+
 int KovAchievementManager::GetOpenTimes() const { return KovStore::GetInt(OPEN_TIMES, 0); }
 void KovAchievementManager::IncOpenTimes() { KovStore::AddInt(OPEN_TIMES, 1); }
 void KovAchievementManager::SetLevel(int level) { KovStore::SetInt(CP_LEVEL, level); }

@@ -43,6 +43,9 @@ public:
     KovAchievementManager& AddCash(const CanShowResult& result);
     // Takes `amount` off the cash total and off the random-cash total, which never goes below 0.
     KovAchievementManager& SubCash(const std::string& currency, engine::Cents amount);
+    // Puts `amount` back on the cash total (a rejected cash-out's return); the random-cash total
+    // stays. False when it could not be stored or would take the total past what money can be.
+    bool CreditCash(const std::string& currency, engine::Cents amount);
 
     int GetOpenTimes() const;
     void IncOpenTimes();

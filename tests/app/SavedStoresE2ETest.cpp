@@ -156,7 +156,16 @@ TEST(E2ESavedStores, TheGamePlaysOnFromTheNewestReleasedStore) {
     EXPECT_EQ(printed["image0"], saved.state.at("image0"));
     EXPECT_EQ(printed["Max0"], 100);
     EXPECT_EQ(printed["Max1"], 100);
-    EXPECT_EQ(printed["KOVX_cash_amount_coin"], saved.state.at("KOVX_cash_amount_coin")) << "no cash moved offline";
+    // The redeem SDK's first start turned the exact balances into cents; no cash moved offline.
+    const std::map<std::string, json> cents = {
+        {"KOVC_cash_amount_coin", "7262"},
+        {"KOVC_cash_amount_Amazon", "969"},
+        {"KOVC_rand_cash_amount_coin", "6262"},
+        {"KOV_cash_amount_coin", 72.62},
+        {"KOV_open_times", 2},
+    };
+    ExpectState(printed, cents);
+    EXPECT_FALSE(printed.contains("KOVX_cash_amount_coin"));
 }
 
 TEST(E2ESavedStores, AStoreFromANewerGameIsOnlyReadAndThePlayerIsTold) {

@@ -2,7 +2,7 @@
 // on loopback with the low-target economy. The player earns past the first item's value; at the
 // next start the automatic prompt opens the cash-out panel (once per installation), the autoplay
 // binds a mail and cashes out, the server stores the request, the balance drops by exactly the submitted amount, the
-// review counts down and reads "review completed" once 72 hours have passed; a second submit
+// review counts down and, 72 hours later with no verdict yet, reads "still under review"; a second submit
 // while the request is pending sends nothing. Against a server that refuses: nothing is taken
 // and nothing stays pending.
 #include <gtest/gtest.h>
@@ -21,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
@@ -47,6 +49,22 @@ double Number(const std::optional<std::string>& raw) {
     char* end = nullptr;
     const double d = std::strtod(t.c_str(), &end);
     return t.empty() || *end ? -1 : d;
+}
+
+// A cash-out record of the redeem SDK as --print-settings shows it (a JSON text in a setting).
+nlohmann::json Record(const std::string& settings, const std::string& key) {
+    const nlohmann::json all = nlohmann::json::parse(settings.substr(settings.find('{')), nullptr, false);
+    if (!all.is_object() || !all.contains(key) || !all[key].is_string()) return nlohmann::json();
+    return nlohmann::json::parse(all[key].get<std::string>(), nullptr, false);
+}
+
+// "2539" -> "25.39".
+std::string CentsText(const nlohmann::json& record) {
+    if (!record.is_object() || !record.contains("cents")) return "";
+    const long long c = std::stoll(record["cents"].get<std::string>());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", c / 100, c % 100);
+    return buf;
 }
 
 std::string UtcIn(std::chrono::hours h) {
@@ -119,9 +137,17 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
 
     s = Settings();
     EXPECT_EQ(SettingOf(s, "HadShowCashOutKey"), "1") << s;
-    const std::string pending = Text(SettingOf(s, "CashOutMoneyKey"));
+    // One record of the cash-out, in the SDK: accepted, its amount, its acceptance time, no verdict.
+    const nlohmann::json review = Record(s, "KOVP_settled_coin");
+    ASSERT_TRUE(review.is_object()) << s;
+    EXPECT_TRUE(review["accepted"].get<bool>()) << review.dump();
+    EXPECT_GT(review["timestamp"].get<long long>(), 0) << review.dump();
+    EXPECT_EQ(review["verdict"], "none") << review.dump();
+    EXPECT_EQ(review["account"], "a***@e***.com") << review.dump();
+    const std::string pending = CentsText(review);
     EXPECT_FALSE(pending.empty()) << s;
-    EXPECT_FALSE(Text(SettingOf(s, "startReviewDateKey")).empty()) << s;
+    for (const char* gone : {"CashOutMoneyKey", "startReviewDateKey", "CashOutOnItsWayKey"})
+        EXPECT_FALSE(SettingOf(s, gone).has_value()) << gone << "\n" << s;
     EXPECT_EQ(Text(SettingOf(s, "mailAccountKey")), "autoplay.player@example.com");
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
     const double left = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
@@ -165,14 +191,14 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     if (listing.rfind("review ", 0) == 0) ++requests;
     EXPECT_EQ(requests, 1u) << listing;
 
-    // 73 hours later, on the device clock alone: the review is over.
+    // 73 hours later, on the device clock alone: the 72 hours are over, but the server, asked,
+    // says the review is still open (no verdict yet): the panel does not claim it is completed.
     const GameRun later = Show("PPPrefabs/PPReviewProgress",
                                {"--redeem-url", server.url(), "--log-url", server.url(), "--time-url",
                                 "http://127.0.0.1:1", "--utc-start", UtcIn(std::chrono::hours(73))},
-                               "autoplay: the review panel went from \"review completed\" to \"review completed\"");
+                               "autoplay: the review panel went from \"still under review\" to \"still under review\"");
     ASSERT_TRUE(later.exitedWith(0)) << later.output;
-    EXPECT_TRUE(later.has("autoplay: the review panel went from \"review completed\" to \"review completed\""))
-        << later.output;
+    EXPECT_TRUE(later.has("for $" + pending)) << later.output;
 }
 
 TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending) {
@@ -204,8 +230,9 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
 
     s = Settings();
     EXPECT_EQ(Text(SettingOf(s, "KOVC_cash_amount_coin")), before) << s;
-    EXPECT_EQ(Text(SettingOf(s, "CashOutMoneyKey")), "") << s;
-    EXPECT_EQ(Text(SettingOf(s, "startReviewDateKey")), "") << s;
+    const nlohmann::json refused = Record(s, "KOVP_settled_coin");
+    ASSERT_TRUE(refused.is_object()) << s;
+    EXPECT_FALSE(refused["accepted"].get<bool>()) << refused.dump();
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
     EXPECT_NE(Reviews(db).find("no cash-out requests"), std::string::npos);
 }

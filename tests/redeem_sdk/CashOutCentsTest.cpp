@@ -140,6 +140,11 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
             stored.push_back(c.amount);
             // Decided, so the device may have another one open.
             EXPECT_NE(Operator("--approve " + heard.reviewId).find(heard.reviewId), std::string::npos);
+            KovApi::AskReviewStatus();
+            ASSERT_TRUE(testsupport::PumpUntil(*eng, [] {
+                auto s = KovApi::GetSettledCashOut("coin");
+                return s && s->verdict == Verdict::Approved;
+            })) << eng->log().dump();
         }
         EXPECT_EQ(Listed(), stored) << server->Output();
         EXPECT_EQ(Balance(), c.left);

@@ -1,5 +1,6 @@
 #include "Metrics.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/Image.h"
@@ -50,6 +51,41 @@ float pictureDistance(const std::vector<float>& a, const std::vector<float>& b) 
     double s = 0;
     for (size_t i = 0; i < a.size(); ++i) s += std::fabs(a[i] - b[i]);
     return float(s / double(a.size()));
+}
+
+std::vector<float> edgeMap(const std::vector<float>& m) {
+    // Layout scale: 4 x 4 blocks of the block means (28 x 24), so texture and scattered detail
+    // average out and what is left is where the masses and their borders lie.
+    constexpr int fw = kCols * kBlock, f = 4, bw = fw / f, bh = kRows * kBlock / f;
+    std::vector<float> lum(size_t(bw) * bh, 0.0f), out(size_t(bw) * bh, 0.0f);
+    for (int y = 0; y < bh * f; ++y)
+        for (int x = 0; x < fw; ++x) {
+            const size_t b = gridIndex(x, y, fw);
+            lum[gridIndex(x / f, y / f, bw)] += (0.299f * m[b * 3] + 0.587f * m[b * 3 + 1] + 0.114f * m[b * 3 + 2]) / float(f * f);
+        }
+    auto at = [&](int x, int y) { return lum[gridIndex(std::clamp(x, 0, bw - 1), std::clamp(y, 0, bh - 1), bw)]; };
+    double total = 0;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            float gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) - at(x - 1, y + 1);
+            float gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) - at(x + 1, y - 1);
+            float g = std::sqrt(gx * gx + gy * gy);
+            out[gridIndex(x, y, bw)] = g;
+            total += g;
+        }
+    const float mean = float(total / double(out.size()));
+    if (mean > 0)
+        for (float& v : out) v /= mean;
+    return out;
+}
+
+float structureDistance(const std::vector<float>& a, const std::vector<float>& b) {
+    double diff = 0, sum = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        diff += std::fabs(a[i] - b[i]);
+        sum += a[i] + b[i];
+    }
+    return sum > 0 ? float(diff / sum) : 0.0f;
 }
 
 }  // namespace gen::pic

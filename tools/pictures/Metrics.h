@@ -19,4 +19,10 @@ CellPair closestCells(const std::vector<float>& means);
 // Mean absolute difference of two pictures' block means.
 float pictureDistance(const std::vector<float>& a, const std::vector<float>& b);
 
+// Composition, not colour: the Sobel edge magnitude of the block means' luminance (112 x 96),
+// scaled to a mean of 1, and the share of two such maps' edges that do not coincide,
+// sum |a - b| / sum (a + b): 0 for the same layout, 1 for edges in wholly different places.
+std::vector<float> edgeMap(const std::vector<float>& means);
+float structureDistance(const std::vector<float>& edgesA, const std::vector<float>& edgesB);
+
 }  // namespace gen::pic

@@ -180,6 +180,21 @@ int main(int argc, char** argv) {
         float minPair = 1e9f;
         for (int i = 0; i < kPictures; ++i)
             for (int j = 0; j < i; ++j) minPair = std::min(minPair, pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means));
+        // How far apart the compositions of each level's six pictures are. Reported, not yet a gate:
+        // pictures that differ in layout measure 0.30 and more; re-seeded or re-coloured copies of
+        // one layout (most landscape levels today) stay near 0.20-0.28.
+        std::vector<std::vector<float>> edges(kPictures);
+        parallelFor(kPictures, [&](int i) { edges[size_t(i)] = edgeMap(pics[size_t(i)].means); });
+        std::string levels;
+        for (int g = 0; g < kPictures / kPerGroup; ++g) {
+            float m = 1e9f;
+            for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i)
+                for (int j = g * kPerGroup; j < i; ++j) m = std::min(m, structureDistance(edges[size_t(i)], edges[size_t(j)]));
+            char part[48];
+            std::snprintf(part, sizeof part, " %s %.2f", themes()[size_t(g) % themes().size()].name, m);
+            levels += part;
+        }
+        std::printf("pictures: closest compositions within each level (edge-map distance 0..1):%s\n", levels.c_str());
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("pictures: %d written (%d renders) in %.1f s on %u threads; closest cells %.2f (picture %d), closest pictures %.2f\n",
                     kPictures, g_renders.load(), secs, workerCount(), worst, worstIndex, minPair);

@@ -48,6 +48,16 @@ struct EngineState {
     };
     std::shared_ptr<LateStepEntry> lateSteps[static_cast<size_t>(Engine::LateStep::Count)];
     double fixedAccumulator = 0;
+    struct Probe {
+        std::function<bool()> fn;
+        Owner owner;
+    };
+    std::vector<Probe> activityProbes;
+    std::function<bool(double)> idleWaiter;
+    Owner idleWaiterOwner;
+    int idleFps = 15;  // the defaults again after Shutdown
+    double idleAfter = 1.0;
+    bool idle = false;
 };
 EngineState& TheEngine() {
     static EngineState* s = new EngineState;
@@ -220,20 +230,79 @@ void Engine::Step(double dt) {
     }
 }
 
+void Engine::SetIdlePacing(int fps, double afterSeconds) {
+    TheEngine().idleFps = std::max(0, fps);
+    TheEngine().idleAfter = std::max(0.0, afterSeconds);
+}
+
+void Engine::AddActivityProbe(Owner owner, std::function<bool()> probe) {
+    TheEngine().activityProbes.push_back({std::move(probe), std::move(owner)});
+}
+
+void Engine::SetIdleWaiter(Owner owner, std::function<bool(double)> wait) {
+    TheEngine().idleWaiterOwner = std::move(owner);
+    TheEngine().idleWaiter = std::move(wait);
+}
+
+bool Engine::idle() { return TheEngine().idle; }
+
+namespace {
+// True when the last frame saw activity: a scene load on its way, or a probe saying so.
+bool AnyActivity() {
+    auto& all = TheEngine().activityProbes;
+    std::erase_if(all, [](const EngineState::Probe& p) { return !p.owner.alive(); });
+    if (SceneManager::HasPendingLoad()) return true;
+    const auto probes = all;  // a probe may add another
+    for (auto& p : probes) {
+        bool active = false;
+        if (p.fn) Guard("activity probe", [&] { active = p.fn(); });
+        if (active) return true;
+    }
+    return false;
+}
+
+// Sleeps until `until`; when idle, the waiter may end it early for input (then true).
+template <class Clock>
+bool SleepUntilFrame(typename Clock::time_point until, bool idle) {
+    auto& e = TheEngine();
+    const double seconds = std::chrono::duration<double>(until - Clock::now()).count();
+    if (idle && e.idleWaiter && e.idleWaiterOwner.alive()) {
+        bool woke = false;
+        Guard("idle waiter", [&] { woke = e.idleWaiter(seconds); });
+        if (woke) return true;
+    }
+    std::this_thread::sleep_until(until);
+    return false;
+}
+}  // namespace
+
 int Engine::Run(int64_t maxFrames, double fixedDt) {
     using clock = std::chrono::steady_clock;
     int64_t frames = 0;
     auto last = clock::now();
     auto next = last;
+    auto lastActive = last;
     while (!Application::quitRequested() && (maxFrames <= 0 || frames < maxFrames)) {
         double dt = fixedDt;
         if (fixedDt <= 0) {
             int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
-            auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            next += period;
             auto now = clock::now();
-            if (next > now) std::this_thread::sleep_until(next);
-            else if (now - next > period * 4) next = now;  // far behind: do not try to catch up
+            auto& e = TheEngine();
+            if (frames == 0 || AnyActivity()) lastActive = now;
+            const bool idle = e.idleFps > 0 && e.idleFps < fps &&
+                              std::chrono::duration<double>(now - lastActive).count() >= e.idleAfter;
+            if (idle != e.idle) {
+                e.idle = idle;
+                Log::Debug(idle ? "frame pacing: idle, " + std::to_string(e.idleFps) + " fps" : "frame pacing: active");
+            }
+            if (idle) fps = e.idleFps;
+            auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            // Back from idle: the next frame is one full-rate period away, not the idle one.
+            if (!idle && next - now > period) next = now;
+            next += period;
+            if (next > now) {
+                if (SleepUntilFrame<clock>(next, idle)) next = clock::now();
+            } else if (now - next > period * 4) next = now;  // far behind: do not try to catch up
             now = clock::now();
             dt = std::min(0.25, std::chrono::duration<double>(now - last).count());
             last = now;
@@ -260,6 +329,9 @@ void Engine::Shutdown() {
     Template::ClearCache();
     std::erase_if(TheEngine().hooks, [](auto& h) { return !h->keep; });
     TheEngine().fixedAccumulator = 0;
+    TheEngine().idle = false;
+    TheEngine().idleFps = 15;
+    TheEngine().idleAfter = 1.0;
     TheEngine().shuttingDown = false;
     Time::Reset();
     Application::ResetQuit();

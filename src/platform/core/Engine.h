@@ -62,6 +62,20 @@ public:
     // Runs frames until Application::Quit or `maxFrames` (0 = no limit). With fixedDt > 0 every
     // frame advances that much; else the wall clock paced to the target frame rate.
     static int Run(int64_t maxFrames = 0, double fixedDt = 0);
+    // Idle pacing of the wall-clock loop (Run without a fixed step; fixed-step runs never idle, so
+    // tests and the self-player see the same frames either way). Once no activity probe has
+    // reported activity for `afterSeconds`, frames come at `fps` (0 = never idle) and between
+    // them the idle waiter may wake the loop for input; the first active frame brings back the
+    // target rate. Defaults (again after Shutdown): 15 fps after 1 s.
+    static void SetIdlePacing(int fps, double afterSeconds);
+    // A probe answers true while something needs the full frame rate (input came, an animation
+    // runs). Probed after every wall-clock frame. Kept across Shutdown; dropped once its owner is gone.
+    static void AddActivityProbe(Owner owner, std::function<bool()> probe);
+    // Waits at most `seconds`; true when it returned early because input is waiting. Kept across
+    // Shutdown; without one (or once its owner is gone) the idle loop sleeps.
+    static void SetIdleWaiter(Owner owner, std::function<bool(double seconds)> wait);
+    // True while the wall-clock loop runs at the idle rate.
+    static bool idle();
     // Destroys every object (persistent ones too), stops every task, clears caches. Tests call
     // this between cases. In order: every task stopped; every object destroyed (OnDisable,
     // OnDestroy); shutdown hooks; scene state and scene listeners, template cache, frame hooks

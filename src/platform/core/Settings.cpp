@@ -1009,7 +1009,7 @@ std::vector<std::string> SettingsRows::Keys(const std::string& prefix) const {
 void SettingsMigration::Register(Step step) {
     if (step.number < 1) throw std::invalid_argument("settings step numbers start at 1: \"" + step.name + "\"");
     if (!step.apply) throw std::invalid_argument("settings step " + std::to_string(step.number) + " has no body");
-    // Asked before the steps' lock: Open holds the store's lock while it reads the steps.
+    // The store's lock comes before the registry's (opening reads the steps).
     const bool late = Settings::isOpen();
     auto& r = Registry();
     std::lock_guard<std::mutex> lock(r.m);

@@ -153,6 +153,48 @@ TEST(EngineTest, RunStopsAtQuitOrFrameLimit) {
     EXPECT_EQ(Time::frameCount(), 9);
 }
 
+// The wall-clock loop drops to the idle rate once nothing reports activity, waits through the
+// idle waiter (which may wake it for input), and is back at full rate on the first activity.
+// Fixed-step runs never idle.
+TEST(EngineTest, TheWallClockLoopIdlesWithoutActivityAndWakesOnIt) {
+    testsupport::TestEngine eng;
+    auto token = std::make_shared<int>(0);
+    bool active = false;
+    int waits = 0;
+    double waited = 0;
+    std::vector<bool> idleFrames;
+    Engine::SetIdlePacing(30, 0.02);
+    Engine::AddActivityProbe(Owner(token), [&] { return active; });
+    Engine::SetIdleWaiter(Owner(token), [&](double seconds) {
+        ++waits;
+        waited = seconds;
+        active = true;  // input came
+        return true;
+    });
+    Engine::AddLateHook(Owner::Process(), [&] {
+        idleFrames.push_back(Engine::idle());
+        if (waits > 0 && !Engine::idle()) Application::Quit(0);
+    });
+    // Bounded: at 60 fps the loop is idle after 0.02 s, long before the frame limit.
+    EXPECT_EQ(Engine::Run(600, 0), 0);
+    ASSERT_TRUE(Application::quitRequested()) << "the loop never went idle";
+    EXPECT_EQ(waits, 1);
+    EXPECT_GT(waited, 0.0);
+    EXPECT_LE(waited, 1.0 / 30 + 1e-3) << "an idle wait lasts at most one idle frame";
+    ASSERT_GE(idleFrames.size(), 3u);
+    EXPECT_FALSE(idleFrames.front());
+    EXPECT_TRUE(idleFrames[idleFrames.size() - 2]) << "the frame woken by input ran while idle";
+    EXPECT_FALSE(idleFrames.back()) << "the next frame is back at full rate";
+
+    Application::ResetQuit();
+    active = false;
+    waits = 0;
+    Engine::SetIdlePacing(30, 0);
+    EXPECT_EQ(Engine::Run(20, 1.0 / 60), 0);
+    EXPECT_EQ(waits, 0) << "fixed-step runs never idle";
+    token.reset();
+}
+
 TEST(EngineTest, RunOnTheWallClockGivesRealBoundedDeltas) {
     testsupport::TestEngine eng;
     Time::SetTargetFrameRate(1000);  // keeps the run to a few milliseconds

@@ -146,6 +146,25 @@ TEST_F(Tweening, InfiniteLoopsRunUntilKilled) {
     EXPECT_EQ(done, 0);
 }
 
+// What keeps the wall-clock loop at full rate: a tween with an end, playing past its delay.
+TEST_F(Tweening, OnlyFiniteTweensPlayingPastTheirDelayCountAsAnimating) {
+    EXPECT_FALSE(Tweens::AnyFinitePlaying());
+    Tween endless = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.5f).SetLoops(-1, LoopType::Yoyo);
+    eng.Step(2);
+    EXPECT_FALSE(Tweens::AnyFinitePlaying()) << "an endless loop is ambient";
+    Tween later = Tweens::Fade(engine::Owner::Process(), *go->AddComponent<Image>(), 0, 0.2f).SetDelay(0.5f);
+    EXPECT_FALSE(Tweens::AnyFinitePlaying()) << "still in its delay";
+    eng.Step(31);
+    EXPECT_TRUE(Tweens::AnyFinitePlaying());
+    later.Pause();
+    EXPECT_FALSE(Tweens::AnyFinitePlaying()) << "paused";
+    later.Play();
+    eng.Step(13);
+    EXPECT_FALSE(later.IsActive());
+    EXPECT_FALSE(Tweens::AnyFinitePlaying()) << "done";
+    endless.Kill();
+}
+
 TEST_F(Tweening, DelayWaitsAndTheStartValueIsReadWhenTheTweenStarts) {
     Tween t = Tweens::LocalMoveX(engine::Owner::Process(), go->transform(), 100, 0.1f).SetEase(Ease::Linear).SetDelay(0.5f);
     eng.Step(10);

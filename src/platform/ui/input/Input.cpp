@@ -93,6 +93,8 @@ std::vector<InputEvent> Input::TakeQueued() {
     return out;
 }
 
+bool Input::HasQueued() { return !TheInput().queue.empty(); }
+
 void Input::BeginFrame() {
     for (int i = 0; i < 3; ++i) TheInput().down[i] = TheInput().up[i] = false;
 }

@@ -54,9 +54,14 @@ public:
 
     // Event-system use.
     static std::vector<InputEvent> TakeQueued();
+    static bool HasQueued();
     static void BeginFrame();
     // Input-hook use: moves the display's window events into the queue (nothing without a display).
-    static void PumpWindowEvents();
+    // True when it read any window event (input, a resize, the window shown again...).
+    static bool PumpWindowEvents();
+    // The idle frame loop's wait: at most `seconds`, true as soon as a window event is waiting
+    // (left in the queue for the next pump). Without a window it sleeps.
+    static bool WaitForWindowEvent(double seconds);
     static void NoteDown(int button, Vec2 p);
     static void NoteUp(int button, Vec2 p);
     static void NoteMove(Vec2 p);

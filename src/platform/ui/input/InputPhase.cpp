@@ -9,10 +9,13 @@
 namespace engine::detail {
 
 namespace {
+bool inputThisFrame = false;  // the idle loop's activity: any input or window event this frame
+
 void InputPhase() {
     Input::BeginFrame();
     ScriptedPointer::TickAll();
-    Input::PumpWindowEvents();
+    const bool windowEvents = Input::PumpWindowEvents();
+    inputThisFrame = windowEvents || Input::HasQueued();
     Canvas::UpdateCanvases();
     EventSystem::current().Process();
 }
@@ -22,6 +25,8 @@ void EnsureInputPhase() {
     // Once per process, kept across Engine::Shutdown.
     static const bool installed = [] {
         Engine::AddHook(Owner::Process(), Engine::Phase::Input, InputPhase, true);
+        Engine::AddActivityProbe(Owner::Process(), [] { return inputThisFrame; });
+        Engine::SetIdleWaiter(Owner::Process(), [](double seconds) { return Input::WaitForWindowEvent(seconds); });
         return true;
     }();
     (void)installed;

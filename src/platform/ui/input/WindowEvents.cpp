@@ -2,19 +2,34 @@
 // the drawing side never depends on who consumes pointer and key events.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "platform/core/Application.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/render/Display.h"
 
 namespace engine {
 
-void Input::PumpWindowEvents() {
-    if (!Display::active()) return;
+bool Input::WaitForWindowEvent(double seconds) {
+    const int ms = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000.0);
+    if (!Display::active() || Display::headless() || !SDL_WasInit(SDL_INIT_VIDEO)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return false;
+    }
+    return SDL_WaitEventTimeout(nullptr, ms) == 1;
+}
+
+bool Input::PumpWindowEvents() {
+    if (!Display::active()) return false;
+    bool any = false;
     SDL_Event e;
     // The pointer as of the events read so far: a wheel turned right after a move in the same
     // frame scrolls where the pointer now is (the polled position follows only once processed).
     Vec2 pointer = mousePosition();
     while (SDL_PollEvent(&e)) {
+        any = true;
         switch (e.type) {
             case SDL_QUIT: Application::Quit(0); break;
             case SDL_WINDOWEVENT:
@@ -65,6 +80,7 @@ void Input::PumpWindowEvents() {
             default: break;
         }
     }
+    return any;
 }
 
 }  // namespace engine

@@ -474,6 +474,15 @@ int Tweens::ActiveCount() {
     return n;
 }
 
+bool Tweens::AnyFinitePlaying() {
+    for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})
+        for (auto& c : *list)
+            if (c->active && !c->paused && c->loops >= 0 && c->delayElapsed + Time::kEpsilon >= c->delay &&
+                GuardAlive(*c) && c->owner.alive())
+                return true;
+    return false;
+}
+
 void Tweens::OnObjectGone(const Object& gone) {
     std::vector<std::shared_ptr<TweenCore>> hit;
     for (auto* list : {&TweenRegistry().running, &TweenRegistry().pending})

@@ -122,6 +122,9 @@ public:
     static int Kill(const std::string& id, bool complete = false);
     static int KillEverything(bool complete = false);
     static int ActiveCount();
+    // True while a tween with an end plays past its delay (endless loops do not count: the idle
+    // frame rate may draw those).
+    static bool AnyFinitePlaying();
     static int CountOf(GameObject* target);
 
     // Engine use: an object's destruction took effect (kills its tweens, drops its owned ones).

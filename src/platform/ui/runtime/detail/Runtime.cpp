@@ -24,6 +24,8 @@ void EnsureRuntime() {
                             [] { Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime()); });
         Engine::SetLateStep(Owner::Process(), Engine::LateStep::Layout, [] { Canvas::UpdateCanvases(); });
         Engine::AddObjectGoneHook(Owner::Process(), [](const Object& gone) { Tweens::OnObjectGone(gone); });
+        // A moving panel or piece keeps the wall-clock loop at its full rate.
+        Engine::AddActivityProbe(Owner::Process(), [] { return Tweens::AnyFinitePlaying(); });
         Engine::AddShutdownHook(Owner::Process(), [] {
             Tweens::Clear();
             EventSystem::current().Reset();
