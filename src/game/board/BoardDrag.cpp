@@ -219,6 +219,7 @@ void BoardDrag::CheckV2(const PieceList& games) {
     if (cells.empty()) return;
     const std::optional<BoardModel::Join> join = ctrl().model_.JoinOne(cells);
     if (!join) return;
+    ctrl().win().CountJoin();
     const PieceList moved = ctrl().PiecesOf(join->moved);
     for (const auto& m : moved)
         if (const GirdItem* item = ctrl().Item(m.get())) m->transform().SetLocalPosition(ctrl().model_.position(item->curPos));
