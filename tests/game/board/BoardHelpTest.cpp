@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BoardFixture.h"
+#include "game/board/BoardHints.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/widgets/Text.h"
@@ -109,6 +110,30 @@ TEST_F(BoardTest, HintButtonTakesTheLeftmostTrayPieceHome) {
     auto* label = ctrl->TipBtn->transform().GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
     EXPECT_EQ(label->text, "2");
     EXPECT_EQ(sounds.count("secc.mp3"), 1);
+}
+
+// At 0 hints the badge shows the video mark (a video refills the stock) instead of a "0".
+TEST_F(BoardTest, AnEmptyHintStockShowsTheVideoMarkOnTheBadge) {
+    Data().SetNewTipCount(1);
+    OpenBoard(0);
+    engine::Transform* badge = ctrl->TipBtn->transform().GetChild(0);
+    engine::GameObject* count = badge->GetChild(0)->gameObject();
+    engine::GameObject* video = badge->gameObject()->FindChild(BoardHints::kVideoMark);
+    ASSERT_NE(video, nullptr);
+    auto shows = [&](const char* what) {
+        return std::string(count->activeInHierarchy() ? "count " + count->GetComponent<engine::Text>()->text : "") +
+                   (video->activeInHierarchy() ? "video" : "") == what;
+    };
+    EXPECT_TRUE(shows("count 1"));
+    engine::ScriptedPointer p;
+    p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
+    ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
+    EXPECT_EQ(Data().tipCount, 0);
+    EXPECT_TRUE(shows("video"));
+    EXPECT_EQ(count->GetComponent<engine::Text>()->text, "0") << "the label keeps the count";
+    ctrl->hints().VideoAddTipCount();
+    EXPECT_TRUE(shows("count 3"));
 }
 
 // With the tray empty the hint takes a loose piece or group home. The group chosen is the first
