@@ -253,6 +253,8 @@ void BoardDrag::GenOneSuccFpx(GameObject* piece) {
     GameObject* fx = board::InstantiateOptional(board::kSuccessFx, piece);
     if (!fx) return;
     fx->transform().SetLocalPosition({0, 0, -8});
+    // Twice the burst's own size: it reads as a sparkle over the piece, not a speck at its centre.
+    fx->transform().SetLocalScale({kSuccessFxScale, kSuccessFxScale, 1});
     GameObject::Destroy(fx, 2.5f);
 }
 

@@ -6,6 +6,7 @@
 
 #include "BoardFixture.h"
 #include "game/board/BoardHints.h"
+#include "platform/core/Time.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/widgets/Text.h"
@@ -65,6 +66,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"PlainCells", '0', '0', true, {}},
                       RewardCase{"CashLayerClosed", '2', '3', false, {}}),
     [](const ::testing::TestParamInfo<RewardCase>& i) { return i.param.name; });
+
+// A cash piece's snap sparkles, and its reward panel waits a beat so the sparkle is seen; the
+// board takes no drag meanwhile.
+TEST_F(BoardTest, ACashSnapSparklesABeatBeforeItsReward) {
+    cash.open = true;
+    std::vector<double> rewardsAt;
+    cash.cellReward = [&](engine::GameObject*, CashPort::CellReward, std::function<void()> action) {
+        rewardsAt.push_back(engine::Time::time());
+        action();
+    };
+    OpenBoard(kOpenPicture, ProgressWith({{{2, 2}, '2'}}));
+    GirdItem* item = InTray({2, 2});
+    LiftTo(item, Board(Home(item)), false);
+    ASSERT_TRUE(StepUntil([&] { return item->status() == GirdStatus::GS_Over; }, 120));
+    const double fixedAt = engine::Time::time();
+    bool sparkle = false;
+    for (auto& c : item->gameObject()->children()) sparkle = sparkle || c->name().rfind("OneTrue", 0) == 0;
+    EXPECT_TRUE(sparkle) << "the snap's sparkle is on the piece";
+    EXPECT_TRUE(rewardsAt.empty());
+    EXPECT_FALSE(Playing()) << "no drag during the beat";
+    ASSERT_TRUE(StepUntil([&] { return !rewardsAt.empty(); }, 120));
+    EXPECT_GE(rewardsAt[0] - fixedAt, 0.4 - 1e-6);
+    EXPECT_LT(rewardsAt[0] - fixedAt, 0.6);
+    EXPECT_TRUE(Playing()) << "the continuation handed the board back";
+    EXPECT_EQ(rewardsAt.size(), 1u);
+}
 
 TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
     cash.open = true;
