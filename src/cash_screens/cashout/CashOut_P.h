@@ -1,9 +1,11 @@
 #pragma once
 // The cash-out panel: the "coin" balance, the bound mail and the button that submits the whole
-// balance for review (or shows the review while a request is pending, or asks for a mail first).
+// balance for review (or shows the review while one is on its way or under review, or asks for a
+// mail first). After a verdict the next cash-out starts here.
 #include <string>
 
 #include "cash_screens/cashout/CashOutFlow.h"
+#include "cash_screens/wallet/WalletAction.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
@@ -20,6 +22,10 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    // The first item's tip: the lock's countdown while it holds, its conditions while unmet, else
+    // that the first item's value is redeemed at once.
+    static std::string TipFor(const cash_screens::WalletFacts& facts);
 
     void OnCashOut();
     void OnReBind();
@@ -31,6 +37,7 @@ private:
     void OpenMail();
     void OpenReview();
     void RefreshMail();
+    void RefreshTip();
     std::string mail_;
     cashout::CashOutRequest request_;
 };
