@@ -4,6 +4,7 @@
 //
 //   gen_pictures <out-dir> [--only <index>]
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,15 @@ int main(int argc, char** argv) {
                      toImage(pics[size_t(i)]).resized(kSmallW, kSmallH), 4, false, PngPacking::FastToRead);
         });
         writeContactSheet(out + "/contact_sheet.png", pics);
+        // The names the board header shows, one line per picture: the level's theme and the
+        // picture's place in it ("Meadows 3").
+        std::string names;
+        for (int i = 0; i < kPictures; ++i) {
+            std::string name = themes()[size_t(i / kPerGroup) % themes().size()].name;
+            if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+            names += name + " " + std::to_string(i % kPerGroup + 1) + "\n";
+        }
+        writeText(out + "/Resources/Tu/names.txt", names);
         float minPair = 1e9f;
         for (int i = 0; i < kPictures; ++i)
             for (int j = 0; j < i; ++j) minPair = std::min(minPair, pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means));
