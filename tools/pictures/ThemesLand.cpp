@@ -25,22 +25,23 @@ void drawMeadow(Image& img, Rng& rng, int v) {
         {hex(0x4B95E3), hex(0x9ACDF2), hex(0xF2F8E8)}, {hex(0x3A86D8), hex(0x8FC1EE), hex(0xFFF6E0)}};
     static const RGB greens[6] = {hex(0x5DAA3C), hex(0x74B84A), hex(0x4E9E45), hex(0x88B04B), hex(0x62A85A), hex(0x7FB03A)};
     const SkyColours& sky = skies[v];
-    float horizon = H * spreadOf(v, 0.24f, 0.56f);
-    vGradient3(img, 0, horizon + 40, sky.top, sky.mid, sky.horizon, 0.6f);
+    float horizon = H * spreadOf(v, 0.22f, 0.6f);
+    // The sky runs on below the horizon: the tilted hills leave it showing lower on one side.
+    vGradient3(img, 0, horizon + H * 0.2f, sky.top, sky.mid, sky.horizon, 0.6f);
     V2 sun{(rng.chance(0.5f) ? rng.uniform(0.08f, 0.3f) : rng.uniform(0.7f, 0.92f)) * W, rng.uniform(0.10f, 0.22f) * H};
-    skyGlow(img, sun, 700, hex(0xFFF0C0), 0.45f, horizon + 40);
+    skyGlow(img, sun, 700, hex(0xFFF0C0), 0.45f, horizon + H * 0.2f);
     sunGlow(img, sun, 38, hex(0xFFF6D0), hex(0xFFE9A0), 260, 0.55f);
     clouds(img, 0, horizon * 0.95f, hex(0xFFFFFF), hex(0xB8C8DC), rng.uniform(0.45f, 0.7f), 0.004f, seedOf(rng));
     for (int i = 0; i < 4; ++i) bird(img, {rng.uniform(0.1f, 0.9f) * W, rng.uniform(0.08f, 0.3f) * H}, rng.uniform(7, 14), hex(0x34404F), rng.uniform(0, 0.2f));
     RGB g = greens[v];
     RGB haze = sky.horizon;
     const int layers = 4;
-    bool lake = (v % 2) == 1;
+    bool lake = slopeOf(v) < 0;  // never on two neighbours in height
     for (int l = 0; l < layers; ++l) {
         float t = float(l) / (layers - 1);
         float base = horizon + t * H * 0.32f + (l == 0 ? 0 : 10);
         auto h = skyline(base, 60 - 30 * t, 0.004f + 0.002f * t, seedOf(rng), 5);
-        tilt(h, slopeOf(v) * H * (0.22f - 0.1f * t));
+        tilt(h, slopeOf(v) * H * (0.3f - 0.12f * t));
         RGB top = mix(mix(g * (1.15f - 0.2f * t), hex(0x2F6FA0), 0.45f * (1 - t)), haze, 0.5f * (1 - t));
         RGB bot = mix(top * 0.7f, haze, 0.3f * (1 - t));
         static const RGB farm[] = {hex(0x9CC45A), hex(0xD8C860), hex(0x7DB24A), hex(0xC8A850), hex(0xA8CC6A), hex(0x6F9E3E)};
@@ -60,7 +61,7 @@ void drawMeadow(Image& img, Rng& rng, int v) {
                 fillSdf(img, {x - len2, y - 2, x + len2, y + 2}, [&](V2 p) { return sdSegment(p, {x - len2, y}, {x + len2, y}) - 0.8f; }, hex(0xFFFFFF), 0.35f);
             }
         }
-        int trees = l == 0 ? 0 : 10 + 6 * l;
+        int trees = l == 0 ? 0 : int(float(10 + 6 * l) * spreadOf(v, 0.3f, 1.7f, 5));  // sparse or wooded
         for (int k = 0; k < trees; ++k) {
             int x = rng.range(10, W - 10);
             float y = h[size_t(x)] + rng.uniform(4, 20);
@@ -88,7 +89,7 @@ void drawMeadow(Image& img, Rng& rng, int v) {
             fillSdf(img, boxOf(blade, 2), [&](V2 p) { return sdSegment(p, hub, hub + d * (110 * s)) - 2.0f * s; }, hex(0x6B4A2E));
         }
         fillSdf(img, circleBox(hub, 8 * s), [&](V2 p) { return sdCircle(p, hub, 6 * s); }, hex(0x4A3424));
-    } else if (v == 2 || v == 5) {  // red barn with a silo
+    } else if (v == 2 || v == 4) {  // red barn with a silo
         float w = 150, hgt = 90;
         fillSdf(img, {lx - w / 2, ly - hgt, lx + w / 2, ly}, [&](V2 p) { return sdBox(p, {lx, ly - hgt / 2}, {w / 2, hgt / 2}); }, hex(0xB83227));
         std::vector<V2> roof{{lx - w / 2 - 8, ly - hgt}, {lx + w / 2 + 8, ly - hgt}, {lx + w / 4, ly - hgt - 50}, {lx - w / 4, ly - hgt - 50}};
@@ -262,7 +263,7 @@ void drawSeaside(Image& img, Rng& rng, int v) {
     sunGlow(img, sun, 34, hex(0xFFFBE0), hex(0xFFF2C0), 240, 0.5f);
     clouds(img, 0, sea * 0.9f, hex(0xFFFFFF), hex(0xB9CCE2), rng.uniform(0.45f, 0.7f), 0.0045f, seedOf(rng));
     RGB seaTop = mix(hex(0x1E88B8), sky.mid, 0.25f), seaBottom = hex(0x28B8C8);
-    vGradient(img, sea, beach + 30, seaTop, seaBottom);
+    vGradient(img, sea, beach + H * 0.15f, seaTop, seaBottom);  // under the tilted shore too
     skyGlow(img, {sun.x, sea}, 500, hex(0x9FE8F0), 0.35f, beach + 30);
     // An island with palms on the horizon.
     float ix = spreadOf(v, 0.15f, 0.85f, 2) * W, iw = spreadOf(v, 80, 260, 4);
