@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KovNS::PendingCashOut p;
     p.submissionId = "s-1";
     p.currency = "coin";
-    p.exactValue = 12.5;
+    p.amount = engine::Cents(1250);
     const auto answer = KovNS::KovCallbackManager::ReadAnswer(p, fuzzsupport::Text(data, size));
     using Kind = KovNS::ReviewAnswer::Kind;
     if (answer.kind == Kind::Accepted) FUZZ_CHECK(!answer.reviewId.empty(), "an acceptance names its review");

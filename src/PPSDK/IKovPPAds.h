@@ -23,9 +23,10 @@ using CanShowResult = KovNS::CanShowResult;
 using PickCondition = KovNS::PickCondition;
 using PendingCashOut = KovNS::PendingCashOut;
 using SettledCashOut = KovNS::SettledCashOut;
+using Verdict = KovNS::Verdict;
 using ReviewSuccessDelegate = KovNS::ReviewSuccessDelegate;
 using ReviewFailDelegate = KovNS::ReviewFailDelegate;
-// REVIEW_REFUSED, REVIEW_UNKNOWN, REVIEW_PENDING, REVIEW_NOT_ENOUGH, REVIEW_NOT_STORED.
+// REVIEW_REFUSED, REVIEW_UNKNOWN, REVIEW_PENDING, REVIEW_NOT_ENOUGH, REVIEW_NOT_STORED, REVIEW_OPEN.
 using ReviewCodes = KovNS::ReviewCodes;
 
 class IKovPPAdsPlayer {
@@ -88,8 +89,11 @@ public:
     virtual int GetNowValue(const KovNS::KovItemCondition& condition) = 0;
     // The cash-out of `currency` still waiting for a definite answer.
     virtual std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) = 0;
-    // How the last cash-out of `currency` ended once it had a definite answer.
+    // How the last cash-out of `currency` ended once it had a definite answer: refused, under
+    // review, or the review's verdict.
     virtual std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) = 0;
+    // Asks the server for the verdicts on open reviews; the records change when it answers.
+    virtual void AskReviewStatus() {}
 };
 
 }  // namespace PPSDK

@@ -220,6 +220,8 @@ std::optional<KovNS::SettledCashOut> KovPPAds::GetSettledCashOut(const std::stri
     return KovNS::KovApi::GetSettledCashOut(currency);
 }
 
+void KovPPAds::AskReviewStatus() { KovNS::KovApi::AskReviewStatus(); }
+
 std::optional<KovNS::PendingCashOut> KovPPAds::GetPendingCashOut(const std::string& currency) {
     return KovNS::KovApi::GetPendingCashOut(currency);
 }

@@ -55,6 +55,7 @@ public:
                           KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override;
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override;
     std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override;
+    void AskReviewStatus() override;
     bool CanBuy(const KovNS::KovItem& item) override;
     int GetNowValue(const KovNS::KovItemCondition& condition) override;
     std::optional<std::vector<std::string>> GetAllCurrency();

@@ -11,10 +11,8 @@ struct PPWidgetConfig {
     static constexpr const char* PaypalAccountKey = "PaypalAccountKey";
     static constexpr const char* mailAccountKey = "mailAccountKey";
     static constexpr const char* startWalletDateKey = "startWalletDateKey";
-    static constexpr const char* startReviewDateKey = "startReviewDateKey";
     static constexpr const char* SignDataKey = "SignDataKey";
     static constexpr const char* HadShowCashOutKey = "HadShowCashOutKey";
-    static constexpr const char* CashOutMoneyKey = "CashOutMoneyKey";
     static constexpr const char* PPAddressListKey = "PPAddressListKey";
 
     static constexpr const char* PPTipCash = "PPPrefabs/PPTipCash";

@@ -1,5 +1,7 @@
 #include "cash_screens/CashScreenKit.h"
 
+#include <ctime>
+
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPSDKHub.h"
 #include "PPSDK/PPUtility.h"
@@ -8,6 +10,7 @@
 #include "framework/util/Utility.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Time.h"
 #include "framework/ports/IUIManager.h"
 
 namespace cash_screens {
@@ -33,7 +36,55 @@ bool TargetReached() {
     return target && CashCents(PPSDK::PPCurrencyCofig::coin) >= target->price;
 }
 
-bool RequestPending() { return !engine::Settings::GetString(PPSDK::PPWidgetConfig::CashOutMoneyKey).empty(); }
+CashOutState CashOut(const std::string& currency) {
+    CashOutState st;
+    PPSDK::IKovPPAds* f = Facade();
+    if (!f) return st;
+    if (auto p = f->GetPendingCashOut(currency)) {
+        st.phase = CashOutState::Phase::OnItsWay;
+        st.amount = p->amount;
+        st.submissionId = p->submissionId;
+        st.account = p->account;
+        return st;
+    }
+    auto s = f->GetSettledCashOut(currency);
+    if (!s) return st;
+    st.amount = s->amount;
+    st.submissionId = s->submissionId;
+    st.reviewId = s->reviewId;
+    st.account = s->account;
+    st.acceptedAt = s->timestamp;
+    st.decidedAt = s->decidedAt;
+    st.returned = s->returned;
+    st.forfeited = s->forfeited;
+    st.seenOpen = s->seenOpen;
+    if (!s->accepted) {
+        st.phase = CashOutState::Phase::Refused;
+        st.reason = s->message;
+    } else if (s->verdict == PPSDK::Verdict::Approved) {
+        st.phase = CashOutState::Phase::Approved;
+    } else if (s->verdict == PPSDK::Verdict::Rejected) {
+        st.phase = CashOutState::Phase::Rejected;
+        st.reason = s->reason;
+    } else {
+        st.phase = CashOutState::Phase::InReview;
+    }
+    return st;
+}
+
+std::string CashOutState::AmountText() const { return "$" + (amount ? amount->Text() : std::string()); }
+
+bool RequestPending() { return CashOut(PPSDK::PPCurrencyCofig::coin).Open(); }
+
+std::string DateText(int64_t unixSeconds) {
+    const int64_t local = unixSeconds + engine::Clock::LocalOffset().count();
+    const auto t = static_cast<std::time_t>(local);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
 
 engine::Cents RewardCents(float value) { return engine::Cents::FromFloat(value).value_or(engine::Cents()); }
 

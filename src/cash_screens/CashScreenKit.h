@@ -1,6 +1,6 @@
 #pragma once
 // What the wallet, redeem and progress screens share: the facade's answers with safe defaults,
-// the number forms they show, the pending cash-out mark, opening panels by path and listening
+// the number forms they show, the cash-out as the SDK records it, opening panels by path and listening
 // for a scene event for as long as a component lives.
 #include <any>
 #include <cstdint>
@@ -28,8 +28,29 @@ std::optional<std::vector<PPSDK::KovItem>> Items(const std::string& currency);
 // The cash-out target: "coin" store item 0. A missing item is a target not reached.
 std::optional<PPSDK::KovItem> CashOutTarget();
 bool TargetReached();
-// "CashOutMoneyKey" holds an amount: a request is on its way.
+// A cash-out of `currency` as the screens show it, derived from the redeem SDK's records: on its
+// way (no definite answer yet), under review (accepted, no verdict), approved, rejected, refused
+// by the server at submission, or none.
+struct CashOutState {
+    enum class Phase { None, OnItsWay, InReview, Approved, Rejected, Refused };
+    Phase phase = Phase::None;
+    std::optional<engine::Cents> amount;  // what left (or leaves) the balance
+    std::string submissionId, reviewId;
+    std::string account;  // masked
+    std::string reason;   // rejected: the operator's; refused: the server's message
+    int64_t acceptedAt = 0, decidedAt = 0;  // Unix seconds
+    engine::Cents returned, forfeited;
+    bool seenOpen = false;  // the server said it is still open
+    // The review panel stands in for a new cash-out while one is on its way or under review.
+    bool Open() const { return phase == Phase::OnItsWay || phase == Phase::InReview; }
+    // "$12.50"; "$" when the amount is not known.
+    std::string AmountText() const;
+};
+CashOutState CashOut(const std::string& currency = "coin");
+// The "coin" cash-out is on its way or under review (its verdict not in yet).
 bool RequestPending();
+// The calendar day of a Unix time on the player's clock ("2027-01-03").
+std::string DateText(int64_t unixSeconds);
 
 // A reward's value (a float) in the cents its booking adds; the screens show it that way.
 engine::Cents RewardCents(float value);

@@ -149,6 +149,11 @@ std::optional<PendingCashOut> KovApi::GetPendingCashOut(const std::string& curre
     return sdk->kovCallbackManager->GetPending(currency);
 }
 
+void KovApi::AskReviewStatus() {
+    KovSdk* sdk = KovSdk::GetInstance();
+    if (sdk && sdk->hasInit && sdk->reviewStatus) sdk->reviewStatus->Ask("asked by a screen");
+}
+
 void KovApi::ResetCallbacks() {
     g_gts = nullptr;
     g_gtf = nullptr;

@@ -59,6 +59,10 @@ public:
     // How the last cash-out of `currency` ended once it was answered (none before any answer).
     static std::optional<SettledCashOut> GetSettledCashOut(const std::string& currency);
 
+    // Asks the server how the open reviews were decided (the review panel opening); the records
+    // change when the answer comes. Nothing before the SDK was started.
+    static void AskReviewStatus();
+
     static void ResetCallbacks();
 };
 

@@ -9,11 +9,14 @@
 //   a review id of letters, digits, '-' and '_' (at most 64) not booked before and a time within
 //   the calendar): the amount leaves the balance, the review id is recorded and the pending
 //   record removed, all in one synced transaction;
-// - refused (a well-formed isSuccess:false): the pending record is removed, nothing leaves;
+// - refused (a well-formed isSuccess:false): the pending record is removed, nothing leaves (an
+//   accepted review still waiting for its verdict keeps its settled record);
 // - unknown (no answer, time-out, HTTP error, an unreadable answer, one for another request or
 //   with a review id booked before, the process ended): the pending record stays, no other
 //   cash-out of that currency starts, and the stored body is sent again at the next start and
 //   every `resendSeconds` until a definite answer comes. The caller hears REVIEW_UNKNOWN.
+// An accepted cash-out is under review until the server's verdict (KovReviewStatus asks for it):
+// meanwhile no other cash-out of that currency starts (REVIEW_OPEN).
 // Each call answers its caller exactly once; what a later resend settles is read from the
 // pending state (GetPending).
 #include <cstdint>
@@ -22,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "redeem_sdk/CanShowResult.h"
@@ -69,6 +73,16 @@ public:
     static std::string SettledKey(const std::string& currency) { return "KOVP_settled_" + currency; }
     // The last definite answer of `currency`, if any.
     static std::optional<SettledCashOut> GetSettled(const std::string& currency);
+    // Every currency's last definite answer.
+    static std::vector<std::pair<std::string, SettledCashOut>> AllSettled();
+    // Applies the server's word on an accepted cash-out to its record: "open" is noted once; a
+    // verdict is applied once (a record already decided, or naming another submission, stays as
+    // it is). A rejection credits what the server returned, never more than left the balance, in
+    // the same transaction as the record's change. True when the record changed to a verdict.
+    bool ApplyVerdict(const ReviewStatusEntry& entry);
+    // Folds what earlier builds' cash screens kept of the "coin" cash-out (its amount and review
+    // start) into the records and removes their keys; nothing when they are gone.
+    void MigrateScreenKeys();
     // Reads the decrypted answer to `p` (none: it could not be decrypted); only an answer of the
     // expected shape naming this request is definite.
     static ReviewAnswer ReadAnswer(const PendingCashOut& p, const std::optional<std::string>& text);

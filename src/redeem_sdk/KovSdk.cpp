@@ -51,12 +51,16 @@ void KovSdk::Awake() {
     Instance() = engine::Ref<KovSdk>(this);
     kovCallbackManager = std::make_unique<KovCallbackManager>(this);
     achievementManager = std::make_unique<KovAchievementManager>(this);
+    reviewStatus = std::make_unique<KovReviewStatus>(this);
+    // What earlier builds kept of a cash-out outside these records comes in first.
+    kovCallbackManager->MigrateScreenKeys();
     // A cash-out left unanswered by an earlier run goes out again now.
     kovCallbackManager->ResendPending();
 }
 
 void KovSdk::Update() {
     if (kovCallbackManager) kovCallbackManager->Tick(engine::Time::unscaledDeltaTime());
+    if (reviewStatus && hasInit) reviewStatus->Tick();
 }
 
 void KovSdk::OnDestroy() {
@@ -78,6 +82,8 @@ void KovSdk::InnerInit(const InitInfo& info) {
     configManager = std::make_unique<KovConfigManager>(
         this, [this](const std::optional<KovConfig>& config) { LoadConfigFinish(config); }, info);
     configManager->Init();
+    // The device is known from here on: how its open reviews were decided is asked at once.
+    if (reviewStatus) reviewStatus->Ask("start");
 }
 
 void KovSdk::LoadConfigFinish(const std::optional<KovConfig>& config) {

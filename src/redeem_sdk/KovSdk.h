@@ -14,6 +14,7 @@
 #include "redeem_sdk/KovConfig.h"
 #include "redeem_sdk/KovConfigManager.h"
 #include "redeem_sdk/KovPopManager.h"
+#include "redeem_sdk/KovReviewStatus.h"
 #include "redeem_sdk/KovTypes.h"
 
 namespace KovNS {
@@ -37,6 +38,7 @@ public:
     std::optional<KovConfig> kovConfig;
     bool hasInit = false;
     std::unique_ptr<KovCallbackManager> kovCallbackManager;
+    std::unique_ptr<KovReviewStatus> reviewStatus;
     std::unique_ptr<KovAchievementManager> achievementManager;
     std::unique_ptr<KovPopManager> kovPopManager;
     std::unique_ptr<KovConfigManager> configManager;
@@ -44,7 +46,7 @@ public:
     OpenKovFail openKovFail;
 
     void Awake() override;
-    // Drives the resend of unanswered cash-out requests.
+    // Drives the resend of unanswered cash-out requests and the questions on open reviews.
     void Update() override;
     void OnDestroy() override;
 

@@ -2,7 +2,7 @@
 // on loopback with the low-target economy. The player earns past the first item's value; at the
 // next start the automatic prompt opens the cash-out panel (once per installation), the autoplay
 // binds a mail and cashes out, the server stores the request, the balance drops by exactly the submitted amount, the
-// review counts down and reads "review completed" once 72 hours have passed; a second submit
+// review counts down and, 72 hours later with no verdict yet, reads "still under review"; a second submit
 // while the request is pending sends nothing. Against a server that refuses: nothing is taken
 // and nothing stays pending.
 #include <gtest/gtest.h>
@@ -22,8 +22,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
+#include "support/CashProof.h"
 #include "support/Command.h"
 #include "support/FaultProxy.h"
 
@@ -47,6 +50,22 @@ double Number(const std::optional<std::string>& raw) {
     char* end = nullptr;
     const double d = std::strtod(t.c_str(), &end);
     return t.empty() || *end ? -1 : d;
+}
+
+// A cash-out record of the redeem SDK as --print-settings shows it (a JSON text in a setting).
+nlohmann::json Record(const std::string& settings, const std::string& key) {
+    const nlohmann::json all = nlohmann::json::parse(settings.substr(settings.find('{')), nullptr, false);
+    if (!all.is_object() || !all.contains(key) || !all[key].is_string()) return nlohmann::json();
+    return nlohmann::json::parse(all[key].get<std::string>(), nullptr, false);
+}
+
+// "2539" -> "25.39".
+std::string CentsText(const nlohmann::json& record) {
+    if (!record.is_object() || !record.contains("cents")) return "";
+    const long long c = std::stoll(record["cents"].get<std::string>());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", c / 100, c % 100);
+    return buf;
 }
 
 std::string UtcIn(std::chrono::hours h) {
@@ -80,6 +99,15 @@ protected:
         return testsupport::RunGameUntil(args, {{until}});
     }
     std::string Settings() const { return RunGame({"--data-dir", data.path(), "--print-settings"}).output; }
+    // The coin balance the game pays from; -1 when it cannot be read.
+    double Balance() const {
+        const auto b = testsupport::StoredBalance(testsupport::PrintedSettings(data.path()), "coin");
+        return b ? b->amount : -1;
+    }
+    int64_t BalanceCents() const {
+        const auto b = testsupport::StoredBalanceCents(data.path(), "coin");
+        return b ? b->count() : -1;
+    }
     std::string Reviews(const std::string& db) const {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + db + " --reviews 2>&1";
         return testsupport::RunCommand(cmd).output;
@@ -95,7 +123,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     const GameRun play = Play(server.url(), 2);
     ASSERT_TRUE(play.exitedWith(0)) << play.output;
     std::string s = Settings();
-    const double earned = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
+    const double earned = Balance();
     ASSERT_GE(earned, 25.0) << "two pictures reach the low target\n" << s;
 
     EXPECT_FALSE(play.has("autoplay: press cash out")) << "the prompt waits for the next start";
@@ -119,12 +147,20 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
 
     s = Settings();
     EXPECT_EQ(SettingOf(s, "HadShowCashOutKey"), "1") << s;
-    const std::string pending = Text(SettingOf(s, "CashOutMoneyKey"));
+    // One record of the cash-out, in the SDK: accepted, its amount, its acceptance time, no verdict.
+    const nlohmann::json review = Record(s, "KOVP_settled_coin");
+    ASSERT_TRUE(review.is_object()) << s;
+    EXPECT_TRUE(review["accepted"].get<bool>()) << review.dump();
+    EXPECT_GT(review["timestamp"].get<long long>(), 0) << review.dump();
+    EXPECT_EQ(review["verdict"], "none") << review.dump();
+    EXPECT_EQ(review["account"], "a***@e***.com") << review.dump();
+    const std::string pending = CentsText(review);
     EXPECT_FALSE(pending.empty()) << s;
-    EXPECT_FALSE(Text(SettingOf(s, "startReviewDateKey")).empty()) << s;
+    for (const char* gone : {"CashOutMoneyKey", "startReviewDateKey", "CashOutOnItsWayKey"})
+        EXPECT_FALSE(SettingOf(s, gone).has_value()) << gone << "\n" << s;
     EXPECT_EQ(Text(SettingOf(s, "mailAccountKey")), "autoplay.player@example.com");
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
-    const double left = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
+    const double left = Balance();
 
     std::string listing = Reviews(db);
     // The request holds the balance that was earned, to the cent.
@@ -165,14 +201,14 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     if (listing.rfind("review ", 0) == 0) ++requests;
     EXPECT_EQ(requests, 1u) << listing;
 
-    // 73 hours later, on the device clock alone: the review is over.
+    // 73 hours later, on the device clock alone: the 72 hours are over, but the server, asked,
+    // says the review is still open (no verdict yet): the panel does not claim it is completed.
     const GameRun later = Show("PPPrefabs/PPReviewProgress",
                                {"--redeem-url", server.url(), "--log-url", server.url(), "--time-url",
                                 "http://127.0.0.1:1", "--utc-start", UtcIn(std::chrono::hours(73))},
-                               "autoplay: the review panel went from \"review completed\" to \"review completed\"");
+                               "autoplay: the review panel went from \"still under review\" to \"still under review\"");
     ASSERT_TRUE(later.exitedWith(0)) << later.output;
-    EXPECT_TRUE(later.has("autoplay: the review panel went from \"review completed\" to \"review completed\""))
-        << later.output;
+    EXPECT_TRUE(later.has("for $" + pending)) << later.output;
 }
 
 TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending) {
@@ -191,8 +227,8 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
 
     ASSERT_TRUE(Play(server.url(), 2).exitedWith(0));
     std::string s = Settings();
-    const std::string before = Text(SettingOf(s, "KOVC_cash_amount_coin"));
-    ASSERT_GT(Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100, 0.0) << s;
+    const int64_t before = BalanceCents();
+    ASSERT_GT(before, 0) << s;
 
     // Out of reach for the server, the target is also out of reach for the prompt: the panel is
     // opened by hand.
@@ -203,9 +239,10 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
     EXPECT_TRUE(cashOut.has("autoplay: press close the cash-out panel")) << cashOut.output;
 
     s = Settings();
-    EXPECT_EQ(Text(SettingOf(s, "KOVC_cash_amount_coin")), before) << s;
-    EXPECT_EQ(Text(SettingOf(s, "CashOutMoneyKey")), "") << s;
-    EXPECT_EQ(Text(SettingOf(s, "startReviewDateKey")), "") << s;
+    EXPECT_EQ(BalanceCents(), before) << s;
+    const nlohmann::json refused = Record(s, "KOVP_settled_coin");
+    ASSERT_TRUE(refused.is_object()) << s;
+    EXPECT_FALSE(refused["accepted"].get<bool>()) << refused.dump();
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
     EXPECT_NE(Reviews(db).find("no cash-out requests"), std::string::npos);
 }

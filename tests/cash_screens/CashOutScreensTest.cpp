@@ -2,6 +2,7 @@
 // form and what a submission's three outcomes leave in the store and on screen.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,39 +82,104 @@ TEST(CashOutText, PersonalDataIsMaskedAndMoneyHasTwoDecimals) {
             << m.value;
 }
 
+TEST(CashOutText, AVerdictsDayIsThePlayersCalendarDay) {
+    const int64_t t = 1798934400 + 3 * 3600;  // 2027-01-03T03:00:00Z
+    struct Case {
+        int hours;
+        const char* day;
+    } cases[] = {{0, "2027-01-03"}, {-5, "2027-01-02"}, {9, "2027-01-03"}, {21, "2027-01-04"}};
+    for (const Case& c : cases) {
+        engine::Clock::SetLocalOffset(std::chrono::hours(c.hours));
+        EXPECT_EQ(cash_screens::DateText(t), c.day) << c.hours;
+    }
+    engine::Clock::ResetLocalOffset();
+}
+
+// ---- the cash-out as the screens derive it from the SDK's records ----
+
+TEST_F(CashScreens, TheCashOutStateIsWhatTheSdkRecordsSay) {
+    using Phase = cash_screens::CashOutState::Phase;
+    auto decided = [](KovNS::Verdict v) {
+        auto r = testsupport::InReviewRecord(1250);
+        r.verdict = v;
+        return r;
+    };
+    auto refused = testsupport::InReviewRecord(1250);
+    refused.accepted = false;
+    refused.message = "price not reached";
+    struct Case {
+        const char* name;
+        std::optional<KovNS::PendingCashOut> pending;
+        std::optional<KovNS::SettledCashOut> settled;
+        Phase phase;
+        bool open;  // the review panel stands in for a new cash-out
+        const char* amount;
+    } cases[] = {
+        {"nothing yet", std::nullopt, std::nullopt, Phase::None, false, "$"},
+        {"on its way", testsupport::OnItsWayRecord(990), std::nullopt, Phase::OnItsWay, true, "$9.90"},
+        {"on its way after an earlier verdict", testsupport::OnItsWayRecord(990), decided(KovNS::Verdict::Approved),
+         Phase::OnItsWay, true, "$9.90"},
+        {"under review", std::nullopt, testsupport::InReviewRecord(1250), Phase::InReview, true, "$12.50"},
+        {"approved", std::nullopt, decided(KovNS::Verdict::Approved), Phase::Approved, false, "$12.50"},
+        {"rejected", std::nullopt, decided(KovNS::Verdict::Rejected), Phase::Rejected, false, "$12.50"},
+        {"refused at submission", std::nullopt, refused, Phase::Refused, false, "$12.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        facade->pending.clear();
+        facade->settled.clear();
+        if (c.pending) facade->pending["coin"] = *c.pending;
+        if (c.settled) facade->settled["coin"] = *c.settled;
+        const cash_screens::CashOutState st = cash_screens::CashOut();
+        EXPECT_EQ(st.phase, c.phase);
+        EXPECT_EQ(st.Open(), c.open);
+        EXPECT_EQ(cash_screens::RequestPending(), c.open);
+        EXPECT_EQ(st.AmountText(), c.amount);
+        EXPECT_EQ(cashout::PendingAmount(), c.open ? std::string(c.amount).substr(1) : "");
+    }
+}
+
 // ---- review countdown ----
 
-TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
+static int64_t UnixOf(engine::Clock::TimePoint t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
+TEST_F(CashScreens, ReviewCountsDownFromTheAcceptanceTime) {
     struct Case {
-        int64_t elapsed;       // seconds since the stored start
+        int64_t elapsed;       // seconds since the server accepted the cash-out
+        bool seenOpen;         // the server said it is still open
         const char* text;      // shown at once
         bool completed;
     } cases[] = {
-        {0, "review completed within 72:00:00", false},
-        {3600, "review completed within 71:00:00", false},
-        {71 * 3600 + 59 * 60 + 30, "review completed within 00:00:30", false},
-        {72 * 3600, "review completed", true},
-        {73 * 3600, "review completed", true},
-        // 2^31 s away: long over, or (a start after now) counted from now.
-        {int64_t{1} << 31, "review completed", true},
-        {-(int64_t{1} << 31), "review completed within 72:00:00", false},
+        {0, false, "review completed within 72:00:00", false},
+        {3600, false, "review completed within 71:00:00", false},
+        {71 * 3600 + 59 * 60 + 30, false, "review completed within 00:00:30", false},
+        {72 * 3600, false, "review completed", true},
+        {73 * 3600, false, "review completed", true},
+        // A server that answers on reviews said it is open: it is not completed.
+        {73 * 3600, true, "still under review", false},
+        // A start after now is counted from now.
+        {-(int64_t{1} << 31), false, "review completed within 72:00:00", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
-        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "12.50");
-        const auto now = eng->clock().Now();
-        engine::Settings::SetString(PPWidgetConfig::startReviewDateKey,
-                                    UtcDateTime::FromTimePoint(now - std::chrono::seconds(c.elapsed)).ToString());
+        auto record = testsupport::InReviewRecord(1250, UnixOf(eng->clock().Now()) - c.elapsed);
+        record.seenOpen = c.seenOpen;
+        facade->settled["coin"] = record;
+        const int asks = facade->statusAsks;
         auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
         ASSERT_NE(review, nullptr);
         ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+        EXPECT_EQ(facade->statusAsks, asks + 1) << "opening asks the server for the verdict";
         EXPECT_EQ(review->progressText->text, c.text);
         EXPECT_EQ(review->MoneyUnitText->text, "$12.50");
         EXPECT_EQ(review->progressNode->activeSelf(), c.completed);
+        EXPECT_EQ(review->NeedColor->text, ReviewPro_P::kPaymentStep) << "ticked only when approved";
         if (c.completed) {
             EXPECT_FLOAT_EQ(review->progressImage->fillAmount, 1.0f);
             EXPECT_EQ(review->NeedColor->color, (engine::Color{0.5176471f, 0.3137255f, 0.16078432f, 1.0f}));
-        } else {
+        } else if (!c.seenOpen) {
             EXPECT_NEAR(review->progressImage->fillAmount, static_cast<float>(std::max<int64_t>(c.elapsed, 0)) / 259200.0f, 1e-5f);
         }
         review->Close();
@@ -122,9 +188,7 @@ TEST_F(CashScreens, ReviewCountsDownFromTheStoredUtcStart) {
 }
 
 TEST_F(CashScreens, ReviewThirtySecondsBeforeTheEndCompletesThirtySecondsLater) {
-    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "5.00");
-    const auto start = eng->clock().Now() - std::chrono::seconds(71 * 3600 + 59 * 60 + 30);
-    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(start).ToString());
+    facade->settled["coin"] = testsupport::InReviewRecord(500, UnixOf(eng->clock().Now()) - (71 * 3600 + 59 * 60 + 30));
     auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
     ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
     Seconds(10.5);
@@ -138,40 +202,92 @@ TEST_F(CashScreens, ReviewThirtySecondsBeforeTheEndCompletesThirtySecondsLater) 
     EXPECT_EQ(review->progressText->text, "review completed");
 }
 
-TEST_F(CashScreens, ReviewWithoutAReadableStartShowsOnlyTheAmount) {
-    const char* starts[] = {"", "2024-01-01 00:00:00", "garbage", "0001-13-01T00:00:00.0000000Z"};
-    for (const char* s : starts) {
-        SCOPED_TRACE(s);
+TEST_F(CashScreens, ReviewWithoutAnAcceptanceTimeShowsOnlyTheAmount) {
+    struct Case {
+        const char* name;
+        bool hasAmount;
+        const char* amount;
+    } cases[] = {{"an amount", true, "$3.25"}, {"a record kept before amounts were", false, "$"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         eng->log().clear();
-        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "3.25");
-        engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, s);
+        auto record = testsupport::InReviewRecord(325, 0);
+        if (!c.hasAmount) record.amount.reset();
+        facade->settled["coin"] = record;
         auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
         Seconds(2);
         EXPECT_FALSE(review->counting());
-        EXPECT_EQ(review->MoneyUnitText->text, "$3.25");
+        EXPECT_EQ(review->MoneyUnitText->text, c.amount);
         EXPECT_EQ(review->progressText->text, "");
         EXPECT_FALSE(review->progressNode->activeSelf());
-        if (std::string(s).empty()) {
-            EXPECT_TRUE(eng->log().contains("+++++++++startReiew:"));
-        }
+        EXPECT_TRUE(eng->log().contains("+++++++++startReiew:"));
         review->Close();
         Step(2);
     }
 }
 
 TEST_F(CashScreens, ReviewSaysARequestIsOnItsWayUntilItIsAnswered) {
-    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "12.50");
-    facade->pending["coin"] = KovNS::PendingCashOut{};
+    facade->pending["coin"] = testsupport::OnItsWayRecord(1250);
     auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
     Seconds(3);
     EXPECT_TRUE(review->onItsWay());
     EXPECT_EQ(review->progressText->text, cashout::CashOutRequest::kOnItsWay);
+    EXPECT_EQ(review->MoneyUnitText->text, "$12.50");
     EXPECT_FALSE(review->counting());
-    // The resend was accepted and its start stored: the countdown takes over.
+    // The resend was accepted: the SDK's record says so and the countdown takes over.
     facade->pending.clear();
-    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(eng->clock().Now()).ToString());
+    facade->settled["coin"] = testsupport::InReviewRecord(1250, UnixOf(eng->clock().Now()));
     ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 120));
     EXPECT_EQ(review->progressText->text, "review completed within 72:00:00");
+}
+
+TEST_F(CashScreens, ReviewShowsTheVerdictAndTicksThePaymentOnlyWhenApproved) {
+    const int64_t decided = 1798934400;  // 2027-01-03T00:00:00Z
+    struct Case {
+        const char* name;
+        KovNS::Verdict verdict;
+        int64_t returned, forfeited;
+        const char* reason;
+        std::string status, done;
+        bool tick;
+    } cases[] = {
+        {"approved", KovNS::Verdict::Approved, 0, 0, "", "Approved on " + cash_screens::DateText(decided),
+         "Paid to a***@e***.com", true},
+        {"rejected, returned", KovNS::Verdict::Rejected, 1250, 0, "account closed", "Not approved: account closed",
+         "$12.50 back in your balance", false},
+        {"rejected, forfeited", KovNS::Verdict::Rejected, 0, 1250, "fraud", "Not approved: fraud",
+         ReviewPro_P::kForfeited, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Open at first; the verdict arrives while the panel is up.
+        facade->settled["coin"] = testsupport::InReviewRecord(1250, UnixOf(eng->clock().Now()) - 3600);
+        auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+        ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
+        auto decidedRecord = facade->settled["coin"];
+        decidedRecord.verdict = c.verdict;
+        decidedRecord.decidedAt = decided;
+        decidedRecord.reason = c.reason;
+        decidedRecord.returned = engine::Cents(c.returned);
+        decidedRecord.forfeited = engine::Cents(c.forfeited);
+        facade->settled["coin"] = decidedRecord;
+        refresh.currencies.clear();
+        Seconds(1.5);
+        EXPECT_EQ(refresh.currencies, c.returned ? std::vector<std::string>{"coin"} : std::vector<std::string>{})
+            << "the balance labels hear of what went back";
+        EXPECT_FALSE(review->counting());
+        EXPECT_EQ(review->progressText->text, c.status);
+        EXPECT_EQ(review->MoneyUnitText->text, "$12.50");
+        EXPECT_TRUE(review->progressNode->activeSelf());
+        EXPECT_EQ(review->doneText->text, c.done);
+        EXPECT_EQ(review->doneCheck->activeSelf(), c.tick);
+        EXPECT_EQ(review->NeedColor->text, c.tick ? ReviewPro_P::kPaidStep : ReviewPro_P::kPaymentStep);
+        // It stays as it is, and the panel no longer counts.
+        Seconds(3);
+        EXPECT_EQ(review->progressText->text, c.status);
+        review->Close();
+        Step(2);
+    }
 }
 
 // ---- condition rows ----
@@ -260,7 +376,7 @@ TEST_F(CashScreens, ConditionsPanelOfAnItemWithoutConditionsShowsItsBalanceAndRe
     ASSERT_EQ(facade->reviews.size(), 1u);
     ASSERT_TRUE(facade->reviews[0].item);
     EXPECT_EQ(facade->reviews[0].item->name, "PayPal25");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "25.00") << "the item's value, not the balance";
+    EXPECT_TRUE(eng->log().contains("cash-out: $25.00 for")) << "the item's value, not the balance";
     EXPECT_FALSE(cash->goToRedeemBtn->interactable) << "disabled while it is on its way";
 }
 
@@ -274,7 +390,6 @@ TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
     EXPECT_EQ(facade->reviews[0].email, kMail);
     EXPECT_EQ(facade->reviews[0].account, kMail);
     EXPECT_EQ(facade->reviews[0].currency, "coin");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
     // A second tap while it is on its way sends nothing.
     Tap(cash->goToRedeemBtn.get());
     EXPECT_EQ(facade->reviews.size(), 1u);
@@ -285,8 +400,6 @@ TEST_F(CashScreens, ConditionsPanelSuccessMarksTheItemAndStartsNoReview) {
     EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
     EXPECT_NE(Top<CashSuccess_P>(), nullptr);
     EXPECT_TRUE(cash->IsRunning());  // stays open beneath
-    EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
 }
 
 // ---- mail binding ----
@@ -438,7 +551,7 @@ TEST_F(CashOutPanel, ShowsTheBalanceTheTargetAndTheBoundMail) {
     EXPECT_EQ(panel->mailText->text, kMail);
 }
 
-TEST_F(CashOutPanel, ShowsAndStoresTheAmountInTheCentsTheSdkSends) {
+TEST_F(CashOutPanel, ShowsAndSendsTheAmountInTheCentsTheSdkSends) {
     struct Case {
         float balance;
         std::optional<int64_t> sdkCents;  // the SDK's cents of its exact total
@@ -455,7 +568,7 @@ TEST_F(CashOutPanel, ShowsAndStoresTheAmountInTheCentsTheSdkSends) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount);
         facade->reviews.clear();
-        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
+        eng->log().clear();
         facade->cents = c.sdkCents;
         auto* panel = OpenReady(c.balance);
         ASSERT_NE(panel, nullptr);
@@ -463,7 +576,7 @@ TEST_F(CashOutPanel, ShowsAndStoresTheAmountInTheCentsTheSdkSends) {
                                             "</color> please confirm your paypal account");
         Tap(panel->cashoutBtn.get());
         ASSERT_EQ(facade->reviews.size(), 1u);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.amount);
+        EXPECT_TRUE(eng->log().contains(std::string("cash-out: $") + c.amount + " for")) << eng->log().dump();
         facade->reviews[0].fail(KovNS::KovCallbackManager::REVIEW_REFUSED, "no");
         panel->Close();
         Step(2);
@@ -481,7 +594,6 @@ TEST_F(CashOutPanel, WithoutAMailTheButtonAsksForOneAndShowsItOnceBound) {
     mail->confirmInput->SetText("bob@example.com");
     Tap(mail->okBtn.get());
     EXPECT_EQ(panel->mailText->text, "bob@example.com");
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
 }
 
 TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
@@ -490,47 +602,46 @@ TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
         const char* name;
         Answer answer;
         long code;
-        std::string pendingAfter;  // "CashOutMoneyKey" after the answer
         std::string toast;         // empty: none expected
         bool reviewOpens;
         bool panelStaysOpen;
     } cases[] = {
-        {"accepted", Answer::Accepted, 0, "12.50", "", true, false},
-        {"refused", Answer::Refused, KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail review is not pass right now.no",
+        {"accepted", Answer::Accepted, 0, "", true, false},
+        {"refused", Answer::Refused, KovCallbackManager::REVIEW_REFUSED, "Submit Fail review is not pass right now.no",
          false, true},
-        {"unknown", Answer::Unknown, KovCallbackManager::REVIEW_UNKNOWN, "12.50", cashout::CashOutRequest::kOnItsWay, true,
+        {"unknown", Answer::Unknown, KovCallbackManager::REVIEW_UNKNOWN, cashout::CashOutRequest::kOnItsWay, true, true},
+        {"balance short", Answer::BalanceShort, KovCallbackManager::REVIEW_NOT_ENOUGH, "Submit Fail not enough", false,
          true},
-        {"balance short", Answer::BalanceShort, KovCallbackManager::REVIEW_NOT_ENOUGH, "", "Submit Fail not enough", false,
-         true},
-        {"not stored", Answer::NotStored, KovCallbackManager::REVIEW_NOT_STORED, "", "Submit Fail disk full", false, true},
+        {"not stored", Answer::NotStored, KovCallbackManager::REVIEW_NOT_STORED, "Submit Fail disk full", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
-        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
         facade->reviews.clear();
         facade->pending.clear();
+        facade->settled.clear();
         refresh.currencies.clear();
         eng->log().clear();
         engine::Ref<CashOut_P> panel = OpenReady(12.5f);
         Tap(panel->cashoutBtn.get());
         ASSERT_EQ(facade->reviews.size(), 1u);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "12.50");  // stored before the request
         EXPECT_TRUE(panel->submitting());
 
         auto& review = facade->reviews[0];
         switch (c.answer) {
-            case Answer::Accepted: review.success("review-7", 1704067200); break;
+            case Answer::Accepted:
+                // The SDK has booked it: its record says the review runs from the acceptance.
+                facade->settled["coin"] = testsupport::InReviewRecord(1250, UnixOf(eng->clock().Now()));
+                review.success("review-7", UnixOf(eng->clock().Now()));
+                break;
             case Answer::Refused: review.fail(c.code, "review is not pass right now.no"); break;
             case Answer::Unknown:
-                facade->pending["coin"] = KovNS::PendingCashOut{};
+                facade->pending["coin"] = testsupport::OnItsWayRecord(1250);
                 review.fail(c.code, "no answer");
                 break;
             case Answer::BalanceShort: review.fail(c.code, "not enough"); break;
             case Answer::NotStored: review.fail(c.code, "disk full"); break;
         }
         Step(3);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
         if (!c.toast.empty()) {
             EXPECT_TRUE(Toasted(c.toast)) << ::testing::PrintToString(Toasts());
         }
@@ -539,13 +650,11 @@ TEST_F(CashOutPanel, EachOutcomeLeavesTheStoreAndTheScreenAsItShould) {
         EXPECT_EQ(!Closed(panel), c.panelStaysOpen);
         if (c.answer == Answer::Accepted) {
             EXPECT_EQ(refresh.currencies, std::vector<std::string>{"coin"});
-            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromTimePoint(eng->clock().Now()).ToString());
             ASSERT_NE(reviewPanel, nullptr);
             ASSERT_TRUE(eng->StepUntil([&] { return reviewPanel->counting(); }, 30));
             EXPECT_EQ(reviewPanel->progressText->text, "review completed within 72:00:00");
         } else {
             EXPECT_TRUE(refresh.currencies.empty());
-            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
         }
         if (c.answer == Answer::Unknown) {
             ASSERT_NE(reviewPanel, nullptr);
@@ -579,18 +688,18 @@ TEST_F(CashOutPanel, ADoubleTapSendsOnce) {
 TEST_F(CashOutPanel, WhileARequestIsPendingTheButtonShowsTheReviewAndSendsNothing) {
     struct Case {
         const char* name;
-        bool storedAmount, sdkPending;
-    } cases[] = {{"stored amount", true, false}, {"unanswered in the SDK", false, true}};
+        bool inReview, sdkPending;
+    } cases[] = {{"under review", true, false}, {"unanswered in the SDK", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, c.storedAmount ? "9.00" : "");
         facade->pending.clear();
-        if (c.sdkPending) facade->pending["coin"] = KovNS::PendingCashOut{};
+        facade->settled.clear();
+        if (c.inReview) facade->settled["coin"] = testsupport::InReviewRecord(900);
+        if (c.sdkPending) facade->pending["coin"] = testsupport::OnItsWayRecord(900);
         auto* panel = OpenReady();
         Tap(panel->cashoutBtn.get());
         EXPECT_TRUE(facade->reviews.empty());
         EXPECT_NE(Top<ReviewPro_P>(), nullptr);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.storedAmount ? "9.00" : "");
         for (const auto& p : UIManager::Instance().GetAllPanel())
             if (p && p->IsRunning()) p->Close();
         Step(2);
@@ -605,7 +714,6 @@ TEST_F(CashOutPanel, ASubmitWhileTheSdkIsNotOpenStoresAndSendsNothing) {
         facade->status = s;
         Tap(panel->cashoutBtn.get());
         EXPECT_TRUE(facade->reviews.empty());
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
         EXPECT_TRUE(Toasted(cashout::CashOutRequest::kNotOpen));
         EXPECT_FALSE(panel->submitting());
         panel->Close();
@@ -618,20 +726,12 @@ TEST_F(CashOutPanel, ASubmitWhileTheSdkIsNotOpenStoresAndSendsNothing) {
     facade->cash["coin"] = 20;
     Tap(cash->goToRedeemBtn.get());
     EXPECT_TRUE(facade->reviews.empty());
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "");
     EXPECT_TRUE(Toasted(cashout::CashOutRequest::kNotOpen));
 }
 
-TEST_F(CashOutPanel, AnAnswerAfterThePanelClosedStillSettlesTheStoredRequest) {
-    struct Case {
-        bool accepted;
-        std::string pendingAfter;
-        bool reviewStart;
-    } cases[] = {{false, "", false}, {true, "12.50", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.accepted);
-        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
-        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
+TEST_F(CashOutPanel, AnAnswerAfterThePanelClosedOpensNothing) {
+    for (bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
         facade->reviews.clear();
         engine::Ref<CashOut_P> panel = OpenReady();
         Tap(panel->cashoutBtn.get());
@@ -639,11 +739,9 @@ TEST_F(CashOutPanel, AnAnswerAfterThePanelClosedStillSettlesTheStoredRequest) {
         Tap(panel->closeBtn.get());
         Step(2);
         ASSERT_TRUE(Closed(panel));
-        if (c.accepted) facade->reviews[0].success("r", 1);
+        if (accepted) facade->reviews[0].success("r", 1);
         else facade->reviews[0].fail(KovCallbackManager::REVIEW_REFUSED, "no");
         Step(3);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
-        EXPECT_EQ(!Stored(PPWidgetConfig::startReviewDateKey).empty(), c.reviewStart);
         EXPECT_EQ(Top<ReviewPro_P>(), nullptr);  // nothing opens for a screen that is gone
         Seconds(2.5);
     }
@@ -664,59 +762,50 @@ TEST_F(CashScreens, SuccessPanelClosesFromEitherButton) {
     }
 }
 
-TEST_F(CashOutPanel, ARequestLeftOnItsWaySettlesWithTheAnswerOfItsResend) {
+TEST_F(CashOutPanel, ARequestLeftOnItsWayShowsWhatTheAnswerOfItsResendSays) {
     struct Case {
         const char* name;
-        bool settledForIt, accepted;
-        std::string pendingAfter, toast;
+        bool accepted;
+        std::string toast;
         bool reviewStarts;
     } cases[] = {
-        {"accepted on the resend", true, true, "12.50", "", true},
-        {"refused on the resend", true, false, "", "Submit Fail review is not pass right now.price not reached", false},
-        {"an answer of another request", false, true, "12.50", "", false},
+        {"accepted on the resend", true, "", true},
+        {"refused on the resend", false, "Submit Fail review is not pass right now.price not reached", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Settings::DeleteKey(PPWidgetConfig::CashOutMoneyKey);
-        engine::Settings::DeleteKey(PPWidgetConfig::startReviewDateKey);
-        engine::Settings::DeleteKey(cashout::kOnItsWayKey);
         facade->reviews.clear();
         facade->pending.clear();
         facade->settled.clear();
         auto* panel = OpenReady();
         Tap(panel->cashoutBtn.get());
-        KovNS::PendingCashOut sent;
-        sent.submissionId = "sub-1";
-        facade->pending["coin"] = sent;
+        facade->pending["coin"] = testsupport::OnItsWayRecord(1250);
         facade->reviews.at(0).fail(KovCallbackManager::REVIEW_UNKNOWN, "no answer");
         Step(2);
-        EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
         auto* review = Top<ReviewPro_P>();
         ASSERT_NE(review, nullptr);
         EXPECT_TRUE(review->onItsWay());
+        EXPECT_TRUE(cash_screens::RequestPending());
 
         // The SDK's resend got its answer.
         facade->pending.clear();
-        const int64_t acceptedAt = 1704060000;  // two hours before the fake clock's now
-        facade->settled["coin"] = KovNS::SettledCashOut{c.settledForIt ? "sub-1" : "sub-0", c.accepted, "rv-9", acceptedAt,
-                                                        c.accepted ? "" : "review is not pass right now.price not reached"};
+        const int64_t acceptedAt = UnixOf(eng->clock().Now()) - 2 * 3600;
+        auto settled = testsupport::InReviewRecord(1250, acceptedAt);
+        if (!c.accepted) {
+            settled.accepted = false;
+            settled.message = "review is not pass right now.price not reached";
+        }
+        facade->settled["coin"] = settled;
         Seconds(1.5);
-        EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
+        EXPECT_EQ(cash_screens::RequestPending(), c.accepted) << "a refusal frees the next cash-out";
         if (!c.toast.empty()) {
             EXPECT_TRUE(Toasted(c.toast)) << ::testing::PrintToString(Toasts());
         }
         if (c.reviewStarts) {
-            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), UtcDateTime::FromUnixMillis(acceptedAt * 1000).ToString());
             ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
             EXPECT_EQ(review->progressText->text, "review completed within 70:00:00");
-            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "");
         } else {
-            EXPECT_EQ(Stored(PPWidgetConfig::startReviewDateKey), "");
             EXPECT_FALSE(review->counting());
-        }
-        if (!c.settledForIt) {
-            EXPECT_EQ(Stored(cashout::kOnItsWayKey), "sub-1");
-            EXPECT_TRUE(eng->log().contains("no longer pending and its answer is unknown"));
         }
         for (const auto& p : UIManager::Instance().GetAllPanel())
             if (p && p->IsRunning()) p->Close();
@@ -753,5 +842,4 @@ TEST_F(CashScreens, AConditionsPanelClosedBeforeTheAcceptanceStillMarksTheItem) 
     Step(2);
     EXPECT_EQ(Stored("paypal_PayPal100_key"), "100");
     EXPECT_EQ(refresh.currencies, std::vector<std::string>{"Amazon"});
-    EXPECT_EQ(Stored(PPWidgetConfig::CashOutMoneyKey), "100.00");
 }

@@ -65,19 +65,53 @@ TEST_F(CashOutShots, MailPanelWithKeyboardFocus) {
     ExpectCleanLog();
 }
 
+int64_t UnixOf(engine::Clock::TimePoint t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
+
 TEST_F(CashOutShots, ReviewPanelMidCountdown) {
-    engine::Settings::SetString(PPWidgetConfig::CashOutMoneyKey, "48.75");
-    const auto start = eng->clock().Now() - std::chrono::hours(36);
-    engine::Settings::SetString(PPWidgetConfig::startReviewDateKey, UtcDateTime::FromTimePoint(start).ToString());
+    facade->settled["coin"] = testsupport::InReviewRecord(4875, UnixOf(eng->clock().Now() - std::chrono::hours(36)));
     auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
     ASSERT_TRUE(eng->StepUntil([&] { return review->counting(); }, 30));
     Step(20);
     auto frame = display->Shot("review");
     EXPECT_EQ(review->progressText->text, "review completed within 36:00:00");
+    EXPECT_EQ(review->MoneyUnitText->text, "$48.75");
     // Half the bar is filled: green at a quarter, the track at three quarters.
     EXPECT_TRUE(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.25f)));
     EXPECT_FALSE(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.75f)));
     ExpectCleanLog();
+}
+
+// The verdicts as drawn: approved fills the bar and shows the tick; not approved leaves the bar
+// empty and says what went back to the balance.
+TEST_F(CashOutShots, ReviewPanelVerdicts) {
+    struct Case {
+        const char* shot;
+        KovNS::Verdict verdict;
+        int64_t returned;
+        bool barGreen, tick;
+    } cases[] = {{"review_approved", KovNS::Verdict::Approved, 0, true, true},
+                 {"review_rejected", KovNS::Verdict::Rejected, 4875, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        auto record = testsupport::InReviewRecord(4875, UnixOf(eng->clock().Now() - std::chrono::hours(30)));
+        record.verdict = c.verdict;
+        record.decidedAt = UnixOf(eng->clock().Now() - std::chrono::hours(2));
+        record.reason = c.verdict == KovNS::Verdict::Rejected ? "account closed" : "";
+        record.returned = engine::Cents(c.returned);
+        facade->settled["coin"] = record;
+        auto* review = Open<ReviewPro_P>(PPWidgetConfig::PPReviewProgress);
+        Step(30);
+        auto frame = display->Shot(c.shot);
+        EXPECT_EQ(IsCashGreen(PixelOf(frame, review->progressImage->gameObject(), 0.75f)), c.barGreen);
+        EXPECT_TRUE(review->progressNode->activeSelf());
+        EXPECT_EQ(review->doneCheck->activeSelf(), c.tick);
+        EXPECT_EQ(review->doneText->text, c.tick ? "Paid to a***@e***.com" : "$48.75 back in your balance");
+        ExpectCleanLog();
+        review->Close();
+        Step(2);
+    }
 }
 
 TEST_F(CashOutShots, ConditionsPanel) {

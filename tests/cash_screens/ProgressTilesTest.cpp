@@ -59,7 +59,7 @@ TEST_F(ProgressTiles, ThePayPalTileHidesItsCountdownForGoodOnceATargetIsReachedO
         Start(true);
         StoreWalletStart(2);
         facade->cash["coin"] = c.balance;
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "3.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(300);
         StartCountdown();
         CloseAll();
         engine::GameObject* tile = Show("PPPrefabs/PPStartScortP");

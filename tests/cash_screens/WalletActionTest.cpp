@@ -137,7 +137,7 @@ TEST_F(WalletActions, ThePayPalButtonLeadsWhereItsLabelSays) {
         facade->items["coin"][0].conditions = {{"active_day", 3, "", ">="}};
         facade->counts["active_day"] = c.activeDays;
         facade->cash["coin"] = c.balance;
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "25.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(2500);
         StoreWalletStart(c.startedHoursAgo);
         StartCountdown();
         CloseAll();
@@ -171,7 +171,10 @@ TEST_F(WalletActions, TheGiftCardButtonSendsTheCardItShows) {
     ASSERT_TRUE(Sent()[0].item);
     EXPECT_EQ(Sent()[0].item->name, "Amazon50");
     // On its way: the button says so and sends nothing more.
-    facade->pending["Amazon"] = KovNS::PendingCashOut{"sub-1", "Amazon", "Amazon50", 50, 50, 0, "{}"};
+    KovNS::PendingCashOut held = testsupport::OnItsWayRecord(5000);
+    held.currency = "Amazon";
+    held.itemName = "Amazon50";
+    facade->pending["Amazon"] = held;
     eng->Step();
     EXPECT_EQ(page->activityText->text, "Request on its way");
     EXPECT_FALSE(page->activityBtn->interactable);
@@ -197,7 +200,7 @@ TEST_F(WalletActions, AnAcceptedGiftCardIsInReviewForTheReviewTimeThenTheNextMay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        facade->settled["Amazon"] = KovNS::SettledCashOut{"sub-1", true, "rv-1", now - c.acceptedSecondsAgo, ""};
+        facade->settled["Amazon"] = testsupport::InReviewRecord(5000, now - c.acceptedSecondsAgo);
         AmazonPage* page = Gift();
         ASSERT_NE(page, nullptr);
         eng->Step();
@@ -206,7 +209,10 @@ TEST_F(WalletActions, AnAcceptedGiftCardIsInReviewForTheReviewTimeThenTheNextMay
         eng->Step(2);
     }
     // A refusal leaves nothing under review.
-    facade->settled["Amazon"] = KovNS::SettledCashOut{"sub-2", false, "", 0, "price not reached"};
+    KovNS::SettledCashOut refused = testsupport::InReviewRecord(5000, 0, "sub-2");
+    refused.accepted = false;
+    refused.message = "price not reached";
+    facade->settled["Amazon"] = refused;
     AmazonPage* page = Gift();
     eng->Step();
     EXPECT_EQ(page->activityText->text, "Redeem $50.00");

@@ -52,7 +52,7 @@ TEST_F(WalletCountdown, ARestartReadsTheStoredStart) {
         Start(true);
         StoreWalletStart(cs.hoursAgo);
         facade->cash["coin"] = cs.balance;
-        if (cs.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "150.00");
+        if (cs.pending) facade->settled["coin"] = testsupport::InReviewRecord(15000);
         GetCutDownTime* c = StartCountdown();
         EXPECT_EQ(c->canCut, cs.running);
         EXPECT_EQ(c->leaveTime, cs.leaveTime);

@@ -68,7 +68,7 @@ TEST_F(WalletItems, ThePayPalCounterLeadsToTheTipPanelTheWalletOrItsChosenWallet
         StoreWalletStart(c.startedHoursAgo);
         facade->cash["coin"] = c.balance;
         if (c.noTarget) facade->items.erase("coin");
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "12.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(1200);
         StartCountdown();
         CloseAll();
         engine::GameObject* counter = Show("PPPrefabs/PPPaypalCounter");
@@ -169,7 +169,8 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         {"conditions not met", 30, false, 50, true, {"PPCashConditon"}, 0},
         {"no mail bound", 30, false, 150, false, {"PPBindMail"}, 0},
         {"redeemable", 30, false, 150, true, {}, 1},
-        {"pending lets it through the countdown", 1, true, 150, true, {}, 1},
+        // Under review it gets through the countdown to the review, and sends nothing.
+        {"under review", 1, true, 150, true, {"PPReviewProgress"}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +179,7 @@ TEST_F(WalletItems, ARedeemTapLeadsWhereTheItemsStateSays) {
         StoreWalletStart(c.startedHoursAgo);
         facade->cash["coin"] = c.balance;
         if (c.mail) Bind();
-        if (c.pending) SetSetting(PPWidgetConfig::CashOutMoneyKey, "1.00");
+        if (c.pending) facade->settled["coin"] = testsupport::InReviewRecord(100);
         StartCountdown();
         CloseAll();
         PayPalItem* item = PayPal(1);
@@ -207,7 +208,6 @@ TEST_F(WalletItems, APayPalItemSendsItsValueNotTheBalanceStoresItFirstAndMarksTh
     ASSERT_TRUE(Sent()[0].item) << "the item, not the whole balance";
     EXPECT_EQ(Sent()[0].item->name, "PayPal100");
     EXPECT_EQ(Sent()[0].item->price, engine::Cents(10000));
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "100.00");
     EXPECT_TRUE(item->submitting());
     EXPECT_FALSE(eng->log().contains("ann.lee@example.com")) << "the mail is masked in the log";
     EXPECT_TRUE(eng->log().contains("a***@e***.com"));
@@ -216,7 +216,6 @@ TEST_F(WalletItems, APayPalItemSendsItsValueNotTheBalanceStoresItFirstAndMarksTh
     eng->Step();
     EXPECT_FALSE(item->submitting());
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "100");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "100.00") << "kept after an acceptance";
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});
     EXPECT_TRUE(PanelOpen("PPCashOutSuccess"));
 }
@@ -234,7 +233,6 @@ TEST_F(WalletItems, ARefusedCashOutClearsThePendingAmountAndTellsThePlayer) {
     CloseAll();
     eng->Step();
     Sent()[0].fail(-1, "review is not pass right now.");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "");
     EXPECT_EQ(Setting("paypal_PayPal100_key"), "");
     EXPECT_EQ(Panels(), std::vector<std::string>{"Alert:Submit Fail review is not pass right now."});
 }
@@ -263,7 +261,11 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         facade->cash["coin"] = 150;
         facade->cash["Amazon"] = 50;
         const std::string currency = c.gift ? "Amazon" : "coin";
-        if (c.sdkPending) facade->pending[currency] = KovNS::PendingCashOut{"sub-1", currency, "AllAmount", 90, 90, 0, "{}"};
+        if (c.sdkPending) {
+            KovNS::PendingCashOut held = testsupport::OnItsWayRecord(9000);
+            held.currency = currency;
+            facade->pending[currency] = held;
+        }
         engine::GameObject* panel = nullptr;
         engine::Component* item = nullptr;
         if (c.gift) {
@@ -282,7 +284,6 @@ TEST_F(WalletItems, AnItemSendsNothingWhileTheSdkIsClosedOrStillHoldsARequest) {
         ASSERT_NE(item, nullptr);
         eng->Step();
         EXPECT_TRUE(Sent().empty());
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "") << "nothing stored for a request never sent";
         std::vector<std::string> expected{panel->name()};
         expected.insert(expected.end(), c.opens.begin(), c.opens.end());
         EXPECT_EQ(Panels(), expected);
@@ -294,16 +295,15 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         const char* name;
         bool gift;
         long code;  // the failure the SDK reports; 0: accepted
-        const char* pendingAfter;  // "CashOutMoneyKey": the PayPal cash's alone
         const char* toast;
         const char* markAfter;  // of the PayPal item
     };
     const Case cases[] = {
-        {"PayPal accepted", false, 0, "100.00", nullptr, "100"},
-        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "100.00", cashout::CashOutRequest::kOnItsWay, ""},
-        {"gift card accepted", true, 0, "", nullptr, ""},
-        {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "", "Submit Fail no", ""},
-        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, "", cashout::CashOutRequest::kOnItsWay, ""},
+        {"PayPal accepted", false, 0, nullptr, "100"},
+        {"PayPal unknown", false, KovNS::KovCallbackManager::REVIEW_UNKNOWN, cashout::CashOutRequest::kOnItsWay, ""},
+        {"gift card accepted", true, 0, nullptr, ""},
+        {"gift card refused", true, KovNS::KovCallbackManager::REVIEW_REFUSED, "Submit Fail no", ""},
+        {"gift card unknown", true, KovNS::KovCallbackManager::REVIEW_UNKNOWN, cashout::CashOutRequest::kOnItsWay, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +323,6 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
             PayPal(1)->CashOutReview();
         }
         ASSERT_EQ(Sent().size(), 1u);
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), c.gift ? "" : "100.00") << "stored before the request";
         CloseAll();
         eng->Step();
         if (c.code == 0) {
@@ -331,11 +330,15 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         } else {
             const std::string currency = c.gift ? "Amazon" : "coin";
             if (c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN)
-                facade->pending[currency] = KovNS::PendingCashOut{"sub-9", currency, "Item", 25, 25, 0, "{}"};
+                {
+                    KovNS::PendingCashOut held = testsupport::OnItsWayRecord(2500, "sub-9");
+                    held.currency = currency;
+                    held.itemName = "Item";
+                    facade->pending[currency] = held;
+                }
             Sent()[0].fail(c.code, "no");
         }
         eng->Step();
-        EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), c.pendingAfter);
         EXPECT_EQ(Setting("paypal_PayPal100_key"), c.markAfter);
         EXPECT_EQ(Setting("paypal_Amazon25_key"), "");
         std::vector<std::string> toasts;
@@ -344,7 +347,6 @@ TEST_F(WalletItems, AnItemsRequestEndsAsItsAnswerSaysEvenWithTheWalletClosed) {
         EXPECT_EQ(toasts, c.toast ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
             << "an acceptance is shown only by a screen still open";
         EXPECT_EQ(refreshes, c.code == 0 ? std::vector<std::string>{"Amazon"} : std::vector<std::string>{});
-        EXPECT_EQ(Setting(cashout::kOnItsWayKey), !c.gift && c.code == KovNS::KovCallbackManager::REVIEW_UNKNOWN ? "sub-9" : "");
     }
 }
 
@@ -363,7 +365,6 @@ TEST_F(WalletItems, TheGiftCardItemSendsItsCardFromTheGiftCardBalanceAndMarksNot
     EXPECT_EQ(Sent()[0].currency, "Amazon");
     ASSERT_TRUE(Sent()[0].item);
     EXPECT_EQ(Sent()[0].item->name, "Amazon25");
-    EXPECT_EQ(Setting(PPWidgetConfig::CashOutMoneyKey), "") << "the PayPal cash's pending amount is not touched";
     Sent()[0].success("review-2", 0);
     eng->Step();
     EXPECT_EQ(refreshes, std::vector<std::string>{"Amazon"});

@@ -1,5 +1,7 @@
 // The amount of a cash-out in whole cents: one rounding (half away from zero, from the amount's
 // own digits) forms what is sent, what the server stores and what leaves the balance.
+#include <sqlite3.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -140,6 +142,11 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
             stored.push_back(c.amount);
             // Decided, so the device may have another one open.
             EXPECT_NE(Operator("--approve " + heard.reviewId).find(heard.reviewId), std::string::npos);
+            KovApi::AskReviewStatus();
+            ASSERT_TRUE(testsupport::PumpUntil(*eng, [] {
+                auto s = KovApi::GetSettledCashOut("coin");
+                return s && s->verdict == Verdict::Approved;
+            })) << eng->log().dump();
         }
         EXPECT_EQ(Listed(), stored) << server->Output();
         EXPECT_EQ(Balance(), c.left);
@@ -165,6 +172,16 @@ TEST_F(CashOutCents, AnEarlierStoreWithMoreDigitsIsBookedInTheCentsTheServerKeep
                                      {"exactValue", "71.347"}, {"createdAt", 1},
                                      {"body", engine::JsonText::Write(body)}};
     engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), engine::JsonText::Write(record));
+    // Saved in the format before the cents, then opened by this build.
+    engine::Settings::Close();
+    {
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open((eng->dataDir() + "/settings.sqlite3").c_str(), &c), SQLITE_OK);
+        const std::string sql = "PRAGMA user_version = " + std::to_string(KovAchievementManager::kCentsStep - 1);
+        EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(c);
+    }
+    ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
     ASSERT_TRUE(Create());  // sends the pending request again
     Init();
     ASSERT_TRUE(WaitOutcome());

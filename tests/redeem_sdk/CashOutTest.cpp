@@ -121,7 +121,7 @@ TEST_F(CashOut, WithoutADefiniteAnswerTheRequestStaysAndItsResendIsBookedOnce) {
         EXPECT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN) << o.message;
         auto pending = Manager().GetPending("coin");
         ASSERT_TRUE(pending);
-        EXPECT_EQ(pending->exactValue, 150.0);
+        EXPECT_EQ(pending->amount, engine::Cents(15000));
         EXPECT_NE(pending->body.find("\"submissionId\":\"" + pending->submissionId + "\""), std::string::npos);
         EXPECT_EQ(KovApi::GetCash("coin"), 150.0f);
         EXPECT_EQ(KovStore::GetString("review_ids"), "");
@@ -340,27 +340,37 @@ TEST_F(CashOut, AnUnreadablePendingRecordIsSetAsideNotLost) {
 TEST_F(CashOut, APendingRecordOfTheWrongShapeIsSetAsideNotBooked) {
     Open();
     Book(150);
-    const std::string good = R"({"submissionId":"s1","currency":"coin","itemName":"PayPal25","exactValue":"25",)"
-                             R"("body":"b","value":25,"createdAt":1})";
+    // The form earlier builds wrote (a float beside the exact amount as text) and today's (whole
+    // cents as integer text, the masked account).
+    const std::string older = R"({"submissionId":"s1","currency":"coin","itemName":"PayPal25","exactValue":"25",)"
+                              R"("body":"b","value":25,"createdAt":1})";
+    const std::string today = R"({"submissionId":"s1","currency":"coin","itemName":"PayPal25","cents":"2500",)"
+                              R"("createdAt":1,"body":"b","account":"p***@e***.com"})";
     struct Case {
         const char* name;
+        const std::string* good;
         std::string from, to;  // `from` in the good record replaced by `to`
         bool readable;
     };
     const std::vector<Case> cases = {
-        {"as written", "", "", true},
-        {"an amount beyond the float range", "\"value\":25", "\"value\":1e300", false},
-        {"a negative amount", "\"value\":25", "\"value\":-25", false},
-        {"a negative exact amount", "\"exactValue\":\"25\"", "\"exactValue\":\"-25\"", false},
-        {"an exact amount that is no number", "\"exactValue\":\"25\"", "\"exactValue\":\"nan\"", false},
-        {"a text where a number belongs", "\"value\":25", "\"value\":\"25\"", false},
-        {"a time that is no integer", "\"createdAt\":1", "\"createdAt\":1.5", false},
-        {"another currency", "\"currency\":\"coin\"", "\"currency\":\"gem\"", false},
-        {"no body", "\"body\":\"b\"", "\"body\":\"\"", false},
+        {"as written", &older, "", "", true},
+        {"an amount beyond the float range", &older, "\"value\":25", "\"value\":1e300", false},
+        {"a negative amount", &older, "\"value\":25", "\"value\":-25", false},
+        {"a negative exact amount", &older, "\"exactValue\":\"25\"", "\"exactValue\":\"-25\"", false},
+        {"an exact amount that is no number", &older, "\"exactValue\":\"25\"", "\"exactValue\":\"nan\"", false},
+        {"a text where a number belongs", &older, "\"value\":25", "\"value\":\"25\"", false},
+        {"a time that is no integer", &older, "\"createdAt\":1", "\"createdAt\":1.5", false},
+        {"another currency", &older, "\"currency\":\"coin\"", "\"currency\":\"gem\"", false},
+        {"no body", &older, "\"body\":\"b\"", "\"body\":\"\"", false},
+        {"today's form", &today, "", "", true},
+        {"negative cents", &today, "\"cents\":\"2500\"", "\"cents\":\"-2500\"", false},
+        {"cents that are no integer text", &today, "\"cents\":\"2500\"", "\"cents\":\"25.00\"", false},
+        {"cents as a number", &today, "\"cents\":\"2500\"", "\"cents\":2500", false},
+        {"cents beyond money", &today, "\"cents\":\"2500\"", "\"cents\":\"99999999999999999999\"", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string record = good;
+        std::string record = *c.good;
         if (!c.from.empty()) {
             const size_t at = record.find(c.from);
             ASSERT_NE(at, std::string::npos);
@@ -370,8 +380,8 @@ TEST_F(CashOut, APendingRecordOfTheWrongShapeIsSetAsideNotBooked) {
         auto pending = Manager().GetPending("coin");
         EXPECT_EQ(pending.has_value(), c.readable);
         if (pending) {
-            EXPECT_EQ(pending->value, 25.0f);
-            EXPECT_EQ(pending->exactValue, 25.0);
+            EXPECT_EQ(pending->amount, engine::Cents(2500));
+            EXPECT_EQ(pending->account, c.good == &today ? "p***@e***.com" : "");
         } else {
             EXPECT_FALSE(engine::Settings::HasKey(KovCallbackManager::PendingKey("coin"))) << "set aside";
         }

@@ -21,7 +21,7 @@ TEST(ReviewAnswer, OnlyAWellFormedAnswerForThisRequestIsDefinite) {
     KovNS::PendingCashOut p;
     p.submissionId = "s-1";
     p.currency = "coin";
-    p.exactValue = 12.5;
+    p.amount = engine::Cents(1250);
     struct Case {
         const char* name;
         std::optional<std::string> text;

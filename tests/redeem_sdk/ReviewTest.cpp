@@ -96,13 +96,14 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
     EXPECT_EQ(KovStore::GetString("review_ids"), "," + a.reviewId);
     EXPECT_EQ(server->CountSoon("POST /submitV2", 1), 1) << server->Output();
 
-    // The server keeps one open review per device and currency: the next one is refused there.
+    // One open review per currency: the next one waits for the verdict, and is not sent.
     Outcome c;
     KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
     ASSERT_TRUE(Wait(c));
-    EXPECT_EQ(c.code, KovCallbackManager::REVIEW_REFUSED);
-    EXPECT_NE(c.message.find("already under review"), std::string::npos) << c.message;
+    EXPECT_EQ(c.code, KovCallbackManager::REVIEW_OPEN);
+    EXPECT_NE(c.message.find("under review"), std::string::npos) << c.message;
     EXPECT_EQ(KovApi::GetCash("coin"), 300.0f);
+    EXPECT_EQ(server->CountSoon("POST /submitV2", 2, 0.5), 1) << server->Output();
     EXPECT_FALSE(KovSdk::GetInstance()->kovCallbackManager->GetPending("coin"));
 }
 

@@ -99,12 +99,38 @@ public:
         auto it = counts.find(condition.name);
         return it == counts.end() ? condition.GetNowValue() : it->second;
     }
+    int statusAsks = 0;  // AskReviewStatus calls
+    void AskReviewStatus() override { ++statusAsks; }
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override {
         auto it = pending.find(currency);
         if (it == pending.end()) return std::nullopt;
         return it->second;
     }
 };
+
+// The record of an accepted "coin" cash-out of `cents` under review since `acceptedAt` (Unix s).
+inline KovNS::SettledCashOut InReviewRecord(int64_t cents, int64_t acceptedAt = 1773489600,
+                                            const std::string& submissionId = "sub-1") {
+    KovNS::SettledCashOut s;
+    s.submissionId = submissionId;
+    s.accepted = true;
+    s.reviewId = "rv-" + submissionId;
+    s.timestamp = acceptedAt;
+    s.amount = engine::Cents(cents);
+    s.account = "a***@e***.com";
+    return s;
+}
+
+// A "coin" cash-out of `cents` sent and still without a definite answer.
+inline KovNS::PendingCashOut OnItsWayRecord(int64_t cents, const std::string& submissionId = "sub-1") {
+    KovNS::PendingCashOut p;
+    p.submissionId = submissionId;
+    p.currency = "coin";
+    p.itemName = "AllAmount";
+    p.amount = engine::Cents(cents);
+    p.body = "{}";
+    return p;
+}
 
 // Puts a facade into the hub (building the hub if needed); the engine's shutdown drops both.
 inline std::shared_ptr<FakeCashFacade> InstallCashFacade() {

@@ -1,5 +1,5 @@
 #pragma once
-// What the cash-out screens share: the facade, the stored request ("CashOutMoneyKey"), masked
+// What the cash-out screens share: the facade, the cash-out as the redeem SDK records it, masked
 // personal data for log lines, the two money text forms and the one submission path.
 #include <cstdint>
 #include <functional>
@@ -17,16 +17,10 @@ using cash_screens::MaskMail;
 using cash_screens::Toast;
 
 std::string StoredMail();
-// The amount of the request waiting for its answer; empty when none is pending.
+// The amount of the "coin" cash-out on its way or under review ("12.50"); empty when none is.
 std::string PendingAmount();
 // True while the redeem SDK still holds an unanswered "coin" cash-out (its resend goes on).
 bool RequestOnItsWay();
-// A request left on its way (no definite answer when it was sent) is settled once the SDK's
-// resend got one: an acceptance starts the review from the server's acceptance time, a refusal
-// frees the stored request and tells the player. Nothing happens while it is still on its way.
-void SettleRequestOnItsWay();
-// Where the submission id of a request left on its way is kept.
-constexpr const char* kOnItsWayKey = "CashOutOnItsWayKey";
 
 // The stored mark of a PayPal store item whose cash-out was accepted.
 std::string RedeemedKey(const std::string& itemName);
@@ -50,19 +44,16 @@ public:
     static constexpr const char* kNotOpen = "Cash out is not available right now, please try again later";
     static constexpr const char* kOnItsWay = "Your cash-out request is on its way";
 
-    // Checks the SDK state before anything is stored: not open -> toast, nothing stored; a
-    // request already pending -> nothing sent (the caller shows the review). With startsReview
-    // an acceptance stores the server's UTC time as the review start before `accepted` runs.
+    // Checks the SDK state before anything is sent: not open -> toast, nothing sent; a cash-out
+    // of the currency on its way or under review -> nothing sent (the caller shows the review).
     // `booked` runs on an acceptance whether or not the screen is still there (it must not hold
-    // the screen).
-    // With `item` that store item is sent (its value is what leaves, under its currency's pending
-    // rule); without, the whole "coin" balance.
-    Start Submit(const engine::Component* owner, const std::string& mail, bool startsReview, Accepted accepted,
-                 Failed failed, Accepted booked = {}, const PPSDK::KovItem* item = nullptr);
+    // the screen). With `item` that store item is sent (its price is what leaves); without, the
+    // whole "coin" balance.
+    Start Submit(const engine::Component* owner, const std::string& mail, Accepted accepted, Failed failed,
+                 Accepted booked = {}, const PPSDK::KovItem* item = nullptr);
     // A redeem button's submit of one store item (the wallet items, the conditions panel): without
-    // a bound mail the mail panel opens and nothing is stored; a "coin" request the SDK still holds
-    // opens the review panel. Otherwise Submit with the bound mail; no review start is stored on
-    // an acceptance.
+    // a bound mail the mail panel opens and nothing is sent; a "coin" cash-out on its way or under
+    // review opens the review panel. Otherwise Submit with the bound mail.
     Start Redeem(const engine::Component* owner, const PPSDK::KovItem& item, Accepted accepted, Accepted booked);
     bool inFlight() const { return *inFlight_; }
 

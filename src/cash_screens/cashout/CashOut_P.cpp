@@ -20,7 +20,6 @@ void CashOut_P::Awake() {
 }
 
 void CashOut_P::Start() {
-    cashout::SettleRequestOnItsWay();
     PPSDK::IKovPPAds* facade = cashout::Facade();
     // The balance in the cents a cash-out of it sends.
     const engine::Cents cents = facade ? facade->GetCashCents("coin") : engine::Cents();
@@ -42,7 +41,7 @@ void CashOut_P::RefreshMail() {
 
 void CashOut_P::OnCashOut() {
     if (request_.inFlight()) return;
-    if (!cashout::PendingAmount().empty()) {
+    if (cash_screens::RequestPending()) {
         OpenReview();
     } else if (mail_.empty()) {
         OpenMail();
@@ -64,7 +63,7 @@ void CashOut_P::OpenReview() {
 
 void CashOut_P::Submit() {
     auto started = request_.Submit(
-        this, mail_, true,
+        this, mail_,
         [this](const std::string&, int64_t) {
             if (Vorelle::IEventOperation* scene = GI::EventCtrl())
                 scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("coin"));
@@ -72,7 +71,8 @@ void CashOut_P::Submit() {
             Close();
         },
         [this](long code, const std::string&) {
-            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING)
+            if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING ||
+                code == PPSDK::ReviewCodes::REVIEW_OPEN)
                 OpenReview();
         });
     if (started == cashout::CashOutRequest::Start::Pending) OpenReview();

@@ -1,6 +1,7 @@
 #pragma once
 // The cash-out panel: the "coin" balance, the bound mail and the button that submits the whole
-// balance for review (or shows the review while a request is pending, or asks for a mail first).
+// balance for review (or shows the review while one is on its way or under review, or asks for a
+// mail first). After a verdict the next cash-out starts here.
 #include <string>
 
 #include "cash_screens/cashout/CashOutFlow.h"

@@ -48,6 +48,7 @@ struct CrashState {
     timespec startMono{};
     bool safeMode = false;
     std::atomic<bool> reported{false};
+    std::atomic<bool> written{false};  // the report is on disk
     void* frames[kMaxFrames] = {};
     // The log ring: lines are masked as they are logged; the signal path reads it without a lock
     // (a line being written may come out torn), every other reader takes `ringBusy`.
@@ -249,6 +250,11 @@ void OnCrashSignal(int sig, siginfo_t* info, void* ctx) {
         const int n = backtrace(s->frames, kMaxFrames);
         WriteSignalReport(*s, "signal", nullptr, sig, info ? info->si_addr : nullptr, FirstCrashFrame(ctx, n, s->frames),
                           n);
+        s->written.store(true);
+    } else if (s) {
+        // Another thread is writing its report: the process must not end under it.
+        const timespec pause{0, 10 * 1000 * 1000};
+        for (int i = 0; i < 300 && !s->written.load(); ++i) nanosleep(&pause, nullptr);
     }
     errno = savedErrno;
     // SA_RESETHAND gave the signal back its default: a fault comes again when this returns, a
@@ -276,6 +282,7 @@ void OnTerminate() {
         detail = MaskSecrets(detail);
         const int n = backtrace(s->frames, kMaxFrames);
         WriteSignalReport(*s, "uncaught exception", detail.c_str(), 0, nullptr, 1, n);
+        s->written.store(true);
     }
     std::abort();
 }

@@ -1009,6 +1009,8 @@ std::vector<std::string> SettingsRows::Keys(const std::string& prefix) const {
 void SettingsMigration::Register(Step step) {
     if (step.number < 1) throw std::invalid_argument("settings step numbers start at 1: \"" + step.name + "\"");
     if (!step.apply) throw std::invalid_argument("settings step " + std::to_string(step.number) + " has no body");
+    // The store's lock comes before the registry's (opening reads the steps).
+    const bool late = Settings::isOpen();
     auto& r = Registry();
     std::lock_guard<std::mutex> lock(r.m);
     auto it = r.steps.find(step.number);
@@ -1017,7 +1019,7 @@ void SettingsMigration::Register(Step step) {
         throw std::invalid_argument("settings step " + std::to_string(step.number) + " is taken by \"" +
                                     it->second.name + "\"; \"" + step.name + "\" needs another number");
     }
-    if (Settings::isOpen())
+    if (late)
         Log::Warning("Settings: step " + std::to_string(step.number) + " (" + step.name +
                      ") was registered after the store opened; it runs at the next open");
     r.steps.emplace(step.number, std::move(step));
