@@ -108,7 +108,7 @@ TEST_F(SettingsTexts, AnUnknownTextNameShowsAFallbackAndReadsNoFile) {
         std::string out;
         EXPECT_FALSE(LegalPanelCtrl::ReadText(name, out)) << "only the three shipped texts are read";
         auto* panel = dynamic_cast<LegalPanelCtrl*>(GI::UIMgr()->Create(
-            GameUtility::LoadPrefab(LegalPanelCtrl::kPath), std::any(name), PanelMaskMode::Block, nullptr));
+            GameUtility::LoadPrefab(LegalPanelCtrl::kPath), std::any(name), PanelMaskMode::Block));
         ASSERT_NE(panel, nullptr);
         Step(1);
         EXPECT_EQ(panel->TitleText->text, "Information");
