@@ -49,6 +49,17 @@ void MarkRedeemed(const PPSDK::KovItem& item) {
         scene->PostEvent(std::make_shared<PPSDK::PPDLREvent::RefreshCashProgress>("Amazon"));
 }
 
+namespace {
+
+// The SDK's refusals before anything is stored or sent.
+bool NotSent(long code) {
+    using C = PPSDK::ReviewCodes;
+    return code == C::REVIEW_PENDING || code == C::REVIEW_NOT_ENOUGH || code == C::REVIEW_NOT_STORED ||
+           code == C::REVIEW_NOT_MET || code == C::REVIEW_OPEN;
+}
+
+}  // namespace
+
 CashOutRequest::Start CashOutRequest::Redeem(const engine::Component* owner, const PPSDK::KovItem& item,
                                              Accepted accepted, Accepted booked) {
     if (*inFlight_) {
@@ -91,7 +102,16 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     // total a moment later.
     const std::string amount = (item ? item->price : facade->GetCashCents("coin")).Text();
     *inFlight_ = true;
-    engine::Log::Info("cash-out: $" + amount + " for " + MaskMail(mail) + " sent for review");
+    const std::string who = MaskMail(mail);
+    engine::Log::Info("cash-out: $" + amount + " for " + who + " asked");
+    // "sent for review" only once the SDK's own checks let the request go: a refusal before
+    // sending (conditions, balance, an open review) leaves with nothing sent.
+    auto told = std::make_shared<bool>(false);
+    auto tellSent = [told, amount, who] {
+        if (*told) return;
+        *told = true;
+        engine::Log::Info("cash-out: $" + amount + " for " + who + " sent for review");
+    };
 
     // The SDK's record follows the answer even when the screen is gone; the screen's own part
     // runs only while it lives.
@@ -100,14 +120,17 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     auto flag = inFlight_;
     auto onAccepted = engine::Owned(owner, std::move(accepted));
     auto onFailed = engine::Owned(owner, std::move(failed));
-    auto onAnswer = [flag, amount, onAccepted, booked](const std::string& reviewId, int64_t timestamp) mutable {
+    auto onAnswer = [flag, amount, onAccepted, booked, tellSent](const std::string& reviewId, int64_t timestamp) mutable {
         *flag = false;
+        tellSent();
         engine::Log::Info("cash-out: $" + amount + " accepted as review " + reviewId);
         if (booked) booked(reviewId, timestamp);
         onAccepted(reviewId, timestamp);
     };
-    auto onFail = [flag, amount, onFailed](long code, const std::string& message) mutable {
+    auto onFail = [flag, amount, onFailed, told, tellSent](long code, const std::string& message) mutable {
         *flag = false;
+        if (NotSent(code)) *told = true;
+        else tellSent();
         if (code == PPSDK::ReviewCodes::REVIEW_UNKNOWN || code == PPSDK::ReviewCodes::REVIEW_PENDING ||
             code == PPSDK::ReviewCodes::REVIEW_OPEN) {
             // The SDK keeps the request and sends it again (or an earlier one is still open).
@@ -124,6 +147,8 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
     };
     if (item) facade->SendReviewByItem(engine::Owner::Process(), mail, mail, *item, std::move(onAnswer), std::move(onFail));
     else facade->SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", std::move(onAnswer), std::move(onFail));
+    // No answer yet: the SDK stored the request and it is on its way.
+    tellSent();
     return Start::Sent;
 }
 

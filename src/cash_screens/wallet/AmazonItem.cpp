@@ -25,9 +25,25 @@ void AmazonItem::Awake() {
     }
     item = (*list)[static_cast<size_t>(index)];
     if (moneyUnitText) moneyUnitText->text = engine::MoneyDisplay(item->price, "$ ", engine::MoneyStyle::Short);
+    RefreshLook();
+}
+
+bool AmazonItem::Waiting() const {
+    return request_.inFlight() || cash_screens::CashOut(PPSDK::PPCurrencyCofig::amazon).Open();
+}
+
+// While a gift card is on its way or under review a tap could send nothing: the row says so.
+void AmazonItem::RefreshLook() {
+    if (!redeemBtn) return;
+    const bool active = !Waiting();
+    if (redeemBtn->interactable != active || !lookShown_) {
+        cash_screens::ShowInteractable(*redeemBtn, active);
+        lookShown_ = true;
+    }
 }
 
 void AmazonItem::Update() {
+    RefreshLook();
     if (index > 0 || !descText || !GetCutDownTime::Running()) return;
     const int left = GetCutDownTime::LeftSeconds();
     if (left > 0 && !cash_screens::WalletLocked(PPSDK::PPCurrencyCofig::amazon)) {

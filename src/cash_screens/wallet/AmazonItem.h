@@ -26,12 +26,16 @@ public:
     void OnRedeemBtnClick();
     void CashOutReview();
     bool submitting() const { return request_.inFlight(); }
+    // A request of the gift-card currency is on its way or under review: the row is disabled.
+    bool Waiting() const;
 
     // A gift card's redemption from `owner`: "Submit success" and the gift-card progress
     // refreshed once accepted.
     static void Redeem(cashout::CashOutRequest& request, const engine::Component* owner, const PPSDK::KovItem& card);
 
 private:
+    void RefreshLook();
     cashout::CashOutRequest request_;
+    bool lookShown_ = false;
     std::string descTemplateText_;  // shown once the lock is over
 };
