@@ -3,6 +3,8 @@
 // sent twice).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "WalletFixture.h"
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/wallet/AmazonItem.h"
@@ -371,6 +373,158 @@ TEST_F(WalletItems, TheGiftCardItemSendsItsCardFromTheGiftCardBalanceAndMarksNot
     EXPECT_TRUE(PanelOpen("Alert:Submit success"));
     EXPECT_FALSE(PanelOpen("PPCashOutSuccess"));
     EXPECT_EQ(Setting("paypal_Amazon25_key"), "");
+}
+
+// The log says what happened to a cash-out: "asked" at the tap, "sent for review" only once the
+// SDK's checks let it go (never for a refusal before sending), then its answer.
+TEST_F(WalletItems, TheCashOutLogSaysSentForReviewOnlyOnceTheRequestLeft) {
+    using C = KovNS::ReviewCodes;
+    struct Case {
+        const char* name;
+        bool atOnce;  // the SDK answers before the send returns
+        long code;    // its failure; 0: accepted
+        bool sent;
+        const char* answer;  // the answer's line
+    };
+    const Case cases[] = {
+        {"a condition not met", true, C::REVIEW_NOT_MET, false, "refused (-6)"},
+        {"the balance short", true, C::REVIEW_NOT_ENOUGH, false, "refused (-4)"},
+        {"not stored", true, C::REVIEW_NOT_STORED, false, "refused (-5)"},
+        {"an earlier one pending", true, C::REVIEW_PENDING, false, "no definite answer yet (-3)"},
+        {"a review open", true, C::REVIEW_OPEN, false, "no definite answer yet (-7)"},
+        {"accepted at once", true, 0, true, "accepted as review rv-1"},
+        {"refused by the server at once", true, C::REVIEW_REFUSED, true, "refused (-1)"},
+        {"no answer yet, then accepted", false, 0, true, "accepted as review rv-1"},
+        {"no answer yet, then unknown", false, C::REVIEW_UNKNOWN, true, "no definite answer yet (-2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        StoreWalletStart(30);
+        facade->cash["coin"] = 150;
+        Bind();
+        StartCountdown();
+        CloseAll();
+        auto answer = [&c](testsupport::FakeCashFacade::Review& r) {
+            if (c.code == 0) r.success("rv-1", 1773489600);
+            else r.fail(c.code, "no");
+        };
+        if (c.atOnce) facade->answerAtOnce = answer;
+        PayPalItem* item = PayPal(1);
+        eng->log().clear();
+        item->CashOutReview();
+        ASSERT_EQ(Sent().size(), 1u);
+        if (!c.atOnce) {
+            EXPECT_TRUE(eng->log().contains("sent for review")) << eng->log().dump();
+            answer(Sent()[0]);
+        }
+        eng->Step();
+        std::vector<std::string> said;
+        for (const std::string& t : eng->log().texts())
+            if (t.find("cash-out: $100.00") != std::string::npos) said.push_back(t);
+        std::vector<std::string> expected{"asked"};
+        if (c.sent) expected.push_back("sent for review");
+        expected.push_back(c.answer);
+        ASSERT_EQ(said.size(), expected.size()) << eng->log().dump();
+        for (size_t i = 0; i < said.size(); ++i) EXPECT_NE(said[i].find(expected[i]), std::string::npos) << said[i];
+        EXPECT_FALSE(item->submitting()) << "the answer ends the request";
+    }
+}
+
+// A gift-card row can send nothing while a card is on its way or under review: it looks disabled
+// then (the call to action's look), and active again once the verdict is in. Per currency.
+TEST_F(WalletItems, GiftCardRowsLookDisabledWhileACardIsOnItsWayOrUnderReview) {
+    auto rejected = [] {
+        KovNS::SettledCashOut s = testsupport::InReviewRecord(2500);
+        s.verdict = KovNS::Verdict::Rejected;
+        s.returned = engine::Cents(2500);
+        return s;
+    };
+    auto approved = [] {
+        KovNS::SettledCashOut s = testsupport::InReviewRecord(2500);
+        s.verdict = KovNS::Verdict::Approved;
+        return s;
+    };
+    auto refused = [] {
+        KovNS::SettledCashOut s;
+        s.submissionId = "sub-1";
+        s.message = "no";
+        return s;
+    };
+    struct Case {
+        const char* name;
+        const char* currency;  // whose record the SDK holds; nullptr: none
+        bool onItsWay;         // a pending record, else a settled one
+        std::function<KovNS::SettledCashOut()> settled;
+        bool active;
+    };
+    const Case cases[] = {
+        {"nothing open", nullptr, false, nullptr, true},
+        {"a card on its way", "Amazon", true, nullptr, false},
+        {"a card under review", "Amazon", false, [] { return testsupport::InReviewRecord(2500); }, false},
+        {"approved", "Amazon", false, approved, true},
+        {"not approved", "Amazon", false, rejected, true},
+        {"refused before review", "Amazon", false, refused, true},
+        {"the PayPal cash under review", "coin", false, [] { return testsupport::InReviewRecord(2500); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(true);
+        StoreWalletStart(30);
+        facade->cash["Amazon"] = 80;
+        Bind();
+        StartCountdown();
+        CloseAll();
+        if (c.currency && c.onItsWay) {
+            KovNS::PendingCashOut held = testsupport::OnItsWayRecord(2500);
+            held.currency = c.currency;
+            facade->pending[c.currency] = held;
+        } else if (c.currency) {
+            facade->settled[c.currency] = c.settled();
+        }
+        AmazonItem* first = Gift(1);
+        auto* second = Child(wallet, "Pages/Page1/Item2")->GetComponent<AmazonItem>();
+        eng->Step();
+        for (AmazonItem* row : {first, second}) {
+            EXPECT_EQ(row->redeemBtn->interactable, c.active);
+            EXPECT_EQ(row->Waiting(), !c.active);
+            const engine::Color label = Child(row->gameObject(), "Redeem/Label")->GetComponent<engine::Text>()->color;
+            EXPECT_EQ(label == engine::Color::white(), c.active) << "white when active, dark when not";
+        }
+        Tap(second->redeemBtn->gameObject());
+        EXPECT_EQ(Sent().size(), c.active ? 1u : 0u);
+        EXPECT_FALSE(PanelOpen(std::string("Alert:") + cashout::CashOutRequest::kOnItsWay)) << "no tap to answer";
+    }
+}
+
+// One row's own tap: disabled from the moment it leaves, through the review, until the verdict.
+TEST_F(WalletItems, AGiftCardRowIsDisabledFromItsTapToTheVerdict) {
+    StoreWalletStart(30);
+    facade->cash["Amazon"] = 80;
+    Bind();
+    StartCountdown();
+    CloseAll();
+    AmazonItem* first = Gift(1);
+    auto* second = Child(wallet, "Pages/Page1/Item2")->GetComponent<AmazonItem>();
+    eng->Step();
+    ASSERT_TRUE(first->redeemBtn->interactable);
+    Tap(first->redeemBtn->gameObject());
+    ASSERT_EQ(Sent().size(), 1u);
+    eng->Step();
+    EXPECT_FALSE(first->redeemBtn->interactable) << "its request is on its way";
+    KovNS::SettledCashOut review = testsupport::InReviewRecord(2500);
+    facade->settled["Amazon"] = review;
+    Sent()[0].success(review.reviewId, review.timestamp);
+    eng->Step();
+    EXPECT_FALSE(first->redeemBtn->interactable) << "under review";
+    EXPECT_FALSE(second->redeemBtn->interactable) << "under review";
+    review.verdict = KovNS::Verdict::Approved;
+    facade->settled["Amazon"] = review;
+    eng->Step();
+    EXPECT_TRUE(first->redeemBtn->interactable);
+    EXPECT_TRUE(second->redeemBtn->interactable);
 }
 
 TEST_F(WalletItems, TheFirstGiftCardCountsDownToTheWalletAndTheOthersDoNot) {

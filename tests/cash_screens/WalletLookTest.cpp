@@ -96,6 +96,15 @@ TEST_F(WalletLook, GiftCardWalletInReviewThenTheVerdict) {
     ExpectCleanLog();
     EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "In review");
     EXPECT_FALSE(IsOrange(PixelOf(review, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
+    // The card rows could send nothing either: they look it, as the call to action does.
+    const engine::Color cta = PixelOf(review, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f);
+    for (const char* row : {"Pages/Page1/Item1/Redeem", "Pages/Page1/Item2/Redeem"}) {
+        SCOPED_TRACE(row);
+        const engine::Color tint = PixelOf(review, Child(w, row), 0.04f, 0.5f);
+        EXPECT_FALSE(IsOrange(tint));
+        EXPECT_NEAR(Lum(tint), Lum(cta), 0.05f) << "the call to action's disabled tint";
+        EXPECT_LT(Lum(Child(w, std::string(row) + "/Label")->GetComponent<engine::Text>()->color), 0.3f) << "a dark label";
+    }
 
     KovNS::SettledCashOut decided = testsupport::InReviewRecord(5000, now - 10 * 86400);
     decided.verdict = KovNS::Verdict::Rejected;
@@ -106,6 +115,11 @@ TEST_F(WalletLook, GiftCardWalletInReviewThenTheVerdict) {
     engine::FrameImage verdict = display->Shot("amazon_not_approved");
     EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "Not approved");
     EXPECT_TRUE(IsOrange(PixelOf(verdict, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
+    for (const char* row : {"Pages/Page1/Item1/Redeem", "Pages/Page1/Item2/Redeem"}) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(IsOrange(PixelOf(verdict, Child(w, row), 0.04f, 0.5f))) << "active again after the verdict";
+        EXPECT_EQ(Child(w, std::string(row) + "/Label")->GetComponent<engine::Text>()->color, engine::Color::white());
+    }
 }
 
 TEST_F(WalletLook, PayPalWalletLockedThenReadyToCashOut) {

@@ -2,6 +2,7 @@
 // Stand-ins for the cash facade and the ad network behind the hub (header only; the test links
 // PPSDK): the facade records reward events and answers with `canShow` and `pick`; the adapter reports
 // videos and interstitials as ready when told and records what was shown.
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -74,6 +75,8 @@ public:
         std::optional<KovNS::KovItem> item;  // none: the whole balance
     };
     std::vector<Review> reviews;
+    // Set: runs on each submission before the send returns, as the SDK's own refusals do.
+    std::function<void(Review&)> answerAtOnce;
     std::map<std::string, KovNS::PendingCashOut> pending;  // by currency
     std::map<std::string, KovNS::SettledCashOut> settled;  // by currency
     std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override {
@@ -86,12 +89,14 @@ public:
                                  KovNS::ReviewFailDelegate fail) override {
         Keep(owner, success, fail);
         reviews.push_back({email, account, currency, std::move(success), std::move(fail), std::nullopt});
+        if (answerAtOnce) answerAtOnce(reviews.back());
     }
     void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
                           const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
                           KovNS::ReviewFailDelegate fail) override {
         Keep(owner, success, fail);
         reviews.push_back({email, account, item.currency, std::move(success), std::move(fail), item});
+        if (answerAtOnce) answerAtOnce(reviews.back());
     }
     // Condition counts by name; an item can be bought when its currency's `cash` covers it and
     // every count reaches its condition.
