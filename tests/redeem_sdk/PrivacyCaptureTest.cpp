@@ -71,8 +71,9 @@ TEST_F(PrivacyCapture, EachAnswerLetsOutOnlyWhatItAllows) {
     ASSERT_TRUE(WaitOutcome());
     ASSERT_EQ(KovApi::GetKovStatus(), KovStatus::KOV_OPEN) << eng->log().dump();
     KovSdk* sdk = KovSdk::GetInstance();
-    ASSERT_FALSE(server->requests().empty());
-    const std::string route = server->requests().front().path;  // the configuration request
+    const std::string url = KovSdk::RULE_URL();
+    ASSERT_EQ(url.rfind(server->url(), 0), 0u) << url;
+    const std::string route = url.substr(server->url().size());  // the configuration request
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Privacy::Answer(c.answer, c.ads, c.analytics);
@@ -97,7 +98,8 @@ TEST_F(PrivacyCapture, EachAnswerLetsOutOnlyWhatItAllows) {
         }
     }
     // The first request of the run, sent before any answer, carried no advertising id either.
-    const std::string first = Captured().front();
+    ASSERT_FALSE(Captured(route).empty());
+    const std::string first = Captured(route).front();
     EXPECT_EQ(first.find("adv-777"), std::string::npos) << first;
     EXPECT_NE(first.find("\"answer\":\"unanswered\""), std::string::npos) << first;
 }
