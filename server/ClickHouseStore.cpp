@@ -210,8 +210,7 @@ public:
             list += "{" + field.substr(1) + "}\n";
         }
         const std::string sql =
-            "SELECT device_id, count() AS n, min(received_ms) AS first, countIf(event = 'game_start') AS starts,"
-            " countIf(event = 'kov_status') AS statuses, argMaxIf(value, id, event = 'kov_status') AS status FROM " +
+            "SELECT device_id, count() AS n, min(received_ms) AS first, countIf(event = 'game_start') AS starts FROM " +
             byDevice_ + " WHERE device_id IN (SELECT device_id FROM devices) GROUP BY device_id FORMAT JSONEachRow";
         httplib::Client c(host_, port_);
         c.set_tcp_nodelay(true);
@@ -243,8 +242,59 @@ public:
             d.records = ChInt(j["n"]);
             d.firstSeenMs = ChInt(j["first"]);
             d.gameStarts = ChInt(j["starts"]);
-            if (ChInt(j["statuses"]) > 0) d.lastStatusValue = j.value("status", "");
             out[j.value("device_id", "")] = std::move(d);
+        }
+        return true;
+    }
+
+    bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
+                        std::string& error) override {
+        out.assign(asks.size(), std::nullopt);
+        if (asks.empty()) return true;
+        // The asks go as an external table (JSON rows), never as SQL text. Each ask meets the
+        // status records of its device (a range of the device index) and keeps the latest before it.
+        std::string list;
+        for (size_t i = 0; i < asks.size(); ++i) {
+            std::string field;
+            AppendChField(field, "device_id", asks[i].deviceId);  // ,"device_id":"..."
+            list += "{\"n\":" + std::to_string(i) + field + ",\"before_ms\":" + std::to_string(asks[i].beforeMs) + "}\n";
+        }
+        const std::string sql =
+            "SELECT n, argMax(status, status_id) AS value FROM asks ALL INNER JOIN (SELECT device_id, id AS status_id,"
+            " received_ms AS status_ms, value AS status FROM " +
+            byDevice_ +
+            " WHERE event = 'kov_status' AND device_id IN (SELECT device_id FROM asks)) USING device_id"
+            " WHERE status_ms < before_ms GROUP BY n FORMAT JSONEachRow";
+        httplib::Client c(host_, port_);
+        c.set_tcp_nodelay(true);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(30, 0);
+        const std::string path = "/?query=" + UrlEncode(sql) + "&asks_structure=" +
+                                 UrlEncode("n UInt64, device_id String, before_ms Int64") + "&asks_format=JSONEachRow";
+        httplib::MultipartFormDataItems items = {{"asks", list, "asks", "application/octet-stream"}};
+        auto res = c.Post(path, items);
+        if (!res) {
+            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
+                    httplib::to_string(res.error()) + ")";
+            return false;
+        }
+        if (res->status != 200) {
+            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
+            return false;
+        }
+        std::istringstream lines(res->body);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            ChJson j = ChJson::parse(line, nullptr, false);
+            if (!j.is_object()) {
+                error = "unreadable row from ClickHouse";
+                return false;
+            }
+            const int64_t n = ChInt(j["n"]);
+            auto v = j.find("value");
+            if (n >= 0 && static_cast<size_t>(n) < out.size() && v != j.end() && v->is_string())
+                out[static_cast<size_t>(n)] = v->get<std::string>();
         }
         return true;
     }

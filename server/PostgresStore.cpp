@@ -683,15 +683,31 @@ public:
             d.firstSeenMs = counts.Int(i, 2);
             d.gameStarts = counts.Int(i, 3);
         }
-        pg::Result status = c->Prepared("log_last_status",
-                                        "SELECT DISTINCT ON (device_id) device_id, value FROM sdk_logs"
-                                        " WHERE device_id = ANY($1::text[]) AND event = 'kov_status'"
-                                        " ORDER BY device_id, id DESC",
-                                        list, error);
-        if (!status.Ok()) return false;
-        for (int i = 0; i < status.Rows(); ++i) {
-            auto it = out.find(status.Text(i, 0));
-            if (it != out.end()) it->second.lastStatusValue = status.Text(i, 1);
+        return true;
+    }
+
+    bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
+                        std::string& error) override {
+        out.assign(asks.size(), std::nullopt);
+        if (asks.empty()) return true;
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        std::vector<std::string> devices, before;
+        for (const StatusAsk& a : asks) {
+            devices.push_back(a.deviceId);
+            before.push_back(std::to_string(a.beforeMs));
+        }
+        // Each ask is one backward step along the (device_id, event, id) index: arrival order.
+        pg::Result res = c->Prepared("log_statuses_before",
+                                     "SELECT a.n - 1, (SELECT l.value FROM sdk_logs l WHERE l.device_id = a.d"
+                                     " AND l.event = 'kov_status' AND l.received_ms < a.b ORDER BY l.id DESC LIMIT 1)"
+                                     " FROM unnest($1::text[], $2::text[]::bigint[]) WITH ORDINALITY AS a(d, b, n)",
+                                     {pg::TextArray(devices), pg::TextArray(before)}, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i) {
+            const int64_t n = res.Int(i, 0);
+            if (n >= 0 && static_cast<size_t>(n) < out.size() && !PQgetisnull(res.r, i, 1))
+                out[static_cast<size_t>(n)] = res.Text(i, 1);
         }
         return true;
     }

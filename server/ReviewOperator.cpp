@@ -8,10 +8,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -50,7 +52,7 @@ std::string UtcText(int64_t seconds) {
 // The submitted amounts' own rule; a total past what money can be counts as 0.
 int64_t ToCents(double v) { return engine::Cents::FromAmount(v).value_or(engine::Cents()).count(); }
 
-using HistoryOf = std::function<DeviceHistory(const std::string& deviceId, const std::string& currency)>;
+using HistoryOf = std::function<DeviceHistory(const ReviewRecord& r)>;
 using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRecord& r)>;
 
 // One page of requests, oldest first, with the device's history and what stands out.
@@ -70,7 +72,7 @@ void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* econo
         r.amountCents = rec.amountCents;
         r.itemValueCents = rec.itemValueCents;
         const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
-        DeviceHistory h = history(r.deviceId, r.currency);
+        DeviceHistory h = history(rec);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
         const double marginCents = static_cast<double>(ToCents(cur ? cur->reportMargin : 1.0));
 
@@ -189,6 +191,12 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
     return std::nullopt;
 }
 
+int64_t ReportsBeforeMs(int64_t createdAtSeconds) {
+    constexpr int64_t kLatest = std::numeric_limits<int64_t>::max() / 1000 - 1;
+    if (createdAtSeconds < 0) return 0;
+    return createdAtSeconds >= kLatest ? std::numeric_limits<int64_t>::max() : (createdAtSeconds + 1) * 1000;
+}
+
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents) {
     std::vector<std::string> marks;
     if (!h.seen) {
@@ -212,6 +220,38 @@ std::vector<std::string> DeviceMarks(const OperatorReview& r, const DeviceHistor
     if (h.gameStarts < 3)
         marks.push_back("only " + std::to_string(h.gameStarts) + " game start" + (h.gameStarts == 1 ? "" : "s"));
     return marks;
+}
+
+bool HistoriesOf(LogStorage* logs, const std::vector<ReviewRecord>& reviews, std::vector<DeviceHistory>& out,
+                 std::string& error) {
+    out.assign(reviews.size(), DeviceHistory{});
+    if (!logs) return true;
+    std::vector<std::string> devices;
+    std::set<std::string> seen;
+    std::vector<StatusAsk> asks;
+    std::vector<size_t> askedFor;  // the review of each ask
+    for (size_t i = 0; i < reviews.size(); ++i) {
+        const ReviewRecord& r = reviews[i];
+        if (r.deviceId.empty()) continue;
+        if (seen.insert(r.deviceId).second) devices.push_back(r.deviceId);
+        asks.push_back({r.deviceId, ReportsBeforeMs(r.timestamp)});
+        askedFor.push_back(i);
+    }
+    if (devices.empty()) return true;
+    std::map<std::string, DeviceLogSummary> summaries;
+    std::vector<std::optional<std::string>> statuses;
+    if (!logs->Summaries(devices, summaries, error) || !logs->StatusesBefore(asks, statuses, error)) return false;
+    for (size_t a = 0; a < askedFor.size() && a < statuses.size(); ++a) {
+        const ReviewRecord& r = reviews[askedFor[a]];
+        auto it = summaries.find(r.deviceId);
+        if (it == summaries.end() || it->second.records == 0) continue;
+        DeviceHistory& h = out[askedFor[a]];
+        h.seen = true;
+        h.firstSeenMs = it->second.firstSeenMs;
+        h.gameStarts = it->second.gameStarts;
+        if (statuses[a]) h.lastTotal = ReportedTotal(*statuses[a], r.itemCurrency);
+    }
+    return true;
 }
 
 int RunReviews(const std::string& dbPath, const std::string& logDbPath, const std::string& economyPath,
@@ -318,9 +358,9 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
     std::map<std::string, std::vector<const ReviewRecord*>> byDevice;
     for (const auto& r : ofDevices) byDevice[r.deviceId].push_back(&r);
 
-    std::map<std::string, DeviceLogSummary> summaries;
+    std::vector<DeviceHistory> histories;
     if (auto logs = OpenLogStorage(logDbPath, error, -1, true)) {
-        if (!logs->Summaries(devices, summaries, error))
+        if (!HistoriesOf(logs.get(), page.reviews, histories, error))
             err << "puzzle-server: cannot read " << TargetForLog(logDbPath) << ": " << error << "\n";
     } else if (EngineOf(logDbPath) != Engine::Sqlite || access(logDbPath.c_str(), F_OK) == 0) {
         // A SQLite analytics file that was never written is simply empty.
@@ -330,15 +370,9 @@ int RunReviews(const std::string& dbPath, const std::string& logDbPath, const st
 
     PrintListing(
         page.reviews, economy.get(),
-        [&](const std::string& device, const std::string& currency) {
-            DeviceHistory h;
-            auto it = summaries.find(device);
-            if (device.empty() || it == summaries.end() || it->second.records == 0) return h;
-            h.seen = true;
-            h.firstSeenMs = it->second.firstSeenMs;
-            h.gameStarts = it->second.gameStarts;
-            if (it->second.lastStatusValue) h.lastTotal = ReportedTotal(*it->second.lastStatusValue, currency);
-            return h;
+        [&](const ReviewRecord& r) {
+            const size_t i = static_cast<size_t>(&r - page.reviews.data());
+            return i < histories.size() ? histories[i] : DeviceHistory{};
         },
         [&](const ReviewRecord& r) {
             std::vector<const ReviewRecord*> earlier;

@@ -25,8 +25,15 @@ struct DeviceHistory {
     bool seen = false;               // any log record of the device
     int64_t firstSeenMs = 0;         // arrival of its first record
     int64_t gameStarts = 0;          // "game_start" records
-    std::optional<double> lastTotal; // of the request's currency, from the latest "kov_status"
+    // Of the request's currency, from the latest "kov_status" that arrived before the request: a
+    // report sent after it shows the balance the request already took.
+    std::optional<double> lastTotal;
 };
+
+// The cut-off of the reports that vouch for a request stored at `createdAtSeconds`: the end of
+// that second, as the request's own time is kept in whole seconds (a device reports at its start,
+// so a report after the request comes with a later start, seconds after it at the least).
+int64_t ReportsBeforeMs(int64_t createdAtSeconds);
 
 struct OperatorReview {
     std::string reviewId, deviceId, email, paypalAccount, itemName, currency, status, flag;
@@ -39,6 +46,11 @@ std::string MaskMailForOperator(const std::string& mail);
 // The coin total in a "kov_status" record's value ({"archieves": "<JSON text of the SDK values>"});
 // none when the record does not say.
 std::optional<double> ReportedTotal(const std::string& value, const std::string& currency);
+// The device history beside each of `reviews` (in their order): what the log store knows of the
+// device and the last total it reported before the request, from two queries for the whole list.
+// False with `error` on a storage error (every history then says the device was never seen).
+bool HistoriesOf(LogStorage* logs, const std::vector<ReviewRecord>& reviews, std::vector<DeviceHistory>& out,
+                 std::string& error);
 // What the listing marks about a request given the device's history (empty: nothing).
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 

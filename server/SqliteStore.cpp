@@ -891,12 +891,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t from = 0; from < devices.size(); from += kChunk) {
             const size_t n = std::min(kChunk, devices.size() - from);
-            // Both parts are ranges of the (device_id, event, received_ms) index. The '+' keeps the
-            // planner off the event index, which would walk every status record of every device.
+            // A range of the (device_id, event, received_ms) index.
             std::string sql =
-                "SELECT device_id, COUNT(*), MIN(received_ms), SUM(event = 'game_start'),"
-                " (SELECT value FROM sdk_logs l WHERE l.device_id = s.device_id AND +l.event = 'kov_status'"
-                " ORDER BY l.id DESC LIMIT 1)"
+                "SELECT device_id, COUNT(*), MIN(received_ms), SUM(event = 'game_start')"
                 " FROM sdk_logs s WHERE device_id IN (";
             for (size_t i = 0; i < n; ++i) sql += i ? ",?" : "?";
             sql += ") GROUP BY device_id";
@@ -912,8 +909,46 @@ public:
                 d.records = sqlite3_column_int64(st.s, 1);
                 d.firstSeenMs = sqlite3_column_int64(st.s, 2);
                 d.gameStarts = sqlite3_column_int64(st.s, 3);
-                if (sqlite3_column_type(st.s, 4) != SQLITE_NULL) d.lastStatusValue = st.ColText(4);
                 out[st.ColText(0)] = std::move(d);
+            }
+            if (rc != SQLITE_DONE) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
+                        std::string& error) override {
+        out.assign(asks.size(), std::nullopt);
+        if (noTable_) return true;
+        constexpr size_t kChunk = 200;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t from = 0; from < asks.size(); from += kChunk) {
+            const size_t n = std::min(kChunk, asks.size() - from);
+            // Each ask is one backward step along the (device_id, event, received_ms) index.
+            std::string sql = "WITH asks(n, device, before) AS (VALUES ";
+            for (size_t i = 0; i < n; ++i) sql += i ? ",(?,?,?)" : "(?,?,?)";
+            sql +=
+                ") SELECT n, (SELECT value FROM sdk_logs l WHERE l.device_id = asks.device AND l.event = 'kov_status'"
+                " AND l.received_ms < asks.before ORDER BY l.received_ms DESC, l.id DESC LIMIT 1) FROM asks";
+            SqlStatement st(db_, sql.c_str());
+            if (!st) {
+                error = sqlite3_errmsg(db_);
+                return false;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const int at = static_cast<int>(3 * i);
+                st.Int(at + 1, static_cast<int64_t>(from + i));
+                st.Text(at + 2, asks[from + i].deviceId);
+                st.Int(at + 3, asks[from + i].beforeMs);
+            }
+            int rc;
+            while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+                const int64_t i = sqlite3_column_int64(st.s, 0);
+                if (i >= 0 && static_cast<size_t>(i) < out.size() && sqlite3_column_type(st.s, 1) != SQLITE_NULL)
+                    out[static_cast<size_t>(i)] = st.ColText(1);
             }
             if (rc != SQLITE_DONE) {
                 error = sqlite3_errmsg(db_);

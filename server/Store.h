@@ -218,7 +218,12 @@ struct LogRow {
 // What the log store knows of one device, for the operator's listing.
 struct DeviceLogSummary {
     int64_t records = 0, firstSeenMs = 0, gameStarts = 0;
-    std::optional<std::string> lastStatusValue;  // value of its latest "kov_status" record
+};
+
+// A device's request and when it arrived: what the device reported later cannot vouch for it.
+struct StatusAsk {
+    std::string deviceId;
+    int64_t beforeMs = 0;  // only records received before this count
 };
 
 // What keeps the analytics store from filling the disk (the options --log-rate,
@@ -245,6 +250,10 @@ public:
     // The summaries of `devices` that have records, in one query (an index on device and event).
     virtual bool Summaries(const std::vector<std::string>& devices, std::map<std::string, DeviceLogSummary>& out,
                            std::string& error) = 0;
+    // For each ask (in order), the value of the device's latest "kov_status" record received
+    // before its `beforeMs`; none when it has none. One query for the list (the device index).
+    virtual bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
+                                std::string& error) = 0;
     // The device's latest `limit` "kov_status" records, newest first (the console's totals over time).
     virtual bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
                                std::string& error) = 0;

@@ -84,18 +84,6 @@ std::string Get(const std::map<std::string, std::string>& m, const std::string& 
     return it == m.end() ? std::string() : it->second;
 }
 
-DeviceHistory HistoryOf(const std::map<std::string, DeviceLogSummary>& summaries, const std::string& device,
-                        const std::string& currency) {
-    DeviceHistory h;
-    auto it = summaries.find(device);
-    if (device.empty() || it == summaries.end() || it->second.records == 0) return h;
-    h.seen = true;
-    h.firstSeenMs = it->second.firstSeenMs;
-    h.gameStarts = it->second.gameStarts;
-    if (it->second.lastStatusValue) h.lastTotal = ReportedTotal(*it->second.lastStatusValue, currency);
-    return h;
-}
-
 OperatorReview ToOperatorReview(const ReviewRecord& rec) {
     OperatorReview r;
     r.reviewId = rec.reviewId;
@@ -585,15 +573,8 @@ void Console::QueuePage(const Request& req, Response& res) {
         NoteRequest("console: cannot list: " + error);
         return Refuse(res, 503, "The console cannot read the reviews now. Try again shortly.", &*s);
     }
-    std::vector<std::string> devices;
-    {
-        std::set<std::string> seen;
-        for (const auto& r : page.reviews)
-            if (!r.deviceId.empty() && seen.insert(r.deviceId).second) devices.push_back(r.deviceId);
-    }
-    std::map<std::string, DeviceLogSummary> summaries;
-    if (LogStorage* logs = Logs(); logs && !devices.empty() && !logs->Summaries(devices, summaries, error))
-        NoteRequest("console: no device histories: " + error);
+    std::vector<DeviceHistory> histories;
+    if (!HistoriesOf(Logs(), page.reviews, histories, error)) NoteRequest("console: no device histories: " + error);
 
     TemplateData d;
     d.Set("state", query.status.empty() ? "any" : query.status);
@@ -610,7 +591,8 @@ void Console::QueuePage(const Request& req, Response& res) {
     d.Set("currency", query.currency);
     d.Set("min", Get(q, "min"));
     d.Set("max", Get(q, "max"));
-    for (const auto& r : page.reviews) {
+    for (size_t i = 0; i < page.reviews.size(); ++i) {
+        const ReviewRecord& r = page.reviews[i];
         TemplateData& row = d.Add("reviews");
         row.Set("id", r.reviewId);
         row.Set("link", "/review?id=" + FormEncode(r.reviewId));
@@ -621,7 +603,7 @@ void Console::QueuePage(const Request& req, Response& res) {
         row.Set("currency", r.itemCurrency);
         row.Set("status", r.status);
         row.Set("mail", MaskMailForOperator(r.email));
-        for (const std::string& m : MarksOf(r, HistoryOf(summaries, r.deviceId, r.itemCurrency), ctx_.economy.get()))
+        for (const std::string& m : MarksOf(r, histories[i], ctx_.economy.get()))
             row.Add("marks").Set("text", m);
         row.Flag("flagged", !r.flag.empty());
     }
@@ -676,10 +658,9 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
         d.Set("configSeen", UtcText(dev->firstSeen));
     else
         d.Set("configSeen", "never asked for the configuration");
-    std::map<std::string, DeviceLogSummary> summaries;
-    if (LogStorage* logs = Logs(); logs && !rec->deviceId.empty() && !logs->Summaries({rec->deviceId}, summaries, error))
-        NoteRequest("console: no device history: " + error);
-    const DeviceHistory h = HistoryOf(summaries, rec->deviceId, rec->itemCurrency);
+    std::vector<DeviceHistory> histories;
+    if (!HistoriesOf(Logs(), {*rec}, histories, error)) NoteRequest("console: no device history: " + error);
+    const DeviceHistory h = histories.empty() ? DeviceHistory{} : histories.front();
     d.Flag("seen", h.seen);
     if (h.seen) {
         d.Set("firstSeen", UtcText(h.firstSeenMs / 1000));

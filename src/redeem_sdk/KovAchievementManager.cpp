@@ -37,40 +37,35 @@ void WriteCents(const std::string& name, engine::Cents value) {
 
 }  // namespace
 
-void KovAchievementManager::MigrateExactTotals() {
+bool KovAchievementManager::MigrateExactTotals(engine::SettingsRows& rows) {
     const std::string prefix = kLegacyExactPrefix;
-    std::vector<std::pair<std::string, std::string>> twins;
-    for (const auto& e : engine::Settings::All())
-        if (e.key.compare(0, prefix.size(), prefix) == 0)
-            twins.emplace_back(e.key.substr(prefix.size()), engine::Settings::GetString(e.key, ""));
-    if (twins.empty()) return;
-    const bool stored = engine::Settings::Transaction([&] {
-        for (const auto& [name, text] : twins) {
-            // The twin when it still rounds to the stored float (as it was read), else the float.
-            const float mirror = KovStore::GetFloat(name, 0);
-            const auto exact = engine::ParseDoubleText(text);
-            std::optional<engine::Cents> cents;
-            if (exact && static_cast<float>(*exact) == mirror) {
-                cents = engine::Cents::FromAmount(*exact);
-            } else {
-                engine::Log::Warning("kov: the exact total of " + name + " does not match the stored value; " +
-                                     "its cents come from the stored value");
-                cents = engine::Cents::FromFloat(mirror);
-            }
-            if (!cents) {
-                engine::Log::Error("kov: the total of " + name + " is no amount; " + prefix + name + " is kept");
-                continue;
-            }
-            WriteCents(name, *cents);
-            engine::Settings::DeleteKey(prefix + name);
+    for (const std::string& key : rows.Keys(prefix)) {
+        const std::string name = key.substr(prefix.size());
+        const std::string mirrorKey = std::string(KovStore::keyPrefix) + name;
+        const float mirror = rows.GetFloat(mirrorKey).value_or(0.0f);
+        const auto text = rows.GetString(key);
+        const auto exact = text ? engine::ParseDoubleText(*text) : std::nullopt;
+        std::optional<engine::Cents> cents;
+        if (exact && static_cast<float>(*exact) == mirror) {
+            cents = engine::Cents::FromAmount(*exact);
+        } else {
+            engine::Log::Warning("kov: the exact total of " + name +
+                                 " does not match the stored value; its cents come from the stored value");
+            cents = engine::Cents::FromFloat(mirror);
         }
-        return true;
-    });
-    if (!stored) engine::Log::Error("kov: the exact totals could not be turned into cents; they are kept");
+        if (!cents) {
+            engine::Log::Error("kov: the total of " + name + " is no amount; " + key + " is kept");
+            continue;
+        }
+        // A mirror that is not there stays away: it was never registered.
+        if (rows.Has(mirrorKey)) rows.SetFloat(mirrorKey, cents->ToFloat());
+        rows.SetString(CentsKey(name), std::to_string(cents->count()));
+        rows.Delete(key);
+    }
+    return true;
 }
 
 KovAchievementManager::KovAchievementManager(KovSdk* sdk) {
-    MigrateExactTotals();
     IncOpenTimes();
     if (!sdk) return;
     KovApi::GetTimestampFromNetwork(

@@ -5,13 +5,14 @@
 // A cash total's truth is whole cents (integer text under "KOVC_" + name, outside the key
 // registry); the float under the registered name is its mirror, which the achievement map and the
 // server read, written in the same transaction. Stores of earlier builds kept a double twin under
-// "KOVX_" + name; it becomes cents once, when the manager is made.
+// "KOVX_" + name; it becomes cents once, in a numbered step of the settings store.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/SettingsMigration.h"
 #include "platform/net/Cents.h"
 #include "redeem_sdk/CanShowResult.h"
 
@@ -61,10 +62,12 @@ public:
     // Counts the day of `timestampSeconds` (local calendar day) as an active day.
     void CountActiveDay(int64_t timestampSeconds);
 
-    // Turns every "KOVX_" double twin into its "KOVC_" cents, the float mirror to match, in one
-    // transaction. The twin counts while it still rounds to its float (as it was read), else the
-    // float does; a total that is no amount either way keeps its twin.
-    static void MigrateExactTotals();
+    // The settings step (run once, in its transaction, when a store of an earlier format opens)
+    // that turns every "KOVX_" double twin into its "KOVC_" cents and sets the float mirror to
+    // match. The twin counts while it still rounds to its float (as it was read), else the float
+    // does; a total that is no amount either way keeps its twin.
+    static constexpr int kCentsStep = 2;
+    static bool MigrateExactTotals(engine::SettingsRows& rows);
 
     static std::string CentsKey(const std::string& name) { return "KOVC_" + name; }
     static constexpr const char* kLegacyExactPrefix = "KOVX_";

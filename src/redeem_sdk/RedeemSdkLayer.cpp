@@ -2,10 +2,12 @@
 
 #include "platform/audio/AudioLayer.h"
 #include "platform/core/Registry.h"
+#include "platform/core/SettingsMigration.h"
 #include "platform/fx/FxLayer.h"
 #include "platform/net/NetLayer.h"
 #include "platform/ui/runtime/UiLayer.h"
 #include "platform/vendor/VendorLayer.h"
+#include "redeem_sdk/KovAchievementManager.h"
 
 DECLARE_LAYER_COMPONENTS(redeem_sdk);
 
@@ -20,6 +22,9 @@ void RegisterRedeemSdkLayer() {
         engine::RegisterVendorLayer();
         RegisterLayerComponents_redeem_sdk();
         InstallKovSdkReset();
+        engine::SettingsMigration::Register({KovAchievementManager::kCentsStep,
+                                             "redeem sdk: KOVX_ exact totals become KOVC_ cents",
+                                             KovAchievementManager::MigrateExactTotals});
         return true;
     }();
     (void)done;

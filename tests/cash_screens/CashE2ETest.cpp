@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ServerProcess.h"
+#include "support/CashProof.h"
 #include "support/GameProcess.h"
 #include "support/Command.h"
 
@@ -20,30 +22,6 @@ namespace {
 
 using testsupport::GameRun;
 using testsupport::RunGame;
-
-struct Bookings {
-    double coin = 0;
-    double amazon = 0;
-    int count = 0;
-};
-
-Bookings BookedIn(const std::string& output) {
-    Bookings b;
-    static const std::regex line(R"(KovPPAds: booked (coin|Amazon) ([0-9.eE+-]+))");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
-        const double v = std::stod((*it)[2].str());
-        ((*it)[1].str() == "coin" ? b.coin : b.amazon) += v;
-        ++b.count;
-    }
-    return b;
-}
-
-double StoredNumber(const std::optional<std::string>& raw) {
-    if (!raw) return NAN;
-    std::string s = *raw;
-    if (s.size() >= 2 && s.front() == '"') s = s.substr(1, s.size() - 2);
-    return std::stod(s);
-}
 
 // The total a device reported in its latest "kov_status" record (its stored achievements).
 double ReportedTotal(const std::string& dump, const std::string& key) {
@@ -98,14 +76,21 @@ TEST(E2ECash, APictureOnTheCashLayerBooksWhatThePlayerWasShownOnce) {
     EXPECT_FALSE(run.has("was booked already")) << "nothing is booked twice";
     EXPECT_FALSE(run.has("[Error]"));
 
-    const Bookings booked = BookedIn(run.output);
-    ASSERT_GT(booked.count, 0);
-    const std::string s = RunGame({"--data-dir", data.path(), "--print-settings"}).output;
-    const double storedCoin = StoredNumber(testsupport::SettingOf(s, "KOV_cash_amount_coin"));
-    EXPECT_NEAR(storedCoin, booked.coin, 0.005) << "the stored total is the sum of the bookings, to the cent";
-    if (booked.amazon > 0) {
-        EXPECT_NEAR(StoredNumber(testsupport::SettingOf(s, "KOV_cash_amount_Amazon")), booked.amazon, 0.005);
+    // Each booking took its own offer, and the stored totals are those bookings, to the cent: a
+    // reward credited twice fails either way (a second line has no offer left; a second credit
+    // leaves the total off).
+    const testsupport::BookingProof proof = testsupport::MatchBookings(run.output);
+    ASSERT_GT(proof.bookings, 0);
+    for (const std::string& f : proof.faults) ADD_FAILURE() << f;
+    const nlohmann::json settings = testsupport::PrintedSettings(data.path());
+    std::map<std::string, testsupport::StoredMoney> stored;
+    for (const char* c : {"coin", "Amazon"}) {
+        const auto total = testsupport::StoredBalance(settings, c);
+        ASSERT_TRUE(total) << c << " total unreadable\n" << settings.dump();
+        stored[c] = *total;
     }
+    for (const std::string& f : testsupport::TotalsFaults({}, stored, proof, {}, false)) ADD_FAILURE() << f;
+    const double storedCoin = stored["coin"].amount;
 
     // The next start reports the stored achievements to the log service: it runs until the
     // server has stored that record.

@@ -26,6 +26,7 @@
 
 #include "server/ServerProcess.h"
 #include "support/GameProcess.h"
+#include "support/CashProof.h"
 #include "support/Command.h"
 #include "support/FaultProxy.h"
 
@@ -98,6 +99,15 @@ protected:
         return testsupport::RunGameUntil(args, {{until}});
     }
     std::string Settings() const { return RunGame({"--data-dir", data.path(), "--print-settings"}).output; }
+    // The coin balance the game pays from; -1 when it cannot be read.
+    double Balance() const {
+        const auto b = testsupport::StoredBalance(testsupport::PrintedSettings(data.path()), "coin");
+        return b ? b->amount : -1;
+    }
+    int64_t BalanceCents() const {
+        const auto b = testsupport::StoredBalanceCents(data.path(), "coin");
+        return b ? b->count() : -1;
+    }
     std::string Reviews(const std::string& db) const {
         const std::string cmd = testsupport::BinDir() + "/puzzle-server --db " + db + " --reviews 2>&1";
         return testsupport::RunCommand(cmd).output;
@@ -113,7 +123,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
     const GameRun play = Play(server.url(), 2);
     ASSERT_TRUE(play.exitedWith(0)) << play.output;
     std::string s = Settings();
-    const double earned = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
+    const double earned = Balance();
     ASSERT_GE(earned, 25.0) << "two pictures reach the low target\n" << s;
 
     EXPECT_FALSE(play.has("autoplay: press cash out")) << "the prompt waits for the next start";
@@ -150,7 +160,7 @@ TEST_F(E2ECashOut, TheAutoplayedPlayerCashesOutOnceAndWatchesTheReview) {
         EXPECT_FALSE(SettingOf(s, gone).has_value()) << gone << "\n" << s;
     EXPECT_EQ(Text(SettingOf(s, "mailAccountKey")), "autoplay.player@example.com");
     EXPECT_FALSE(SettingOf(s, "KOVP_pending_coin").has_value()) << s;
-    const double left = Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100;
+    const double left = Balance();
 
     std::string listing = Reviews(db);
     // The request holds the balance that was earned, to the cent.
@@ -217,8 +227,8 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
 
     ASSERT_TRUE(Play(server.url(), 2).exitedWith(0));
     std::string s = Settings();
-    const std::string before = Text(SettingOf(s, "KOVC_cash_amount_coin"));
-    ASSERT_GT(Number(SettingOf(s, "KOVC_cash_amount_coin")) / 100, 0.0) << s;
+    const int64_t before = BalanceCents();
+    ASSERT_GT(before, 0) << s;
 
     // Out of reach for the server, the target is also out of reach for the prompt: the panel is
     // opened by hand.
@@ -229,7 +239,7 @@ TEST_F(E2ECashOut, AgainstAServerThatRefusesNothingIsTakenAndNothingStaysPending
     EXPECT_TRUE(cashOut.has("autoplay: press close the cash-out panel")) << cashOut.output;
 
     s = Settings();
-    EXPECT_EQ(Text(SettingOf(s, "KOVC_cash_amount_coin")), before) << s;
+    EXPECT_EQ(BalanceCents(), before) << s;
     const nlohmann::json refused = Record(s, "KOVP_settled_coin");
     ASSERT_TRUE(refused.is_object()) << s;
     EXPECT_FALSE(refused["accepted"].get<bool>()) << refused.dump();

@@ -551,6 +551,38 @@ TEST_F(CashOutPanel, ShowsTheBalanceTheTargetAndTheBoundMail) {
     EXPECT_EQ(panel->mailText->text, kMail);
 }
 
+// The first item's tip says what holds the cash-out, in the wallet rows' words; the promise only
+// when nothing holds it.
+TEST(CashOutTip, NeverPromisesWhatTheLockOrTheConditionsWithhold) {
+    struct Case {
+        const char* name;
+        int64_t balance;
+        int leftSeconds;  // > 0: the wallet countdown runs
+        int unmet;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"locked below the first item", 4250, 75600, 0, "Unlocks in 21:00:00 or at $100.00"},
+        {"locked and a condition short", 4250, 75600, 1, "Unlocks in 21:00:00 or at $100.00"},
+        {"the lock lifted by the balance, conditions short", 12345, 75600, 2, "collect $100 and meet 2 conditions to redeem"},
+        {"unlocked, a condition short", 4250, 0, 1, "collect $100 and meet 1 condition to redeem"},
+        {"unlocked, nothing short", 4250, 0, 0, "when you collect $100 it can be redeem immediately"},
+        {"the lock lifted by the balance", 12345, 75600, 0, "when you collect $100 it can be redeem immediately"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cash_screens::WalletFacts f;
+        f.currency = "coin";
+        f.balance = engine::Cents(c.balance);
+        f.first = Item("PayPal100", 100);
+        f.unmetConditions = c.unmet;
+        f.countdownRuns = c.leftSeconds > 0;
+        f.leftSeconds = c.leftSeconds;
+        EXPECT_EQ(CashOut_P::TipFor(f), c.tip);
+    }
+    EXPECT_EQ(CashOut_P::TipFor(cash_screens::WalletFacts{}), "") << "no store item, no promise";
+}
+
 TEST_F(CashOutPanel, ShowsAndSendsTheAmountInTheCentsTheSdkSends) {
     struct Case {
         float balance;

@@ -70,9 +70,9 @@ TEST(WalletAction, EachStateSaysWhatATapDoes) {
         {"on its way, even locked", with(coin(4250), [&](WalletFacts& f) { locked(f); f.onItsWay = true; }),
          WalletCta::InReview, "Request on its way", true, 0},
         {"in review", with(coin(0), [](WalletFacts& f) { f.inReview = true; }), WalletCta::InReview, "In review", true, 0},
-        {"approved", with(coin(0), [](WalletFacts& f) { f.inReview = true; f.verdict = {true, ""}; }), WalletCta::Verdict,
+        {"approved", with(coin(0), [](WalletFacts& f) { f.inReview = true; f.verdict = cash_screens::WalletVerdict{true, "", {}, "sub-1"}; }), WalletCta::Verdict,
          "Approved", true, 0},
-        {"not approved", with(coin(0), [](WalletFacts& f) { f.verdict = {false, "shared account"}; }),
+        {"not approved", with(coin(0), [](WalletFacts& f) { f.verdict = cash_screens::WalletVerdict{false, "shared account", {}, "sub-1"}; }),
          WalletCta::Verdict, "Not approved", true, 0},
         {"no store item", WalletFacts{"coin", engine::Cents(5000), {}, 0, {}, false, 0, false, false, {}},
          WalletCta::Locked, "Nothing to redeem yet", false, 0},
@@ -182,7 +182,11 @@ TEST_F(WalletActions, TheGiftCardButtonSendsTheCardItShows) {
     EXPECT_EQ(Sent().size(), 1u);
 }
 
-TEST_F(WalletActions, AnAcceptedGiftCardIsInReviewForTheReviewTimeThenTheNextMayFollow) {
+// The SDK's record decides, not the review time: an accepted cash-out is in review however long the
+// operator takes (the server takes no second one before the verdict), then the wallet shows the
+// verdict once, then its next call to action.
+TEST_F(WalletActions, InReviewUntilTheVerdictThenTheVerdictThenTheNextCallToAction) {
+    facade->cash["coin"] = 123.45f;
     facade->cash["Amazon"] = 57.94f;
     StoreWalletStart(100);
     StartCountdown();
@@ -190,30 +194,80 @@ TEST_F(WalletActions, AnAcceptedGiftCardIsInReviewForTheReviewTimeThenTheNextMay
     const int64_t now = engine::Clock::UnixSeconds();
     struct Case {
         const char* name;
-        int64_t acceptedSecondsAgo;
-        const char* label;
+        const char* currency;
+        bool approved;
+        int64_t returnedCents;
+        const char* verdictLabel;
+        std::vector<std::string> verdictOpens;  // above the wallet, after a tap on the verdict
+        const char* next;
     };
     const Case cases[] = {
-        {"just accepted", 60, "In review"},
-        {"a second before the end", PPWidgetConfig::TotalReviewTime - 1, "In review"},
-        {"the review time over", PPWidgetConfig::TotalReviewTime, "Redeem $50.00"},
+        {"gift card approved", "Amazon", true, 0, "Approved", {"Alert:Approved"}, "Redeem $50.00"},
+        {"gift card not approved, returned", "Amazon", false, 5000, "Not approved",
+         {"Alert:Not approved: shared account. $50.00 back in your balance"}, "Redeem $50.00"},
+        {"gift card not approved, forfeited", "Amazon", false, 0, "Not approved",
+         {"Alert:Not approved: shared account. Nothing went back to your balance"}, "Redeem $50.00"},
+        {"PayPal approved", "coin", true, 0, "Approved", {"PPReviewProgress"}, "Cash out $123.45"},
+        {"PayPal not approved", "coin", false, 2500, "Not approved", {"PPReviewProgress"}, "Cash out $123.45"},
     };
+    int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        facade->settled["Amazon"] = testsupport::InReviewRecord(5000, now - c.acceptedSecondsAgo);
-        AmazonPage* page = Gift();
-        ASSERT_NE(page, nullptr);
-        eng->Step();
-        EXPECT_EQ(page->activityText->text, c.label);
-        CloseAll();
-        eng->Step(2);
+        const bool gift = std::string(c.currency) == "Amazon";
+        PayPalPage* paypal = nullptr;
+        AmazonPage* card = nullptr;
+        auto reopen = [&]() -> std::string {
+            CloseAll();
+            eng->Step(2);
+            if (gift)
+                card = Gift();
+            else
+                paypal = PayPal();
+            eng->Step();
+            if (gift ? !card : !paypal) return "no page";
+            return gift ? card->activityText->text : paypal->activityText->text;
+        };
+        const std::string id = "sub-" + std::to_string(++n);
+        facade->settled.clear();
+        facade->settled[c.currency] = testsupport::InReviewRecord(5000, now - 60, id);
+        EXPECT_EQ(reopen(), "In review") << "just accepted";
+        // Ten days on, well past the review time, and still no verdict.
+        facade->settled[c.currency] = testsupport::InReviewRecord(5000, now - 10 * 86400, id);
+        EXPECT_EQ(reopen(), "In review") << "no verdict yet";
+
+        KovNS::SettledCashOut decided = testsupport::InReviewRecord(5000, now - 10 * 86400, id);
+        decided.verdict = c.approved ? KovNS::Verdict::Approved : KovNS::Verdict::Rejected;
+        decided.reason = c.approved ? "" : "shared account";
+        decided.returned = engine::Cents(c.returnedCents);
+        decided.forfeited = engine::Cents(c.approved ? 0 : 5000 - c.returnedCents);
+        decided.decidedAt = now - 30;
+        facade->settled[c.currency] = decided;
+        EXPECT_EQ(reopen(), c.verdictLabel);
+        EXPECT_EQ(reopen(), c.verdictLabel) << "shown until the player has seen it";
+        engine::Button* btn = gift ? card->activityBtn.get() : paypal->activityBtn.get();
+        EXPECT_TRUE(btn->interactable);
+        Tap(btn->gameObject());
+        std::vector<std::string> expected{gift ? "PPAmazonPanel" : "PPWalletPanel"};
+        expected.insert(expected.end(), c.verdictOpens.begin(), c.verdictOpens.end());
+        EXPECT_EQ(Panels(), expected);
+        EXPECT_EQ(reopen(), c.next) << "seen: the next cash-out";
+        EXPECT_TRUE(Sent().empty()) << "nothing sent by the taps";
     }
-    // A refusal leaves nothing under review.
-    KovNS::SettledCashOut refused = testsupport::InReviewRecord(5000, 0, "sub-2");
+    // A later cash-out's verdict is shown again: what was seen is kept per cash-out.
+    KovNS::SettledCashOut later = testsupport::InReviewRecord(5000, now - 60, "sub-later");
+    later.verdict = KovNS::Verdict::Approved;
+    facade->settled["Amazon"] = later;
+    CloseAll();
+    eng->Step(2);
+    AmazonPage* page = Gift();
+    eng->Step();
+    EXPECT_EQ(page->activityText->text, "Approved");
+
+    // A refusal leaves nothing under review and no verdict to show.
+    KovNS::SettledCashOut refused = testsupport::InReviewRecord(5000, 0, "sub-refused");
     refused.accepted = false;
     refused.message = "price not reached";
     facade->settled["Amazon"] = refused;
-    AmazonPage* page = Gift();
     eng->Step();
     EXPECT_EQ(page->activityText->text, "Redeem $50.00");
 }

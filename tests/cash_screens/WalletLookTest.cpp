@@ -7,6 +7,7 @@
 #include "WalletFixture.h"
 #include "cash_screens/decor/LoopMailBar.h"
 #include "cash_screens/wallet/PageViewCtrl.h"
+#include "platform/core/Time.h"
 #include "support/HeadlessDisplay.h"
 
 namespace {
@@ -78,6 +79,33 @@ TEST_F(WalletLook, GiftCardWalletCountingDown) {
     // The gift cards' call to action is locked, and looks it.
     EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "Unlocks in 21:00:00");
     EXPECT_FALSE(IsOrange(PixelOf(f, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
+}
+
+// The gift cards' call to action while a card is in review (past the review time: no verdict yet),
+// then with the verdict: greyed while there is nothing to tap, orange once there is.
+TEST_F(WalletLook, GiftCardWalletInReviewThenTheVerdict) {
+    facade->cash["Amazon"] = 57.94f;
+    StoreWalletStart(30);
+    StartCountdown();
+    CloseAll();
+    const int64_t now = engine::Clock::UnixSeconds();
+    facade->settled["Amazon"] = testsupport::InReviewRecord(5000, now - 10 * 86400);
+    engine::GameObject* w = Open(PPWidgetConfig::PPAmazonPanel);
+    eng->Step(20);
+    engine::FrameImage review = display->Shot("amazon_in_review");
+    ExpectCleanLog();
+    EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "In review");
+    EXPECT_FALSE(IsOrange(PixelOf(review, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
+
+    KovNS::SettledCashOut decided = testsupport::InReviewRecord(5000, now - 10 * 86400);
+    decided.verdict = KovNS::Verdict::Rejected;
+    decided.reason = "shared account";
+    decided.returned = engine::Cents(5000);
+    facade->settled["Amazon"] = decided;
+    eng->Step(20);
+    engine::FrameImage verdict = display->Shot("amazon_not_approved");
+    EXPECT_EQ(TextOf(w, "Pages/Page1/CashOut/Label"), "Not approved");
+    EXPECT_TRUE(IsOrange(PixelOf(verdict, Child(w, "Pages/Page1/CashOut"), 0.05f, 0.5f)));
 }
 
 TEST_F(WalletLook, PayPalWalletLockedThenReadyToCashOut) {

@@ -1,5 +1,7 @@
 // The amount of a cash-out in whole cents: one rounding (half away from zero, from the amount's
 // own digits) forms what is sent, what the server stores and what leaves the balance.
+#include <sqlite3.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -170,6 +172,16 @@ TEST_F(CashOutCents, AnEarlierStoreWithMoreDigitsIsBookedInTheCentsTheServerKeep
                                      {"exactValue", "71.347"}, {"createdAt", 1},
                                      {"body", engine::JsonText::Write(body)}};
     engine::Settings::SetString(KovCallbackManager::PendingKey("coin"), engine::JsonText::Write(record));
+    // Saved in the format before the cents, then opened by this build.
+    engine::Settings::Close();
+    {
+        sqlite3* c = nullptr;
+        ASSERT_EQ(sqlite3_open((eng->dataDir() + "/settings.sqlite3").c_str(), &c), SQLITE_OK);
+        const std::string sql = "PRAGMA user_version = " + std::to_string(KovAchievementManager::kCentsStep - 1);
+        EXPECT_EQ(sqlite3_exec(c, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(c);
+    }
+    ASSERT_TRUE(engine::Settings::Open(eng->dataDir()));
     ASSERT_TRUE(Create());  // sends the pending request again
     Init();
     ASSERT_TRUE(WaitOutcome());

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -186,6 +187,44 @@ TEST_F(ReviewsCommand, MarksAnAmountBeyondTheReportedTotalAndTheMarginOfTheEcono
     EXPECT_NE(out.str().find("mark: amount 11.01 is above the last reported total 10.00 by more than 1.00"),
               std::string::npos)
         << out.str();
+}
+
+// A device reports its total at each start. The report after the cash-out shows the balance the
+// request took; only the reports that arrived before the request vouch for it.
+TEST_F(ReviewsCommand, OnlyTotalsReportedBeforeTheRequestVouchForIt) {
+    const int64_t t0 = 1767225600;  // 2026-01-01T00:00:00Z
+    auto status = [](const char* total) {
+        return LogRecord("kov_status", "dev-1", StatusValue(std::string(R"({"KOV_cash_amount_coin":")") + total + "\"}"));
+    };
+    Logs({LogRecord("game_start", "dev-1"), status("31.25")}, t0 * 1000);
+    Logs({LogRecord("game_start", "dev-1"), status("31.25")}, (t0 + 600) * 1000 + 400);  // the same second
+    const std::string honest = Store(Request("sub-a", "dev-1", 3125, t0 + 600));
+    ASSERT_EQ(Run("", honest), 0) << err.str();  // decided, so the device may ask again
+    // Restarted after the request: the balance is gone, and so is the next report's total.
+    Logs({LogRecord("game_start", "dev-1"), status("0")}, (t0 + 601) * 1000);
+    Logs({LogRecord("game_start", "dev-1"), status("0.4")}, (t0 + 7200) * 1000);
+    // A second request later on: the report just before it is the one it goes by.
+    const std::string greedy = Store(Request("sub-b", "dev-1", 2500, t0 + 7300));
+
+    ASSERT_EQ(Run(), 0) << err.str();
+    const std::string text = out.str();
+    const size_t a = text.find("review " + honest), b = text.find("review " + greedy);
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    const std::string first = text.substr(a, b > a ? b - a : std::string::npos);
+    const std::string second = text.substr(b, a > b ? a - b : std::string::npos);
+    EXPECT_NE(first.find("last reported coin total 31.25"), std::string::npos) << first;
+    EXPECT_EQ(first.find("above the last reported total"), std::string::npos) << first;
+    EXPECT_NE(second.find("last reported coin total 0.40"), std::string::npos) << second;
+    EXPECT_NE(second.find("mark: amount 25.00 is above the last reported total 0.40 by more than 1.00"), std::string::npos)
+        << second;
+}
+
+TEST(ReviewsListing, TheReportsOfARequestEndWithItsSecond) {
+    EXPECT_EQ(server::ReportsBeforeMs(1767225600), 1767225601000);
+    EXPECT_EQ(server::ReportsBeforeMs(0), 1000);
+    EXPECT_EQ(server::ReportsBeforeMs(-5), 0);
+    EXPECT_EQ(server::ReportsBeforeMs(std::numeric_limits<int64_t>::max()), std::numeric_limits<int64_t>::max());
 }
 
 TEST_F(ReviewsCommand, DecidesOnlyOpenRequestsThatExist) {

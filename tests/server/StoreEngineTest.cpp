@@ -282,7 +282,7 @@ TEST_P(LogEngines, RetentionDropsOldRecordsThenTheOldestBeyondTheBudget) {
 }
 
 // A device's history comes from one query over the devices of a page.
-TEST_P(LogEngines, SummariesOfDevicesCountTheirRecordsAndKeepTheLatestStatus) {
+TEST_P(LogEngines, SummariesOfDevicesCountTheirRecordsAndFindTheLastStatusBeforeARequest) {
     server::LogStore s;
     std::string error;
     ASSERT_TRUE(s.Open(store.target(), error)) << error;
@@ -302,11 +302,22 @@ TEST_P(LogEngines, SummariesOfDevicesCountTheirRecordsAndKeepTheLatestStatus) {
     EXPECT_EQ(got["a"].records, 4);
     EXPECT_EQ(got["a"].gameStarts, 2);
     EXPECT_EQ(got["a"].firstSeenMs, 1000);
-    EXPECT_EQ(got["a"].lastStatusValue, "s2");
     EXPECT_EQ(got["b"].records, 1);
     EXPECT_EQ(got["b"].firstSeenMs, 2000);
-    EXPECT_FALSE(got["b"].lastStatusValue);
     EXPECT_EQ(got[odd].gameStarts, 1);
+
+    // The status each request may go by: the latest that arrived before it, in the asks' order.
+    nlohmann::json oddStatus = {{"ev", "kov_status"}, {"deviceId", odd}, {"value", "odd-1"}};
+    ASSERT_TRUE(s.Insert({R"({"ev":"kov_status","deviceId":"a","value":"s3"})", oddStatus.dump()}, 3000, error)) << error;
+    const std::vector<server::StatusAsk> asks = {{"a", 3001}, {"a", 3000}, {"a", 2000}, {"a", 1000}, {"b", 5000},
+                                                 {odd, 3001}, {odd, 2999}, {"never", 9000}, {"a", 2001}};
+    std::vector<std::optional<std::string>> statuses;
+    ASSERT_TRUE(s.storage()->StatusesBefore(asks, statuses, error)) << error;
+    const std::vector<std::optional<std::string>> expected = {"s3", "s2", "s1", std::nullopt, std::nullopt,
+                                                              "odd-1", std::nullopt, std::nullopt, "s2"};
+    EXPECT_EQ(statuses, expected);
+    ASSERT_TRUE(s.storage()->StatusesBefore({}, statuses, error)) << error;
+    EXPECT_TRUE(statuses.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LogEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres, Engine::ClickHouse),

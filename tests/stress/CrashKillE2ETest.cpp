@@ -2,8 +2,10 @@
 // SIGKILL again and again: on chosen log lines (a collect panel booking, the reward boxes in
 // flight) and after random delays, each time restarting from the same data folder. After every
 // kill the store opens cleanly and holds everything the player was shown: fixed pieces stay
-// fixed, the level and flags never go back, and the cash totals move by exactly what was booked
-// (plus, at most, rewards that were offered and stored just before the kill took the log line).
+// fixed, the level and flags never go back, and the cash totals move by exactly what was booked,
+// less what a cash-out took (plus, at most, the one reward offered and stored just before the kill
+// took its booking line). Every booking line has its own earlier offer, and the server holds
+// exactly one review per submission the game sent.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -28,7 +30,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Settings.h"
 #include "server/ServerProcess.h"
+#include "support/CashProof.h"
 #include "support/GameProcess.h"
 #include "support/KilledGame.h"
 
@@ -77,56 +81,6 @@ KillMoment PickMoment(std::mt19937& rng) {
     }
 }
 
-struct Offers {
-    std::map<std::string, double> booked;                  // by currency
-    std::map<std::string, std::vector<double>> unbooked;   // offered, no booking line yet
-};
-
-// What the run's log says was offered and booked (booking lines name the offered value).
-Offers Read(const std::string& out) {
-    Offers o;
-    static const std::regex line(R"(KovPPAds: (?:event \S+ offers|booked) (coin|Amazon) ([0-9.eE+-]+))");
-    std::map<std::string, std::multiset<std::string>> open;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
-        const std::string currency = (*it)[1].str(), value = (*it)[2].str();
-        if (it->str().find("booked") != std::string::npos) {
-            o.booked[currency] += std::stod(value);
-            auto& pending = open[currency];
-            if (auto at = pending.find(value); at != pending.end()) pending.erase(at);
-        } else {
-            open[currency].insert(value);
-        }
-    }
-    for (auto& [currency, values] : open)
-        for (auto& v : values) o.unbooked[currency].push_back(std::stod(v));
-    return o;
-}
-
-// Whether `diff` is the sum of some of `values` (to the cent); a handful of values at most.
-bool SumOfSome(double diff, const std::vector<double>& values) {
-    const size_t n = std::min<size_t>(values.size(), 16);
-    for (size_t mask = 0; mask < (size_t{1} << n); ++mask) {
-        double s = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (mask & (size_t{1} << i)) s += values[i];
-        if (std::fabs(s - diff) < 0.005) return true;
-    }
-    return false;
-}
-
-// The total the game itself reads back: the exact twin when it still rounds to the float.
-double Total(const json& s, const std::string& currency) {
-    const std::string key = "KOV_cash_amount_" + currency;
-    if (!s.contains(key) || !s[key].is_number()) return 0;
-    const float stored = s[key].get<float>();
-    const std::string exactKey = "KOVX_cash_amount_" + currency;
-    if (s.contains(exactKey) && s[exactKey].is_string()) {
-        const double exact = std::strtod(s[exactKey].get<std::string>().c_str(), nullptr);
-        if (static_cast<float>(exact) == stored) return exact;
-    }
-    return stored;
-}
-
 int IntOf(const json& s, const std::string& key) {
     return s.contains(key) && s[key].is_number_integer() ? s[key].get<int>() : 0;
 }
@@ -135,13 +89,29 @@ std::string TextOf(const json& s, const std::string& key) {
 }
 
 struct Tally {
-    int kills = 0, onLines = 0, restarts = 0, lost = 0, corrupted = 0, bookings = 0;
+    int kills = 0, onLines = 0, restarts = 0, lost = 0, corrupted = 0, bookings = 0, cashOuts = 0, pendingAtKill = 0;
     std::vector<std::string> faults;
 };
 
+// Each folder starts with a balance above the first item, as earlier play leaves it: its first
+// start offers the cash-out, so the kills also meet a request on its way and its booking.
+void SeedBalance(const std::string& dir) {
+    engine::Settings::Open(dir);
+    engine::Settings::SetFloat("KOV_cash_amount_coin", 31.25f);
+    engine::Settings::SetString("KOVX_cash_amount_coin", "31.25");
+    engine::Settings::SetString("KOV_all_keys", "KOV_cash_amount_coin#3,");
+    engine::Settings::Close();
+}
+
 class Folder {
 public:
-    Folder(std::string url, unsigned seed) : url_(std::move(url)), rng_(seed) {}
+    // Made one after another: one store is open per process at a time.
+    Folder(std::string url, std::string db, unsigned seed) : url_(std::move(url)), db_(std::move(db)), rng_(seed) {
+        SeedBalance(dir_.path());
+        const json s = testsupport::PrintedSettings(dir_.path());
+        for (const char* c : kCurrencies)
+            if (auto b = testsupport::StoredBalance(s, c)) totals_[c] = b->amount;
+    }
 
     void Run(int kills, Tally& t) {
         for (int k = 0; k < kills; ++k) {
@@ -177,11 +147,8 @@ private:
     }
 
     void Check(const std::string& out, const std::string& where, Tally& t) {
-        const testsupport::GameRun print = testsupport::RunGame({"--data-dir", dir_.path(), "--print-settings"});
-        const size_t open = print.output.find('{'), close = print.output.rfind('}');
-        json s = open == std::string::npos || close == std::string::npos
-                     ? json()
-                     : json::parse(print.output.substr(open, close - open + 1), nullptr, false);
+        testsupport::GameRun print;
+        const json s = testsupport::PrintedSettings(dir_.path(), &print);
         if (!print.exitedWith(0) || s.is_discarded() || !s.is_object() || print.has("[Error]") ||
             print.has("moved aside") || print.has("ignored")) {
             ++t.corrupted;
@@ -189,22 +156,48 @@ private:
             return;
         }
 
-        // Cash: what was booked is there once; what is there beyond it was offered before the kill.
-        const Offers offers = Read(out);
-        for (const char* c : kCurrencies) {
-            const double total = Total(s, c);
-            const auto booked = offers.booked.count(c) ? offers.booked.at(c) : 0.0;
-            const double diff = total - (totals_[c] + booked);
-            const auto unbooked = offers.unbooked.count(c) ? offers.unbooked.at(c) : std::vector<double>{};
-            if (diff < -0.005) {
-                ++t.lost;
-                Fault(t, where + ": " + c + " lost " + std::to_string(-diff), out);
-            } else if (!SumOfSome(diff, unbooked)) {
-                Fault(t, where + ": " + c + " holds " + std::to_string(diff) + " that nothing offered", out);
-            }
-            totals_[c] = total;
+        // Cash: every booking line took its own earlier offer, the totals moved by what was booked
+        // less what a cash-out took, and the server holds one review per submission.
+        const testsupport::BookingProof proof = testsupport::MatchBookings(out);
+        for (const std::string& f : proof.faults) Fault(t, where + ": " + f, out);
+        std::string error;
+        const std::vector<testsupport::StoredReview> reviews = testsupport::StoredReviews(db_, error);
+        if (!error.empty()) Fault(t, where + ": the review store cannot be read: " + error, out);
+        const testsupport::KnownSubmissions known = testsupport::SubmissionsIn(s);
+        testsupport::AmountsByCurrency cashedOut;
+        for (const auto& [currency, settled] : known.settled) {
+            if (settled.id == settled_[currency]) continue;
+            settled_[currency] = settled.id;
+            (settled.accepted ? accepted_ : refused_).insert(settled.id);
+            pending_.erase(settled.id);
+            if (!settled.accepted) continue;
+            // The store booked it with the answer: what left the balance is what the server holds.
+            for (const auto& r : reviews)
+                if (r.submissionId == settled.id) cashedOut[currency] += static_cast<double>(r.amountCents) / 100.0;
+            ++t.cashOuts;
         }
-        t.bookings += static_cast<int>(testsupport::CountOf(out, "KovPPAds: booked "));
+        for (const auto& [currency, id] : known.pending) pending_.insert(id);
+        if (!known.pending.empty()) ++t.pendingAtKill;
+        std::set<std::string> maybe = pending_;
+        maybe.insert(refused_.begin(), refused_.end());
+        for (const std::string& f : testsupport::ReviewFaults(reviews, accepted_, maybe)) Fault(t, where + ": " + f, out);
+
+        std::map<std::string, testsupport::StoredMoney> after;
+        for (const char* c : kCurrencies) {
+            const auto total = testsupport::StoredBalance(s, c);
+            if (!total) {
+                Fault(t, where + ": the " + std::string(c) + " total cannot be read", out);
+                continue;
+            }
+            if (total->amount < totals_[c] + (proof.booked.count(c) ? proof.booked.at(c) : 0.0) -
+                                    (cashedOut.count(c) ? cashedOut.at(c) : 0.0) - 0.005)
+                ++t.lost;
+            after[c] = *total;
+        }
+        for (const std::string& f : testsupport::TotalsFaults(totals_, after, proof, cashedOut, true))
+            Fault(t, where + ": " + f, out);
+        for (const auto& [c, total] : after) totals_[c] = total.amount;
+        t.bookings += proof.bookings;
 
         // Pieces: a fixed piece stays fixed unless its picture was finished and started over.
         const int level = IntOf(s, "curLevel");
@@ -258,10 +251,12 @@ private:
         registry_ = std::move(registry);
     }
 
-    std::string url_;
+    std::string url_, db_;  // the server and its review store
     std::mt19937 rng_;
     testsupport::TempDir dir_;
-    std::map<std::string, double> totals_;
+    testsupport::AmountsByCurrency totals_;
+    std::map<std::string, std::string> settled_;  // currency -> the last answered submission seen
+    std::set<std::string> accepted_, refused_, pending_;
     std::map<std::string, std::string> images_;
     std::map<std::string, int> flags_;
     std::set<std::string> registry_;
@@ -275,12 +270,14 @@ TEST(E2EStress, AHundredKillsWithTheCashLayerOpenLoseNothing) {
     std::cout << "stress: seed " << seed << " (PUZZLE_STRESS_SEED to change), " << kKills << " kills over " << kFolders
               << " data folders" << std::endl;
     testsupport::TempDir db;
-    testsupport::ServerProcess server({"--db", db / "server.sqlite3"});
+    // The low-target economy: the folders reach the first item, so kills also meet cash-outs.
+    testsupport::ServerProcess server(
+        {"--db", db / "server.sqlite3", "--economy", testsupport::SourceDir() + "/server/economy-low-target.json"});
 
     std::vector<std::unique_ptr<Folder>> folders;
     std::vector<Tally> tallies(static_cast<size_t>(kFolders));
     std::vector<std::thread> threads;
-    for (int f = 0; f < kFolders; ++f) folders.push_back(std::make_unique<Folder>(server.url(), seed + static_cast<unsigned>(f)));
+    for (int f = 0; f < kFolders; ++f) folders.push_back(std::make_unique<Folder>(server.url(), db / "server.sqlite3", seed + static_cast<unsigned>(f)));
     for (int f = 0; f < kFolders; ++f) {
         const int kills = kKills / kFolders + (f < kKills % kFolders ? 1 : 0);
         threads.emplace_back([&folders, &tallies, f, kills] { folders[static_cast<size_t>(f)]->Run(kills, tallies[static_cast<size_t>(f)]); });
@@ -295,10 +292,12 @@ TEST(E2EStress, AHundredKillsWithTheCashLayerOpenLoseNothing) {
         all.lost += t.lost;
         all.corrupted += t.corrupted;
         all.bookings += t.bookings;
+        all.cashOuts += t.cashOuts;
+        all.pendingAtKill += t.pendingAtKill;
         all.faults.insert(all.faults.end(), t.faults.begin(), t.faults.end());
     }
     std::cout << "stress: kills " << all.kills << " (" << all.onLines << " on a log line), restarts " << all.restarts
-              << ", bookings " << all.bookings << ", lost items " << all.lost << ", corrupted stores " << all.corrupted << ", faults "
+              << ", bookings " << all.bookings << ", cash-outs booked " << all.cashOuts << " (" << all.pendingAtKill << " kills left one pending), lost items " << all.lost << ", corrupted stores " << all.corrupted << ", faults "
               << all.faults.size() << std::endl;
     for (auto& f : all.faults) std::cout << "stress fault: " << f.substr(0, f.find('\n')) << std::endl;
     for (size_t i = 0; i < all.faults.size() && i < 5; ++i) ADD_FAILURE() << all.faults[i];

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/core/Settings.h"
 #include "platform/net/WireCodec.h"
 #include "server/ServerProcess.h"
+#include "support/CashProof.h"
 #include "support/FaultProxy.h"
 #include "support/GameProcess.h"
 #include "support/KilledGame.h"
@@ -76,33 +78,31 @@ void SeedBalance(const std::string& dir) {
     std::lock_guard<std::mutex> lock(m);
     engine::Settings::Open(dir);
     engine::Settings::SetFloat("KOV_cash_amount_coin", static_cast<float>(kBalance));
-    engine::Settings::SetString("KOVX_cash_amount_coin", "31.25");
+    engine::Settings::SetString("KOVC_cash_amount_coin", "3125");
     engine::Settings::SetString("KOV_all_keys", "KOV_cash_amount_coin#3,");
     engine::Settings::Close();
 }
 
-std::string Text(const std::optional<std::string>& raw) {
-    if (!raw) return "";
-    std::string s = *raw;
-    if (s.size() >= 2 && s.front() == '"') s = s.substr(1, s.size() - 2);
-    return s;
+// The balance the game pays from, in cents; -1 when it cannot be read.
+int64_t BalanceCents(const std::string& dataDir) {
+    const auto c = testsupport::StoredBalanceCents(dataDir, "coin");
+    return c ? c->count() : -1;
 }
-double Balance(const std::string& settings) {
-    const std::string t = Text(testsupport::SettingOf(settings, "KOVC_cash_amount_coin"));
-    return t.empty() ? -1 : std::stod(t) / 100;
-}
+constexpr int64_t kBalanceCents = 3125;
 std::string Tail(const std::string& out) { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
 
 struct Outcome {
     std::string label, failure;
+    std::vector<std::string> reviewed;  // the submissions the case had reviewed
 };
 
 class Matrix {
 public:
-    Matrix() : key_(WireKey()), server_({"--db", db_ / "server.sqlite3", "--economy", LowTargetEconomy()}) {}
+    Matrix() : key_(WireKey()), server_({"--db", ReviewDb(), "--economy", LowTargetEconomy()}) {}
+    std::string ReviewDb() const { return db_ / "server.sqlite3"; }
 
     Outcome Run(const RouteCase& r, const FaultName& f) {
-        Outcome o{std::string(r.name) + " / " + f.name, ""};
+        Outcome o{std::string(r.name) + " / " + f.name, "", {}};
         testsupport::TempDir data;
         const bool submission = r.route == Route::Submission;
         if (submission) SeedBalance(data.path());
@@ -151,19 +151,39 @@ public:
             case Route::Submission: {
                 if (out.find("sent for review") == std::string::npos) fail("nothing was submitted");
                 if (out.find("accepted as review") != std::string::npos) fail("a broken answer was taken as an acceptance");
-                if (Balance(settings) != kBalance) fail("the balance moved without a definite answer:\n" + settings);
-                if (Text(testsupport::SettingOf(settings, "KOVP_pending_coin")).empty())
-                    fail("the submission without an answer is no longer pending:\n" + settings);
+                const nlohmann::json before = testsupport::PrintedSettings(data.path());
+                if (BalanceCents(data.path()) != kBalanceCents)
+                    fail("the balance moved without a definite answer:\n" + settings);
+                const testsupport::KnownSubmissions sent = testsupport::SubmissionsIn(before);
+                const std::string id = sent.pending.count("coin") ? sent.pending.at("coin") : "";
+                if (id.empty()) fail("the submission without an answer is no longer pending:\n" + settings);
                 // A healthy server hears the stored request again and books it once. The run
                 // ends with the frame of the answer (the booking is made in the same call).
                 const GameRun healed = testsupport::RunGameUntil(
                     {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server_.url()},
                     {{"kov: review answer"}});
-                const std::string after = testsupport::RunGame({"--data-dir", data.path(), "--print-settings"}).output;
                 if (!healed.exitedWith(0))
                     fail("the restart on a healthy server heard no answer\n" + Tail(healed.output));
-                if (Balance(after) > 0.001) fail("the resent request was not booked:\n" + Tail(healed.output) + after);
-                if (Balance(after) < -0.001) fail("the request was booked more than once:\n" + after);
+                const nlohmann::json after = testsupport::PrintedSettings(data.path());
+                const testsupport::KnownSubmissions answered = testsupport::SubmissionsIn(after);
+                if (!answered.settled.count("coin") || answered.settled.at("coin").id != id ||
+                    !answered.settled.at("coin").accepted)
+                    fail("the resent request " + id + " was not accepted:\n" + Tail(healed.output) + after.dump());
+                // Exactly one review of this submission, and what left the balance is its amount.
+                o.reviewed = {id};
+                std::string error;
+                const auto reviews = testsupport::StoredReviews(ReviewDb(), error);
+                if (!error.empty()) fail("the review store cannot be read: " + error);
+                for (const std::string& why : testsupport::ReviewFaults(reviews, {id})) fail(why);
+                int64_t reviewed = -1;
+                for (const auto& rv : reviews)
+                    if (rv.submissionId == id) reviewed = rv.amountCents;
+                const auto left = testsupport::StoredBalanceCents(after, "coin");
+                if (!left || reviewed < 0 || left->count() != kBalanceCents - reviewed)
+                    fail("the balance " + testsupport::CentsText(left) + " is not " + engine::Cents(kBalanceCents).Text() +
+                         " less the reviewed " + engine::Cents(reviewed).Text() + " (booked " +
+                         (left && reviewed > 0 && left->count() < kBalanceCents - reviewed ? "more than once" : "not once") +
+                         "):\n" + after.dump());
                 break;
             }
             case Route::RedeemTime:
@@ -225,6 +245,15 @@ TEST(E2ENetworkFaults, EveryRouteSurvivesEveryFaultWithItsFallback) {
         }
     }
     std::cout << "fault matrix: " << cases.size() - failed << " of " << cases.size() << " cases hold" << std::endl;
+
+    // The whole review store: one review per submission a case had reviewed, and nothing else.
+    std::set<std::string> reviewed;
+    for (auto& o : outcomes) reviewed.insert(o.reviewed.begin(), o.reviewed.end());
+    std::string error;
+    const auto reviews = testsupport::StoredReviews(matrix.ReviewDb(), error);
+    EXPECT_EQ(error, "");
+    for (const std::string& f : testsupport::ReviewFaults(reviews, reviewed)) ADD_FAILURE() << f;
+    EXPECT_EQ(reviews.size(), reviewed.size()) << "reviews on the server beside those of the submission cases";
 }
 
 }  // namespace

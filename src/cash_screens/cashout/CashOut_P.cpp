@@ -5,6 +5,7 @@
 #include "PPSDK/CashItems.h"
 #include "PPSDK/PPUtility.h"
 #include "PPSDK/PPWidgetConfig.h"
+#include "PPSDK/PPSDKHub.h"
 #include "framework/boot/GI.h"
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
@@ -26,12 +27,28 @@ void CashOut_P::Start() {
     if (TipText)
         TipText->text = "You have collect <color=#FBE448>" + engine::MoneyDisplay(cents) +
                         "</color> please confirm your paypal account";
-    if (facade) {
-        if (auto first = facade->GetKovItemByIndex("coin", 0); first && moneyTipText)
-            moneyTipText->text = "when you collect " + engine::MoneyDisplay(first->price, "$", engine::MoneyStyle::Short) +
-                                 " it can be redeem immediately";
-    }
+    RefreshTip();
     RefreshMail();
+}
+
+// The countdown ticks and bookings change what the first item still needs.
+void CashOut_P::Update() { RefreshTip(); }
+
+std::string CashOut_P::TipFor(const cash_screens::WalletFacts& facts) {
+    if (!facts.first) return "";
+    // The wallet rows' words: the lock and the conditions before the promise.
+    if (cash_screens::WalletLocked(facts)) return cash_screens::LockText(facts);
+    const std::string value = engine::MoneyDisplay(facts.first->price, "$", engine::MoneyStyle::Short);
+    if (facts.unmetConditions > 0)
+        return "collect " + value + " and meet " +
+               cash_screens::ConditionCount(static_cast<size_t>(facts.unmetConditions)) + " to redeem";
+    return "when you collect " + value + " it can be redeem immediately";
+}
+
+void CashOut_P::RefreshTip() {
+    if (!moneyTipText || !cashout::Facade()) return;
+    std::string tip = TipFor(cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::coin));
+    if (moneyTipText->text != tip) moneyTipText->text = std::move(tip);
 }
 
 void CashOut_P::RefreshMail() {

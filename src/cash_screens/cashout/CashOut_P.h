@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cash_screens/cashout/CashOutFlow.h"
+#include "cash_screens/wallet/WalletAction.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
@@ -21,6 +22,10 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
+    // The first item's tip: the lock's countdown while it holds, its conditions while unmet, else
+    // that the first item's value is redeemed at once.
+    static std::string TipFor(const cash_screens::WalletFacts& facts);
 
     void OnCashOut();
     void OnReBind();
@@ -32,6 +37,7 @@ private:
     void OpenMail();
     void OpenReview();
     void RefreshMail();
+    void RefreshTip();
     std::string mail_;
     cashout::CashOutRequest request_;
 };

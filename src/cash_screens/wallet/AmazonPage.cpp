@@ -18,7 +18,8 @@ void AmazonPage::Update() { Refresh(); }
 
 void AmazonPage::Refresh() {
     if (!activityBtn && !activityText) return;
-    action_ = cash_screens::DecideWalletAction(cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::amazon));
+    facts_ = cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::amazon);
+    action_ = cash_screens::DecideWalletAction(facts_);
     if (activityText && activityText->text != action_.label) activityText->text = action_.label;
     if (activityBtn)
         cash_screens::ShowInteractable(*activityBtn, action_.interactable && !request_.inFlight(), activityText.get());
@@ -38,8 +39,12 @@ void AmazonPage::OnActivityBtnClick() {
         case WalletCta::Locked:
             cash_screens::Toast("later please");
             break;
-        case WalletCta::InReview:
         case WalletCta::Verdict:
+            // The gift cards have no review panel: the verdict is told once, then the next card.
+            if (facts_.verdict) cash_screens::Toast(cash_screens::VerdictText(*facts_.verdict));
+            cash_screens::MarkVerdictSeen(facts_);
+            break;
+        case WalletCta::InReview:
             break;
     }
 }

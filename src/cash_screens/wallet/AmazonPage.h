@@ -20,6 +20,7 @@ public:
 
 private:
     void Refresh();
+    cash_screens::WalletFacts facts_;
     cash_screens::WalletAction action_;
     cashout::CashOutRequest request_;
 };

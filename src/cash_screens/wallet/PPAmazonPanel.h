@@ -9,6 +9,7 @@
 class PPAmazonPanel : public UIMonoBehaviour {
 public:
     engine::Ref<engine::Button> CloseBtn;
+    engine::Ref<engine::Button> RuleBtn;  // "?": the cash rules
     engine::Ref<engine::Text> balanceText;
 
     void Awake() override;

@@ -17,7 +17,8 @@ void PayPalPage::Awake() {
 void PayPalPage::Update() { Refresh(); }
 
 void PayPalPage::Refresh() {
-    action_ = cash_screens::DecideWalletAction(cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::coin));
+    facts_ = cash_screens::ReadWalletFacts(PPSDK::PPCurrencyCofig::coin);
+    action_ = cash_screens::DecideWalletAction(facts_);
     if (activityText && activityText->text != action_.label) activityText->text = action_.label;
     if (activityBtn) cash_screens::ShowInteractable(*activityBtn, action_.interactable, activityText.get());
 }
@@ -28,8 +29,12 @@ void PayPalPage::OnActivityBtnClick() {
         case WalletCta::CashOut:
             cash_screens::OpenPanel(PPWidgetConfig::PPCashOut);
             break;
-        case WalletCta::InReview:
         case WalletCta::Verdict:
+            // Seen on the review panel; the button goes on to the next cash-out.
+            cash_screens::MarkVerdictSeen(facts_);
+            cash_screens::OpenPanel(PPWidgetConfig::PPReviewProgress);
+            break;
+        case WalletCta::InReview:
             cash_screens::OpenPanel(PPWidgetConfig::PPReviewProgress);
             break;
         case WalletCta::NeedsBalance:

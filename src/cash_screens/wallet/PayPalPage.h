@@ -19,5 +19,6 @@ public:
 
 private:
     void Refresh();
+    cash_screens::WalletFacts facts_;
     cash_screens::WalletAction action_;
 };

@@ -6,7 +6,7 @@
 #include "PPSDK/PPWidgetConfig.h"
 #include "cash_screens/CashScreenKit.h"
 #include "cash_screens/wallet/GetCutDownTime.h"
-#include "platform/core/Time.h"
+#include "platform/core/Settings.h"
 
 namespace cash_screens {
 
@@ -19,7 +19,23 @@ int Unmet(PPSDK::IKovPPAds& facade, const PPSDK::KovItem& item) {
     return n;
 }
 
+std::string VerdictSeenKey(const std::string& currency) { return "walletVerdictSeen_" + currency; }
+
 }  // namespace
+
+void MarkVerdictSeen(const WalletFacts& f) {
+    if (!f.verdict || f.verdict->submissionId.empty()) return;
+    engine::Settings::SetString(VerdictSeenKey(f.currency), f.verdict->submissionId);
+    engine::Settings::Save();
+}
+
+std::string VerdictText(const WalletVerdict& v) {
+    if (v.approved) return "Approved";
+    std::string s = v.reason.empty() ? std::string("Not approved") : "Not approved: " + v.reason;
+    s += v.returned.count() > 0 ? ". " + Dollars(v.returned) + " back in your balance"
+                                : ". Nothing went back to your balance";
+    return s;
+}
 
 void ShowInteractable(engine::Button& button, bool interactable, engine::Text* label) {
     button.interactable = interactable;
@@ -51,12 +67,15 @@ WalletFacts ReadWalletFacts(const std::string& currency) {
                 (!f.best || item.price > f.best->price))
                 f.best = item;
     }
-    f.onItsWay = facade->GetPendingCashOut(currency).has_value();
-    // An accepted request is under review for the review time from its acceptance; the PayPal
-    // cash's pending amount marks it as well.
-    if (auto settled = facade->GetSettledCashOut(currency); settled && settled->accepted)
-        f.inReview = engine::Clock::UnixSeconds() - settled->timestamp < PPSDK::PPWidgetConfig::TotalReviewTime;
-    if (currency == PPSDK::PPCurrencyCofig::coin && RequestPending()) f.inReview = true;
+    // The SDK's record decides: an accepted cash-out stays under review until the server's verdict
+    // (the server takes no second one before it), however long the review takes.
+    const CashOutState st = CashOut(currency);
+    using Phase = CashOutState::Phase;
+    f.onItsWay = st.phase == Phase::OnItsWay;
+    f.inReview = st.phase == Phase::InReview;
+    if ((st.phase == Phase::Approved || st.phase == Phase::Rejected) &&
+        engine::Settings::GetString(VerdictSeenKey(currency)) != st.submissionId)
+        f.verdict = WalletVerdict{st.phase == Phase::Approved, st.reason, st.returned, st.submissionId};
     return f;
 }
 
@@ -85,7 +104,7 @@ WalletAction DecideWalletAction(const WalletFacts& f) {
     if (f.verdict) {
         a.state = WalletCta::Verdict;
         a.label = f.verdict->approved ? "Approved" : "Not approved";
-        a.interactable = coin;
+        a.interactable = true;  // a tap shows it (the PayPal cash: its review panel) and moves on
         return a;
     }
     if (f.inReview) {

@@ -12,10 +12,12 @@
 
 namespace cash_screens {
 
-// The operator's decision on the last accepted cash-out of a currency.
+// The operator's decision on the last accepted cash-out of a currency, until the player has seen it.
 struct WalletVerdict {
     bool approved = false;
     std::string reason;  // not approved: why
+    engine::Cents returned;    // not approved: what went back to the balance
+    std::string submissionId;  // the cash-out it decides (what "seen" is kept for)
 };
 
 struct WalletFacts {
@@ -34,9 +36,13 @@ struct WalletFacts {
     std::optional<WalletVerdict> verdict;
 };
 
-// What the facade and the countdown say now. The verdict is left empty until the cash-out record
-// carries the operator's decision; this is the one place that reads it.
+// What the facade, the SDK's cash-out record and the countdown say now. A verdict the player has
+// seen (MarkVerdictSeen) is left out: the wallet goes on to its next call to action.
 WalletFacts ReadWalletFacts(const std::string& currency);
+// The player has seen `facts`' verdict (tapped it); kept per currency by submission id.
+void MarkVerdictSeen(const WalletFacts& facts);
+// "Approved", "Not approved: shared account. $25.00 back in your balance".
+std::string VerdictText(const WalletVerdict& verdict);
 
 enum class WalletCta { Locked, CashOut, NeedsBalance, NeedsConditions, InReview, Verdict };
 

@@ -9,6 +9,7 @@
 class WalletPanel : public UIMonoBehaviour {
 public:
     engine::Ref<engine::Button> closeBtn;
+    engine::Ref<engine::Button> ruleBtn;  // "?": the cash rules
     engine::Ref<engine::Text> balanceText;
 
     void Awake() override;

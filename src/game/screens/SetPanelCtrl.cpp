@@ -1,18 +1,39 @@
 #include "game/screens/SetPanelCtrl.h"
 
+#include <string>
+
 #include "game/ports/CashPort.h"
+#include "game/screens/LegalPanelCtrl.h"
 #include "game/screens/SoundSwitches.h"
+#include "platform/core/Application.h"
+#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
+#include "platform/ui/input/Clipboard.h"
+#include "framework/boot/GI.h"
+#include "framework/ports/IUIManager.h"
+#include "services/GameUtility.h"
 
 void SetPanelCtrl::Awake() {
     if (CloseBtn) CloseBtn->onClick.AddListener(this, [this] { ClickClose(); });
     if (MusicBtn) MusicBtn->onClick.AddListener(this, [this] { ClickMusic(); });
     if (EffBtn) EffBtn->onClick.AddListener(this, [this] { ClickEffect(); });
     if (ShakeBtn) ShakeBtn->onClick.AddListener(this, [this] { ClickShake(); });
-    if (UidText) UidText->text = "User:" + CashPort::Get().UserId();
+    if (PrivacyBtn) PrivacyBtn->onClick.AddListener(this, [this] { OpenText("privacy"); });
+    if (TermsBtn) TermsBtn->onClick.AddListener(this, [this] { OpenText("terms"); });
+    if (SupportBtn) SupportBtn->onClick.AddListener(this, [this] { OpenText("support"); });
+    if (CopyBtn) CopyBtn->onClick.AddListener(this, [this] { ClickCopy(); });
+    if (UidText) UidText->text = "Player ID: " + CashPort::Get().UserId();
+    if (VersionText) VersionText->text = "Version " + engine::Application::version();
     ShowSwitch(MusicBtn.get(), SoundSwitches::Music());
     ShowSwitch(EffBtn.get(), SoundSwitches::Effects());
     ShowSwitch(ShakeBtn.get(), SoundSwitches::Vibration());
+}
+
+void SetPanelCtrl::Update() {
+    if (copiedLeft_ <= 0) return;
+    copiedLeft_ -= engine::Time::unscaledDeltaTime();
+    if (copiedLeft_ <= 0 && CopyLabel) CopyLabel->text = "Copy";
 }
 
 void SetPanelCtrl::ShowSwitch(engine::Button* button, bool on) {
@@ -30,4 +51,24 @@ void SetPanelCtrl::ClickEffect() { ShowSwitch(EffBtn.get(), SoundSwitches::Toggl
 
 void SetPanelCtrl::ClickShake() { ShowSwitch(ShakeBtn.get(), SoundSwitches::ToggleVibration()); }
 
-REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText))
+void SetPanelCtrl::ClickCopy() {
+    const std::string id = CashPort::Get().UserId();
+    if (id.empty()) {
+        engine::Log::Warning("settings: no player id to copy yet");
+        return;
+    }
+    if (!engine::Clipboard::SetText(id)) return;
+    if (CopyLabel) CopyLabel->text = "Copied";
+    copiedLeft_ = kCopiedSeconds;
+}
+
+void SetPanelCtrl::OpenText(const char* name) {
+    IUIManager* ui = GI::UIMgr();
+    if (!ui) return;
+    if (PanelTemplate t = GameUtility::LoadPrefab(LegalPanelCtrl::kPath))
+        ui->Create(t, std::any(std::string(name)), PanelMaskMode::Block, nullptr);
+}
+
+REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText),
+                   FIELD(PrivacyBtn), FIELD(TermsBtn), FIELD(SupportBtn), FIELD(CopyBtn), FIELD(CopyLabel),
+                   FIELD(VersionText))

@@ -83,7 +83,7 @@ TEST_F(MenusTest, SwitchesFlippedInEitherPanelSurviveARestart) {
     SetPanelCtrl* set = OpenSettings();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(SettingsShows(set), (Switches{true, true, true}));
-    EXPECT_EQ(set->UidText->text, "User:" + CashPort::Get().UserId());
+    EXPECT_EQ(set->UidText->text, "Player ID: " + CashPort::Get().UserId());
 
     Tap(set->MusicBtn->gameObject());
     Tap(set->ShakeBtn->gameObject());
