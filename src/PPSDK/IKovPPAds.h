@@ -75,14 +75,16 @@ public:
     virtual KovNS::KovItem GetTargetItem(const std::string& currency) = 0;
     virtual bool CheckEmail(const std::string& mail) = 0;
     // The whole balance of `currency` for review. Failure codes are ReviewCodes'
-    // REVIEW_*; nothing is sent (and no callback runs) unless the redeem SDK is open.
-    virtual void SendReviewWithAllAmount(const std::string& email, const std::string& account,
+    // REVIEW_*; nothing is sent (and no callback runs) unless the redeem SDK is open. The
+    // callbacks run while `owner` lives.
+    virtual void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
                                          const std::string& currency, KovNS::ReviewSuccessDelegate success,
                                          KovNS::ReviewFailDelegate fail) = 0;
     // One store item for review: its value, not the balance, is what an acceptance takes. The
     // same codes and the same rule as above.
-    virtual void SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
-                                  KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) = 0;
+    virtual void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                                  const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                                  KovNS::ReviewFailDelegate fail) = 0;
     // The item's cash total reaches its price and every condition holds.
     virtual bool CanBuy(const KovNS::KovItem& item) = 0;
     // The player's current count for a condition (0 for names the SDK does not count).

@@ -147,7 +147,7 @@ void KovPPAds::OpenCollectPanel(const std::string& path, const KovNS::CanShowRes
     }
     auto prefab = PPUtility::LoadPrefab(path);
     UIMonoBehaviour* panel =
-        prefab && ui ? ui->Create(prefab, std::any(param), PanelMaskMode::Block, nullptr) : nullptr;
+        prefab && ui ? ui->Create(prefab, std::any(param), PanelMaskMode::Block) : nullptr;
     if (!panel) {
         engine::Log::Warning("KovPPAds: the collect panel \"" + path + "\" did not open for \"" + eventName +
                              "\"; the reward counts as declined");
@@ -202,15 +202,17 @@ KovNS::KovItem KovPPAds::GetTargetItem(const std::string& currency) {
 
 bool KovPPAds::CheckEmail(const std::string& mail) { return KovNS::KovBase::CheckEmail(mail); }
 
-void KovPPAds::SendReviewWithAllAmount(const std::string& email, const std::string& account,
+void KovPPAds::SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
                                        const std::string& currency, KovNS::ReviewSuccessDelegate success,
                                        KovNS::ReviewFailDelegate fail) {
-    KovNS::KovApi::SendReviewWithAllAmount(email, account, currency, std::move(success), std::move(fail));
+    KovNS::KovApi::SendReviewWithAllAmount(std::move(owner), email, account, currency, std::move(success),
+                                           std::move(fail));
 }
 
-void KovPPAds::SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
-                                KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) {
-    KovNS::KovApi::SendReviewByItem(email, account, item, std::move(success), std::move(fail));
+void KovPPAds::SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                                const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                                KovNS::ReviewFailDelegate fail) {
+    KovNS::KovApi::SendReviewByItem(std::move(owner), email, account, item, std::move(success), std::move(fail));
 }
 
 bool KovPPAds::CanBuy(const KovNS::KovItem& item) { return item.CanBuy(); }

@@ -49,10 +49,12 @@ public:
     void SetLevel(int level) override;
     KovNS::KovItem GetTargetItem(const std::string& currency) override;
     bool CheckEmail(const std::string& mail) override;
-    void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
-                                 KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override;
-    void SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
-                          KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override;
+    void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
+                                 const std::string& currency, KovNS::ReviewSuccessDelegate success,
+                                 KovNS::ReviewFailDelegate fail) override;
+    void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                          const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                          KovNS::ReviewFailDelegate fail) override;
     std::optional<KovNS::PendingCashOut> GetPendingCashOut(const std::string& currency) override;
     std::optional<KovNS::SettledCashOut> GetSettledCashOut(const std::string& currency) override;
     void AskReviewStatus() override;

@@ -121,7 +121,7 @@ bool BoardPlayer::InPicture(Vec2 p) const {
 }
 
 Vec2 BoardPlayer::Offset(const GirdItem* it) const {
-    return it->transform().localPosition().xy() - it->localPos.xy();
+    return it->transform().localPosition().xy() - it->home().xy();
 }
 
 float BoardPlayer::Gap(const GirdItem* it) const {
@@ -139,7 +139,7 @@ std::vector<GirdItem*> BoardPlayer::TrayNeighbours(const std::vector<GirdCell>& 
             if (std::find(cells.begin(), cells.end(), n) != cells.end()) continue;
             GirdItem* it = Item(n);
             if (!it || it->status() != GirdStatus::GS_Scroll || Has(out, it)) continue;
-            if (InPicture(it->localPos.xy() + off)) out.push_back(it);
+            if (InPicture(it->home().xy() + off)) out.push_back(it);
         }
     return out;
 }
@@ -216,7 +216,7 @@ void BoardPlayer::PlayCluster(const std::vector<GirdItem*>& loose, const std::ve
                                             : "autoplay: drop a piece beside its group");
                 plan_->fetching.reset();
                 plan_->stalls = 0;
-                Lift(*BoardProbe::Grip(n), Probe().BoardToScreen(n->localPos.xy() + off));
+                Lift(*BoardProbe::Grip(n), Probe().BoardToScreen(n->home().xy() + off));
                 return;
             }
         if ((size < kGrowTo || joinsDue) && plan_->swipes < kMaxSwipes && plan_->stalls < 2) {
@@ -261,7 +261,7 @@ bool BoardPlayer::Park(const std::vector<GirdItem*>& tray) {
         for (GirdCell s : kShifts) {
             GirdItem* at = Item({p.x + s.x, p.y + s.y});
             if (!at) continue;
-            const Vec2 off = at->localPos.xy() - a->localPos.xy();
+            const Vec2 off = at->home().xy() - a->home().xy();
             std::vector<GirdItem*> next = TrayNeighbours({p}, off);
             if (next.empty()) continue;
             float cost = 1e9f;
@@ -277,7 +277,7 @@ bool BoardPlayer::Park(const std::vector<GirdItem*>& tray) {
             }
             if (!best || cost < bestCost - 0.01f || (cost <= bestCost + 0.01f && growth > bestGrowth)) {
                 best = a;
-                bestSpot = Probe().BoardToScreen(at->localPos.xy());
+                bestSpot = Probe().BoardToScreen(at->home().xy());
                 bestCost = cost;
                 bestGrowth = growth;
             }

@@ -118,8 +118,12 @@ std::string MaskMail(const std::string& mail) {
     return MaskPart(mail.substr(0, at)) + "@" + MaskPart(domain.substr(0, dot)) + domain.substr(dot);
 }
 
-UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, UIMonoBehaviour::ClosedCallback callback,
-                           Asked asked) {
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, Asked asked) {
+    return OpenPanel(nullptr, path, param, nullptr, asked);
+}
+
+UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, const std::any& param,
+                           UIMonoBehaviour::ClosedCallback callback, Asked asked) {
     IUIManager* ui = GI::UIMgr();
     if (!ui) {
         engine::Log::Warning("cash screens: no panel manager to open " + path);
@@ -132,7 +136,7 @@ UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param, UIMon
         if (asked == Asked::Player) ui->Alert("Not available yet");
         return nullptr;
     }
-    return ui->Create(prefab, param, PanelMaskMode::Block, std::move(callback));
+    return ui->Create(std::move(owner), prefab, param, PanelMaskMode::Block, std::move(callback));
 }
 
 void Toast(const std::string& message) {

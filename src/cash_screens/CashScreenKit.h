@@ -74,8 +74,10 @@ std::string MaskMail(const std::string& mail);
 // Opens the panel template at `path` with a Block mask. A template that is not there is logged
 // and, for a panel the player asked for, answered with a short toast; nothing else happens.
 enum class Asked { Player, Automatic };
-UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param = {},
-                           UIMonoBehaviour::ClosedCallback callback = nullptr, Asked asked = Asked::Player);
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param = {}, Asked asked = Asked::Player);
+// The same; `callback` runs when the panel closes, while `owner` lives.
+UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, const std::any& param,
+                           UIMonoBehaviour::ClosedCallback callback, Asked asked = Asked::Player);
 void Toast(const std::string& message);
 
 // A handler of one event class on the scene that was current when Add ran, removed by Remove or

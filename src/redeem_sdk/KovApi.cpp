@@ -110,6 +110,13 @@ std::optional<KovItem> KovApi::GetKovItemByIndex(const std::string& currency, in
 
 namespace {
 
+// The callback manager keeps the answer's callbacks until the server answers: they belong to the
+// caller's owner.
+void OwnAnswer(const engine::Owner& owner, ReviewSuccessDelegate& success, ReviewFailDelegate& fail) {
+    if (success) success = engine::Owned(owner, std::move(success));
+    if (fail) fail = engine::Owned(owner, std::move(fail));
+}
+
 // A cash-out the item's conditions do not allow is refused here, before anything is stored or
 // sent (the server refuses it with the same words). One already pending is the manager's to answer.
 bool RefusedByConditions(const KovItem& item, const ReviewFailDelegate& fail) {
@@ -123,16 +130,19 @@ bool RefusedByConditions(const KovItem& item, const ReviewFailDelegate& fail) {
 
 }  // namespace
 
-void KovApi::SendReviewByItem(const std::string& email, const std::string& account, const KovItem& item,
-                              ReviewSuccessDelegate success, ReviewFailDelegate fail) {
+void KovApi::SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                              const KovItem& item, ReviewSuccessDelegate success, ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    OwnAnswer(owner, success, fail);
     if (RefusedByConditions(item, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewByItem(email, account, item, std::move(success), std::move(fail));
 }
 
-void KovApi::SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
-                                     ReviewSuccessDelegate success, ReviewFailDelegate fail) {
+void KovApi::SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
+                                     const std::string& currency, ReviewSuccessDelegate success,
+                                     ReviewFailDelegate fail) {
     if (!IsOpen() || !KovSdk::GetInstance()->kovCallbackManager) return;
+    OwnAnswer(owner, success, fail);
     // The whole balance is bought as the currency's first item: under its conditions.
     if (auto first = GetKovItemByIndex(currency, 0); first && RefusedByConditions(*first, fail)) return;
     KovSdk::GetInstance()->kovCallbackManager->SendReviewWithAllAmount(email, account, currency, std::move(success),

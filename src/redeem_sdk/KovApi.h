@@ -46,10 +46,11 @@ public:
     static std::optional<std::vector<KovItem>> GetAllItems(const std::string& currency);
     static std::optional<KovItem> GetKovItemByIndex(const std::string& currency, int index);
 
-    // Ignored (no callback) unless the SDK is open.
-    static void SendReviewByItem(const std::string& email, const std::string& account, const KovItem& item,
-                                 ReviewSuccessDelegate success, ReviewFailDelegate fail);
-    static void SendReviewWithAllAmount(const std::string& email, const std::string& account,
+    // Ignored (no callback) unless the SDK is open. The answer reaches the callbacks while
+    // `owner` lives; the request itself is kept and resent whether or not it does.
+    static void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                                 const KovItem& item, ReviewSuccessDelegate success, ReviewFailDelegate fail);
+    static void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
                                         const std::string& currency, ReviewSuccessDelegate success,
                                         ReviewFailDelegate fail);
 

@@ -36,7 +36,7 @@ UIMonoBehaviour* ShowTemplateStandalone(const std::string& path, const std::opti
 
     std::any p;
     if (param) p = *param;
-    auto* panel = UIManager::Instance().Create(prefab, p, PanelMaskMode::None, canvas, nullptr);
+    auto* panel = UIManager::Instance().Create(nullptr, prefab, p, PanelMaskMode::None, canvas, nullptr);
     if (panel) engine::Log::Info("ShowTemplateStandalone: showing " + path);
     return panel;
 }

@@ -64,7 +64,7 @@ void UIManager::ReleaseCanvas() {
 }
 
 UIMonoBehaviour* UIManager::Create(const PanelTemplate& prefab) {
-    return Create(prefab, std::any(), PanelMaskMode::Block, MainCanvas(), nullptr);
+    return Create(prefab, std::any(), PanelMaskMode::Block);
 }
 
 UIMonoBehaviour* UIManager::Create(const std::string& path) {
@@ -73,13 +73,18 @@ UIMonoBehaviour* UIManager::Create(const std::string& path) {
     return Create(prefab);
 }
 
-UIMonoBehaviour* UIManager::Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
-                                   UIMonoBehaviour::ClosedCallback callback) {
-    return Create(prefab, param, maskMode, MainCanvas(), std::move(callback));
+UIMonoBehaviour* UIManager::Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode) {
+    return Create(nullptr, prefab, param, maskMode, MainCanvas(), nullptr);
 }
 
-UIMonoBehaviour* UIManager::Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
-                                   engine::GameObject* canvas, UIMonoBehaviour::ClosedCallback callback) {
+UIMonoBehaviour* UIManager::Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                                   PanelMaskMode maskMode, UIMonoBehaviour::ClosedCallback callback) {
+    return Create(std::move(owner), prefab, param, maskMode, MainCanvas(), std::move(callback));
+}
+
+UIMonoBehaviour* UIManager::Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                                   PanelMaskMode maskMode, engine::GameObject* canvas,
+                                   UIMonoBehaviour::ClosedCallback callback) {
     if (!prefab) {
         engine::Log::Error("UIManager.Create: no panel template");
         return nullptr;
@@ -103,7 +108,8 @@ UIMonoBehaviour* UIManager::Create(const PanelTemplate& prefab, const std::any& 
     if (!panel) panel = root->AddComponent<UIMonoBehaviour>();
     engine::Ref<UIMonoBehaviour> ref(panel);
     if (maskObject) panel->InitMask(maskObject, maskMode == PanelMaskMode::ClickDisappear);
-    panel->m_closedCallback = std::move(callback);
+    panel->m_closedCallback = callback ? UIMonoBehaviour::ClosedCallback(engine::Owned(std::move(owner), std::move(callback)))
+                                       : nullptr;
     panel->Init(param);
     // A panel that closed itself inside Init is not listed again.
     if (ref && panel->IsRunning() &&
@@ -120,5 +126,5 @@ void UIManager::RemovePanel(UIMonoBehaviour* panel) {
 void UIManager::Alert(const std::string& message, const PanelTemplate& prefab) {
     PanelTemplate t = prefab ? prefab : GameUtility::LoadPrefab(kAlertPath);
     if (!t) return;
-    Create(t, std::any(message), PanelMaskMode::None, MainCanvas(), nullptr);
+    Create(t, std::any(message), PanelMaskMode::None);
 }

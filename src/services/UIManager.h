@@ -15,10 +15,12 @@ public:
 
     UIMonoBehaviour* Create(const PanelTemplate& prefab) override;
     UIMonoBehaviour* Create(const std::string& path) override;
-    UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
+    UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode) override;
+    UIMonoBehaviour* Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                            PanelMaskMode maskMode, UIMonoBehaviour::ClosedCallback callback) override;
+    UIMonoBehaviour* Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                            PanelMaskMode maskMode, engine::GameObject* canvas,
                             UIMonoBehaviour::ClosedCallback callback) override;
-    UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
-                            engine::GameObject* canvas, UIMonoBehaviour::ClosedCallback callback) override;
     const std::vector<engine::Ref<UIMonoBehaviour>>& GetAllPanel() const override { return panels; }
     int GetPanelCount() const override { return static_cast<int>(panels.size()); }
     void Alert(const std::string& message, const PanelTemplate& prefab = nullptr) override;

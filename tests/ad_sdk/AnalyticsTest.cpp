@@ -277,6 +277,31 @@ TEST_F(SenderTest, ARequestWhoseHostGoesIsCancelledAndReachesNoCallback) {
     EXPECT_EQ(calls, 0);
 }
 
+// The retries are the host's too: gone in the pause between attempts, no attempt follows and
+// neither the failure nor the end is reported.
+TEST_F(SenderTest, RetriesEndWithTheirHost) {
+    DropStartupRecords();
+    transport.hold = true;
+    auto* go = engine::GameObject::Create("Sender");
+    auto* host = go->AddComponent<Sender>();
+    int fails = 0, ends = 0;
+    HttpBean bean;
+    bean.url = "http://127.0.0.1:9/retry";
+    const size_t before = transport.sent.size();
+    LumenSDKBase::HttpSendWithRetry(
+        host, bean, 3, 5, [](const std::string&) { return true; }, [&](int64_t, const std::string&) { ++fails; },
+        [&](bool) { ++ends; });
+    Frames(1);
+    ASSERT_EQ(transport.sent.size(), before + 1);
+    transport.Answer(500);
+    Frames(1);
+    engine::GameObject::Destroy(go);
+    Frames(80, 0.1);  // well past the 5 s pause
+    EXPECT_EQ(transport.sent.size(), before + 1);
+    EXPECT_EQ(fails, 0);
+    EXPECT_EQ(ends, 0);
+}
+
 TEST_F(SenderTest, ABatchCountsAsSentWhateverTheAnswerSays) {
     DropStartupRecords();
     transport.body = "{\"success\":false,\"error\":\"rejected\"}";

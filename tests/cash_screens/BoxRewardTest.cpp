@@ -110,7 +110,7 @@ protected:
         if (!t) return nullptr;
         const std::map<std::string, int> param{{"keyCount", keyCount}, {"curLevel", curLevel}};
         auto* panel = dynamic_cast<BoxReward_P*>(UIManager::Instance().Create(
-            t, std::any(param), PanelMaskMode::Block, [this](const std::any&) { ++closedCalls; }));
+            engine::Owner::Process(), t, std::any(param), PanelMaskMode::Block, [this](const std::any&) { ++closedCalls; }));
         EXPECT_NE(panel, nullptr);
         engine::Canvas::UpdateCanvases();
         return panel;
@@ -599,7 +599,7 @@ TEST_F(BoxRewardTest, AFinishedPictureGoesThroughTheBoxesToTheLevelCompletePanel
     const engine::SpritePtr picture = engine::Sprite::Create(texture);
     PanelTemplate win = GameUtility::LoadPrefab(PlayWin::kPath);
     ASSERT_TRUE(win);
-    ASSERT_NE(UIManager::Instance().Create(win, std::any(picture), PanelMaskMode::Block, nullptr), nullptr);
+    ASSERT_NE(UIManager::Instance().Create(win, std::any(picture), PanelMaskMode::Block), nullptr);
 
     ASSERT_TRUE(eng->StepUntil([] { return testsupport::TopPanel<BoxReward_P>() != nullptr; }, 600));
     BoxReward_P* boxes = testsupport::TopPanel<BoxReward_P>();

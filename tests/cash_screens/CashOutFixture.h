@@ -75,7 +75,9 @@ protected:
         PanelTemplate t = GameUtility::LoadPrefab(path);
         EXPECT_TRUE(t) << path;
         if (!t) return nullptr;
-        auto* panel = dynamic_cast<T*>(UIManager::Instance().Create(t, param, PanelMaskMode::Block, std::move(callback)));
+        // The test's callback: the test outlives every panel it opens.
+        auto* panel = dynamic_cast<T*>(
+            UIManager::Instance().Create(engine::Owner::Process(), t, param, PanelMaskMode::Block, std::move(callback)));
         EXPECT_NE(panel, nullptr) << path << " does not carry the expected class";
         engine::Canvas::UpdateCanvases();
         Step(1);

@@ -281,7 +281,7 @@ protected:
     PPTipCash* Open() {
         auto prefab = engine::Template::Load(PPSDK::PPWidgetConfig::PPTipCash);
         EXPECT_TRUE(prefab) << eng->log().dump();
-        auto* panel = dynamic_cast<PPTipCash*>(UIManager::Instance().Create(prefab, {}, PanelMaskMode::Block, nullptr));
+        auto* panel = dynamic_cast<PPTipCash*>(UIManager::Instance().Create(prefab, {}, PanelMaskMode::Block));
         EXPECT_NE(panel, nullptr);
         eng->Step();
         return panel;

@@ -28,7 +28,7 @@ TEST(SeamReset, EveryListedSlotIsEmptyAgainInTheNextRun) {
     // The layers' own slots are listed from the start, before anything touched them.
     for (const char* expected : {"cash port", "framework: UI manager", "framework: audio manager",
                                  "redeem sdk: analytics sink", "redeem sdk: debug source", "ad sdk: mediation adapter",
-                                 "display: frame offset", "device: shake handler"})
+                                 "display: frame offset", "device: shake handler", "clock: UTC now"})
         EXPECT_TRUE(names.contains(expected)) << expected;
 
     {

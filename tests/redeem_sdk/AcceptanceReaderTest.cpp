@@ -111,7 +111,7 @@ TEST_F(AcceptanceReader, OnlyAnAcceptanceOfTheRequestAsSentIsBooked) {
         KovStore::SetString("review_ids", "," + taken);
         KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Fixed, 150));
         Heard o;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
         ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return o.done(); }));
         const std::string why = c.why;
         if (why.empty()) {

@@ -134,7 +134,7 @@ TEST_F(CashOutCents, TheAmountSentStoredAndTakenIsOneAndTheSame) {
         SetBalance(c.balance);
         EXPECT_EQ(KovApi::GetCashCents("coin").Text(), *c.amount ? c.amount : "0.00") << "what the screens show";
         sdktest::ReviewOutcome heard;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", heard.Success(), heard.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", heard.Success(), heard.Fail());
         ASSERT_TRUE(testsupport::PumpUntil(*eng, [&] { return heard.done(); }));
         EXPECT_EQ(heard.successes == 1 ? 0 : heard.code, c.code) << heard.message;
         EXPECT_FALSE(KovSdk::GetInstance()->kovCallbackManager->GetPending("coin")) << "settled";

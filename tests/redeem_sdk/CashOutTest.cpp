@@ -115,7 +115,7 @@ TEST_F(CashOut, WithoutADefiniteAnswerTheRequestStaysAndItsResendIsBookedOnce) {
         Book(150);
         gate->Queue(c.fault);
         Heard o;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
         ASSERT_TRUE(Wait(o));
         EXPECT_EQ(o.failures, 1);
         EXPECT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN) << o.message;
@@ -129,7 +129,7 @@ TEST_F(CashOut, WithoutADefiniteAnswerTheRequestStaysAndItsResendIsBookedOnce) {
 
         // No second request for the currency while the first is open.
         Heard again;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", again.Success(), again.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", again.Success(), again.Fail());
         EXPECT_EQ(again.code, KovCallbackManager::REVIEW_PENDING);
         EXPECT_EQ(gate->submits(), 1);
 
@@ -150,7 +150,7 @@ TEST_F(CashOut, AnAnswerLostBeforeARestartAndAnotherRewardIsBookedOnceOnTheResen
     Book(150);
     gate->Queue(SubmitFault::StoredThenLost);
     Heard o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     ASSERT_TRUE(Wait(o));
     ASSERT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN);
     std::string sentBody = Manager().GetPending("coin")->body;
@@ -184,7 +184,7 @@ TEST_F(CashOut, AGameKilledBetweenSendAndAnswerResendsOnRestartAndBooksOnce) {
         if (!go) _exit(4);
         KovApi::Init(engine::Owner::Process(), sdktest::Info(), nullptr, nullptr);
         if (!testsupport::PumpUntil(*eng, [] { return KovApi::GetKovStatus() == KovStatus::KOV_OPEN; })) _exit(5);
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", nullptr, nullptr);
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", nullptr, nullptr);
         for (;;) eng->Step(1);  // killed while the answer is on its way
     }
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -211,8 +211,8 @@ TEST_F(CashOut, ADoubleTapSendsOneRequestAndTakesTheMoneyOnce) {
     Open();
     Book(150);
     Heard first, second;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", first.Success(), first.Fail());
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", second.Success(), second.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", first.Success(), first.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", second.Success(), second.Fail());
     EXPECT_EQ(second.failures, 1) << "answered at once";
     EXPECT_EQ(second.code, KovCallbackManager::REVIEW_PENDING);
     ASSERT_TRUE(Wait(first));
@@ -239,11 +239,11 @@ TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
     ASSERT_EQ(large->price, engine::Cents(30000));
 
     Heard tooDear;
-    KovApi::SendReviewByItem(mail, mail, *top, tooDear.Success(), tooDear.Fail());  // 500 against 350
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *top, tooDear.Success(), tooDear.Fail());  // 500 against 350
     EXPECT_EQ(tooDear.code, KovCallbackManager::REVIEW_NOT_ENOUGH);
     Heard a, b;
-    KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
-    KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // 100 + 300 against 350
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *small, a.Success(), a.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, b.Success(), b.Fail());  // 100 + 300 against 350
     EXPECT_EQ(b.code, KovCallbackManager::REVIEW_PENDING);
     ASSERT_TRUE(Wait(a));
     EXPECT_EQ(a.successes, 1) << a.message;
@@ -252,7 +252,7 @@ TEST_F(CashOut, RequestsTheBalanceCannotCoverAreRefusedBeforeSending) {
 
     // Taken off the balance, the next item is no longer covered either.
     Heard c;
-    KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, c.Success(), c.Fail());
     EXPECT_EQ(c.code, KovCallbackManager::REVIEW_NOT_ENOUGH);
     EXPECT_EQ(gate->submits(), 1);
     EXPECT_FALSE(Manager().GetPending("coin"));
@@ -280,8 +280,8 @@ TEST_F(CashOut, AConditionNotReachedIsRefusedBeforeSendingInTheServersWords) {
         KovStore::SetInt("active_day", c.days);
         KovApi::SetLevel(c.level);
         Heard o;
-        if (c.wholeBalance) KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
-        else KovApi::SendReviewByItem(mail, mail, *large, o.Success(), o.Fail());
+        if (c.wholeBalance) KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
+        else KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, o.Success(), o.Fail());
         EXPECT_EQ(o.failures, 1) << "answered at once";
         EXPECT_EQ(o.code, KovNS::ReviewCodes::REVIEW_NOT_MET);
         EXPECT_EQ(o.message, c.refusal);
@@ -294,7 +294,7 @@ TEST_F(CashOut, AConditionNotReachedIsRefusedBeforeSendingInTheServersWords) {
     // Reached, the whole balance goes.
     sdktest::ReachFirstItem();
     Heard ok;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", ok.Success(), ok.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", ok.Success(), ok.Fail());
     ASSERT_TRUE(Wait(ok));
     EXPECT_EQ(ok.successes, 1) << ok.message;
     EXPECT_EQ(gate->submits(), 1);
@@ -305,7 +305,7 @@ TEST_F(CashOut, ADefiniteRefusalClearsTheRequestAndANewOneMayFollow) {
     Open();
     Book(50);
     Heard refused;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", refused.Success(), refused.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", refused.Success(), refused.Fail());
     ASSERT_TRUE(Wait(refused));
     EXPECT_EQ(refused.code, KovCallbackManager::REVIEW_REFUSED);
     EXPECT_EQ(refused.message, "review is not pass right now.price not reached");
@@ -314,7 +314,7 @@ TEST_F(CashOut, ADefiniteRefusalClearsTheRequestAndANewOneMayFollow) {
 
     Book(100);
     Heard accepted;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", accepted.Success(), accepted.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", accepted.Success(), accepted.Fail());
     ASSERT_TRUE(Wait(accepted));
     EXPECT_EQ(accepted.successes, 1) << accepted.message;
     EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
@@ -332,7 +332,7 @@ TEST_F(CashOut, AnUnreadablePendingRecordIsSetAsideNotLost) {
     EXPECT_TRUE(kept);
     EXPECT_TRUE(eng->log().contains("cannot be read")) << eng->log().dump();
     Heard o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     ASSERT_TRUE(Wait(o));
     EXPECT_EQ(o.successes, 1) << o.message;
 }
@@ -394,7 +394,7 @@ TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
     Open();
     Book(150);
     Heard first;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", first.Success(), first.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", first.Success(), first.Fail());
     const std::string record = engine::Settings::GetString(KovCallbackManager::PendingKey("coin"));
     ASSERT_FALSE(record.empty());
     ASSERT_TRUE(Wait(first));
@@ -421,7 +421,7 @@ TEST_F(CashOut, AnAcceptanceIsBookedAtMostOnceAndNeverBelowZero) {
     Book(150);
     gate->Queue(SubmitFault::StoredThenLost);
     Heard lost;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", lost.Success(), lost.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", lost.Success(), lost.Fail());
     ASSERT_TRUE(Wait(lost));
     ASSERT_EQ(lost.code, KovCallbackManager::REVIEW_UNKNOWN);
     KovStore::SetFloat("cash_amount_coin", 100);  // the balance fell meanwhile (written from outside)
@@ -455,7 +455,7 @@ TEST_F(CashOut, EachDefiniteAnswerLeavesHowTheRequestEndedAndAnUnknownOneLeavesN
         Book(c.balance);
         gate->Queue(c.fault);
         Heard o;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
         ASSERT_TRUE(Wait(o));
         if (c.fault != SubmitFault::Pass) {
             ASSERT_EQ(o.code, KovCallbackManager::REVIEW_UNKNOWN);

@@ -84,7 +84,7 @@ TEST_F(Faults, ACashOutAnswerThatNeverArrivesWellSubtractsNothing) {
         KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Rand, 150));
         int ok = 0, failed = 0;
         long code = 0;
-        KovApi::SendReviewWithAllAmount("player@example.com", "player@example.com", "coin",
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), "player@example.com", "player@example.com", "coin",
                                         [&](const std::string&, int64_t) { ++ok; },
                                         [&](long c2, const std::string&) {
                                             ++failed;

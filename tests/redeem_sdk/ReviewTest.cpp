@@ -45,7 +45,7 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     Book(150, CoinRuleType::Fixed);
     Book(2.5f, CoinRuleType::Rand);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     Book(0.5f, CoinRuleType::Rand);  // collected while the review is on its way
     EXPECT_EQ(KovApi::GetCash("coin"), 153.0f) << "nothing leaves before the answer";
     ASSERT_TRUE(Wait(o));
@@ -61,11 +61,25 @@ TEST_F(Review, AWholeBalanceCashOutIsAcceptedAndOnlyTheSubmittedAmountLeaves) {
     EXPECT_FALSE(eng->log().contains(mail));
 }
 
+TEST_F(Review, AnAnswerAfterItsOwnerWentIsBookedButReachesNoCallback) {
+    Open();
+    Book(150, CoinRuleType::Fixed);
+    Outcome o;
+    auto screen = std::make_shared<int>(0);  // the asking screen, closed before the answer
+    KovApi::SendReviewWithAllAmount(screen, mail, mail, "coin", o.Success(), o.Fail());
+    screen.reset();
+    ASSERT_TRUE(testsupport::PumpUntil(*eng, [] { return !KovStore::GetString("review_ids").empty(); }))
+        << eng->log().dump();
+    EXPECT_FALSE(o.done());
+    EXPECT_EQ(KovApi::GetCash("coin"), 0.0f);
+    EXPECT_FALSE(KovApi::GetPendingCashOut("coin"));
+}
+
 TEST_F(Review, ARefusedCashOutSubtractsNothing) {
     Open();
     Book(50, CoinRuleType::Rand);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     ASSERT_TRUE(Wait(o));
     EXPECT_EQ(o.failures, 1);
     EXPECT_EQ(o.code, -1);
@@ -86,8 +100,8 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
     ASSERT_EQ(small->price, engine::Cents(10000));
     ASSERT_EQ(large->price, engine::Cents(30000));
     Outcome a, b;
-    KovApi::SendReviewByItem(mail, mail, *small, a.Success(), a.Fail());
-    KovApi::SendReviewByItem(mail, mail, *large, b.Success(), b.Fail());  // before the first answer
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *small, a.Success(), a.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, b.Success(), b.Fail());  // before the first answer
     EXPECT_EQ(b.failures, 1) << "answered at once, never sent";
     EXPECT_EQ(b.code, KovCallbackManager::REVIEW_PENDING);
     ASSERT_TRUE(Wait(a));
@@ -98,7 +112,7 @@ TEST_F(Review, ASecondSubmissionOfACurrencyWaitsForTheFirstAnswer) {
 
     // One open review per currency: the next one waits for the verdict, and is not sent.
     Outcome c;
-    KovApi::SendReviewByItem(mail, mail, *large, c.Success(), c.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, *large, c.Success(), c.Fail());
     ASSERT_TRUE(Wait(c));
     EXPECT_EQ(c.code, KovCallbackManager::REVIEW_OPEN);
     EXPECT_NE(c.message.find("under review"), std::string::npos) << c.message;
@@ -111,9 +125,9 @@ TEST_F(Review, SubmissionsWhileNotOpenAreIgnored) {
     ASSERT_TRUE(Create());  // not started: NOT_INIT
     Book(500, CoinRuleType::Fixed);
     Outcome o;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
     KovItem item{"coin", "PayPal100", engine::Cents(10000), {}};
-    KovApi::SendReviewByItem(mail, mail, item, o.Success(), o.Fail());
+    KovApi::SendReviewByItem(engine::Owner::Process(), mail, mail, item, o.Success(), o.Fail());
     eng->Step(30);
     EXPECT_FALSE(o.done());
     EXPECT_EQ(server->Count("/submitV2"), 0);

@@ -65,7 +65,7 @@ protected:
     // A whole-balance cash-out the server accepts; its review id.
     std::string CashOut() {
         sdktest::ReviewOutcome o;
-        KovApi::SendReviewWithAllAmount(mail, mail, "coin", o.Success(), o.Fail());
+        KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", o.Success(), o.Fail());
         EXPECT_TRUE(testsupport::PumpUntil(*eng, [&] { return o.done(); }));
         EXPECT_EQ(o.successes, 1) << o.message;
         return o.reviewId;
@@ -93,7 +93,7 @@ TEST_F(Verdicts, AnApprovalSettlesTheRecordAndTheNextCashOutGoesThrough) {
     // Under review: the next one waits, nothing is sent.
     Book(30);
     sdktest::ReviewOutcome early;
-    KovApi::SendReviewWithAllAmount(mail, mail, "coin", early.Success(), early.Fail());
+    KovApi::SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", early.Success(), early.Fail());
     EXPECT_EQ(early.code, KovCallbackManager::REVIEW_OPEN);
     // Asked while open: the server says so, once noted in the record.
     KovApi::AskReviewStatus();

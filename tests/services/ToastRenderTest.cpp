@@ -49,7 +49,7 @@ TEST(ToastRender, ADarkRoundedBoxWithWhiteText) {
 
         // A blocking panel lays a translucent veil over the whole screen, the toast included.
         const engine::Color before = frame.At(engine::Vec2{10, 10});
-        ASSERT_TRUE(UIManager::Instance().Create(svctest::PanelFixture::Panel(""), {}, PanelMaskMode::Block, nullptr));
+        ASSERT_TRUE(UIManager::Instance().Create(svctest::PanelFixture::Panel(""), {}, PanelMaskMode::Block));
         eng.Step(1);
         engine::FrameImage veiled;
         ASSERT_TRUE(engine::Display::Capture(veiled));

@@ -52,7 +52,7 @@ TEST_F(UIManagerTest, CanvasIsTheScenesCanvas) {
 
 TEST_F(UIManagerTest, BlockPutsTheMaskRightBehindThePanel) {
     const int before = Children();
-    auto* panel = f.ui().Create(PanelFixture::Panel(), std::string("p"), PanelMaskMode::Block, Record());
+    auto* panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), std::string("p"), PanelMaskMode::Block, Record());
     ASSERT_TRUE(panel);
     auto* probe = dynamic_cast<ProbePanel*>(panel);
     ASSERT_TRUE(probe);
@@ -79,7 +79,7 @@ TEST_F(UIManagerTest, OnlyMaskedPanelsShieldWhatLiesBelow) {
     for (auto c : cases) {
         f.behindClicks = 0;
         results.clear();
-        auto* panel = f.ui().Create(PanelFixture::Panel(), {}, c.mode, Record());
+        auto* panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, c.mode, Record());
         engine::Ref<UIMonoBehaviour> ref(panel);
         eng.Step(1);
         f.Tap(eng, PanelFixture::kOutside);
@@ -99,7 +99,7 @@ TEST_F(UIManagerTest, OnlyMaskedPanelsShieldWhatLiesBelow) {
 }
 
 TEST_F(UIManagerTest, ClickDisappearClosesOnceAndClearsTheWay) {
-    auto* panel = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::ClickDisappear, Record());
+    auto* panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, PanelMaskMode::ClickDisappear, Record());
     panel->Result = 42;
     engine::Ref<engine::GameObject> mask = panel->mask;
     f.Tap(eng, PanelFixture::kOutside);
@@ -115,7 +115,7 @@ TEST_F(UIManagerTest, ClickDisappearClosesOnceAndClearsTheWay) {
 TEST_F(UIManagerTest, CloseReportsOnceAfterLeavingTheList) {
     UIMonoBehaviour* panel = nullptr;
     int calls = 0;
-    panel = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::Block, [&](const std::any& r) {
+    panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, PanelMaskMode::Block, [&](const std::any& r) {
         ++calls;
         EXPECT_FALSE(r.has_value());  // never set
         EXPECT_FALSE(panel->IsRunning());
@@ -132,8 +132,29 @@ TEST_F(UIManagerTest, CloseReportsOnceAfterLeavingTheList) {
     EXPECT_FALSE(mask);
 }
 
+TEST_F(UIManagerTest, TheClosedCallbackRunsOnlyWhileItsOwnerLives) {
+    // An owner that is gone by the close (the opener, closed first), one that lives, and none.
+    auto* opener = engine::GameObject::Create("Opener", f.canvas);
+    auto* stays = engine::GameObject::Create("Stays", f.canvas);
+    int gone = 0, kept = 0, none = 0;
+    auto* a = f.ui().Create(opener, PanelFixture::Panel(), {}, PanelMaskMode::None, [&](const std::any&) { ++gone; });
+    auto* b = f.ui().Create(stays, PanelFixture::Panel(), {}, PanelMaskMode::None, [&](const std::any&) { ++kept; });
+    auto* c = f.ui().Create(static_cast<engine::GameObject*>(nullptr), PanelFixture::Panel(), {}, PanelMaskMode::None,
+                            [&](const std::any&) { ++none; });
+    ASSERT_TRUE(a && b && c);
+    engine::GameObject::Destroy(opener);
+    eng.Step(1);
+    a->Close();
+    b->Close();
+    c->Close();
+    EXPECT_EQ(gone, 0);
+    EXPECT_EQ(kept, 1);
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(f.ui().GetPanelCount(), 0);  // the panels close all the same
+}
+
 TEST_F(UIManagerTest, APanelClosedInItsInitIsNotListed) {
-    auto* panel = f.ui().Create(PanelFixture::Panel(), std::string("close now"), PanelMaskMode::Block, Record());
+    auto* panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), std::string("close now"), PanelMaskMode::Block, Record());
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->IsRunning());
     EXPECT_EQ(f.ui().GetPanelCount(), 0);
@@ -143,7 +164,7 @@ TEST_F(UIManagerTest, APanelClosedInItsInitIsNotListed) {
 }
 
 TEST_F(UIManagerTest, TemplatesWithoutAPanelClassStillWork) {
-    auto* panel = f.ui().Create(PanelFixture::Panel(""), {}, PanelMaskMode::Block, Record());
+    auto* panel = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(""), {}, PanelMaskMode::Block, Record());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->className(), "UIMonoBehaviour");
     panel->Result = std::string("ok");
@@ -156,7 +177,7 @@ TEST_F(UIManagerTest, MissingTemplatesCreateNothing) {
     const int before = Children();
     EXPECT_EQ(f.ui().Create(std::string("Prefabs/NoSuchPanel")), nullptr);
     EXPECT_EQ(eng.log().count("没找到对应的预制体 _path:Prefabs/NoSuchPanel", LogLevel::Error), 1);
-    EXPECT_EQ(f.ui().Create(PanelTemplate(), {}, PanelMaskMode::Block, nullptr), nullptr);
+    EXPECT_EQ(f.ui().Create(PanelTemplate(), {}, PanelMaskMode::Block), nullptr);
     EXPECT_EQ(Children(), before);
     EXPECT_EQ(f.ui().GetPanelCount(), 0);
 }
@@ -165,9 +186,9 @@ TEST_F(UIManagerTest, ReleasingTheCanvasDropsItsPanels) {
     auto* own = engine::GameObject::Create("Overlay");
     own->AddComponent<engine::Canvas>()->sortOrder = 5;
     engine::GameObject::DontDestroyOnLoad(own);
-    f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::Block, Record());
-    f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, Record());
-    auto* kept = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, own, Record());
+    f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, PanelMaskMode::Block, Record());
+    f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, PanelMaskMode::None, Record());
+    auto* kept = f.ui().Create(engine::Owner::Process(), PanelFixture::Panel(), {}, PanelMaskMode::None, own, Record());
     ASSERT_EQ(f.ui().GetPanelCount(), 3);
 
     // Leaving the scene: the scene is destroyed (its canvas released), the engine then unloads it.
@@ -181,7 +202,7 @@ TEST_F(UIManagerTest, ReleasingTheCanvasDropsItsPanels) {
 }
 
 TEST_F(UIManagerTest, WaitCloseContinuesOnceThePanelCloses) {
-    auto* panel = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::Block, nullptr);
+    auto* panel = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::Block);
     int64_t closedAt = -1, continuedAt = -1;
     auto routine = [&]() -> engine::Routine {
         co_await panel->WaitClose();
@@ -199,10 +220,10 @@ TEST_F(UIManagerTest, WaitCloseContinuesOnceThePanelCloses) {
     EXPECT_EQ(continuedAt, closedAt + 1);
 
     // Waiting on a closed panel does not wait; a panel gone without Close ends the wait too.
-    auto* closed = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, nullptr);
+    auto* closed = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None);
     closed->Close();
     EXPECT_FALSE(closed->WaitClose());
-    auto* vanishing = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None, nullptr);
+    auto* vanishing = f.ui().Create(PanelFixture::Panel(), {}, PanelMaskMode::None);
     auto handle = vanishing->WaitClose();
     ASSERT_TRUE(handle.running());
     engine::GameObject::Destroy(vanishing->gameObject());

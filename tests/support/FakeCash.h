@@ -61,7 +61,12 @@ public:
     void SetLevel(int) override {}
     KovNS::KovItem GetTargetItem(const std::string&) override { return {}; }
     bool CheckEmail(const std::string&) override { return false; }
-    // Cash-out submissions, kept with their callbacks for the test to answer.
+    // Cash-out submissions, kept with their callbacks (those of their owner, as the SDK keeps
+    // them) for the test to answer.
+    static void Keep(const engine::Owner& owner, KovNS::ReviewSuccessDelegate& success, KovNS::ReviewFailDelegate& fail) {
+        if (success) success = engine::Owned(owner, std::move(success));
+        if (fail) fail = engine::Owned(owner, std::move(fail));
+    }
     struct Review {
         std::string email, account, currency;
         KovNS::ReviewSuccessDelegate success;
@@ -76,12 +81,16 @@ public:
         if (it == settled.end()) return std::nullopt;
         return it->second;
     }
-    void SendReviewWithAllAmount(const std::string& email, const std::string& account, const std::string& currency,
-                                 KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
+    void SendReviewWithAllAmount(engine::Owner owner, const std::string& email, const std::string& account,
+                                 const std::string& currency, KovNS::ReviewSuccessDelegate success,
+                                 KovNS::ReviewFailDelegate fail) override {
+        Keep(owner, success, fail);
         reviews.push_back({email, account, currency, std::move(success), std::move(fail), std::nullopt});
     }
-    void SendReviewByItem(const std::string& email, const std::string& account, const KovNS::KovItem& item,
-                          KovNS::ReviewSuccessDelegate success, KovNS::ReviewFailDelegate fail) override {
+    void SendReviewByItem(engine::Owner owner, const std::string& email, const std::string& account,
+                          const KovNS::KovItem& item, KovNS::ReviewSuccessDelegate success,
+                          KovNS::ReviewFailDelegate fail) override {
+        Keep(owner, success, fail);
         reviews.push_back({email, account, item.currency, std::move(success), std::move(fail), item});
     }
     // Condition counts by name; an item can be bought when its currency's `cash` covers it and

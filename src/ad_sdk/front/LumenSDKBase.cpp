@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 
-#include "ad_sdk/front/HttpRetryManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
@@ -35,22 +34,56 @@ engine::Routine DelayTask(double seconds, std::function<void()> action) {
     if (action) action();
 }
 
+LumenSDKBase::Transport CurrentTransport() {
+    std::lock_guard<std::mutex> lock(BaseHooks().mutex);
+    return BaseHooks().transport;
+}
+
+// The failure of an answer that is not ok, logged.
+std::string FailureOf(const engine::HttpResponse& r) {
+    std::string error = r.error.empty() ? "HTTP " + std::to_string(r.code) : r.error;
+    engine::Log::Warning("oro: http request failed");
+    engine::Log::Warning("oro:" + error);
+    return error;
+}
+
 // The request belongs to the task: stopping it (or its host going) cancels the transfer.
 engine::Routine SendTask(engine::HttpRequest request, LumenSDKBase::SuccessFn success, LumenSDKBase::FailFn fail) {
-    LumenSDKBase::Transport transport;
-    {
-        std::lock_guard<std::mutex> lock(BaseHooks().mutex);
-        transport = BaseHooks().transport;
-    }
-    const engine::HttpResponse r = co_await engine::Http::Fetch(std::move(request), transport);
+    const engine::HttpResponse r = co_await engine::Http::Fetch(std::move(request), CurrentTransport());
     if (!r.ok()) {
-        std::string error = r.error.empty() ? "HTTP " + std::to_string(r.code) : r.error;
-        engine::Log::Warning("oro: http request failed");
-        engine::Log::Warning("oro:" + error);
+        const std::string error = FailureOf(r);
         if (fail) fail(r.code, error);
         co_return;
     }
     if (success) success(r.body);
+}
+
+// Up to `times` sends, `interval` seconds of game time apart after each failure (an answer
+// `success` does not take counts as one). The whole round is one task: its host going stops it,
+// the transfer under way included, and nothing of it runs afterwards.
+engine::Routine RetryTask(engine::HttpRequest request, int times, int interval,
+                          std::function<bool(const std::string&)> success, LumenSDKBase::FailFn fail,
+                          std::function<void(bool)> last) {
+    for (;;) {
+        times -= 1;
+        const engine::HttpResponse r = co_await engine::Http::Fetch(request, CurrentTransport());
+        std::string failure;
+        if (!r.ok()) {
+            const std::string error = FailureOf(r);
+            failure = "retry time is limited " + std::to_string(r.code) + " " + error;
+        } else if (success && success(r.body)) {
+            if (last) last(true);
+            co_return;
+        } else {
+            failure = "http is success but parse erorr and retry time is limited";
+        }
+        if (times < 1) {
+            if (fail) fail(-1, failure);
+            if (last) last(false);
+            co_return;
+        }
+        co_await engine::WaitSeconds(interval);
+    }
 }
 
 }  // namespace
@@ -120,15 +153,14 @@ void LumenSDKBase::HttpSend(engine::Component* component, const HttpBean& bean, 
 void LumenSDKBase::HttpSendWithRetry(engine::Component* component, const HttpBean& bean, int retryTimes,
                                      int retryInterval, std::function<bool(const std::string&)> success,
                                      FailFn fail, std::function<void(bool)> last) {
-    auto m = std::make_shared<HttpRetryManager>();
-    m->mono = component;
-    m->httpBean = bean;
-    m->retryTimes = retryTimes;
-    m->retryInterval = retryInterval;
-    m->success = std::move(success);
-    m->fail = std::move(fail);
-    m->last = std::move(last);
-    m->Send();
+    if (!component || component->destroyed()) {
+        engine::Log::Error(prefix + "HttpSendWithRetry without a live component; nothing sent");
+        if (fail) fail(-1, "no component to run the request");
+        if (last) last(false);
+        return;
+    }
+    component->StartCoroutine(RetryTask(BuildRequest(bean), retryTimes, retryInterval, std::move(success),
+                                        std::move(fail), std::move(last)));
 }
 
 void LumenSDKBase::SetHttpTransport(Transport transport) {

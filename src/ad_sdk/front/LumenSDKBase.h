@@ -42,6 +42,9 @@ public:
     // Sends on a task of `component`; an HTTP error status or a network error logs
     // "oro: http request failed" and "oro:" + the error, then calls `fail`; otherwise `success`.
     static void HttpSend(engine::Component* component, const HttpBean& bean, SuccessFn success, FailFn fail);
+    // Up to `retryTimes` sends on one task of `component`, `retryInterval` seconds apart after
+    // each failure (an answer `success` returns false for counts as one); `last` runs once at
+    // the end, unless the component goes first (which stops the task and its transfer).
     static void HttpSendWithRetry(engine::Component* component, const HttpBean& bean, int retryTimes,
                                   int retryInterval, std::function<bool(const std::string&)> success,
                                   FailFn fail, std::function<void(bool)> last);

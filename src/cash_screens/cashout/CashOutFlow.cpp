@@ -31,10 +31,13 @@ bool RequestOnItsWay() {
     return cash_screens::CashOut(PPSDK::PPCurrencyCofig::coin).phase == cash_screens::CashOutState::Phase::OnItsWay;
 }
 
-UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback, const std::any& param) {
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param) { return OpenPanel(nullptr, path, nullptr, param); }
+
+UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, UIMonoBehaviour::ClosedCallback callback,
+                           const std::any& param) {
     auto prefab = PPSDK::PPUtility::LoadPrefab(path);
     if (!prefab) return nullptr;
-    return UIManager::Instance().Create(prefab, param, PanelMaskMode::Block, std::move(callback));
+    return UIManager::Instance().Create(std::move(owner), prefab, param, PanelMaskMode::Block, std::move(callback));
 }
 
 std::string RedeemedKey(const std::string& itemName) { return "paypal_" + itemName + "_key"; }
@@ -119,8 +122,8 @@ CashOutRequest::Start CashOutRequest::Submit(const engine::Component* owner, con
         }
         onFailed(code, message);
     };
-    if (item) facade->SendReviewByItem(mail, mail, *item, std::move(onAnswer), std::move(onFail));
-    else facade->SendReviewWithAllAmount(mail, mail, "coin", std::move(onAnswer), std::move(onFail));
+    if (item) facade->SendReviewByItem(engine::Owner::Process(), mail, mail, *item, std::move(onAnswer), std::move(onFail));
+    else facade->SendReviewWithAllAmount(engine::Owner::Process(), mail, mail, "coin", std::move(onAnswer), std::move(onFail));
     return Start::Sent;
 }
 

@@ -29,7 +29,9 @@ std::string RedeemedKey(const std::string& itemName);
 void MarkRedeemed(const PPSDK::KovItem& item);
 
 // Opens a cash panel from its template path (mask Block); null after a log line when it cannot.
-UIMonoBehaviour* OpenPanel(const std::string& path, UIMonoBehaviour::ClosedCallback callback = {},
+UIMonoBehaviour* OpenPanel(const std::string& path, const std::any& param = {});
+// The same; `callback` runs when the panel closes, while `owner` lives.
+UIMonoBehaviour* OpenPanel(engine::Owner owner, const std::string& path, UIMonoBehaviour::ClosedCallback callback,
                            const std::any& param = {});
 
 // The cash-out of the whole "coin" balance from one submitting button. A second Submit while

@@ -70,12 +70,11 @@ void CashOut_P::OnCashOut() {
 void CashOut_P::OnReBind() { OpenMail(); }
 
 void CashOut_P::OpenMail() {
-    cashout::OpenPanel(PPWidgetConfig::PPBindMail, engine::Owned(this, [this](const std::any&) { RefreshMail(); }));
+    cashout::OpenPanel(this, PPWidgetConfig::PPBindMail, [this](const std::any&) { RefreshMail(); });
 }
 
 void CashOut_P::OpenReview() {
-    cashout::OpenPanel(PPWidgetConfig::PPReviewProgress,
-                       engine::Owned(this, [this](const std::any&) { RefreshMail(); }));
+    cashout::OpenPanel(this, PPWidgetConfig::PPReviewProgress, [this](const std::any&) { RefreshMail(); });
 }
 
 void CashOut_P::Submit() {

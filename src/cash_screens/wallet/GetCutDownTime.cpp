@@ -59,7 +59,7 @@ void GetCutDownTime::OnServerTime(UtcDateTime now) {
         leaveTime = PPWidgetConfig::TotalTipBindTime;
         canCut = true;
         engine::Settings::SetString(PPWidgetConfig::startWalletDateKey, now.ToString());
-        cash_screens::OpenPanel(PPWidgetConfig::PPTipCash, {}, nullptr, cash_screens::Asked::Automatic);
+        cash_screens::OpenPanel(PPWidgetConfig::PPTipCash, {}, cash_screens::Asked::Automatic);
         return;
     }
     const std::optional<UtcDateTime> start = ReadStart(stored);
@@ -87,7 +87,7 @@ void GetCutDownTime::OnServerTime(UtcDateTime now) {
 void GetCutDownTime::ShowCashOut() {
     if (engine::Settings::GetInt(PPWidgetConfig::HadShowCashOutKey) != 0) return;
     // Counted as shown only once it opened: a build without the panel still owes the prompt.
-    if (cash_screens::OpenPanel(PPWidgetConfig::PPCashOut, {}, nullptr, cash_screens::Asked::Automatic))
+    if (cash_screens::OpenPanel(PPWidgetConfig::PPCashOut, {}, cash_screens::Asked::Automatic))
         engine::Settings::SetInt(PPWidgetConfig::HadShowCashOutKey, 1);
 }
 

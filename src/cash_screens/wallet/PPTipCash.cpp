@@ -56,7 +56,7 @@ void PPTipCash::ClickAccount() {
     IUIManager* ui = GI::UIMgr();
     auto prefab = PPSDK::PPUtility::LoadPrefab(PPSDK::PPWidgetConfig::PPBindMail);
     if (!ui || !prefab) return;
-    ui->Create(prefab, {}, PanelMaskMode::Block, engine::Owned(this, [this](const std::any&) { UpdateBtnText(); }));
+    ui->Create(this, prefab, {}, PanelMaskMode::Block, [this](const std::any&) { UpdateBtnText(); });
 }
 
 void PPTipCash::ClickClose() {

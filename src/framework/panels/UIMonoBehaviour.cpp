@@ -42,8 +42,6 @@ engine::Routine WaitWhileRunning(engine::Ref<UIMonoBehaviour> panel) {
 
 void UIMonoBehaviour::Init(const std::any& /*param*/) {}
 
-void UIMonoBehaviour::InitCallback(ClosedCallback callback) { m_closedCallback = std::move(callback); }
-
 void UIMonoBehaviour::InitMask(engine::GameObject* maskObject, bool clickDisappear) {
     mask = maskObject;
     maskClosesOnClick_ = maskObject && clickDisappear;

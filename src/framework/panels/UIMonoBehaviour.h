@@ -16,11 +16,11 @@ public:
     engine::Ref<engine::GameObject> mask;  // null without a mask
     bool m_running = true;
     std::any Result;  // empty unless the panel sets it
+    // Set by the panel manager from the owner and callback it is given.
     ClosedCallback m_closedCallback;
 
     // Panel classes read their input here; they call the base first.
     virtual void Init(const std::any& param);
-    void InitCallback(ClosedCallback callback);
     // With clickDisappear a click on the mask closes the panel.
     void InitMask(engine::GameObject* maskObject, bool clickDisappear);
     void SetMaskColor(engine::Color color);

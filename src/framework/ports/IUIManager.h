@@ -9,6 +9,7 @@
 #include "framework/panels/PanelMaskMode.h"
 #include "framework/panels/UIMonoBehaviour.h"
 #include "platform/core/Object.h"
+#include "platform/core/Owner.h"
 
 namespace engine {
 class Template;
@@ -29,10 +30,14 @@ public:
     virtual UIMonoBehaviour* Create(const PanelTemplate& prefab) = 0;
     // Template at a resource path (error line and null when missing).
     virtual UIMonoBehaviour* Create(const std::string& path) = 0;
-    virtual UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
+    // No callback, under MainCanvas.
+    virtual UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode) = 0;
+    // `callback` runs when the panel closes, while `owner` lives (a dead owner's never runs).
+    virtual UIMonoBehaviour* Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                                    PanelMaskMode maskMode, UIMonoBehaviour::ClosedCallback callback) = 0;
+    virtual UIMonoBehaviour* Create(engine::Owner owner, const PanelTemplate& prefab, const std::any& param,
+                                    PanelMaskMode maskMode, engine::GameObject* canvas,
                                     UIMonoBehaviour::ClosedCallback callback) = 0;
-    virtual UIMonoBehaviour* Create(const PanelTemplate& prefab, const std::any& param, PanelMaskMode maskMode,
-                                    engine::GameObject* canvas, UIMonoBehaviour::ClosedCallback callback) = 0;
     // Forgets a panel that closes (UIMonoBehaviour::Close calls it).
     virtual void RemovePanel(UIMonoBehaviour* panel) = 0;
     // Open panels in order of creation.

@@ -33,7 +33,7 @@ std::shared_ptr<engine::Sprite> PictureSprite() {
 }
 
 void OpenPanel(const char* path, std::any param, PanelMaskMode mode) {
-    if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode, nullptr);
+    if (IUIManager* ui = GI::UIMgr()) ui->Create(GameUtility::LoadPrefab(path), param, mode);
 }
 }  // namespace
 }  // namespace board
@@ -110,7 +110,7 @@ void BoardHints::TipTween1() {
     const Vec2 p = board::WorldToLocalInRect(piece->transform().position(), ctrl().ChildParent.get());
     auto outline = ctrl().modelDic.find(item->curPos);
     const Vec3 target = outline != ctrl().modelDic.end() && outline->second ? outline->second->transform().localPosition()
-                                                                     : item->localPos;
+                                                                     : item->home();
     hand_.Show(ctrl().handPrefab, ctrl().ChildParent.get(), p, target);
 }
 
@@ -163,7 +163,7 @@ void BoardHints::ScroTipGirdMove(std::function<void()> done) {
     // The piece is the target: its completion runs only while the piece lives; should it die
     // first, the board is playable again.
     Ref<GirdItem> moved(item);
-    engine::Tweens::LocalMove(this, piece->transform(), item->localPos, 1.0f)
+    engine::Tweens::LocalMove(this, piece->transform(), item->home(), 1.0f)
         .OnComplete([this, moved, cell, list, done] {
             if (!moved) return;
             moved->SetStatus(GirdStatus::GS_Over);
@@ -190,7 +190,7 @@ void BoardHints::ThisChildTipMove(std::function<void()> done) {
         GirdItem* item = ctrl().Item(list[i].get());
         if (!item) continue;
         ctrl().drag().ShowMoveImageTarget(item->curPos, true);
-        engine::Tween t = engine::Tweens::LocalMove(this, list[i]->transform(), item->localPos, 1.0f);
+        engine::Tween t = engine::Tweens::LocalMove(this, list[i]->transform(), item->home(), 1.0f);
         if (i + 1 == list.size())
             t.OnKill(done).OnComplete([this, list, done] {
                 const int32_t kind = ctrl().drag().ChildIndexIsSecc(list);

@@ -35,7 +35,7 @@ void BoardWin::GameWin() {
     DataManager::Instance().DelProgress();
     std::shared_ptr<engine::Sprite> sprite = ctrl().MainPicture ? engine::Sprite::Create(ctrl().MainPicture, Vec2{0, 0}) : nullptr;
     if (IUIManager* ui = GI::UIMgr())
-        ui->Create(GameUtility::LoadPrefab(PrefabConfig::WinPanel), std::any(sprite), PanelMaskMode::Block, nullptr);
+        ui->Create(GameUtility::LoadPrefab(PrefabConfig::WinPanel), std::any(sprite), PanelMaskMode::Block);
 }
 
 bool BoardWin::WillGenLastFpx(GirdCell cell) {

@@ -196,6 +196,8 @@ void GameCtrl::OninitImage() {
     const engine::Canvas* canvas = engine::Canvas::RootCanvasOf(gameObject());
     const float halfScreen = (canvas ? canvas->size().y : static_cast<float>(engine::Screen::height())) * 0.5f;
     const Vec3 waiting = Vec3{0, halfScreen, 0} - layer.localPosition();
+    // The rules see the homes of the template (missing pieces at the origin).
+    std::vector<Vec3> homes(static_cast<size_t>(std::max(cols * rows, 0)));
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < cols; ++x) {
             const int index = y * cols + x;
@@ -203,17 +205,12 @@ void GameCtrl::OninitImage() {
             GameObject* piece = layer.GetChild(index)->gameObject();
             auto* item = piece->AddComponent<GirdItem>();
             GiveObjImage(piece, piece->transform().localPosition());
-            item->SetAwakePos(gameObject(), {x, y}, piece->transform().anchoredPosition());
+            item->SetAwakePos(gameObject(), {x, y});
+            homes[static_cast<size_t>(index)] = Vec3(piece->transform().anchoredPosition());
             piece->SetActive(false);
             piece->transform().SetLocalPosition(waiting);
             girdArray[static_cast<size_t>(x)][static_cast<size_t>(y)] = piece;
         }
-    }
-    // The rules see the homes of the template.
-    std::vector<Vec3> homes;
-    for (int i = 0; i < cols * rows; ++i) {
-        const GirdItem* item = Item(GirdCell{i % std::max(cols, 1), i / std::max(cols, 1)});
-        homes.push_back(item ? item->localPos : Vec3{});
     }
     model_ = BoardModel(cols, rows, std::move(homes), {static_cast<float>(maxSizeX), static_cast<float>(maxSizeY)});
     model_.SetJoinDistance(distance);
@@ -286,7 +283,7 @@ engine::Routine GameCtrl::DistributeItem() {
                 auto outline = modelDic.find(cell);
                 const Vec3 home = outline != modelDic.end() && outline->second
                                       ? outline->second->transform().localPosition()
-                                      : item->localPos;
+                                      : model_.home(cell);
                 engine::Tweens::LocalMove(this, piece->transform(), home, 0.05f);
                 co_await engine::WaitSeconds(0.05);
             } else {
@@ -317,8 +314,7 @@ engine::Routine GameCtrl::DistributeItem() {
         ISpriteManager* sprites = GI::Sprite();
         auto sprite = sprites ? sprites->GetSourceSprite("Tu/" + std::to_string(data.curImageIndex)) : nullptr;
         if (IUIManager* ui = GI::UIMgr())
-            ui->Create(GameUtility::LoadPrefab(PrefabConfig::ShowFirstHelp), std::any(sprite), PanelMaskMode::None,
-                       nullptr);
+            ui->Create(GameUtility::LoadPrefab(PrefabConfig::ShowFirstHelp), std::any(sprite), PanelMaskMode::None);
         data.HadHelp();
     }
     distributed_ = true;

@@ -87,7 +87,7 @@ void GirdItem::OnDrag(engine::PointerEventData& e) {
         }
     }
     if (status() == GirdStatus::GS_Move) {
-        const float d = Vec3::Distance(transform().localPosition(), localPos);
+        const float d = Vec3::Distance(transform().localPosition(), home());
         if (d <= 2 * distance) ctrl->drag().ShowMoveImageTarget(curPos, d <= distance);
     }
 }
@@ -114,14 +114,18 @@ GirdType GirdItem::kind() const {
     return ctrl && ctrl->model().InGrid(curPos) ? ctrl->model().kind(curPos) : GirdType::GT_None;
 }
 
+Vec3 GirdItem::home() const {
+    const GameCtrl* ctrl = Ctrl();
+    return ctrl && ctrl->model().InGrid(curPos) ? ctrl->model().home(curPos) : Vec3{};
+}
+
 void GirdItem::SetStatus(GirdStatus status) {
     if (GameCtrl* ctrl = Ctrl()) ctrl->SetStatus(curPos, status);
 }
 
-void GirdItem::SetAwakePos(GameObject* controller, GirdCell cell, Vec2 home) {
+void GirdItem::SetAwakePos(GameObject* controller, GirdCell cell) {
     GameCtrlObj = controller;
     curPos = cell;
-    localPos = {home.x, home.y, 0};
 }
 
 Vec2 GirdItem::GetPosInParent(Vec2 screenPoint) const {

@@ -1,5 +1,5 @@
 #pragma once
-// One jigsaw piece: its cell, its home on the board layer and the pointer handlers that press,
+// One jigsaw piece: its cell on the board and the pointer handlers that press,
 // scroll the tray, lift, drag and drop it. Its state and cash kind are its board's (the model of
 // the GameCtrl it belongs to). Added to every piece by GameCtrl.
 #include <optional>
@@ -23,7 +23,6 @@ public:
     static constexpr float kLiftThreshold = 50;
 
     GirdCell curPos;
-    engine::Vec3 localPos;  // home: the anchored position in the piece template
     engine::Vec2 mousePos;
     engine::Vec2 ParentPos;
     engine::Ref<engine::GameObject> canvasRec;
@@ -42,11 +41,13 @@ public:
     void OnDrag(engine::PointerEventData& e) override;
     void OnEndDrag(engine::PointerEventData& e) override;
 
-    // The state and cash kind the board holds for this piece (GS_None / GT_None without a board).
+    // The state, cash kind and home (the anchored position in the piece template) the board
+    // holds for this piece (GS_None / GT_None / the origin without a board).
     GirdStatus status() const;
     GirdType kind() const;
+    engine::Vec3 home() const;
     void SetStatus(GirdStatus status);
-    void SetAwakePos(engine::GameObject* controller, GirdCell cell, engine::Vec2 home);
+    void SetAwakePos(engine::GameObject* controller, GirdCell cell);
     // Pointer position in the local space of the piece's parent.
     engine::Vec2 GetPosInParent(engine::Vec2 screenPoint) const;
     void SetLists(const std::vector<engine::Ref<engine::GameObject>>& list);

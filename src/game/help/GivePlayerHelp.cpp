@@ -136,7 +136,9 @@ void GivePlayerHelp::Ready() {
 
 void GivePlayerHelp::CloseBtnClick() {
     if (!canClick || !IsRunning()) return;
-    panels::Open(ShowTipImage::kPath, std::any(targetSprite), PanelMaskMode::ClickDisappear, &GivePlayerHelp::Tip);
+    // The tip is the board's, on the canvas's scene: it outlives this panel, closed next.
+    panels::Open(gameObject()->parent(), ShowTipImage::kPath, std::any(targetSprite), PanelMaskMode::ClickDisappear,
+                 &GivePlayerHelp::Tip);
     DataManager::Instance().gameStatu = GameStaus::GS_Play;
     Close();
 }

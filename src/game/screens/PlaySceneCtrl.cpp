@@ -41,7 +41,7 @@ void PlaySceneCtrl::OpenSet() {
     IUIManager* ui = GI::UIMgr();
     if (!ui) return;
     if (PanelTemplate t = GameUtility::LoadPrefab(SetPanelCtrl::kPath))
-        ui->Create(t, std::any(), PanelMaskMode::Block, nullptr);
+        ui->Create(t, std::any(), PanelMaskMode::Block);
 }
 
 REGISTER_COMPONENT(PlaySceneCtrl, FIELD(SetBtn))

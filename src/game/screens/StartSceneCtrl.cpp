@@ -20,7 +20,7 @@ namespace {
 void CreatePanel(const char* path) {
     IUIManager* ui = GI::UIMgr();
     if (!ui) return;
-    if (PanelTemplate t = GameUtility::LoadPrefab(path)) ui->Create(t, std::any(), PanelMaskMode::Block, nullptr);
+    if (PanelTemplate t = GameUtility::LoadPrefab(path)) ui->Create(t, std::any(), PanelMaskMode::Block);
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ void SetInteractable(engine::Button* button, bool on) {
     if (button) button->interactable = on;
 }
 
-UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode,
+UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode) {
+    return Open(nullptr, path, param, mode, nullptr);
+}
+
+UIMonoBehaviour* Open(engine::Owner owner, const std::string& path, const std::any& param, PanelMaskMode mode,
                       UIMonoBehaviour::ClosedCallback callback) {
     IUIManager* ui = GI::UIMgr();
     if (!ui) {
@@ -49,20 +53,26 @@ UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskM
     }
     PanelTemplate prefab = GameUtility::LoadPrefab(path);
     if (!prefab) return nullptr;  // LoadPrefab named the path
-    return ui->Create(prefab, param, mode, std::move(callback));
+    return ui->Create(std::move(owner), prefab, param, mode, std::move(callback));
 }
 
 void LoadStartScene() { GI::SceneCtrl().LoadScene<StartScene>(); }
 
 void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
-            PowCtrl* powCtrl, const std::function<void()>& toNext, UIMonoBehaviour::ClosedCallback energyClosed) {
+            PowCtrl* powCtrl, const std::function<void()>& toNext) {
+    GoNext(who, board, returnBtn, nextBtn, powCtrl, toNext, nullptr, nullptr);
+}
+
+void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
+            PowCtrl* powCtrl, const std::function<void()>& toNext, engine::Owner owner,
+            UIMonoBehaviour::ClosedCallback energyClosed) {
     if (!PanelBoard(board)) {
         // Refused before paying: without a board there is no next picture to pay for.
         engine::Log::Error(who + ": no board tagged \"GameCtrl\"; the next picture cannot open");
         return;
     }
     if (!DataManager::Instance().UsePow()) {
-        Open(AddPowAD::kPath, std::any(), PanelMaskMode::Block, std::move(energyClosed));
+        Open(std::move(owner), AddPowAD::kPath, std::any(), PanelMaskMode::Block, std::move(energyClosed));
         return;
     }
     SetInteractable(returnBtn, false);

@@ -9,6 +9,7 @@
 #include "platform/ui/resources/Sprite.h"
 #include "framework/panels/PanelMaskMode.h"
 #include "framework/panels/UIMonoBehaviour.h"
+#include "platform/core/Owner.h"
 
 class PowCtrl;
 
@@ -32,16 +33,20 @@ engine::GameObject* FlyTarget(const engine::Button* next);
 void SetActive(const engine::Button* button, bool on);
 void SetInteractable(engine::Button* button, bool on);
 // Opens the template at `path` through the panel manager; null (logged) when it cannot.
-UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode,
-                      UIMonoBehaviour::ClosedCallback callback = nullptr);
+UIMonoBehaviour* Open(const std::string& path, const std::any& param, PanelMaskMode mode);
+// The same; `callback` runs when the panel closes, while `owner` lives.
+UIMonoBehaviour* Open(engine::Owner owner, const std::string& path, const std::any& param, PanelMaskMode mode,
+                      UIMonoBehaviour::ClosedCallback callback);
 void LoadStartScene();
 
 // A win panel's "next": one energy point pays for the next picture, then both buttons are
 // switched off and the energy icon flies to "next" (`powCtrl`), or, without one, `toNext` runs.
-// Without energy the energy panel opens (`energyClosed` runs when it closes); without a board
-// (logged as `who`) nothing happens and nothing is spent.
+// Without energy the energy panel opens (`energyClosed` runs when it closes, while `owner`
+// lives); without a board (logged as `who`) nothing happens and nothing is spent.
 void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
-            PowCtrl* powCtrl, const std::function<void()>& toNext,
-            UIMonoBehaviour::ClosedCallback energyClosed = nullptr);
+            PowCtrl* powCtrl, const std::function<void()>& toNext);
+void GoNext(const std::string& who, engine::GameObject* board, engine::Button* returnBtn, engine::Button* nextBtn,
+            PowCtrl* powCtrl, const std::function<void()>& toNext, engine::Owner owner,
+            UIMonoBehaviour::ClosedCallback energyClosed);
 
 }  // namespace panels

@@ -100,7 +100,8 @@ void PlayWin::TweenIsOver() {
     // Copied out: the boxes close long after this panel is gone.
     const engine::SpritePtr picture = ImageSprite;
     const std::map<std::string, int> boxes{{"keyCount", kBoxKeyCount}, {"curLevel", level}};
-    if (!panels::Open(kBoxRewardPath, std::any(boxes), PanelMaskMode::Block,
+    // The level panel follows on the canvas both open on; it goes with that canvas's scene.
+    if (!panels::Open(gameObject()->parent(), kBoxRewardPath, std::any(boxes), PanelMaskMode::Block,
                       [picture](const std::any&) { OpenPPPanel(picture); })) {
         engine::Log::Warning("PlayWin: the reward boxes did not open; straight on to the level-complete panel");
         OpenPPPanel(picture);

@@ -38,9 +38,9 @@ void WinPanelad::ReturnBtnClick() { panels::LoadStartScene(); }
 void WinPanelad::WillNextScene() {
     // The energy panel keeps its closing callback; it belongs to this panel.
     panels::GoNext("WinPanelad", GameCtrlObj.get(), ReturnBtn.get(), NextBtn.get(), curPowCtrl.get(),
-                   [this] { ToNextImageScene(); }, engine::Owned(this, [this](const std::any& result) {
+                   [this] { ToNextImageScene(); }, this, [this](const std::any& result) {
                        if (IsRunning()) ShowImage(result);
-                   }));
+                   });
 }
 
 void WinPanelad::ShowImage(const std::any&) { HandOverIfHidden(); }

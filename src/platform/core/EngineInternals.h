@@ -21,8 +21,10 @@ struct World {
     size_t deadComponents = 0;
     // Awoken but not started, sorted by creation order.
     std::vector<std::shared_ptr<Component>> pendingStart;
+    // A handle, not a share: an object its parent or scene frees first is simply skipped
+    // (DestroyNow keeps the object alive while it is taken down).
     struct PendingDestroy {
-        std::shared_ptr<Object> obj;
+        Ref<Object> obj;
         double due;
     };
     std::vector<PendingDestroy> pendingDestroy;

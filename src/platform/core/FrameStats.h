@@ -28,8 +28,8 @@ public:
     // The summary as printable lines ("frame-stats: ...").
     static std::vector<std::string> Lines();
     static void Reset();
-    // The clock the phases are timed with, in seconds: the steady clock unless a test sets its
-    // own (an empty function brings the steady clock back).
+    // The clock the phases are timed with, in seconds, and the one Time::realtimeSinceFrameStart
+    // reads: the steady clock unless a test sets its own (an empty function brings it back).
     static void SetClock(std::function<double()> now);
     static double Now();
 

@@ -200,10 +200,10 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& t
 
 void GameObject::Destroy(Object* obj, float delay) {
     if (!obj || obj->destroyed_ || obj->destroying_) return;
-    auto sp = obj->weak_from_this().lock();
-    if (!sp) return;
+    Ref<Object> ref(obj);
+    if (!ref) return;  // not owned by the engine (never made by it, or already let go)
     obj->destroyPending_ = true;
-    TheWorld().pendingDestroy.push_back({std::move(sp), Time::time() + std::max(0.0f, delay)});
+    TheWorld().pendingDestroy.push_back({std::move(ref), Time::time() + std::max(0.0f, delay)});
 }
 
 void GameObject::DestroyImmediate(Object* obj) { EngineInternals::DestroyNow(obj); }

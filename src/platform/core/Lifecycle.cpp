@@ -208,7 +208,7 @@ void EngineInternals::ProcessDestroys() {
         bool any = false;
         const double now = Time::time();
         for (auto& p : list) {
-            if (p.obj->destroyed_) continue;
+            if (!p.obj) continue;  // gone or destroyed meanwhile
             if (p.due > now + Time::kEpsilon) {
                 waiting.push_back(std::move(p));
                 continue;

@@ -4,6 +4,9 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/core/FrameStats.h"
+#include "platform/core/GlobalSlot.h"
+
 namespace engine {
 
 namespace {
@@ -14,7 +17,7 @@ struct TimeState {
     int64_t frames = 0;
     int target = -1;
     bool inFixed = false;
-    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+    double began = FrameStats::Now();  // steady seconds, on the frame-timing clock
 };
 TimeState& FrameTime() {
     static TimeState s;
@@ -23,13 +26,54 @@ TimeState& FrameTime() {
 
 struct ClockState {
     std::mutex m;
-    std::function<Clock::TimePoint()> provider;
     std::optional<std::chrono::seconds> offset;
 };
 ClockState& ClockSource() {
     static ClockState* s = new ClockState;  // worker threads may read it during exit
     return *s;
 }
+
+// The UTC source: a global slot, so the shutdown that ends a run takes the run's source out
+// (the fallback, a fake clock's for its scope, stays). Read on any thread (log stamps, network
+// workers) while the main thread may clear it, so it keeps its own lock rather than
+// GlobalSlot's plain values.
+class UtcNowSlot final : public GlobalSlotBase {
+public:
+    using Source = std::function<Clock::TimePoint()>;
+    UtcNowSlot() : GlobalSlotBase("clock: UTC now") {}
+    bool Installed() const override {
+        std::lock_guard lock(m_);
+        return static_cast<bool>(run_);
+    }
+    void Clear() override { Set(nullptr); }
+    void InstallPlaceholder() override {
+        Set([] { return Clock::TimePoint(std::chrono::seconds(1'700'000'000)); });
+    }
+    void Set(Source source) {
+        std::lock_guard lock(m_);
+        run_ = std::move(source);
+    }
+    void SetFallback(Source source) {
+        std::lock_guard lock(m_);
+        fallback_ = std::move(source);
+    }
+    // The run's source, else the fallback; empty for the real clock.
+    Source Get() const {
+        std::lock_guard lock(m_);
+        return run_ ? run_ : fallback_;
+    }
+
+private:
+    mutable std::mutex m_;
+    Source run_, fallback_;
+};
+// Built on first use (a static of another file may read the clock first), never destroyed
+// (worker threads may read it during exit), and listed from the start like every slot.
+UtcNowSlot& TheUtcNowSlot() {
+    static UtcNowSlot* slot = new UtcNowSlot;
+    return *slot;
+}
+[[maybe_unused]] const UtcNowSlot& listedFromTheStart = TheUtcNowSlot();
 }  // namespace
 
 float Time::deltaTime() { return FrameTime().inFixed ? fixedDeltaTime() : FrameTime().delta; }
@@ -46,7 +90,7 @@ void Time::SetInFixedStep(bool on) { FrameTime().inFixed = on; }
 
 void Time::BeginFrame(double unscaledDelta) {
     auto& t = FrameTime();
-    t.began = std::chrono::steady_clock::now();
+    t.began = FrameStats::Now();
     ++t.frames;
     if (t.frames == 1 || unscaledDelta < 0) unscaledDelta = 0;
     double scaled = unscaledDelta * t.scale;
@@ -57,17 +101,13 @@ void Time::BeginFrame(double unscaledDelta) {
 }
 
 double Time::realtimeSinceFrameStart() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - FrameTime().began).count();
+    return FrameStats::Now() - FrameTime().began;
 }
 
 void Time::Reset() { FrameTime() = TimeState{}; }
 
 Clock::TimePoint Clock::UtcNow() {
-    std::function<TimePoint()> p;
-    {
-        std::lock_guard<std::mutex> lock(ClockSource().m);
-        p = ClockSource().provider;
-    }
+    const std::function<TimePoint()> p = TheUtcNowSlot().Get();
     return p ? p() : std::chrono::system_clock::now();
 }
 
@@ -92,9 +132,10 @@ std::chrono::seconds Clock::LocalOffset() {
 
 Clock::TimePoint Clock::LocalNow() { return UtcNow() + LocalOffset(); }
 
-void Clock::SetUtcNowProvider(std::function<TimePoint()> provider) {
-    std::lock_guard<std::mutex> lock(ClockSource().m);
-    ClockSource().provider = std::move(provider);
+void Clock::SetUtcNowProvider(std::function<TimePoint()> provider) { TheUtcNowSlot().Set(std::move(provider)); }
+
+void Clock::SetLastingUtcNowProvider(std::function<TimePoint()> provider) {
+    TheUtcNowSlot().SetFallback(std::move(provider));
 }
 
 void Clock::SetLocalOffset(std::chrono::seconds offset) {
@@ -108,10 +149,10 @@ void Clock::ResetLocalOffset() {
 }
 
 FakeClock::FakeClock(Clock::TimePoint start) : now_(start) {
-    Clock::SetUtcNowProvider([this] { return Now(); });
+    Clock::SetLastingUtcNowProvider([this] { return Now(); });
 }
 
-FakeClock::~FakeClock() { Clock::SetUtcNowProvider({}); }
+FakeClock::~FakeClock() { Clock::SetLastingUtcNowProvider({}); }
 
 void FakeClock::Advance(std::chrono::milliseconds d) { now_ += d; }
 void FakeClock::Set(Clock::TimePoint t) { now_ = t; }

@@ -24,7 +24,7 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 
-    // Wall seconds (steady clock) since the current frame began. Work spread over frames (the
+    // Wall seconds (steady clock, FrameStats::Now) since the current frame began. Work spread over frames (the
     // picture list's copies) stops once the frame has used its share, whatever ran before it.
     static double realtimeSinceFrameStart();
     // The part of a 60-per-second frame (16.7 ms) such spread work may fill.
@@ -50,12 +50,17 @@ public:
     static std::chrono::seconds LocalOffset();
     static TimePoint LocalNow();
 
-    static void SetUtcNowProvider(std::function<TimePoint()> provider);  // empty = real clock
+    // For this engine run (Engine::Shutdown takes it out); empty = none.
+    static void SetUtcNowProvider(std::function<TimePoint()> provider);
+    // Read when a run sets none, across engine runs, until replaced (a FakeClock's, for its
+    // scope); empty = the real clock.
+    static void SetLastingUtcNowProvider(std::function<TimePoint()> provider);
     static void SetLocalOffset(std::chrono::seconds offset);
     static void ResetLocalOffset();
 };
 
-// A fake UTC clock for tests: starts at a fixed instant and moves only when told.
+// A fake UTC clock for tests: starts at a fixed instant and moves only when told. It lasts for
+// its own scope, engine restarts included.
 class FakeClock {
 public:
     explicit FakeClock(Clock::TimePoint start);

@@ -139,7 +139,7 @@ protected:
     engine::Vec2 CanvasToScreen(engine::Vec2 c) { return Probe().CanvasToScreen(c); }
     engine::Vec2 CanvasPos(GirdItem* item) { return ctrl->drag().GetCanvasPos(item->gameObject()); }
     engine::Vec2 Local(GirdItem* item) { return item->transform().localPosition().xy(); }
-    engine::Vec2 Home(GirdItem* item) { return item->localPos.xy(); }
+    engine::Vec2 Home(GirdItem* item) { return item->home().xy(); }
     // A board-layer point (the picture area's coordinates) on screen.
     engine::Vec2 Board(engine::Vec2 local) { return BoardPointOnScreen(local); }
     int GroupOf(GirdItem* item) { return Probe().board().GroupIndex(item->curPos); }

@@ -155,7 +155,8 @@ TEST_F(MenusTest, RatingReturnsTheChosenStars) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<std::any> result;
-        auto* panel = dynamic_cast<Appraise64*>(GI::UIMgr()->Create(GameUtility::LoadPrefab(Appraise64::kPath), std::any(),
+        auto* panel = dynamic_cast<Appraise64*>(GI::UIMgr()->Create(engine::Owner::Process(),
+                                                                   GameUtility::LoadPrefab(Appraise64::kPath), std::any(),
                                                                    PanelMaskMode::Block,
                                                                    [&](const std::any& r) { result = r; }));
         ASSERT_NE(panel, nullptr);

@@ -109,7 +109,7 @@ TEST_F(ScreenshotTest, MenuWithMusicOff) {
 TEST_F(ScreenshotTest, SettingsPanelWithVibrationOff) {
     Boot("StartScene");
     Visrator::Instance().SetIsOn(false);
-    GI::UIMgr()->Create(GameUtility::LoadPrefab(SetPanelCtrl::kPath), std::any(), PanelMaskMode::Block, nullptr);
+    GI::UIMgr()->Create(GameUtility::LoadPrefab(SetPanelCtrl::kPath), std::any(), PanelMaskMode::Block);
     Step(3);
     engine::FrameImage f = Shot("settings");
     ExpectCleanLog();
@@ -118,7 +118,7 @@ TEST_F(ScreenshotTest, SettingsPanelWithVibrationOff) {
 
 TEST_F(ScreenshotTest, EnergyPanelAndRating) {
     Boot("StartScene");
-    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/AddPowPanel"), std::any(), PanelMaskMode::Block, nullptr);
+    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/AddPowPanel"), std::any(), PanelMaskMode::Block);
     Step(3);
     engine::FrameImage energy = Shot("energy");
     ExpectCleanLog();
@@ -129,7 +129,7 @@ TEST_F(ScreenshotTest, EnergyPanelAndRating) {
     EXPECT_FALSE(IsOrange(PixelOf(energy, "Canvas/PlayBtn", 0.85f, 0.5f))) << "the mask dims the play button";
     GI::UIMgr()->GetAllPanel().back()->Close();
 
-    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/Appraise64"), std::any(), PanelMaskMode::Block, nullptr);
+    GI::UIMgr()->Create(GameUtility::LoadPrefab("Prefabs/Appraise64"), std::any(), PanelMaskMode::Block);
     Step(3);
     engine::FrameImage rating = Shot("rating");
     ExpectCleanLog();

@@ -91,7 +91,8 @@ protected:
         PanelTemplate t = GameUtility::LoadPrefab(path);
         EXPECT_TRUE(t) << path << "\n" << eng->log().dump();
         if (!t) return nullptr;
-        UIMonoBehaviour* panel = UIManager::Instance().Create(t, param, mode, std::move(callback));
+        // The test's callback: the test outlives every panel it opens.
+        UIMonoBehaviour* panel = UIManager::Instance().Create(engine::Owner::Process(), t, param, mode, std::move(callback));
         engine::Canvas::UpdateCanvases();
         return panel;
     }

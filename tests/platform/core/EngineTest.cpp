@@ -385,4 +385,13 @@ TEST(ClockTest, FakeClockDrivesUtcNow) {
     EXPECT_GT(Clock::UnixSeconds(), 1700000000) << "the real clock is back";
 }
 
+TEST(ClockTest, AClockSetForARunEndsWithIt) {
+    using namespace std::chrono;
+    Engine::Shutdown();
+    Clock::SetUtcNowProvider([] { return Clock::TimePoint(seconds(42)); });
+    EXPECT_EQ(Clock::UnixSeconds(), 42);
+    Engine::Shutdown();
+    EXPECT_GT(Clock::UnixSeconds(), 1700000000) << "the shutdown put the real clock back";
+}
+
 }  // namespace

@@ -1,8 +1,6 @@
 // Frame statistics: the spread of per-frame update and draw times, and what Engine::Step feeds it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 #include "CallLog.h"
 #include "platform/core/Engine.h"
@@ -115,23 +113,29 @@ TEST(FrameStatsTest, StepTimesTheUpdateAndDrawPhasesApart) {
 
 // Work spread over frames reads how much of the current frame is gone: it counts from the
 // frame's start, across everything that ran before it in the frame, and starts again each frame.
+// The stand-in clock moves only where the test says time passes.
 TEST(FrameStatsTest, TheFrameClockCountsFromEachFramesStart) {
     testsupport::TestEngine eng;
+    double now = 500;
+    FrameStats::SetClock([&now] { return now; });
+    struct RealClockAfter {
+        ~RealClockAfter() { FrameStats::SetClock({}); }
+    } restore;
     std::vector<double> seen;
     auto* first = GameObject::Create("First")->AddComponent<coretest::Recorder>();
     first->hook = [&](coretest::Recorder&, const std::string& what) {
-        if (what == "Update" && seen.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (what == "Update" && seen.empty()) now += 0.030;
     };
     auto* second = GameObject::Create("Second")->AddComponent<coretest::Recorder>();
     second->hook = [&](coretest::Recorder&, const std::string& what) {
         if (what == "Update") seen.push_back(Time::realtimeSinceFrameStart());
     };
     eng.Step(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // between frames: not counted
+    now += 0.040;  // between frames: not counted
     eng.Step(1);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_GE(seen[0], 0.030);
-    EXPECT_LT(seen[1], 0.030) << "the second frame had no slow update, and the pause came before it";
+    EXPECT_NEAR(seen[0], 0.030, 1e-9) << "the slow update ran before it in the same frame";
+    EXPECT_NEAR(seen[1], 0.0, 1e-9) << "the second frame had no slow update, and the pause came before it";
 }
 
 }  // namespace
