@@ -55,4 +55,11 @@ std::optional<int> GameCashPort::NextPPCount() { return CashLevels::NextPPCount(
 
 std::optional<int> GameCashPort::WoodRuleCount() { return CashLevels::WoodRuleCount(); }
 
+std::optional<int64_t> GameCashPort::CashCents() {
+    if (!PPSDKHub::CashOpen()) return std::nullopt;
+    PPSDKHub& hub = PPSDKHub::Instance();
+    if (!hub.PPAds) return std::nullopt;
+    return hub.PPAds->GetCashCents("coin").count();
+}
+
 }  // namespace PPSDK

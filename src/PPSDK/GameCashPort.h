@@ -16,6 +16,7 @@ public:
     void SetLevel(int level) override;
     std::optional<int> NextPPCount() override;
     std::optional<int> WoodRuleCount() override;
+    std::optional<int64_t> CashCents() override;
 
     static GameCashPort& Instance();
 };

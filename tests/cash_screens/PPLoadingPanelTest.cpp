@@ -17,6 +17,7 @@
 #include "framework/scenes/SceneType.h"
 #include "platform/core/Scene.h"
 #include "platform/net/NetConfig.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "redeem_sdk/KovSdk.h"
 #include "services/AudioManager.h"
@@ -198,6 +199,39 @@ TEST_F(LoadingScreen, AnOpenedLayerMarksThePhonePrizeReachedWhenItsConditionsHol
         EXPECT_EQ(prize.events, c.hides) << "the prize event goes with the mark";
         eng->Step();
         EXPECT_TRUE(AtStart());
+    }
+}
+
+TEST_F(LoadingScreen, AWaitPastAMomentSaysWhatItWaitsForAndWhatComesNext) {
+    struct Case {
+        const char* name;
+        KovNS::KovStatus status;
+        const char* first;   // the next line 3.3 s in
+        const char* later;   // and one second later
+    };
+    const Case cases[] = {
+        {"never started: the end of the wait is known", KovNS::KovStatus::NOT_INIT,
+         "No answer yet: the puzzle starts\nwithout cash rewards in 7 s",
+         "No answer yet: the puzzle starts\nwithout cash rewards in 6 s"},
+        {"loading: its own passes decide", KovNS::KovStatus::INITING,
+         "If no answer comes, the puzzle starts\nwithout cash rewards",
+         "If no answer comes, the puzzle starts\nwithout cash rewards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        ASSERT_TRUE(engine::NetConfig::ApplyOption("--cash-wait", "10"));
+        facade->status = c.status;
+        engine::Ref<engine::Text> note(
+            engine::GameObject::Create(PPLoadingPanel::kNoteObject)->AddComponent<engine::Text>());
+        Show();
+        eng->Step(170);  // under 3 s: nothing to explain yet
+        EXPECT_EQ(note->text, "");
+        eng->Step(30);
+        EXPECT_EQ(note->text, std::string("Connecting ...\n") + c.first);
+        eng->Step(60);
+        EXPECT_EQ(note->text, std::string("Connecting ...\n") + c.later);
+        EXPECT_FALSE(AtStart());
     }
 }
 

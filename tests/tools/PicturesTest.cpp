@@ -171,6 +171,69 @@ TEST(Pictures, ReducedCopiesAverageTheirOwnPicture) {
     }
 }
 
+namespace {
+
+// Layout, not colour: Sobel edges of the luminance of 4 x 4 groups of block means (28 x 24), scaled
+// to a mean of 1; two maps differ by sum |a - b| / sum (a + b) (0 = one layout, 1 = none shared).
+constexpr double kMinLayoutDistance = 0.29;
+
+std::vector<double> edgeMap(const std::vector<double>& m) {
+    constexpr int fw = kPictureCols * kBlock, f = 4, bw = fw / f, bh = kPictureRows * kBlock / f;
+    std::vector<double> lum(size_t(bw) * bh, 0.0), out(size_t(bw) * bh, 0.0);
+    for (int y = 0; y < bh * f; ++y)
+        for (int x = 0; x < fw; ++x) {
+            const size_t b = gridIndex(x, y, fw);
+            lum[gridIndex(x / f, y / f, bw)] += (0.299 * m[b * 3] + 0.587 * m[b * 3 + 1] + 0.114 * m[b * 3 + 2]) / (f * f);
+        }
+    auto at = [&](int x, int y) { return lum[gridIndex(std::clamp(x, 0, bw - 1), std::clamp(y, 0, bh - 1), bw)]; };
+    double total = 0;
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            double gx = at(x + 1, y - 1) + 2 * at(x + 1, y) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x - 1, y) - at(x - 1, y + 1);
+            double gy = at(x - 1, y + 1) + 2 * at(x, y + 1) + at(x + 1, y + 1) - at(x - 1, y - 1) - 2 * at(x, y - 1) - at(x + 1, y - 1);
+            out[gridIndex(x, y, bw)] = std::sqrt(gx * gx + gy * gy);
+            total += out[gridIndex(x, y, bw)];
+        }
+    for (double& v : out) v /= total / double(out.size());
+    return out;
+}
+
+double layoutDistance(const std::vector<double>& a, const std::vector<double>& b) {
+    double diff = 0, sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff += std::fabs(a[i] - b[i]), sum += a[i] + b[i];
+    return diff / sum;
+}
+
+}  // namespace
+
+// The six pictures of a level are six compositions. The measure itself is checked on a planted
+// copy: a picture re-coloured (channels rotated, darkened) keeps its layout and measures below.
+TEST(Pictures, EachLevelsSixPicturesHaveTheirOwnLayout) {
+    const PictureSet& s = pictures();
+    std::vector<std::vector<double>> edges(kPictures);
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_FALSE(s.means[size_t(i)].empty()) << "picture " << i;
+        edges[size_t(i)] = edgeMap(s.means[size_t(i)]);
+    }
+    double worst = 1e9;
+    for (int level = 0; level < kPictures / 6; ++level)
+        for (int i = level * 6; i < level * 6 + 6; ++i)
+            for (int j = level * 6; j < i; ++j) {
+                const double d = layoutDistance(edges[size_t(i)], edges[size_t(j)]);
+                worst = std::min(worst, d);
+                EXPECT_GE(d, kMinLayoutDistance) << "level " << level << ": pictures " << j << " and " << i << " share one layout";
+            }
+    RecordProperty("closest_layouts", std::to_string(worst));
+    for (int i : {0, 40, 100}) {
+        std::vector<double> copy = s.means[size_t(i)];
+        for (size_t k = 0; k < copy.size(); k += 3) {
+            const double r = copy[k], g = copy[k + 1], b = copy[k + 2];
+            copy[k] = 0.8 * b, copy[k + 1] = 0.8 * r, copy[k + 2] = 0.8 * g;
+        }
+        EXPECT_LT(layoutDistance(edgeMap(copy), edges[size_t(i)]), kMinLayoutDistance) << "re-coloured copy of " << i;
+    }
+}
+
 TEST(Pictures, ContactSheetIsProduced) {
     Png sheet = loadPng(genDir() + "/contact_sheet.png");
     ASSERT_TRUE(sheet.ok());

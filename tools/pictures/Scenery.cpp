@@ -244,4 +244,10 @@ void stars(Image& img, Rng& rng, float y0, float y1, int count, float maxR, RGB 
     }
 }
 
+void mirrorX(Image& img) {
+    const int w = img.width();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < w / 2; ++x) std::swap(img.at(x, y), img.at(w - 1 - x, y));
+}
+
 }  // namespace gen::pic

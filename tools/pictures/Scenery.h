@@ -67,6 +67,22 @@ void patchwork(Image& img, const std::vector<float>& h, const RGB* colours, int 
 // A soft diagonal tint, so mirror-symmetric layouts never give two look-alike cells.
 void lightWash(Image& img, RGB warm, RGB cool, float amount, float angle);
 void grain(Image& img, float amount, uint32_t seed);
+// Where variant v (0..5) of a level sits within [lo, hi]: the six are spread over the range in an
+// order that keeps neighbours in the list apart, so each picture of a level gets its own layout.
+// `turn` picks another order, so two spread quantities of one picture do not move together.
+inline float spreadOf(int v, float lo, float hi, int turn = 0) {
+    static constexpr float order[6] = {0.0f, 0.8f, 0.4f, 1.0f, 0.2f, 0.6f};
+    return lo + (hi - lo) * order[size_t((v + turn) % 6)];
+}
+// Which way variant v's land slopes: +1 rising to the left, -1 to the right. Variants next to each
+// other in spreadOf's order slope opposite ways, so a small step in height still moves the layout.
+inline float slopeOf(int v) { return v % 6 < 3 ? 1.0f : -1.0f; }
+// Tilts a height line by `drop` pixels from one side to the other (positive: lower on the right).
+inline void tilt(std::vector<float>& h, float drop) {
+    for (size_t x = 0; x < h.size(); ++x) h[x] += drop * (float(x) / float(h.size()) - 0.5f);
+}
+// Mirrors the picture left to right.
+void mirrorX(Image& img);
 void stars(Image& img, Rng& rng, float y0, float y1, int count, float maxR, RGB col);
 
 }  // namespace gen::pic

@@ -77,13 +77,14 @@ void renderAdaptive(Image& img, const std::function<RGB(double, double)>& sample
 
 void drawMandelbrot(Image& img, Rng& rng, int v) {
     struct View { double x, y, w; int iter; };
-    static const View views[6] = {{-1.211054, 0.173854, 0.00302, 350}, {-0.058883, 0.827872, 0.00535, 350}, {-1.188629, 0.18945, 0.0126, 300},
-                                  {0.185362, 0.584302, 0.01546, 300}, {-1.058792, 0.263312, 0.00373, 350}, {0.052348, 0.67116, 0.0031, 350}};
+    static const View views[6] = {{-1.211054, 0.173854, 0.00302, 350}, {-0.058883, 0.827872, 0.00535, 350}, {-1.188629, 0.18945, 0.02, 300},
+                                  {0.185362, 0.584302, 0.01546, 300}, {-1.058792, 0.263312, 0.00373, 350}, {0.052348, 0.67116, 0.006, 350}};
     const View& vw = views[v];
     const PaletteCos& p = kPalettes[v];
     float freq = rng.uniform(1.2f, 2.2f), phase = rng.uniform(0, 1);
     RGB inside = cosPalette(phase + 0.5f, p.a, p.b, p.c, p.d) * 0.12f;
     renderAdaptive(img, [&](double x, double y) { return escapeColour(0, 0, x, y, vw.iter, p, freq, phase, inside); }, vw.x, vw.y, vw.w);
+    if (v % 2) mirrorX(img);  // spirals of the other hand
     lightWash(img, hex(0xFFE8D0), hex(0xC8D0FF), 0.1f, rng.uniform(0, 6.28f));
 }
 

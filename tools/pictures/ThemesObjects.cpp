@@ -97,7 +97,9 @@ void drawSkyline(Image& img, Rng& rng, int v) {
     static const RGB tops[6] = {hex(0x0D1B3E), hex(0x1A1040), hex(0x101A48), hex(0x231942), hex(0x0B2447), hex(0x1B1B3A)};
     static const RGB mids[6] = {hex(0x5E3A8C), hex(0xB24A82), hex(0x3F5AA8), hex(0xE0607E), hex(0x576CBC), hex(0x8A4F7D)};
     static const RGB lows[6] = {hex(0xFF9E5E), hex(0xFFC07A), hex(0xF7A072), hex(0xFFD29D), hex(0xF9A03F), hex(0xFF8A5B)};
-    float ground = H * (v % 2 ? 0.7f : 0.78f);
+    float ground = H * spreadOf(v, 0.58f, 0.86f);
+    // Towers climb toward one side of the picture, and how tall the city stands varies.
+    const float stature = spreadOf(v, 0.7f, 1.25f, 3);
     vGradient3(img, 0, ground, tops[v], mids[v], lows[v], 0.55f);
     stars(img, rng, 0, H * 0.4f, 250, 1.8f, hex(0xFFFFFF));
     skyGlow(img, {(rng.chance(0.5f) ? 0.05f : 0.95f) * W, ground}, 750, lows[v], 0.55f, ground);
@@ -111,9 +113,9 @@ void drawSkyline(Image& img, Rng& rng, int v) {
         float x = -rng.uniform(0, 40);
         while (x < W) {
             float w = rng.uniform(45, 110) * (0.8f + 0.4f * t);
-            float hgt = rng.uniform(0.18f, 0.5f) * H * (1.1f - 0.25f * t);
+            float hgt = rng.uniform(0.18f, 0.5f) * H * (1.1f - 0.25f * t) * stature * (1 + 0.7f * slopeOf(v) * (0.5f - x / W));
             if (rng.chance(0.12f)) hgt *= 1.4f;
-            float top = ground - hgt + t * 30;
+            float top = std::max(ground - hgt + t * 30, H * 0.06f);
             float x0 = x, x1 = x + w;
             int style = rng.range(0, 2);
             fillSdf(img, {x0, top - 40, x1, ground}, [&](V2 p) {
@@ -138,7 +140,7 @@ void drawSkyline(Image& img, Rng& rng, int v) {
             x += w + rng.uniform(-10, 14);
         }
     }
-    if (v % 2) {
+    if (ground < H * 0.72f) {  // a river in front of a city that stands high
         reflect(img, ground, tops[v], 0.35f, 8, seedOf(rng));
     } else {
         vGradient(img, ground, H, hex(0x202030), hex(0x101018));
@@ -158,7 +160,7 @@ void drawSkyline(Image& img, Rng& rng, int v) {
 void drawStillLife(Image& img, Rng& rng, int v) {
     static const RGB walls[6] = {hex(0xE9DCC9), hex(0xCFE0E8), hex(0xF2D7D9), hex(0xDCE8D2), hex(0xE8E0F0), hex(0xF5E6C8)};
     static const RGB tables[6] = {hex(0x9C6B43), hex(0x4F6D7A), hex(0xB56576), hex(0x6B8F71), hex(0x7D6B91), hex(0xA0522D)};
-    float tableY = H * rng.uniform(0.55f, 0.62f);
+    float tableY = H * spreadOf(v, 0.46f, 0.72f);
     vGradient(img, 0, tableY, walls[v] * 1.05f, walls[v] * 0.8f);
     // Striped wallpaper with small diamonds; its period does not divide the cut, so no two cells match.
     float period = rng.uniform(34, 44);
@@ -172,7 +174,7 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         return std::pair{stripe, u < 0.3f ? 0.6f : 0.0f};
     });
     // A shelf with books on one side, a framed painting on the other.
-    bool shelfLeft = rng.chance(0.5f);
+    bool shelfLeft = slopeOf(v) > 0;
     float sx0 = shelfLeft ? W * 0.04f : W * 0.58f, sx1 = sx0 + W * 0.38f, sy = tableY * rng.uniform(0.42f, 0.55f);
     fillSoft(img, {sx0, sy, sx1 + 12, sy + 30}, [&](V2 p) { return sdBox(p, {(sx0 + sx1) / 2 + 6, sy + 14}, {(sx1 - sx0) / 2, 6}); }, hex(0x302010), 0.35f, 8);
     for (float bx = sx0 + 8; bx < sx1 - 30;) {
@@ -214,7 +216,7 @@ void drawStillLife(Image& img, Rng& rng, int v) {
     static const RGB fruit[] = {hex(0xF77F00), hex(0xD62828), hex(0xFCBF49), hex(0x70A13C), hex(0x9B2226), hex(0xE9C46A), hex(0x6A4C93)};
     V2 light{-0.55f, -0.55f};
     // A vase or a bottle.
-    float vx = rng.uniform(0.15f, 0.85f) * W, vh = rng.uniform(300, 400), vr = rng.uniform(80, 110);
+    float vx = spreadOf(v, 0.15f, 0.85f, 2) * W, vh = spreadOf(v, 240, 420, 4), vr = rng.uniform(80, 110);
     RGB vc = hsv(rng.uniform(0, 1), 0.45f, 0.75f);
     fillSoft(img, {vx - vr * 2, tableY + 10, vx + vr * 3, tableY + 70}, [&](V2 p) { return sdEllipse(p, {vx + vr * 0.8f, tableY + 38}, {vr * 1.5f, 22}, 0); }, hex(0x201810), 0.4f, 14);
     fillSdfFn(img, {vx - vr - 2, tableY + 30 - vh, vx + vr + 2, tableY + 34}, [&](V2 p) {
@@ -241,7 +243,7 @@ void drawStillLife(Image& img, Rng& rng, int v) {
         fillSdf(img, boxOf(topf, 2), [&](V2 p) { return sdPolygon(topf, p); }, c * 1.2f);
         fillSdf(img, boxOf(side, 2), [&](V2 p) { return sdPolygon(side, p); }, c * 0.65f);
     }
-    int fruits = 7 + rng.range(0, 3);
+    int fruits = int(spreadOf(v, 4, 11, 1));
     std::vector<std::pair<V2, float>> fr;
     for (int i = 0; i < fruits; ++i) {
         float r = rng.uniform(45, 95);
@@ -277,7 +279,8 @@ void drawUnderwater(Image& img, Rng& rng, int v) {
         });
     }
     // Sandy floor.
-    auto floorH = skyline(H * 0.82f, 25, 0.005f, seedOf(rng), 4);
+    auto floorH = skyline(H * spreadOf(v, 0.64f, 0.88f), 25, 0.005f, seedOf(rng), 4);
+    tilt(floorH, slopeOf(v) * H * 0.22f);
     fillBelow(img, floorH, hex(0xE6CFA0), hex(0xA08860), 150, 0.1f, seedOf(rng));
     static const RGB coral[] = {hex(0xFF6B6B), hex(0xFF9F1C), hex(0xF15BB5), hex(0xFEE440), hex(0x9B5DE5), hex(0xFF8FA3)};
     for (int c = 0; c < 6; ++c) {  // branching corals
@@ -327,9 +330,11 @@ void drawUnderwater(Image& img, Rng& rng, int v) {
         }
         fillSdf(img, circleBox(c, r + 2), [&](V2 p) { return std::max(sdCircle(p, c, r), p.y - c.y); }, col, 0.75f);
     }
-    int fish = 18 + v;
+    // The fish swim as one school, in its own part of each picture.
+    int fish = int(spreadOf(v, 10, 26, 2));
+    const V2 school{spreadOf(v, 0.25f, 0.75f, 1) * W, spreadOf(v, 0.2f, 0.45f, 4) * H};
     for (int f = 0; f < fish; ++f) {
-        V2 c{rng.uniform(0.05f, 0.95f) * W, rng.uniform(0.08f, 0.75f) * H};
+        V2 c{std::clamp(school.x + rng.uniform(-0.28f, 0.28f) * W, 0.05f * W, 0.95f * W), std::clamp(school.y + rng.uniform(-0.18f, 0.18f) * H, 0.06f * H, 0.8f * H)};
         float s = rng.uniform(18, 50);
         float dir = rng.sign();
         const RGB* fc = fishCols[rng.range(0, 5)];
@@ -351,9 +356,10 @@ void drawUnderwater(Image& img, Rng& rng, int v) {
         fillSdf(img, circleBox(c, r + 1), [&](V2 p) { return std::fabs(sdCircle(p, c, r)) - 0.8f; }, hex(0xE8FFFF), 0.7f);
         fillSdf(img, circleBox(c, r), [&](V2 p) { return sdCircle(p, c + V2{-r * 0.35f, -r * 0.35f}, r * 0.22f); }, hex(0xFFFFFF), 0.8f);
     }
-    for (int s = 0; s < 25; ++s) {  // shells and pebbles on the floor
+    for (int s = 0; s < 70; ++s) {  // shells and pebbles over the whole floor
         float x = rng.uniform(0, float(W));
-        V2 c{x, floorH[size_t(std::clamp(int(x), 0, W - 1))] + rng.uniform(20, 140)};
+        const float fy = floorH[size_t(std::clamp(int(x), 0, W - 1))];
+        V2 c{x, rng.uniform(fy + 20, std::max(fy + 40, float(H)))};
         float r = rng.uniform(4, 12);
         fillSdf(img, circleBox(c, r + 1), [&](V2 p) { return sdEllipse(p, c, {r, r * 0.7f}, 0); }, mix(hex(0xFFF1E6), hex(0xC9A66B), rng.uniform(0, 1)));
     }

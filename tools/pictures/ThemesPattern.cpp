@@ -91,7 +91,7 @@ void drawQuilt(Image& img, Rng& rng, int v) {
         {{hex(0x0081A7), hex(0x00AFB9), hex(0xFDFCDC), hex(0xFED9B7), hex(0xF07167), hex(0x8338EC)}},
         {{hex(0x9B2226), hex(0xAE2012), hex(0xEE9B00), hex(0x94D2BD), hex(0x0A9396), hex(0x005F73)}}};
     const Palette& pal = fabrics[v];
-    float block = rng.uniform(170, 215);
+    float block = spreadOf(v, 140, 260);
     float sash = 14;
     int cols = int(std::ceil(W / block)) + 1, rows = int(std::ceil(H / block)) + 1;
     float ox = -rng.uniform(0, block * 0.6f), oy = -rng.uniform(0, block * 0.6f);
@@ -182,16 +182,17 @@ void drawMosaic(Image& img, Rng& rng, int v) {
     const Palette& pal = kJewel[(v + 2) % 6];
     float tile = rng.uniform(24, 32);
     float grout = 3;
-    V2 c0{rng.uniform(0.2f, 0.8f) * W, rng.uniform(0.2f, 0.8f) * H};
+    V2 c0{spreadOf(v, 0.12f, 0.88f) * W, spreadOf(v, 0.15f, 0.85f, 3) * H};
+    const float band = spreadOf(v, 0.6f, 1.6f, 4);  // how wide the motif's bands run
     int motif = v % 3;
     uint32_t ts = seedOf(rng);
     auto colourAt = [&](V2 p) {
         V2 q = p - c0;
         float r = len(q), a = std::atan2(q.y, q.x);
         float f;
-        if (motif == 0) f = r / 70 + 0.6f * std::sin(a * 5);                     // sun rays
-        else if (motif == 1) f = p.y / 60 + 1.5f * std::sin(p.x / 90 + std::sin(p.y / 140) * 2);  // waves
-        else f = r / 55 + a * 6 / 6.2831853f * 2;                                  // spiral
+        if (motif == 0) f = r / (70 * band) + 0.6f * std::sin(a * 5);                     // sun rays
+        else if (motif == 1) f = p.y / (60 * band) + 1.5f * std::sin(p.x / (90 * band) + std::sin(p.y / 140) * 2);  // waves
+        else f = r / (55 * band) + a * 6 / 6.2831853f * 2;                                  // spiral
         int k = int(std::floor(f));
         RGB c = pal.c[((k % 6) + 6) % 6];
         return mix(c, pal.c[((k + 1) % 6 + 6) % 6], smoothstep(0.8f, 1.0f, f - float(k)) * 0.3f);
@@ -205,7 +206,7 @@ void drawMosaic(Image& img, Rng& rng, int v) {
             V2 c{(float(i) + 0.5f) * tile + off, (float(j) + 0.5f) * tile};
             float jitter = (hashUnit(i, j, ts) - 0.5f) * 0.25f;
             float half = tile * 0.5f - grout * 0.5f - hashUnit(i, j, ts + 1) * 1.5f;
-            RGB col = colourAt(c) * (0.82f + 0.3f * hashUnit(i, j, ts + 2));
+            RGB col = colourAt(c) * (0.9f + 0.14f * hashUnit(i, j, ts + 2));
             fillSdfFn(img, circleBox(c, tile), [&](V2 p) { return sdBox(rot(p - c, jitter), {0, 0}, {half, half}, 3); }, [&](V2 p) {
                 V2 q = rot(p - c, jitter);
                 float sh = 1.08f - 0.16f * clamp01((q.x + q.y) / (2 * half) * 0.5f + 0.5f);
@@ -225,9 +226,12 @@ void drawMandala(Image& img, Rng& rng, int v) {
     int n = folds[v];
     RGB pa{0.5f, 0.5f, 0.5f}, pb{0.5f, 0.5f, 0.5f}, pc{1, 1, 1};
     RGB pd{rng.uniform(0, 1), rng.uniform(0, 1), rng.uniform(0, 1)};
-    V2 c{rng.uniform(0.35f, 0.65f) * W, rng.uniform(0.35f, 0.65f) * H};
+    // Off-centre by a different amount each time, with its own ring width, so the rings fall elsewhere.
+    V2 c{spreadOf(v, 0.26f, 0.74f) * W, spreadOf(v, 0.3f, 0.7f, 3) * H};
     float twist = rng.uniform(0.002f, 0.006f) * rng.sign();
-    float ringW = rng.uniform(55, 80);
+    float ringW = spreadOf(v, 50, 90, 2);
+    // The rose ends at its own radius on a plain ground, so its size and place shape the picture.
+    const float outer = spreadOf(v, 300, 620, 1);
     uint32_t ns = seedOf(rng);
     RGB bg0 = cosPalette(0.1f, pa, pb, pc, pd) * 0.35f, bg1 = cosPalette(0.6f, pa, pb, pc, pd) * 0.2f;
     for (int y = 0; y < H; ++y)
@@ -244,12 +248,18 @@ void drawMandala(Image& img, Rng& rng, int v) {
             float shape = rr - (0.15f + 0.7f * (1 - petal * petal));
             float t = float(ring) * 0.13f + sector * 0.08f;
             RGB col = cosPalette(t, pa, pb, pc, pd);
-            RGB bg = mix(bg0, bg1, clamp01(r / 700));
-            float cov = coverage(shape * ringW);
+            // The ground outside the rose: a diagonal sweep and soft clouds of both its tones, so
+            // no two cells of it match.
+            RGB bg = mix(bg0, bg1, clamp01(r / 700)) * 1.6f;
+            bg = mix(bg, cosPalette(0.25f + 0.5f * float(x + y) / float(W + H), pa, pb, pc, pd) * 0.6f,
+                     clamp01(0.5f + 0.6f * fbm(float(x) * 0.006f, float(y) * 0.006f, ns + 7, 4)));
+            const float inside = coverage(r - outer);
+            float cov = coverage(shape * ringW) * inside;
             RGB out = mix(bg, col * (0.75f + 0.35f * (1 - rr)), cov);
             // Dots at the petal tips.
             float dot = len({(sector - 0.5f) * ringW * 6.2831853f * r / (ringW * float(nk)) * 0.2f, (rr - 0.9f) * ringW});
-            out = mix(out, hex(0xFFF3C4), coverage(dot - 4) * (ring > 0 ? 1.0f : 0.0f));
+            out = mix(out, hex(0xFFF3C4), coverage(dot - 4) * (ring > 0 ? inside : 0.0f));
+            out = mix(out, cosPalette(0.45f, pa, pb, pc, pd), coverage(std::fabs(r - outer - 10) - 5));
             out = out * (0.94f + 0.06f * fbm(float(x) * 0.02f, float(y) * 0.02f, ns, 3));
             img.at(x, y) = {out.r, out.g, out.b, 1};
         }

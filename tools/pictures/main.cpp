@@ -2,8 +2,10 @@
 // 7 x 6 cut can be told from the others and that no two pictures look alike, and writes a
 // contact sheet of all of them.
 //
-//   gen_pictures <out-dir> [--only <index>]
+//   gen_pictures <out-dir> [--only <index> | --stats | --level <level>]
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,49 @@ void writeContactSheet(const std::string& path, const std::vector<Rendered>& pic
     writePng(path, sheet, 3);
 }
 
+
+// Smallest allowed edge-map distance between two pictures of one level. Re-seeded or re-coloured
+// copies of one layout measure 0.20-0.28; a moved or tilted horizon, other placement, size and
+// count of the main elements lift a landscape's pairs to 0.30 and more. Tiled levels (mosaics)
+// keep a floor near 0.29 from the tile grid they all share, however their motifs move.
+constexpr float kMinLayoutDistance = 0.29f;
+constexpr int kLayoutRetries = 6;
+
+struct LevelSpread {
+    std::string summary;                // " <level> <closest>" per level
+    std::vector<std::string> failures;  // one line per level below the threshold
+};
+
+float closestInLevel(const std::vector<std::vector<float>>& edges, int g, int* a, int* b) {
+    float m = 1e9f;
+    for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i)
+        for (int j = g * kPerGroup; j < i; ++j) {
+            float d = structureDistance(edges[size_t(i)], edges[size_t(j)]);
+            if (d < m) { m = d; *a = j; *b = i; }
+        }
+    return m;
+}
+
+LevelSpread levelSpread(const std::vector<Rendered>& pics) {
+    std::vector<std::vector<float>> edges(pics.size());
+    parallelFor(int(pics.size()), [&](int i) { edges[size_t(i)] = edgeMap(pics[size_t(i)].means); });
+    LevelSpread out;
+    for (int g = 0; g < int(pics.size()) / kPerGroup; ++g) {
+        int a = -1, b = -1;
+        const float m = closestInLevel(edges, g, &a, &b);
+        const char* name = themes()[size_t(g) % themes().size()].name;
+        char part[160];
+        std::snprintf(part, sizeof part, " %s %.3f", name, m);
+        out.summary += part;
+        if (m < kMinLayoutDistance) {
+            std::snprintf(part, sizeof part, "level %d (%s): pictures %d and %d share one layout (edge-map distance %.3f < %.2f)", g, name, a, b,
+                          m, kMinLayoutDistance);
+            out.failures.push_back(part);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +154,7 @@ int main(int argc, char** argv) {
     int only = -1;
     if (argc >= 4 && std::string(argv[2]) == "--only") only = std::atoi(argv[3]);
     bool stats = argc >= 3 && std::string(argv[2]) == "--stats";
+    int level = argc >= 4 && std::string(argv[2]) == "--level" ? std::atoi(argv[3]) : -1;
     auto t0 = std::chrono::steady_clock::now();
     try {
         if (only >= 0) {
@@ -116,6 +162,27 @@ int main(int argc, char** argv) {
             writePngBytes(out + "/Tu_" + std::to_string(only) + ".png", W, H, 3, r.rgb);
             std::printf("picture %d: closest cells %d/%d differ by %.2f (attempt %d)\n", only, r.closest.a,
                         r.closest.b, r.closest.distance, r.attempt);
+            return 0;
+        }
+        if (level >= 0) {
+            // Diagnostics: one level's six pictures (as the build picks them) and all their pairs' layout distances.
+            std::vector<Rendered> six(kPerGroup);
+            parallelFor(kPerGroup, [&](int i) { six[size_t(i)] = renderSolvable(level * kPerGroup + i, 0); });
+            std::vector<std::vector<float>> e(kPerGroup);
+            for (int i = 0; i < kPerGroup; ++i) {
+                e[size_t(i)] = edgeMap(six[size_t(i)].means);
+                writePngBytes(out + "/level_" + std::to_string(i) + ".png", W, H, 3, six[size_t(i)].rgb);
+            }
+            float m = 1e9f;
+            for (int i = 0; i < kPerGroup; ++i)
+                for (int j = 0; j < i; ++j) {
+                    float d = structureDistance(e[size_t(i)], e[size_t(j)]);
+                    m = std::min(m, d);
+                    std::printf("%d-%d %.3f  ", j, i, d);
+                }
+            std::printf("\n%s: closest %.3f; cells", themes()[size_t(level)].name, m);
+            for (const Rendered& r : six) std::printf(" %.2f (%d,%d)", r.closest.distance, r.closest.a, r.closest.b);
+            std::printf("\n");
             return 0;
         }
         std::vector<Rendered> pics(kPictures);
@@ -142,6 +209,32 @@ int main(int argc, char** argv) {
             return 0;
         }
         parallelFor(kPictures, [&](int i) { pics[size_t(i)] = renderSolvable(i, 0); });
+        // Each level's layouts are set apart by design; where two seeds still land a pair a little
+        // close, the later picture takes its next seed (a few times at most; the gate below judges).
+        parallelFor(kPictures / kPerGroup, [&](int g) {
+            std::vector<std::vector<float>> edges(kPictures);
+            for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i) edges[size_t(i)] = edgeMap(pics[size_t(i)].means);
+            int a = -1, b = -1;
+            float closest = closestInLevel(edges, g, &a, &b);
+            std::vector<int> next(kPictures, 0);
+            for (int tries = 0; tries < kLayoutRetries && closest < kMinLayoutDistance; ++tries) {
+                // A seed that brings the level no further apart is put back.
+                const size_t k = size_t(b);
+                next[k] = std::max(next[k], pics[k].attempt) + 1;
+                Rendered kept = std::move(pics[k]);
+                std::vector<float> keptEdges = std::move(edges[k]);
+                pics[k] = renderSolvable(b, next[k]);
+                edges[k] = edgeMap(pics[k].means);
+                int a2 = -1, b2 = -1;
+                const float now = closestInLevel(edges, g, &a2, &b2);
+                if (now > closest) {
+                    closest = now, a = a2, b = b2;
+                } else {
+                    pics[k] = std::move(kept);
+                    edges[k] = std::move(keptEdges);
+                }
+            }
+        });
         // Pictures must not look alike either; a clash re-renders the later one.
         for (int i = 0; i < kPictures; ++i)
             for (int tries = 0;; ++tries) {
@@ -177,24 +270,26 @@ int main(int argc, char** argv) {
                      toImage(pics[size_t(i)]).resized(kSmallW, kSmallH), 4, false, PngPacking::FastToRead);
         });
         writeContactSheet(out + "/contact_sheet.png", pics);
+        // The names the board header shows, one line per picture: the level's theme and the
+        // picture's place in it ("Meadows 3").
+        std::string names;
+        for (int i = 0; i < kPictures; ++i) {
+            std::string name = themes()[size_t(i / kPerGroup) % themes().size()].name;
+            if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+            names += name + " " + std::to_string(i % kPerGroup + 1) + "\n";
+        }
+        writeText(out + "/Resources/Tu/names.txt", names);
         float minPair = 1e9f;
         for (int i = 0; i < kPictures; ++i)
             for (int j = 0; j < i; ++j) minPair = std::min(minPair, pictureDistance(pics[size_t(i)].means, pics[size_t(j)].means));
-        // How far apart the compositions of each level's six pictures are. Reported, not yet a gate:
-        // pictures that differ in layout measure 0.30 and more; re-seeded or re-coloured copies of
-        // one layout (most landscape levels today) stay near 0.20-0.28.
-        std::vector<std::vector<float>> edges(kPictures);
-        parallelFor(kPictures, [&](int i) { edges[size_t(i)] = edgeMap(pics[size_t(i)].means); });
-        std::string levels;
-        for (int g = 0; g < kPictures / kPerGroup; ++g) {
-            float m = 1e9f;
-            for (int i = g * kPerGroup; i < (g + 1) * kPerGroup; ++i)
-                for (int j = g * kPerGroup; j < i; ++j) m = std::min(m, structureDistance(edges[size_t(i)], edges[size_t(j)]));
-            char part[48];
-            std::snprintf(part, sizeof part, " %s %.2f", themes()[size_t(g) % themes().size()].name, m);
-            levels += part;
+        // The six pictures of a level must differ in layout, not only in colour or seed.
+        const LevelSpread spread = levelSpread(pics);
+        std::printf("pictures: closest compositions within each level (edge-map distance 0..1, at least %.2f):%s\n",
+                    kMinLayoutDistance, spread.summary.c_str());
+        if (!spread.failures.empty()) {
+            for (const auto& f : spread.failures) std::fprintf(stderr, "gen_pictures: %s\n", f.c_str());
+            return 1;
         }
-        std::printf("pictures: closest compositions within each level (edge-map distance 0..1):%s\n", levels.c_str());
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         std::printf("pictures: %d written (%d renders) in %.1f s on %u threads; closest cells %.2f (picture %d), closest pictures %.2f\n",
                     kPictures, g_renders.load(), secs, workerCount(), worst, worstIndex, minPair);

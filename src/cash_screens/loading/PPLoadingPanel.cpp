@@ -1,5 +1,6 @@
 #include "cash_screens/loading/PPLoadingPanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Time.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/net/NetConfig.h"
 #include "framework/ports/IAudioManager.h"
 
@@ -24,6 +27,7 @@ void PPLoadingPanel::Awake() {
 }
 
 void PPLoadingPanel::Start() {
+    shownAt_ = engine::Time::time();
     if (IAudioManager* audio = GI::AudioMgr()) audio->PlayBGM(kBgm, true);
     // An outcome that came before this screen (a second visit) is not raised again.
     switch (PPSDK::PPSDKHub::Instance().CurStatus()) {
@@ -36,7 +40,34 @@ void PPLoadingPanel::Start() {
         default:
             break;
     }
-    StartCoroutine(WaitForStart(engine::NetConfig::CashWaitSeconds()));
+    const double wait = engine::NetConfig::CashWaitSeconds();
+    giveUpAt_ = shownAt_ + wait;
+    StartCoroutine(WaitForStart(wait));
+}
+
+std::string PPLoadingPanel::WaitNote(int secondsLeft) {
+    std::string note = "Connecting ...\n";
+    if (secondsLeft >= 0)
+        return note + "No answer yet: the puzzle starts\nwithout cash rewards in " + std::to_string(secondsLeft) + " s";
+    return note + "If no answer comes, the puzzle starts\nwithout cash rewards";
+}
+
+void PPLoadingPanel::Update() {
+    if (decided_) return;
+    if (!noteShown_ && engine::Time::time() - shownAt_ + engine::Time::kEpsilon < kNoteAfterSeconds) return;
+    RefreshNote();
+}
+
+void PPLoadingPanel::RefreshNote() {
+    engine::GameObject* go = engine::GameObject::Find(kNoteObject);
+    engine::Text* text = go ? go->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    noteShown_ = true;
+    // Only a cash layer that never started has a known end; a loading one ends on its own passes.
+    int left = -1;
+    if (giveUpAt_ > 0 && PPSDK::PPSDKHub::Instance().CurStatus() == PPSDK::KovStatus::NOT_INIT)
+        left = static_cast<int>(std::max(0.0, std::ceil(giveUpAt_ - engine::Time::time() - engine::Time::kEpsilon)));
+    text->text = WaitNote(left);
 }
 
 void PPLoadingPanel::OnDestroy() {

@@ -40,6 +40,14 @@ void BoardCash::RewardThen(int32_t kind, std::function<void()> then) {
         if (then) then();
         return;
     }
+    DataManager::Instance().gameStatu = GameStaus::GS_Tween;
+    StartCoroutine(RewardAfterBeat(kind, std::move(then)));
+}
+
+engine::Routine BoardCash::RewardAfterBeat(int32_t kind, std::function<void()> then) {
+    co_await engine::WaitSeconds(kSnapBeatSeconds);
+    // As before the beat: the board plays on and the reward panels block input themselves.
+    DataManager::Instance().gameStatu = GameStaus::GS_Play;
     // The ad player keeps the continuation; it belongs to this board.
     CashPort::Get().PlayCellReward(ctrl().PPCtrlT.get(),
                                    kind == 1 ? CashPort::CellReward::PayPal : CashPort::CellReward::Amazon,

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/board/GirdStatus.h"
+#include "platform/core/Coroutine.h"
 #include "platform/core/Object.h"
 
 class GameCtrl;
@@ -22,7 +23,11 @@ public:
     void ShowBoxKeyImage();
     // Pieces fixed: they count towards the next icon while the cash layer is open.
     void CountFixed(int32_t pieces);
-    // The reward of `kind` (1 PayPal, 2 Amazon) through the ad controller, then `then`; 0: `then` at once.
+    // Game seconds between a cash piece's snap and its reward: the sparkle shows before a panel
+    // covers the board. The board takes no input meanwhile.
+    static constexpr float kSnapBeatSeconds = 0.45f;
+    // The reward of `kind` (1 PayPal, 2 Amazon) through the ad controller after the snap's beat,
+    // then `then`; 0: `then` at once.
     void RewardThen(int32_t kind, std::function<void()> then);
 
     // Pieces fixed since the last icon.
@@ -35,6 +40,7 @@ private:
     void GenBoxTween();
     void GenBoxKeyFpx(engine::GameObject* box);
     void OpenBox(int index);
+    engine::Routine RewardAfterBeat(int32_t kind, std::function<void()> then);
 
     engine::Ref<GameCtrl> ctrl_;
     int32_t key = 0;

@@ -219,6 +219,7 @@ void BoardDrag::CheckV2(const PieceList& games) {
     if (cells.empty()) return;
     const std::optional<BoardModel::Join> join = ctrl().model_.JoinOne(cells);
     if (!join) return;
+    ctrl().win().CountJoin();
     const PieceList moved = ctrl().PiecesOf(join->moved);
     for (const auto& m : moved)
         if (const GirdItem* item = ctrl().Item(m.get())) m->transform().SetLocalPosition(ctrl().model_.position(item->curPos));
@@ -252,6 +253,8 @@ void BoardDrag::GenOneSuccFpx(GameObject* piece) {
     GameObject* fx = board::InstantiateOptional(board::kSuccessFx, piece);
     if (!fx) return;
     fx->transform().SetLocalPosition({0, 0, -8});
+    // Twice the burst's own size: it reads as a sparkle over the piece, not a speck at its centre.
+    fx->transform().SetLocalScale({kSuccessFxScale, kSuccessFxScale, 1});
     GameObject::Destroy(fx, 2.5f);
 }
 

@@ -20,6 +20,7 @@ public:
 
     static constexpr float kClampBottom = -800;
     static constexpr float kClampTop = 750;
+    static constexpr float kSuccessFxScale = 2;
 
     void Awake() override;
     void OnDestroy() override;

@@ -67,8 +67,15 @@ void BoardHints::SetTipLabel() {
     if (!c.TipBtn) return;
     engine::Transform& t = c.TipBtn->transform();
     if (t.childCount() == 0 || t.GetChild(0)->childCount() == 0) return;
-    if (auto* label = t.GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>())
-        label->text = std::to_string(DataManager::Instance().tipCount);
+    const int count = DataManager::Instance().tipCount;
+    engine::GameObject* badge = t.GetChild(0)->gameObject();
+    engine::GameObject* countObj = t.GetChild(0)->GetChild(0)->gameObject();
+    if (auto* label = countObj->GetComponent<engine::Text>()) label->text = std::to_string(count);
+    // An empty stock is refilled by a video: the badge says so instead of showing "0".
+    if (engine::GameObject* video = badge->FindChild(kVideoMark)) {
+        video->SetActive(count <= 0);
+        countObj->SetActive(count > 0);
+    }
 }
 
 void BoardHints::GivePlayerTimeTip() {

@@ -15,6 +15,8 @@ class GameCtrl;
 class BoardHints : public engine::Component {
 public:
     using PieceList = std::vector<engine::Ref<engine::GameObject>>;
+    // The badge's child shown instead of the count when no hint is left.
+    static constexpr const char* kVideoMark = "VideoMark";
 
     void Awake() override;
     void Update() override;

@@ -6,6 +6,8 @@
 #include "game/board/GameCtrl.h"
 #include "game/board/GirdItem.h"
 #include "game/data/DataManager.h"
+#include "game/ports/CashPort.h"
+#include "platform/core/Time.h"
 #include "platform/ui/runtime/Tween.h"
 #include "platform/ui/widgets/Image.h"
 #include "services/GameUtility.h"
@@ -22,6 +24,20 @@ using engine::Vec3;
 
 void BoardWin::Awake() { ctrl_ = gameObject()->GetComponent<GameCtrl>(); }
 
+void BoardWin::Start() {
+    startedAt_ = engine::Time::time();
+    cashAtStart_ = CashPort::Get().CashCents();
+}
+
+PictureTotals BoardWin::Totals() const {
+    PictureTotals t;
+    t.seconds = wonAt_.value_or(engine::Time::time()) - startedAt_;
+    t.joins = joins_;
+    const std::optional<int64_t> now = CashPort::Get().CashCents();
+    if (now) t.cashCents = *now - cashAtStart_.value_or(*now);
+    return t;
+}
+
 GameCtrl& BoardWin::ctrl() const { return *ctrl_.get(); }
 
 bool BoardWin::GameWillWin() {
@@ -31,6 +47,7 @@ bool BoardWin::GameWillWin() {
 
 void BoardWin::GameWin() {
     if (GameObject::FindWithTag("Win")) return;
+    if (!wonAt_) wonAt_ = engine::Time::time();
     board::PlayEffect("allsecc.mp3");
     DataManager::Instance().DelProgress();
     std::shared_ptr<engine::Sprite> sprite = ctrl().MainPicture ? engine::Sprite::Create(ctrl().MainPicture, Vec2{0, 0}) : nullptr;

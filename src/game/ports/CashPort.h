@@ -4,6 +4,7 @@
 // level facts of the redeem rules. That layer installs its implementation once, from its register
 // call; a test installs its own fake for one engine run (Engine::Shutdown removes it again).
 // With nothing installed the game runs as with the cash layer closed and no ads.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ public:
     virtual std::optional<int> NextPPCount() = 0;
     // How many pop rules are for the wood reward; none while no configuration is loaded.
     virtual std::optional<int> WoodRuleCount() = 0;
+    // The PayPal cash total in cents; none while the cash layer is closed.
+    virtual std::optional<int64_t> CashCents() { return std::nullopt; }
 
     // The run's port, else the registered one, else the closed one.
     static CashPort& Get();

@@ -66,7 +66,7 @@ void SetPanelCtrl::OpenText(const char* name) {
     IUIManager* ui = GI::UIMgr();
     if (!ui) return;
     if (PanelTemplate t = GameUtility::LoadPrefab(LegalPanelCtrl::kPath))
-        ui->Create(t, std::any(std::string(name)), PanelMaskMode::Block, nullptr);
+        ui->Create(t, std::any(std::string(name)), PanelMaskMode::Block);
 }
 
 REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText),

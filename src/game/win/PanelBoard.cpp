@@ -21,6 +21,7 @@ public:
     engine::GameObject* ShowPictureButton() override {
         return ctrl_.CurImageBtn ? ctrl_.CurImageBtn->gameObject() : nullptr;
     }
+    std::optional<PictureTotals> Totals() override { return ctrl_.win().Totals(); }
 
 private:
     GameCtrl& ctrl_;
@@ -76,4 +77,10 @@ engine::GameObject* PanelBoard::ShowPictureButton() const {
     engine::GameObject* button = nullptr;
     WithBoard(carrier_.get(), [&](IPanelBoard& b) { button = b.ShowPictureButton(); });
     return button;
+}
+
+std::optional<PictureTotals> PanelBoard::Totals() const {
+    std::optional<PictureTotals> totals;
+    WithBoard(carrier_.get(), [&](IPanelBoard& b) { totals = b.Totals(); });
+    return totals;
 }

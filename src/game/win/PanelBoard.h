@@ -2,7 +2,10 @@
 // The board behind the win and help panels: the object tagged "GameCtrl". The panels reach it only
 // through the few operations below, so any board component that implements IPanelBoard can stand
 // in for the game's GameCtrl (a test board, another puzzle mode).
+#include <optional>
 #include <string>
+
+#include "game/board/BoardWin.h"
 
 #include "platform/core/Object.h"
 
@@ -19,6 +22,8 @@ public:
     virtual void VideoAddTipCount() = 0;
     // The show-picture button the first-picture help points at; null when the board has none.
     virtual engine::GameObject* ShowPictureButton() { return nullptr; }
+    // What the player did on this picture; none when the board does not keep it.
+    virtual std::optional<PictureTotals> Totals() { return std::nullopt; }
 };
 
 class PanelBoard {
@@ -42,6 +47,7 @@ public:
     void VideoAddTipCount(const std::string& who) const;
     // The board's show-picture button, or null.
     engine::GameObject* ShowPictureButton() const;
+    std::optional<PictureTotals> Totals() const;
 
 private:
     engine::Ref<engine::GameObject> carrier_;

@@ -13,6 +13,8 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/runtime/Tween.h"
 #include "platform/ui/widgets/Image.h"
+#include "platform/net/Cents.h"
+#include "platform/ui/widgets/Text.h"
 #include "services/GameUtility.h"
 #include "services/PrefabConfig.h"
 
@@ -44,6 +46,29 @@ void PlayWin::Init(const std::any& param) {
     else
         engine::Log::Warning("PlayWin: no picture sprite given; the panel keeps its placeholder");
     GameCtrlObj = engine::GameObject::FindWithTag(PanelBoard::kTag);
+    ShowTotals();
+}
+
+std::string PlayWin::TotalsLine(const PictureTotals& totals) {
+    const int64_t s = std::max<int64_t>(0, static_cast<int64_t>(totals.seconds));
+    const auto two = [](int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    std::string time = s >= 3600 ? std::to_string(s / 3600) + ":" + two(s % 3600 / 60) + ":" + two(s % 60)
+                                 : std::to_string(s / 60) + ":" + two(s % 60);
+    std::string line = "Time " + time + "    Joins " + std::to_string(totals.joins);
+    if (totals.cashCents) line += "\nCash earned $" + engine::Cents(*totals.cashCents).Text();
+    return line;
+}
+
+void PlayWin::ShowTotals() {
+    if (!TotalsText) return;
+    const std::optional<PictureTotals> totals = PanelBoard(GameCtrlObj.get()).Totals();
+    TotalsText->gameObject()->SetActive(totals.has_value() && !buttonsShown_);
+    if (totals) TotalsText->text = TotalsLine(*totals);
+}
+
+void PlayWin::Update() {
+    // A reward booked while the card is up still counts.
+    if (!buttonsShown_ && TotalsText && TotalsText->gameObject()->activeSelf()) ShowTotals();
 }
 
 engine::Routine PlayWin::GenWinFpx() {
@@ -88,6 +113,8 @@ engine::Routine PlayWin::TweemTime() {
 }
 
 void PlayWin::EnableObj() {
+    buttonsShown_ = true;
+    if (TotalsText) TotalsText->gameObject()->SetActive(false);
     panels::SetActive(ReturnBtn.get(), true);
     panels::SetActive(NextBtn.get(), true);
     if (BtnFPX) BtnFPX->SetActive(true);
@@ -126,4 +153,4 @@ void PlayWin::ToNextImage() {
 }
 
 REGISTER_COMPONENT(PlayWin, FIELD(ShowImage), FIELD(ReturnBtn), FIELD(NextBtn), FIELD(BtnFPX), FIELD(ImageSprite),
-                   FIELD(curPowCtrl), FIELD(waitTime))
+                   FIELD(curPowCtrl), FIELD(waitTime), FIELD(TotalsText))

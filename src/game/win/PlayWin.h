@@ -2,7 +2,7 @@
 // The win panel ("Prefabs/WinPanel", tag "Win"): the finished picture zooms in, fireworks go off,
 // and five seconds later either the reward boxes take over (cash layer open) or the panel offers
 // "back" and "next". "Next" spends one energy point, flies the energy icon to the button and asks
-// the board for the next picture.
+// the board for the next picture. Until then the card shows what the player did on the picture.
 #include <any>
 #include <string>
 
@@ -14,6 +14,9 @@
 #include "framework/panels/UIMonoBehaviour.h"
 
 class PowCtrl;
+namespace engine {
+class Text;
+}
 
 class PlayWin : public UIMonoBehaviour {
 public:
@@ -38,6 +41,10 @@ public:
     engine::SpritePtr ImageSprite;
     engine::Ref<PowCtrl> curPowCtrl;
     float waitTime = 0.5f;
+    engine::Ref<engine::Text> TotalsText;  // hidden when the buttons come
+
+    // "Time 2:05    Joins 12" and, with the cash layer open, "Cash earned $0.42".
+    static std::string TotalsLine(const PictureTotals& totals);
 
     void Awake() override;
     void OnEnable() override;
@@ -52,10 +59,13 @@ public:
     // picture itself rather than a way back into the panel.
     static void OpenPPPanel(const engine::SpritePtr& picture);
     void EnableObj();
+    void Update() override;
 
     engine::Routine GenWinFpx();
     engine::Routine TweemTime();
 
 private:
     static constexpr const char* kWho = "PlayWin";
+    void ShowTotals();
+    bool buttonsShown_ = false;
 };

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "BoardFixture.h"
+#include "game/board/BoardHeader.h"
+#include "platform/ui/widgets/Text.h"
 #include "platform/core/Application.h"
 #include "platform/ui/render/Graphic.h"
 #include "platform/ui/widgets/Image.h"
@@ -215,6 +217,39 @@ TEST_F(BoardTest, RestartBringsFixedPiecesHomeAndEveryOtherPieceBackToTheTray) {
     EXPECT_EQ(Item(looseCell.x, looseCell.y)->status(), GirdStatus::GS_Scroll);
     EXPECT_EQ(ctrl->SlotCount(), 19);
     EXPECT_TRUE(ctrl->model().groups().empty());
+}
+
+// The header names the picture (from the content's name list) and counts the pieces home.
+TEST_F(BoardTest, HeaderShowsThePicturesNameAndThePlacedCount) {
+    OpenBoard(7);
+    engine::GameObject* title = engine::GameObject::Find("Title");
+    ASSERT_NE(title, nullptr);
+    auto* text = title->GetComponent<engine::Text>();
+    ASSERT_NE(text, nullptr);
+    const std::string placedAtStart = std::to_string(WithStatus(GirdStatus::GS_Over).size());
+    EXPECT_EQ(text->text, "Sunset lakes 2\n" + placedAtStart + "/42");
+    GirdItem* item = TrayLeftToRight().front();
+    LiftTo(item, Board(Home(item)));
+    ASSERT_EQ(item->status(), GirdStatus::GS_Over);
+    Step();
+    EXPECT_EQ(text->text, "Sunset lakes 2\n" + std::to_string(WithStatus(GirdStatus::GS_Over).size()) + "/42");
+}
+
+TEST(BoardHeaderNames, LineOfTheListElseTheNumber) {
+    struct Case {
+        const char* names;
+        int index;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Meadows 1\nMeadows 2\n", 1, "Meadows 2"},
+        {"Meadows 1\r\nMeadows 2\r\n", 0, "Meadows 1"},
+        {"Meadows 1\n", 5, "Picture 6"},
+        {"Meadows 1\n\nMeadows 3", 1, "Picture 2"},
+        {"", 0, "Picture 1"},
+        {"Meadows 1", -1, "Picture 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BoardHeader::PictureName(c.names, c.index), c.name) << c.names;
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST_P(JoinTest, NeighbourJoinsWithinFiftyUnits) {
     ASSERT_EQ(b->status(), GirdStatus::GS_Move);
     EXPECT_EQ(GroupOf(a) >= 0, GetParam().joins);
     EXPECT_EQ(GroupOf(a), GroupOf(b));
+    EXPECT_EQ(ctrl->win().Totals().joins, GetParam().joins ? 1 : 0) << "the picture's totals count joins";
     if (GetParam().joins) {
         // The dropped piece lines up exactly with the one it joined.
         EXPECT_EQ(Local(a), aLocal);
@@ -184,6 +185,7 @@ TEST_F(BoardTest, OneJoinPerDropInDirectionOrder) {
     ASSERT_EQ(ctrl->model().groups().size(), 1u);
     EXPECT_EQ(ctrl->model().groups()[0].size(), 3u);
     EXPECT_EQ(GroupOf(r), GroupOf(b));
+    EXPECT_EQ(ctrl->win().Totals().joins, 2);
 }
 
 // A group released with its pressed piece over the tray band does not stay there covering the

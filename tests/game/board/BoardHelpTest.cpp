@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "BoardFixture.h"
+#include "game/board/BoardHints.h"
+#include "platform/core/Time.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/input/Input.h"
 #include "platform/ui/widgets/Text.h"
@@ -65,6 +67,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"CashLayerClosed", '2', '3', false, {}}),
     [](const ::testing::TestParamInfo<RewardCase>& i) { return i.param.name; });
 
+// A cash piece's snap sparkles, and its reward panel waits a beat so the sparkle is seen; the
+// board takes no drag meanwhile.
+TEST_F(BoardTest, ACashSnapSparklesABeatBeforeItsReward) {
+    cash.open = true;
+    std::vector<double> rewardsAt;
+    cash.cellReward = [&](engine::GameObject*, CashPort::CellReward, std::function<void()> action) {
+        rewardsAt.push_back(engine::Time::time());
+        action();
+    };
+    OpenBoard(kOpenPicture, ProgressWith({{{2, 2}, '2'}}));
+    GirdItem* item = InTray({2, 2});
+    LiftTo(item, Board(Home(item)), false);
+    ASSERT_TRUE(StepUntil([&] { return item->status() == GirdStatus::GS_Over; }, 120));
+    const double fixedAt = engine::Time::time();
+    bool sparkle = false;
+    for (auto& c : item->gameObject()->children()) sparkle = sparkle || c->name().rfind("OneTrue", 0) == 0;
+    EXPECT_TRUE(sparkle) << "the snap's sparkle is on the piece";
+    EXPECT_TRUE(rewardsAt.empty());
+    EXPECT_FALSE(Playing()) << "no drag during the beat";
+    ASSERT_TRUE(StepUntil([&] { return !rewardsAt.empty(); }, 120));
+    EXPECT_GE(rewardsAt[0] - fixedAt, 0.4 - 1e-6);
+    EXPECT_LT(rewardsAt[0] - fixedAt, 0.6);
+    EXPECT_TRUE(Playing()) << "the continuation handed the board back";
+    EXPECT_EQ(rewardsAt.size(), 1u);
+}
+
 TEST_F(BoardTest, ThirdFixedPieceBringsANewPayPalIcon) {
     cash.open = true;
     OpenBoard(kOpenPicture, std::string(42, '0'));
@@ -109,6 +137,30 @@ TEST_F(BoardTest, HintButtonTakesTheLeftmostTrayPieceHome) {
     auto* label = ctrl->TipBtn->transform().GetChild(0)->GetChild(0)->gameObject()->GetComponent<engine::Text>();
     EXPECT_EQ(label->text, "2");
     EXPECT_EQ(sounds.count("secc.mp3"), 1);
+}
+
+// At 0 hints the badge shows the video mark (a video refills the stock) instead of a "0".
+TEST_F(BoardTest, AnEmptyHintStockShowsTheVideoMarkOnTheBadge) {
+    Data().SetNewTipCount(1);
+    OpenBoard(0);
+    engine::Transform* badge = ctrl->TipBtn->transform().GetChild(0);
+    engine::GameObject* count = badge->GetChild(0)->gameObject();
+    engine::GameObject* video = badge->gameObject()->FindChild(BoardHints::kVideoMark);
+    ASSERT_NE(video, nullptr);
+    auto shows = [&](const char* what) {
+        return std::string(count->activeInHierarchy() ? "count " + count->GetComponent<engine::Text>()->text : "") +
+                   (video->activeInHierarchy() ? "video" : "") == what;
+    };
+    EXPECT_TRUE(shows("count 1"));
+    engine::ScriptedPointer p;
+    p.Tap(engine::ScriptedPointer::ScreenPointOf(ctrl->TipBtn->gameObject()));
+    ASSERT_TRUE(StepUntil([&] { return p.done(); }, 10));
+    ASSERT_TRUE(StepUntil([&] { return Playing(); }, 200));
+    EXPECT_EQ(Data().tipCount, 0);
+    EXPECT_TRUE(shows("video"));
+    EXPECT_EQ(count->GetComponent<engine::Text>()->text, "0") << "the label keeps the count";
+    ctrl->hints().VideoAddTipCount();
+    EXPECT_TRUE(shows("count 3"));
 }
 
 // With the tray empty the hint takes a loose piece or group home. The group chosen is the first

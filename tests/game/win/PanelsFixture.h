@@ -47,6 +47,8 @@ public:
     void GetTipBtnClick() override { ++tipClicks; }
     void VideoAddTipCount() override { ++videoRewards; }
     engine::GameObject* ShowPictureButton() override { return pictureButton.get(); }
+    std::optional<PictureTotals> totals;
+    std::optional<PictureTotals> Totals() override { return totals; }
 };
 
 class PanelsTest : public ::testing::Test {

@@ -370,4 +370,44 @@ TEST_F(PanelsTest, MissingFireworksAreReportedOnceAndTheWinGoesOn) {
     EXPECT_TRUE(StepUntil([&] { return Visible(win->NextBtn.get()); }, 600));
 }
 
+TEST_F(PanelsTest, DuringItsWaitTheWinCardShowsThePicturesTotals) {
+    board->totals = PictureTotals{125.7, 12, 42};
+    auto* win = OpenAs<PlayWin>(PlayWin::kPath, std::any(Picture()));
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(win->TotalsText);
+    eng->Step(60);
+    EXPECT_TRUE(win->TotalsText->gameObject()->activeInHierarchy());
+    EXPECT_EQ(win->TotalsText->text, "Time 2:05    Joins 12\nCash earned $0.42");
+    // A reward booked while the card is up still counts.
+    board->totals->cashCents = 142;
+    eng->Step();
+    EXPECT_EQ(win->TotalsText->text, "Time 2:05    Joins 12\nCash earned $1.42");
+    // The energy row and the buttons take the place.
+    eng->Step(300);
+    ASSERT_TRUE(win->NextBtn->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(win->TotalsText->gameObject()->activeInHierarchy());
+}
+
+TEST_F(PanelsTest, WinCardTotalsWithoutABoardThatKeepsThemStayHidden) {
+    auto* win = OpenAs<PlayWin>(PlayWin::kPath, std::any(Picture()));
+    ASSERT_NE(win, nullptr);
+    eng->Step(60);
+    EXPECT_FALSE(win->TotalsText->gameObject()->activeInHierarchy());
+}
+
+TEST(WinTotalsLine, TimeJoinsAndCash) {
+    struct Case {
+        PictureTotals totals;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{0.4, 0, std::nullopt}, "Time 0:00    Joins 0"},
+        {{59.99, 3, std::nullopt}, "Time 0:59    Joins 3"},
+        {{600, 41, 0}, "Time 10:00    Joins 41\nCash earned $0.00"},
+        {{3725, 7, 1205}, "Time 1:02:05    Joins 7\nCash earned $12.05"},
+        {{-3, 0, std::nullopt}, "Time 0:00    Joins 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlayWin::TotalsLine(c.totals), c.line);
+}
+
 }  // namespace wintest
