@@ -67,6 +67,8 @@ public:
             if (GameCtrl* ctrl = BoardProbe::FindBoard()) board_.Frame(*ctrl);
     }
 
+    void SetConsent(bool accept) { run_.consentAccept = accept; }
+
     // Engine shutdown: no pointer may outlive the engine.
     void Forget() {
         hand_.Drop();
@@ -123,5 +125,7 @@ void Enable() {
 }
 
 void SetLevels(int64_t levels) { TheOne().config.levels = levels; }
+
+void SetConsent(bool accept) { TheOne().SetConsent(accept); }
 
 }  // namespace autoplay

@@ -19,5 +19,7 @@ struct Config {
 // Installs the player as the late phase's driver step (once).
 void Enable();
 void SetLevels(int64_t levels);
+// The answer tapped when the privacy question shows: "Accept" (default) or "Reject".
+void SetConsent(bool accept);
 
 }  // namespace autoplay

@@ -18,6 +18,7 @@
 #include "game/screens/AddPowAD.h"
 #include "game/screens/LoadPress.h"
 #include "game/screens/MenuPanelCtrl.h"
+#include "game/screens/PrivacyPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "game/screens/StartSceneCtrl.h"
 #include "game/win/PlayWin.h"
@@ -133,6 +134,13 @@ bool Navigator::Reading(UIMonoBehaviour* panel) {
 }
 
 void Navigator::Panel(UIMonoBehaviour* panel) {
+    if (auto* privacy = dynamic_cast<PrivacyPanelCtrl*>(panel)) {
+        engine::Button* answer = run_.consentAccept ? privacy->AcceptBtn.get() : privacy->RejectBtn.get();
+        if (Usable(answer) && hand_.tapped.get() != answer)
+            hand_.Tap(answer, run_.consentAccept ? "accept on the privacy question" : "reject on the privacy question");
+        else run_.Wait("the privacy question");
+        return;
+    }
     if (auto* help = dynamic_cast<GivePlayerHelp*>(panel)) {
         if (help->canClick && Usable(help->CloseBtn.get())) hand_.Tap(help->CloseBtn.get(), "first-help button");
         else run_.Wait("first-help animation");

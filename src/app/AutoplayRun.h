@@ -21,6 +21,7 @@ struct Run {
     int64_t boardFrame0 = 0, boardDrags0 = 0, boardJoins0 = 0;
     double boardTime0 = 0;
     std::string waitingOn;
+    bool consentAccept = true;         // "Accept" (else "Reject") on the privacy question
 
     // Logs what the player waits on, once until it changes.
     void Wait(const std::string& on) {

@@ -272,6 +272,7 @@ const std::vector<Option>& Options() {
              if (v == "accept") o.autoplayConsent = engine::PrivacyAnswer::Accept;
              else if (v == "reject") o.autoplayConsent = engine::PrivacyAnswer::Reject;
              else return std::string("expects accept or reject");
+             autoplay::SetConsent(o.autoplayConsent == engine::PrivacyAnswer::Accept);
              return std::string();
          }},
         {"--autoplay-levels", "N", "with --autoplay, exit 0 once N pictures are finished and the next board is built",

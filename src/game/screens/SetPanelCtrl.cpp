@@ -4,6 +4,7 @@
 
 #include "game/ports/CashPort.h"
 #include "game/screens/LegalPanelCtrl.h"
+#include "game/screens/PrivacyPanelCtrl.h"
 #include "game/screens/SoundSwitches.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
@@ -22,6 +23,7 @@ void SetPanelCtrl::Awake() {
     if (PrivacyBtn) PrivacyBtn->onClick.AddListener(this, [this] { OpenText("privacy"); });
     if (TermsBtn) TermsBtn->onClick.AddListener(this, [this] { OpenText("terms"); });
     if (SupportBtn) SupportBtn->onClick.AddListener(this, [this] { OpenText("support"); });
+    if (ChoicesBtn) ChoicesBtn->onClick.AddListener(this, [] { PrivacyPanelCtrl::Open(); });
     if (CopyBtn) CopyBtn->onClick.AddListener(this, [this] { ClickCopy(); });
     if (UidText) UidText->text = "Player ID: " + CashPort::Get().UserId();
     if (VersionText) VersionText->text = "Version " + engine::Application::version();
@@ -70,5 +72,5 @@ void SetPanelCtrl::OpenText(const char* name) {
 }
 
 REGISTER_COMPONENT(SetPanelCtrl, FIELD(CloseBtn), FIELD(MusicBtn), FIELD(EffBtn), FIELD(ShakeBtn), FIELD(UidText),
-                   FIELD(PrivacyBtn), FIELD(TermsBtn), FIELD(SupportBtn), FIELD(CopyBtn), FIELD(CopyLabel),
+                   FIELD(PrivacyBtn), FIELD(TermsBtn), FIELD(SupportBtn), FIELD(ChoicesBtn), FIELD(CopyBtn), FIELD(CopyLabel),
                    FIELD(VersionText))

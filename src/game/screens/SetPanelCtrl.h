@@ -1,7 +1,7 @@
 #pragma once
 // The settings panel of the start and picture-list scenes: the music, effects and vibration
 // switches (each button's child 0 is its "off" look, child 1 its "on" look; exactly one shows),
-// the shipped privacy, terms and support texts, the player's id with a copy button, and the
+// the shipped privacy, terms and support texts, the privacy question again, the player's id with a copy button, and the
 // game's version.
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
@@ -21,6 +21,7 @@ public:
     engine::Ref<engine::Button> PrivacyBtn;
     engine::Ref<engine::Button> TermsBtn;
     engine::Ref<engine::Button> SupportBtn;
+    engine::Ref<engine::Button> ChoicesBtn;  // reopens the privacy question
     engine::Ref<engine::Button> CopyBtn;
     engine::Ref<engine::Text> CopyLabel;
     engine::Ref<engine::Text> VersionText;

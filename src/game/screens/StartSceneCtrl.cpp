@@ -9,6 +9,7 @@
 #include "game/ports/CashPort.h"
 #include "game/screens/AddPowAD.h"
 #include "game/screens/PowCtrl.h"
+#include "game/screens/PrivacyPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -43,6 +44,8 @@ void StartSceneCtrl::Awake() {
 
 void StartSceneCtrl::Start() {
     if (DataManager::Instance().IsHide) NeedHide();
+    // Until answered nothing sends an identifier, so the question need not hold anything else up.
+    PrivacyPanelCtrl::OpenIfUnanswered();
 }
 
 void StartSceneCtrl::OnDestroy() { adEvent_.Remove(); }

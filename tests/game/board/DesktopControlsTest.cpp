@@ -11,6 +11,7 @@
 #include "framework/boot/GI.h"
 #include "game/screens/MenuPanelCtrl.h"
 #include "game/screens/SetPanelCtrl.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Application.h"
 #include "platform/ui/render/Display.h"
 #include "platform/vendor/HouseAds.h"
@@ -35,6 +36,8 @@ protected:
         o.headless = true;
         o.windowScale = 1.0f;
         ASSERT_TRUE(engine::Display::Init(o));
+        // A player who answered the privacy question: the start scene does not ask again.
+        engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
     }
     void TearDown() override {
         engine::Display::Shutdown();

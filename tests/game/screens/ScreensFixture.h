@@ -12,6 +12,7 @@
 #include "platform/core/UtcDateTime.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/render/Canvas.h"
@@ -35,6 +36,8 @@ protected:
         eng = std::make_unique<testsupport::TestEngine>(o);
         cash.Install();
         ResetGameData();
+        // A player who answered the privacy question; the first-start tests forget the answer.
+        engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
     }
 
     void TearDown() override { eng.reset(); }
