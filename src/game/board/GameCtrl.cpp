@@ -261,6 +261,7 @@ engine::Routine GameCtrl::DistributeItem() {
     // The model reads the whole string; with the cash layer closed the marks are kept for the
     // store but carry no icons.
     const bool cashOpen = CashPort::Get().IsOpen();
+    cash().ShowKeyBarAtStart();
     {
         std::string stored;
         for (int32_t v : progress) stored += static_cast<char>('0' + v);
