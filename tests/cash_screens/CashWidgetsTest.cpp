@@ -27,7 +27,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/input/EventSystem.h"
+#include "platform/ui/input/Input.h"
 #include "platform/ui/widgets/Button.h"
+#include "platform/ui/widgets/Image.h"
 #include "platform/ui/render/Canvas.h"
 #include "platform/ui/widgets/Text.h"
 #include "services/UIManager.h"
@@ -238,6 +241,43 @@ TEST_F(GiftTest, TheGiftFollowsItsClosedPathPausesWhenHiddenAndStartsOverWhenSho
     EXPECT_LT(engine::Vec3::Distance(button.localPosition(), {-400, 500, 0}), 40.0f) << "shown again, from the start";
     Seconds(2);
     EXPECT_GT(engine::Vec3::Distance(button.localPosition(), {-400, 500, 0}), 200.0f);
+}
+
+// Takes drags, as a board piece does.
+class DragSink : public engine::Component, public engine::IBeginDragHandler, public engine::IDragHandler,
+                 public engine::IEndDragHandler {
+public:
+    void OnBeginDrag(engine::PointerEventData&) override {}
+    void OnDrag(engine::PointerEventData&) override {}
+    void OnEndDrag(engine::PointerEventData&) override {}
+};
+
+TEST_F(GiftTest, TheGiftHoldsStillWhileSomethingIsDraggedAndFliesOnAfter) {
+    engine::GameObject* piece = engine::GameObject::Create("Piece", canvas);
+    piece->transform().SetIsRect(true);
+    piece->transform().SetSizeDelta({200, 200});
+    piece->transform().SetLocalPosition({0, -600, 0});
+    piece->AddComponent<engine::Image>()->raycastTarget = true;
+    piece->AddComponent<DragSink>();
+    Seconds(20.1);
+    ASSERT_TRUE(gift->activeSelf());
+    Seconds(1);
+    engine::Transform& button = flight->target->transform();
+    const engine::Vec2 at = piece->transform().position().xy();
+    engine::Input::PushPointerDown(at);
+    eng->Step();
+    engine::Input::PushPointerMove(at + engine::Vec2{0, 60});
+    eng->Step();
+    engine::Input::PushPointerMove(at + engine::Vec2{0, 120});
+    eng->Step();
+    ASSERT_TRUE(engine::EventSystem::current().pointer().dragging);
+    const engine::Vec3 held = button.localPosition();
+    Seconds(1);
+    EXPECT_EQ(button.localPosition(), held) << "still while the drag lasts";
+    engine::Input::PushPointerUp(at + engine::Vec2{0, 120});
+    eng->Step();
+    Seconds(1);
+    EXPECT_GT(engine::Vec3::Distance(button.localPosition(), held), 100.0f) << "on its way again after the drop";
 }
 
 // Both stripes sweep a band fixed above their cell's parents, linearly and for ever.

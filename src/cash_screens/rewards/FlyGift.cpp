@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
+#include "platform/ui/input/EventSystem.h"
 #include "platform/ui/widgets/Button.h"
 
 void FlyGift::Start() {
@@ -37,7 +38,19 @@ void FlyGift::OnEnable() {
     if (started_) Fly();
 }
 
-void FlyGift::OnDisable() { tween.Pause(); }
+void FlyGift::Update() {
+    const engine::EventSystem& events = engine::EventSystem::current();
+    const bool dragging = events.pressed() && events.pointer().dragging;
+    if (dragging == heldByDrag_) return;
+    heldByDrag_ = dragging;
+    if (dragging) tween.Pause();
+    else tween.Play();
+}
+
+void FlyGift::OnDisable() {
+    heldByDrag_ = false;
+    tween.Pause();
+}
 
 void FlyGift::OnDestroy() { tween.Kill(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The gift's flight: its button follows a closed smooth path through the children of pointsNode,
 // one lap every `speed` seconds, for ever; hidden, it pauses; shown again, it starts from the
-// first point. Tapping it hides the gift.
+// first point. Tapping it hides the gift. It holds still while the player drags something (a
+// piece), so it neither crosses under the finger nor runs away from the player's eye.
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -23,6 +24,7 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -31,4 +33,5 @@ public:
 private:
     void Fly();
     bool started_ = false;
+    bool heldByDrag_ = false;
 };

@@ -134,6 +134,18 @@ void BoardCash::ShowBoxKeyImage() {
     if (key != DataManager::Instance().GetKey()) GenBoxTween();
 }
 
+void BoardCash::ShowKeyBarAtStart() {
+    if (!CashPort::Get().IsOpen() || !ctrl().KeyTransform) return;
+    ctrl().KeyTransform->SetActive(true);
+    // The bar shows what it showed last; the build's end fills it and opens the boxes.
+    if (ctrl().KeyTransform->transform().childCount() == 0) return;
+    engine::Transform* bar = ctrl().KeyTransform->transform().GetChild(0);
+    const int total = ctrl().Columns() * ctrl().Rows();
+    if (bar->childCount() == 0 || total <= 0) return;
+    const Vec2 size = GameUtility::UI::GetSize(bar);
+    GameUtility::UI::SetSize(bar->GetChild(0), {size.x * static_cast<float>(key) / static_cast<float>(total), size.y});
+}
+
 void BoardCash::OpenBox(int index) {
     if (!ctrl().KeyTransform || index >= ctrl().KeyTransform->transform().childCount()) return;
     engine::Transform* box = ctrl().KeyTransform->transform().GetChild(index);

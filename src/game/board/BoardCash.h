@@ -21,6 +21,8 @@ public:
     GirdCell GetNextIconPos() const;
     void GenNextPPIcon();
     void ShowBoxKeyImage();
+    // Switches the key bar on as the board appears, so it does not pop in after the build.
+    void ShowKeyBarAtStart();
     // Pieces fixed: they count towards the next icon while the cash layer is open.
     void CountFixed(int32_t pieces);
     // Game seconds between a cash piece's snap and its reward: the sparkle shows before a panel

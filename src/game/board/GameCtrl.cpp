@@ -60,6 +60,98 @@ void GameCtrl::Awake() {
 // The build runs on this board: it stops when the board goes.
 void GameCtrl::Start() { StartCoroutine(DistributeItem()); }
 
+void GameCtrl::Update() { SyncLiftShadows(); }
+
+namespace {
+// Two stacked tinted copies of the piece's shape, the wider one fainter: a soft edge without a blur.
+constexpr Vec2 kShadowOffset{10, -14};
+constexpr Vec2 kShadowCoreOffset{-4, 5};  // the core, relative to the outer copy
+constexpr engine::Color kShadowColor{0, 0, 0, 0.16f};
+constexpr engine::Color kShadowCoreColor{0, 0, 0, 0.2f};
+
+void CopyShape(const engine::Transform& from, engine::Transform& to) {
+    to.SetIsRect(true);
+    to.SetAnchorMin(from.anchorMin());
+    to.SetAnchorMax(from.anchorMax());
+    to.SetPivot(from.pivot());
+    to.SetSizeDelta(from.sizeDelta());
+    to.SetLocalScale(from.localScale());
+    to.SetLocalRotationZ(from.localRotationZ());
+}
+}  // namespace
+
+engine::GameObject* GameCtrl::liftShadow(GirdCell cell) const {
+    auto it = shadows_.find(cell);
+    return it != shadows_.end() && it->second && it->second->activeSelf() ? it->second.get() : nullptr;
+}
+
+void GameCtrl::SyncLiftShadows() {
+    if (!ChildParent) return;
+    if (!shadowLayer_) {
+        shadowLayer_ = GameObject::Create("LiftShadows", ChildParent.get());
+        engine::Transform& t = shadowLayer_->transform();
+        t.SetIsRect(true);
+        t.SetAnchorMin({0.5f, 0.5f});
+        t.SetAnchorMax({0.5f, 0.5f});
+        t.SetPivot(ChildParent->transform().pivot());
+        t.SetSizeDelta({0, 0});
+        t.SetLocalPosition({0, 0, 0});
+    }
+    // Fixed pieces go to the back, loose ones to the front: the layer sits between the two, so a
+    // loose piece's shadow falls on the placed picture but never on another loose piece.
+    engine::Transform* layer = &ChildParent->transform();
+    int before = 0;
+    for (const auto& child : ChildParent->children()) {
+        if (child.get() == shadowLayer_.get()) continue;
+        const GirdItem* item = child->GetComponent<GirdItem>();
+        if (item && model_.InGrid(item->curPos) && model_.status(item->curPos) == GirdStatus::GS_Move) break;
+        ++before;
+    }
+    if (shadowLayer_->transform().GetSiblingIndex() != before) shadowLayer_->transform().SetSiblingIndex(before);
+    for (int y = 0; y < Rows(); ++y)
+        for (int x = 0; x < Columns(); ++x) {
+            const GirdCell cell{x, y};
+            GameObject* piece = Piece(cell);
+            const bool loose = piece && piece->activeInHierarchy() && !piece->destroyPending() &&
+                               piece->transform().parent() == layer && model_.InGrid(cell) &&
+                               model_.status(cell) == GirdStatus::GS_Move;
+            auto it = shadows_.find(cell);
+            if (!loose) {
+                if (it != shadows_.end() && it->second && it->second->activeSelf()) it->second->SetActive(false);
+                continue;
+            }
+            const auto* image = piece->GetComponent<engine::Image>();
+            if (it == shadows_.end() || !it->second) {
+                GameObject* outer = GameObject::Create(piece->name() + "Shadow", shadowLayer_.get());
+                auto* o = outer->AddComponent<engine::Image>();
+                o->color = kShadowColor;
+                o->raycastTarget = false;
+                GameObject* core = GameObject::Create("Core", outer);
+                auto* c = core->AddComponent<engine::Image>();
+                c->color = kShadowCoreColor;
+                c->raycastTarget = false;
+                it = shadows_.insert_or_assign(cell, outer).first;
+            }
+            GameObject* outer = it->second.get();
+            if (!outer->activeSelf()) outer->SetActive(true);
+            CopyShape(piece->transform(), outer->transform());
+            outer->transform().SetLocalPosition(piece->transform().localPosition() + Vec3(kShadowOffset));
+            engine::Transform* core = outer->transform().GetChild(0);
+            core->SetIsRect(true);
+            core->SetAnchorMin({0.5f, 0.5f});
+            core->SetAnchorMax({0.5f, 0.5f});
+            core->SetPivot(piece->transform().pivot());
+            core->SetSizeDelta(piece->transform().sizeDelta());
+            core->SetLocalPosition(Vec3(kShadowCoreOffset));
+            for (GameObject* g : {outer, core->gameObject()})
+                if (auto* im = g->GetComponent<engine::Image>(); im && image && im->sprite != image->sprite) {
+                    im->sprite = image->sprite;
+                    im->type = image->type;
+                    im->preserveAspect = image->preserveAspect;
+                }
+        }
+}
+
 BoardDrag& GameCtrl::drag() const { return *drag_.get(); }
 BoardHints& GameCtrl::hints() const { return *hints_.get(); }
 BoardCash& GameCtrl::cash() const { return *cash_.get(); }
@@ -261,6 +353,7 @@ engine::Routine GameCtrl::DistributeItem() {
     // The model reads the whole string; with the cash layer closed the marks are kept for the
     // store but carry no icons.
     const bool cashOpen = CashPort::Get().IsOpen();
+    cash().ShowKeyBarAtStart();
     {
         std::string stored;
         for (int32_t v : progress) stored += static_cast<char>('0' + v);

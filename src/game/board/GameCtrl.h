@@ -71,6 +71,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
     // ---- the parts on this object (present from Awake on) ----
     BoardDrag& drag() const;
@@ -101,6 +102,8 @@ public:
     // The target outline of each cell and the cash marker of each cell.
     const std::map<GirdCell, engine::Ref<engine::GameObject>>& outlines() const { return modelDic; }
     const std::map<GirdCell, engine::Ref<engine::GameObject>>& markers() const { return PPDic; }
+    // The lift shadow under a loose piece on the board; null while the piece has none.
+    engine::GameObject* liftShadow(GirdCell cell) const;
     // True once the build has handed the board over (its tasks have run to the end).
     bool distributed() const { return distributed_; }
 
@@ -141,6 +144,11 @@ private:
     engine::Ref<engine::GameObject> ChildParent;
     std::map<GirdCell, engine::Ref<engine::GameObject>> modelDic;
     std::map<GirdCell, engine::Ref<engine::GameObject>> PPDic;
+    // Loose pieces on the board cast a soft offset shadow so they do not read as placed; the
+    // shadows lie on a layer under every piece (the board layer's first child).
+    engine::Ref<engine::GameObject> shadowLayer_;
+    std::map<GirdCell, engine::Ref<engine::GameObject>> shadows_;
+    void SyncLiftShadows();
 
     bool distributed_ = false;
     BoardModel model_;

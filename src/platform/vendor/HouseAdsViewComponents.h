@@ -60,6 +60,7 @@ private:
     Ref<GameObject> strip_;
     Ref<Image> background_;
     Ref<GameObject> content_;
+    Ref<GameObject> placeholder_;
 };
 
 // The debugging screen: every unit with its load state.

@@ -22,6 +22,10 @@ constexpr Color kAccent{0.98f, 0.55f, 0.16f, 1};
 constexpr Color kGold{1.0f, 0.882f, 0.337f, 1};
 constexpr Color kSlate{0.16f, 0.19f, 0.26f, 1};
 constexpr Color kTrack{0.85f, 0.87f, 0.91f, 1};
+// The strip before its ad arrives: a quiet grey panel, never a bare white bar.
+constexpr Color kPlaceholder{0.92f, 0.93f, 0.95f, 1};
+constexpr Color kPlaceholderEdge{0.80f, 0.82f, 0.86f, 1};
+constexpr Color kPlaceholderText{0.36f, 0.39f, 0.45f, 1};
 
 struct Views {
     Ref<GameObject> fullScreen;
@@ -186,6 +190,10 @@ void HouseAdsBanner::Build() {
     auto* stripTap = strip_->AddComponent<HouseAdsTap>();
     stripTap->owner = stripTap;
     stripTap->onClick = [unit] { HouseAds::ViewClicked(HouseAdFormat::Banner, unit); };
+    placeholder_ = Stretch("Placeholder", strip_.get());
+    AddImage(placeholder_.get(), kPlaceholderEdge, false);
+    AddImage(Stretch("Panel", placeholder_.get(), 3), kPlaceholder, false);
+    AddText(Stretch("Label", placeholder_.get()), "Ad", 40, kPlaceholderText, TextAnchor::MiddleCenter, true);
     content_ = Stretch("Content", strip_.get(), 12);
     AddImage(Node("Badge", content_.get(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {140, 140}), kAccent, false);
     AddText(Node("AdLabel", content_.get(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {8, 0}, {140, 140}), "AD", 48,
@@ -201,6 +209,7 @@ void HouseAdsBanner::Update() {
     if (strip_ && strip_->activeSelf() != visible) strip_->SetActive(visible);
     if (background_) background_->color = b.background;
     if (content_ && content_->activeSelf() != b.loaded) content_->SetActive(b.loaded);
+    if (placeholder_ && placeholder_->activeSelf() == b.loaded) placeholder_->SetActive(!b.loaded);
     if (visible && b.loaded) HouseAds::BannerImpression(unitId);
 }
 

@@ -69,7 +69,15 @@ TEST_F(BoardTest, TrayOrderComesFromTheShuffle) {
 
 TEST_F(BoardTest, CashLayerOpenShowsIconsMarkersAndTheKeyBar) {
     cash.open = true;
-    OpenBoard(0);
+    Data().HadHelp();
+    Data().HadSecondHelp();
+    LoadBoard(0);
+    // One frame into the build the bar is already there, still empty; the build's end fills it.
+    ASSERT_FALSE(ctrl->distributed());
+    ASSERT_TRUE(ctrl->KeyTransform->activeSelf());
+    EXPECT_FLOAT_EQ(ctrl->KeyTransform->transform().GetChild(0)->GetChild(0)->sizeDelta().x, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return ctrl->distributed() && Playing(); }, 600)) << eng->log().dump();
+    Settle();
     const std::string progress = engine::Settings::GetString("image0");
     for (int i = 0; i < 42; ++i) {
         GirdItem* item = Item(i % 7, i / 7);

@@ -317,6 +317,40 @@ TEST_F(BoardTest, PieceThrownBelowTheScreenComesBackToMinus800) {
     EXPECT_EQ(sounds.count("notsecc.mp3"), 1);
 }
 
+TEST_F(BoardTest, ALoosePieceCastsALiftShadowAndAFixedOneDoesNot) {
+    OpenBoard(kOpenPicture);
+    GirdItem* loose = InTray({1, 1});
+    LiftTo(loose, CanvasToScreen({-300, -700}));
+    ASSERT_EQ(loose->status(), GirdStatus::GS_Move);
+    Step(1);
+    engine::GameObject* shadow = ctrl->liftShadow({1, 1});
+    ASSERT_NE(shadow, nullptr);
+    // Offset down and to the right of the piece, the piece's own shape, faint and not tappable.
+    const engine::Vec3 d = shadow->transform().localPosition() - loose->transform().localPosition();
+    EXPECT_GT(d.x, 0);
+    EXPECT_LT(d.y, 0);
+    auto* image = shadow->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->sprite, loose->GetComponent<engine::Image>()->sprite);
+    EXPECT_LT(image->color.a, 0.5f);
+    EXPECT_FALSE(image->raycastTarget);
+    // Drawn over the fixed pieces and under the loose one.
+    engine::Transform* layer = shadow->transform().parent();
+    EXPECT_LT(layer->GetSiblingIndex(), loose->transform().GetSiblingIndex());
+    for (GirdItem* fixed : WithStatus(GirdStatus::GS_Over)) {
+        EXPECT_LT(fixed->transform().GetSiblingIndex(), layer->GetSiblingIndex());
+        EXPECT_EQ(ctrl->liftShadow(fixed->curPos), nullptr);
+    }
+    // The shadow follows the piece and goes once the piece is home.
+    MoveTo(loose, CanvasToScreen({-200, -650}));
+    ASSERT_EQ(loose->status(), GirdStatus::GS_Move);
+    EXPECT_EQ(shadow->transform().localPosition() - loose->transform().localPosition(), d);
+    MoveTo(loose, Board(Home(loose)));
+    ASSERT_EQ(loose->status(), GirdStatus::GS_Over);
+    Step(1);
+    EXPECT_EQ(ctrl->liftShadow({1, 1}), nullptr);
+}
+
 TEST_F(BoardTest, OnlyTheFarthestPieceIsPulledBackPerDrop) {
     OpenBoard(kOpenPicture);
     GirdItem* a = InTray({1, 1});

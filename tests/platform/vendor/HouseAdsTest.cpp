@@ -416,6 +416,32 @@ TEST_F(HouseAdsFixture, BannerLoadsOnCreateShowsAtTheBottomAndReportsOneImpressi
     EXPECT_EQ(banner->kinds(), "loaded displayed displayed");
 }
 
+TEST_F(HouseAdsFixture, BannerStripShowsAPlaceholderUntilItsAdLoads) {
+    HouseAdsSettings s = vendortest::FastSettings();
+    s.fillRate = 0;  // nothing arrives: the strip must still look deliberate
+    HouseAds::SetSettings(s);
+    HouseAds::CreateBanner("b", HouseBannerPosition::BottomCenter);
+    HouseAds::WaitIdle();
+    ASSERT_EQ(banner->kinds(), "loadFailed");
+    HouseAds::ShowBanner("b");
+    Frames(2);
+    GameObject* placeholder = GameObject::Find("HouseAdsBanner/Strip/Placeholder");
+    ASSERT_NE(placeholder, nullptr);
+    GameObject* label = placeholder->FindChild("Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetComponent<Text>()->text, "Ad");
+    EXPECT_EQ(GameObject::Find("HouseAdsBanner/Strip/Content"), nullptr);
+    EXPECT_EQ(banner->kinds(), "loadFailed");  // no impression for a placeholder
+
+    HouseAds::SetSettings(vendortest::FastSettings());
+    HouseAds::CreateBanner("b", HouseBannerPosition::BottomCenter);  // loads again
+    HouseAds::WaitIdle();
+    Frames(2);
+    EXPECT_EQ(GameObject::Find("HouseAdsBanner/Strip/Placeholder"), nullptr);
+    EXPECT_NE(GameObject::Find("HouseAdsBanner/Strip/Content"), nullptr);
+    EXPECT_EQ(banner->kinds(), "loadFailed loaded displayed");
+}
+
 TEST_F(HouseAdsFixture, ShowBannerBeforeCreateIsIgnored) {
     HouseAds::ShowBanner("nope");
     Frames(2);
