@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+struct Name {
+    std::string text;
+};

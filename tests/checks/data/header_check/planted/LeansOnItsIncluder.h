@@ -1,0 +1,6 @@
+#pragma once
+
+// Uses std::string but never includes <string>.
+struct Label {
+    std::string text;
+};
