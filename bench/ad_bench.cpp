@@ -6,10 +6,13 @@
 #include "ad_sdk/analytics/LogBody.h"
 #include "ad_sdk/analytics/LumenSDKLogItem.h"
 #include "ad_sdk/front/StaticInfo.h"
+#include "platform/core/Privacy.h"
 
 namespace {
 
+// The records of a player who accepted: every device field is written.
 LumenSDKNS::StaticInfo Info() {
+    engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
     LumenSDKNS::StaticInfo info;
     info.gameName = "PicturePuzzle";
     info.deviceid = "3f2b9c0d8e7a6b5c4d3e2f1a0b9c8d7e";

@@ -59,9 +59,14 @@ public:
     // The route for `method` and `path` (HEAD finds the GET route), or null.
     const Route* Find(const std::string& method, const std::string& path) const;
     const std::vector<Route>& routes() const { return routes_; }
+    // A header every answer of the server carries, the transport's own included (an unknown path,
+    // a full queue, a refused request); a handler's own value of it stands.
+    void AddToEveryAnswer(std::string name, std::string value) { every_.emplace_back(std::move(name), std::move(value)); }
+    const std::vector<std::pair<std::string, std::string>>& everyAnswer() const { return every_; }
 
 private:
     std::vector<Route> routes_;
+    std::vector<std::pair<std::string, std::string>> every_;
 };
 
 }  // namespace server

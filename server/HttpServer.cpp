@@ -479,7 +479,9 @@ asio::awaitable<void> Session::WriteError(int status, const char* text) {
     const std::string body = std::string(text) + "\n";
     head_ += "Content-Type: text/plain\r\nContent-Length: ";
     AppendNumber(head_, static_cast<long long>(body.size()));
-    head_ += "\r\nConnection: close\r\n\r\n";
+    head_ += "\r\n";
+    for (auto& [k, v] : srv_.routes_.everyAnswer()) head_.append(HeaderValue(k)).append(": ").append(HeaderValue(v)).append("\r\n");
+    head_ += "Connection: close\r\n\r\n";
     head_ += body;
     phase_ = Phase::Write;
     Watch(limits().idleTimeout);
@@ -626,6 +628,9 @@ asio::awaitable<void> Session::Run(std::shared_ptr<Session> self) {
         AppendNumber(s.head_, static_cast<long long>(res->body.size()));
         s.head_ += "\r\n";
         for (auto& [k, v] : res->headers) s.head_.append(HeaderValue(k)).append(": ").append(HeaderValue(v)).append("\r\n");
+        for (auto& [k, v] : s.srv_.routes_.everyAnswer())
+            if (res->get_header_value(k).empty())
+                s.head_.append(HeaderValue(k)).append(": ").append(HeaderValue(v)).append("\r\n");
         if (!keepAlive) s.head_ += "Connection: close\r\n";
         s.head_ += "\r\n";
         const bool withBody = ex->req.method != "HEAD";

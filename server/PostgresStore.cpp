@@ -200,6 +200,28 @@ public:
         return res.Int(0, 0);
     }
 
+    bool DevicesOfAccount(const std::string& account, const std::string& deviceId, int64_t limit,
+                          std::vector<AccountDevice>& out, std::string& error) override {
+        out.clear();
+        auto c = pool_.Take(error);
+        if (!c) return false;
+        pg::Result res = c->Prepared(
+            "account_device_list",
+            "SELECT a.device_id, COALESCE(d.first_seen, 0), f.first_request, f.requests, l.review_id"
+            " FROM (SELECT DISTINCT device_id FROM reviews WHERE paypal_account = $1 AND device_id <> $2) a"
+            " LEFT JOIN devices d ON d.device_id = a.device_id"
+            " CROSS JOIN LATERAL (SELECT MIN(created_at) AS first_request, COUNT(*) AS requests FROM reviews r"
+            "  WHERE r.device_id = a.device_id) f"
+            " CROSS JOIN LATERAL (SELECT review_id FROM reviews r WHERE r.device_id = a.device_id"
+            "  ORDER BY created_at DESC, review_id DESC LIMIT 1) l"
+            " ORDER BY f.first_request, a.device_id LIMIT $3",
+            {account, deviceId, std::to_string(limit)}, error);
+        if (!res.Ok()) return false;
+        for (int i = 0; i < res.Rows(); ++i)
+            out.push_back(AccountDevice{res.Text(i, 0), res.Int(i, 1), res.Int(i, 2), res.Int(i, 3), res.Text(i, 4)});
+        return true;
+    }
+
     bool Ping(std::string& error) override {
         auto c = pool_.Take(error);
         return c && c->Prepared("ping_reviews", "SELECT COUNT(*) FROM reviews WHERE false", {}, error).Ok();

@@ -320,6 +320,37 @@ public:
         return std::nullopt;
     }
 
+    bool DevicesOfAccount(const std::string& account, const std::string& deviceId, int64_t limit,
+                          std::vector<AccountDevice>& out, std::string& error) override {
+        out.clear();
+        std::lock_guard<std::mutex> lock(readMutex_);
+        SqlStatement st(rCache_.Get(
+            r_, "SELECT a.device_id, COALESCE(d.first_seen, 0),"
+                " (SELECT MIN(created_at) FROM reviews r WHERE r.device_id = a.device_id),"
+                " (SELECT COUNT(*) FROM reviews r WHERE r.device_id = a.device_id),"
+                " (SELECT review_id FROM reviews r WHERE r.device_id = a.device_id"
+                "  ORDER BY created_at DESC, rowid DESC LIMIT 1)"
+                " FROM (SELECT DISTINCT device_id FROM reviews WHERE paypal_account = ?1 AND device_id <> ?2) a"
+                " LEFT JOIN devices d ON d.device_id = a.device_id"
+                " ORDER BY 3, 1 LIMIT ?3"));
+        if (!st) return Failed(r_, error);
+        st.Text(1, account);
+        st.Text(2, deviceId);
+        st.Int(3, limit);
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+            AccountDevice d;
+            d.deviceId = st.ColText(0);
+            d.firstSeen = sqlite3_column_int64(st.s, 1);
+            d.firstRequest = sqlite3_column_int64(st.s, 2);
+            d.requests = sqlite3_column_int64(st.s, 3);
+            d.latestReviewId = st.ColText(4);
+            out.push_back(std::move(d));
+        }
+        if (rc != SQLITE_DONE) return Failed(r_, error);
+        return true;
+    }
+
     bool Ping(std::string& error) override {
         std::lock_guard<std::mutex> lock(readMutex_);
         SqlStatement st(rCache_.Get(r_, "SELECT COUNT(*) FROM reviews WHERE 0"));

@@ -120,6 +120,15 @@ struct DeviceEntry {
     int64_t firstSeen = 0;
 };
 
+// Another device that asked for a cash-out to the same payout account, as the console lists it.
+struct AccountDevice {
+    std::string deviceId;
+    int64_t firstSeen = 0;       // when it first asked for the configuration; 0: it never did
+    int64_t firstRequest = 0;    // its earliest request
+    int64_t requests = 0;        // its requests, to any account
+    std::string latestReviewId;  // its latest request
+};
+
 // What a device may learn of one of its own submissions.
 struct ReviewVerdict {
     std::string reviewId, submissionId, status, reason, paypalAccount, currency;
@@ -157,6 +166,9 @@ public:
     // devices is marked); none on a storage error.
     virtual std::optional<int64_t> OtherDevicesOfAccount(const std::string& account, const std::string& deviceId,
                                                          std::string& error) = 0;
+    // Those devices themselves, earliest first request first, at most `limit`.
+    virtual bool DevicesOfAccount(const std::string& account, const std::string& deviceId, int64_t limit,
+                                  std::vector<AccountDevice>& out, std::string& error) = 0;
     // A round trip to the store.
     virtual bool Ping(std::string& error) = 0;
     // The highest schema migration applied (0: the store holds no reviews yet).

@@ -28,6 +28,7 @@ constexpr const char* kSessionCookie = "console_session";
 constexpr const char* kSignInCookie = "console_signin";  // the sign-in form's token, before a session
 constexpr int64_t kAuditLimit = 200;
 constexpr int64_t kTotalsShown = 20;
+constexpr int64_t kAccountDevicesShown = 50;
 
 std::string UtcText(int64_t seconds) {
     std::time_t t = static_cast<std::time_t>(seconds);
@@ -290,6 +291,8 @@ bool Console::Load(std::string& error) {
 
 RouteTable Console::Routes() {
     RouteTable t;
+    // The transport's own answers too: an unknown path, a full queue, a refused request.
+    for (const auto& [name, value] : PolicyHeaders()) t.AddToEveryAnswer(name, value);
     auto h = [this](void (Console::*f)(const Request&, Response&)) {
         return [this, f](const Request& req, Response& res) { (this->*f)(req, res); };
     };
@@ -384,13 +387,20 @@ std::string Console::SessionCookie(const std::string& value, int64_t maxAge) con
 
 // ---- answers ------------------------------------------------------------------------------------
 
+std::vector<std::pair<std::string, std::string>> Console::PolicyHeaders() const {
+    std::vector<std::pair<std::string, std::string>> h = {
+        {"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Cache-Control", "no-store"},
+    };
+    if (o_.tls) h.emplace_back("Strict-Transport-Security", "max-age=31536000");
+    return h;
+}
+
 void Console::Secure(Response& res) const {
-    res.set_header("Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'self'");
-    res.set_header("X-Frame-Options", "DENY");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Cache-Control", "no-store");
-    if (o_.tls) res.set_header("Strict-Transport-Security", "max-age=31536000");
+    for (const auto& [name, value] : PolicyHeaders()) res.set_header(name, value);
 }
 
 void Console::Render(Response& res, const std::string& page, const std::string& title, TemplateData& data,
@@ -431,6 +441,7 @@ void Console::StaticFile(const std::string& name, Response& res) {
     auto it = static_.find(name);
     if (it == static_.end()) {
         res.status = 404;
+        Secure(res);
         return;
     }
     res.set_content(it->second.second, it->second.first);
@@ -697,8 +708,24 @@ void Console::ReviewView(Response& res, const Session& s, const std::string& id,
     }
     if (!rec->paypalAccount.empty()) {
         auto others = store.OtherDevicesOfAccount(rec->paypalAccount, rec->deviceId, error);
-        d.Set("sharedAccount", others ? std::to_string(*others) : std::string("unknown (store error)"));
+        std::vector<AccountDevice> devices;
+        const bool listed = others && *others > 0 &&
+                            store.DevicesOfAccount(rec->paypalAccount, rec->deviceId, kAccountDevicesShown, devices, error);
+        if (others && *others > 0 && !listed) NoteRequest("console: cannot list the account's devices: " + error);
+        std::string shared = others ? std::to_string(*others) : std::string("unknown (store error)");
+        if (listed && static_cast<int64_t>(devices.size()) < *others)
+            shared += " (the " + std::to_string(devices.size()) + " with the earliest requests below)";
+        d.Set("sharedAccount", shared);
         d.Flag("accountShared", others && *others > 0);
+        for (const AccountDevice& o : devices) {
+            TemplateData& row = d.Add("accountDevices");
+            row.Set("device", o.deviceId);
+            row.Set("firstSeen", o.firstSeen > 0 ? UtcText(o.firstSeen) : std::string("never asked for the configuration"));
+            row.Set("firstRequest", UtcText(o.firstRequest));
+            row.Set("requests", o.requests);
+            row.Set("latest", o.latestReviewId);
+            row.Set("latestLink", o.latestReviewId.empty() ? "" : "/review?id=" + FormEncode(o.latestReviewId));
+        }
     } else {
         d.Set("sharedAccount", "0");
     }

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "HttpMessage.h"
 #include "ServerContext.h"
@@ -125,6 +127,8 @@ private:
     void EndSession(const Request& req);
     std::string NewSession(const std::string& name, const std::string& role);
 
+    // The headers every answer of the console carries (Secure sets them on one).
+    std::vector<std::pair<std::string, std::string>> PolicyHeaders() const;
     void Secure(Response& res) const;
     void Render(Response& res, const std::string& page, const std::string& title, TemplateData& data,
                 const Session* session, int status = 200);

@@ -32,6 +32,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FrameStats.h"
 #include "platform/core/Log.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Owner.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Settings.h"
@@ -70,6 +71,8 @@ struct RunOptions {
     uilint::Options lint;
     std::string crashTest;  // segv, abort, throw or hang: proves the crash and hang reports
     engine::CrashReportChoice crashReports = engine::CrashReportChoice::Ask;
+    bool autoplay = false;
+    engine::PrivacyAnswer autoplayConsent = engine::PrivacyAnswer::Accept;  // the self-player's answer
 };
 
 // Exit code of a run that ended before the log lines it waited on, or on its wall limit.
@@ -259,8 +262,16 @@ const std::vector<Option>& Options() {
              return std::string();
          }},
         {"--autoplay", "", "play by itself through a scripted pointer (see --autoplay-levels)",
-         [](RunOptions&, const std::string&) {
+         [](RunOptions& o, const std::string&) {
              autoplay::Enable();
+             o.autoplay = true;
+             return std::string();
+         }},
+        {"--autoplay-consent", "ANSWER", "with --autoplay, the privacy answer the player gives: accept (default) or reject",
+         [](RunOptions& o, const std::string& v) {
+             if (v == "accept") o.autoplayConsent = engine::PrivacyAnswer::Accept;
+             else if (v == "reject") o.autoplayConsent = engine::PrivacyAnswer::Reject;
+             else return std::string("expects accept or reject");
              return std::string();
          }},
         {"--autoplay-levels", "N", "with --autoplay, exit 0 once N pictures are finished and the next board is built",
@@ -525,6 +536,10 @@ int main(int argc, char** argv) {
         }
     }
     engine::Settings::Open(engine::Application::persistentDataPath());
+    if (o.autoplay) {
+        // The self-player answers the privacy question before anything is sent, as a player would.
+        engine::Privacy::Answer(o.autoplayConsent);
+    }
 
     if (o.printSettings) {
         std::cout << engine::Settings::AllAsJson() << "\n";

@@ -8,6 +8,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 #include "platform/core/UtcDateTime.h"
@@ -211,7 +212,7 @@ std::string KovCallbackManager::BuildReviewJson(const std::string& email, const 
     req["packageName"] = engine::Application::identifier();
     req["system"] = "android";
     req["deviceId"] = info.deviceId;
-    req["idfa"] = info.idfa;
+    req["idfa"] = engine::Privacy::PersonalisedAds() ? info.idfa : std::string();
     OJson cash = OJson::object();
     cash["amount"] = amountNow;
     cash["paypalAccount"] = account;

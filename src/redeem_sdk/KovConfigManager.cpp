@@ -4,6 +4,7 @@
 
 #include "platform/core/Coroutine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Privacy.h"
 #include "platform/net/JsonText.h"
 #include "platform/net/NumberText.h"
 #include "redeem_sdk/KovBase.h"
@@ -30,8 +31,20 @@ std::string KovConfigManager::BuildRequestJson() const {
     req["system"] = initInfo.system;
     req["packageName"] = initInfo.packageName;
     req["deviceId"] = initInfo.deviceId;
-    req["idfa"] = initInfo.idfa;
+    // The device id stays: it is this app's own random id and the server keeps the balance under it.
+    // The advertising id only goes with the player's consent; the key stays, empty, for older servers.
+    const engine::PrivacyChoice privacy = engine::Privacy::Current();
+    req["idfa"] = privacy.personalisedAds ? initInfo.idfa : std::string();
     req["channel"] = initInfo.channel;
+    // The answer itself, so the server knows what the player agreed to; servers that do not know
+    // the field ignore it.
+    nlohmann::ordered_json p = nlohmann::ordered_json::object();
+    p["answer"] = engine::Privacy::AnswerName(privacy.answer);
+    p["ads"] = privacy.personalisedAds;
+    p["analytics"] = privacy.analytics;
+    p["version"] = privacy.version;
+    p["time"] = privacy.time;
+    req["privacy"] = std::move(p);
     return engine::JsonText::Write(req);
 }
 

@@ -16,6 +16,7 @@
 #include "ad_sdk/analytics/LumenSDKAnalytics.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "platform/core/Time.h"
+#include "platform/core/Privacy.h"
 #include "platform/net/Http.h"
 #include "platform/vendor/AttributionVendor.h"
 #include "platform/vendor/DeviceBridge.h"
@@ -111,6 +112,8 @@ protected:
         testsupport::TestEngine::Options o;
         o.extraAssetRoots = {content.path()};
         eng = std::make_unique<testsupport::TestEngine>(o);
+        // The runs here are of a player who accepted; the privacy tests answer otherwise.
+        engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
         LumenSDKNS::LumenSDK::ResetStatics();
         engine::vendor::DeviceBridge::Overrides d;
         d.deviceUniqueId = "dev-0123456789abcdef";

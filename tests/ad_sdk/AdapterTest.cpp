@@ -403,3 +403,36 @@ TEST_F(AdapterTest, GameStartCarriesTheSdkAndMediationTexts) {
 }
 
 }  // namespace
+
+// Without consent every ad is asked for contextual only and no analytics record names the device;
+// after an accept both follow the answer at the next load and the next record.
+TEST_F(AdapterTest, AdsAndRecordsFollowThePrivacyAnswer) {
+    Start(adtest::kFullConfig, [] { engine::Privacy::Answer(engine::PrivacyAnswer::Reject); });
+    for (const char* unit : {"rew-unit", "int-unit", "ban-unit"}) EXPECT_FALSE(HouseAds::GetAdInfo(unit).personalised) << unit;
+    Flush();
+    auto everything = [this] {
+        std::string all;
+        for (auto& r : transport.sent) {
+            all += r.url + "\n" + r.body + "\n";
+            for (auto& [k, v] : r.headers) all += k + ": " + v + "\n";
+        }
+        return all;
+    };
+    std::string sent = everything();
+    ASSERT_FALSE(transport.sent.empty());
+    for (const char* id : {"dev-0123456789abcdef", "gaid-aaaa-bbbb-cccc", "andr-1234567890"})
+        EXPECT_EQ(sent.find(id), std::string::npos) << id << "\n" << sent;
+
+    engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
+    transport.sent.clear();
+    adapter->ShowReward("customReward");
+    ASSERT_TRUE(FramesUntil([] { return !HouseAds::showingUnit().empty(); }, 200));
+    ASSERT_TRUE(HouseAds::PressClose());
+    ASSERT_TRUE(FramesUntil([] { return HouseAds::GetAdInfo("rew-unit").state == engine::vendor::HouseAdLoadState::Ready; }, 400));
+    EXPECT_TRUE(HouseAds::GetAdInfo("rew-unit").personalised);
+    LumenSDK::Log("after_accept", {});
+    Flush();
+    sent = everything();
+    for (const char* id : {"dev-0123456789abcdef", "gaid-aaaa-bbbb-cccc", "andr-1234567890"})
+        EXPECT_NE(sent.find(id), std::string::npos) << id << "\n" << sent;
+}

@@ -9,6 +9,7 @@
 #include "ad_sdk/analytics/LumenSDKLogItem.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "ad_sdk/front/StaticInfo.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Object.h"
 #include "platform/net/Http.h"
 #include "platform/net/NetTestUtil.h"
@@ -53,11 +54,33 @@ TEST(LumenSDKLogItemTest, ToMapAddsTheDeviceFieldsInOrderAndLeavesEmptyOnesOut) 
     info.android_id = "A";
     info.attrid = "T";
     info.sessionId = "S";
+    info.anonymousSessionId = "N";
     LumenSDKLogItem item;
     item.FilterAndAdd("ev", std::string("x"));
-    std::string keys;
-    for (auto& [k, v] : item.ToMap(&info)) keys += k + ",";
-    EXPECT_EQ(keys, "ev,gameName,deviceId,package,appVersion,platform,androidId,attrid,sessionId,");
+    // The keys and the session id, per privacy answer: identifiers only with analytics consent.
+    const struct {
+        engine::PrivacyAnswer answer;
+        bool analytics;
+        const char* keys;
+        const char* session;
+    } cases[] = {
+        {engine::PrivacyAnswer::Accept, true, "ev,gameName,deviceId,package,appVersion,platform,androidId,attrid,sessionId,", "S"},
+        {engine::PrivacyAnswer::Choose, true, "ev,gameName,deviceId,package,appVersion,platform,androidId,attrid,sessionId,", "S"},
+        {engine::PrivacyAnswer::Choose, false, "ev,gameName,package,appVersion,platform,sessionId,", "N"},
+        {engine::PrivacyAnswer::Reject, true, "ev,gameName,package,appVersion,platform,sessionId,", "N"},
+        {engine::PrivacyAnswer::Unanswered, true, "ev,gameName,package,appVersion,platform,sessionId,", "N"},
+    };
+    for (auto& c : cases) {
+        engine::Privacy::Answer(c.answer, false, c.analytics);
+        std::string keys, session;
+        for (auto& [k, v] : item.ToMap(&info)) {
+            keys += k + ",";
+            if (k == "sessionId") session = v;
+        }
+        EXPECT_EQ(keys, c.keys) << engine::Privacy::AnswerName(c.answer);
+        EXPECT_EQ(session, c.session) << engine::Privacy::AnswerName(c.answer);
+    }
+    engine::Privacy::Forget();
 }
 
 TEST(LumenSDKLogItemTest, IndexesAreUniqueUnderConcurrentProducers) {

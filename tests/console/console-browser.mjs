@@ -30,6 +30,7 @@ const children = [];
 
 const evilDevice = `<script>alert("device")</script>'dev`;
 const evilMail = `"><script>alert('mail')</script>@example.com`;
+const otherDevice = `<b>other"device</b>`;  // pays the same account as the flagged one
 const passwords = { olga: 'olga-approves-1', vera: 'vera-views-22', wanda: 'wanda-forgets-3' };
 
 function step(text) {
@@ -50,12 +51,13 @@ function seed() {
   const rows = [
     ['rv_000000000000000000000001', 'sub-1', evilDevice, evilMail, 'Card25', 'coin', 40000, 2500, now - 7200, 'device first seen minutes before'],
     ['rv_000000000000000000000002', 'sub-2', 'device-plain-0002', 'pat@example.org', 'Card10', 'coin', 1500, 1000, now - 3600, null],
+    ['rv_000000000000000000000003', 'sub-3', otherDevice, evilMail, 'Card10', 'coin', 1500, 1000, now - 9000, null, 'approved'],
   ];
-  const sql = rows.map(([id, sub, dev, mail, item, cur, amount, value, at, flag]) =>
+  const sql = rows.map(([id, sub, dev, mail, item, cur, amount, value, at, flag, status = 'open']) =>
     'INSERT INTO reviews (review_id, submission_key, submission_id, request_hash, created_at, device_id, email,' +
     ' paypal_account, item_name, item_currency, amount_cents, item_value_cents, achievement, status, flag) VALUES (' +
     [q(id), q(sub), q(sub), q('h' + sub), at, q(dev), q(mail), q(mail), q(item), q(cur), amount, value, q('{}'),
-      q('open'), flag === null ? 'NULL' : q(flag)].join(', ') + ');').join('\n');
+      q(status), flag === null ? 'NULL' : q(flag)].join(', ') + ');').join('\n');
   const r = spawnSync('sqlite3', [db], { input: sql, encoding: 'utf8' });
   assert.equal(r.status, 0, `sqlite3: ${r.stderr}`);
 }
@@ -180,6 +182,9 @@ async function main() {
     assert.equal(await olga.$eval('#mail', (e) => e.textContent), evilMail);
     assert.match(await text(olga, '#audit'), /olga\s*showed mail and account/);
     step('review page: mail shown in full to an approver, with its audit line');
+    assert.equal(await olga.$eval('#account-devices td.device', (e) => e.textContent), otherDevice);
+    assert.equal(await olga.$eval('#account-devices a', (a) => new URL(a.href).search), '?id=rv_000000000000000000000003');
+    step('review page: the other device paying its account, as text, linked to its latest request');
 
     // A POST without the form's token is refused, and changes nothing.
     assert.equal(await post(olga, '/review/decide', { id: 'rv_000000000000000000000001', action: 'approve' }), 403);
@@ -195,6 +200,14 @@ async function main() {
     await olga.goto(`${base}/audit`);
     assert.match(await text(olga, '#audit'), /olga\s*approved\s*rv_000000000000000000000001/);
     step('approved; the audit trail says who');
+
+    const lost = await newPage(browser);
+    const missing = await lost.goto(`${base}/no-such-page`);
+    assert.equal(missing.status(), 404);
+    assert.match(missing.headers()['content-security-policy'], /default-src 'self'/);
+    assert.equal(missing.headers()['x-frame-options'], 'DENY');
+    await lost.close();
+    step('an unknown path is a 404 with the policy headers');
 
     // -- a viewer: no decision buttons, and a forged POST with the viewer's own token is refused.
     const vera = await newPage(browser);

@@ -17,6 +17,7 @@
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
 #include "platform/net/NetTestUtil.h"
+#include "platform/core/Privacy.h"
 #include "platform/net/StandInServer.h"
 #include "platform/net/WireCodec.h"
 #include "redeem_sdk/KovAnalytics.h"
@@ -128,6 +129,8 @@ protected:
     std::string deadUrl;
 
     void SetUp() override {
+        // A player who accepted; the privacy tests answer otherwise.
+        engine::Privacy::Answer(engine::PrivacyAnswer::Accept);
         engine::NetConfig::Reset();
         KovNS::KovBase::SetDebug(true);
         KovNS::KovBase::postTimeoutMs = 15000;

@@ -10,9 +10,12 @@ class WireFormat : public sdktest::SdkFixture {};
 TEST_F(WireFormat, RequestBodiesKeepTheirKeyOrderAndShortestNumbers) {
     OpenWith(sdktest::ConfigText({sdktest::CurrencySpec{}}));
     KovSdk* sdk = KovSdk::GetInstance();
-    EXPECT_EQ(sdk->configManager->BuildRequestJson(),
+    const std::string config = sdk->configManager->BuildRequestJson();
+    const std::string time = std::to_string(engine::Privacy::Current().time);
+    EXPECT_EQ(config,
               R"({"gameId":"puzzle","system":"android","packageName":"com.vorelle.picturepuzzle",)"
-              R"("deviceId":"device-42","idfa":"adv-777","channel":"Organic"})");
+              R"("deviceId":"device-42","idfa":"adv-777","channel":"Organic",)"
+              R"("privacy":{"answer":"accept","ads":true,"analytics":true,"version":1,"time":)" + time + "}}");
 
     KovApi::CollectCash(CanShowResult::Success("coin", true, PickCondition::direct, CoinRuleType::Rand, 0.1f));
     KovItem all{"coin", "AllAmount", KovApi::GetCashCents("coin"), {}};

@@ -4,8 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include "HttpServer.h"
 #include "ReviewStore.h"
 #include "ServerContext.h"
 #include "StoreTargets.h"
@@ -225,6 +235,53 @@ TEST_P(ConsoleStoreEngines, OperatorsAuditLinesFiguresAndFiltersAreKept) {
     EXPECT_EQ(stats.byStatus["rejected"], 1);
     ASSERT_TRUE(s->Stats(day + 86400, stats, error)) << error;
     EXPECT_EQ(stats.days.size(), 1u);
+}
+
+// The devices sharing a payout account: each with when it first asked for the configuration, its
+// earliest request, all its requests (to any account) and its latest, the asking device left out.
+TEST_P(ConsoleStoreEngines, TheOtherDevicesOfAnAccountAreListedEarliestFirst) {
+    auto s = Open();
+    ASSERT_TRUE(s);
+    std::string error;
+    const std::string quoted = "dev'b\"<x>";
+    auto put = [&](const std::string& id, const std::string& device, int64_t at, const std::string& account,
+                   const std::string& currency = "coin") {
+        auto r = Review(id, device, at, currency);
+        r.paypalAccount = account;
+        auto res = s->Insert(r);
+        EXPECT_EQ(res.outcome, server::ReviewOutcome::Stored) << id << " " << res.error;
+        return res.record.reviewId;
+    };
+    put("self", "dev-self", 500, "shared@example.com");
+    put("a1", "dev-a", 1000, "shared@example.com");
+    const std::string aLatest = put("a2", "dev-a", 3000, "else@example.com", "cash");
+    const std::string b = put("b1", quoted, 2000, "shared@example.com");
+    put("c1", "dev-c", 1500, "else@example.com");
+    ASSERT_TRUE(s->RecordDevice("dev-a", "", 100, error)) << error;
+
+    std::vector<server::AccountDevice> out;
+    ASSERT_TRUE(s->DevicesOfAccount("shared@example.com", "dev-self", 50, out, error)) << error;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].deviceId, "dev-a");
+    EXPECT_EQ(out[0].firstSeen, 100);
+    EXPECT_EQ(out[0].firstRequest, 1000);
+    EXPECT_EQ(out[0].requests, 2);
+    EXPECT_EQ(out[0].latestReviewId, aLatest);
+    EXPECT_EQ(out[1].deviceId, quoted);
+    EXPECT_EQ(out[1].firstSeen, 0);  // never asked for the configuration
+    EXPECT_EQ(out[1].firstRequest, 2000);
+    EXPECT_EQ(out[1].requests, 1);
+    EXPECT_EQ(out[1].latestReviewId, b);
+    EXPECT_EQ(s->OtherDevicesOfAccount("shared@example.com", "dev-self", error), 2);
+
+    ASSERT_TRUE(s->DevicesOfAccount("shared@example.com", "dev-self", 1, out, error)) << error;
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].deviceId, "dev-a");
+    ASSERT_TRUE(s->DevicesOfAccount("shared@example.com", "dev-a", 50, out, error)) << error;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].deviceId, "dev-self");
+    ASSERT_TRUE(s->DevicesOfAccount("nobody@example.com", "dev-self", 50, out, error)) << error;
+    EXPECT_TRUE(out.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsoleStoreEngines, ::testing::Values(Engine::Sqlite, Engine::Postgres),
@@ -517,6 +574,117 @@ TEST_F(ConsoleApp, SessionsEndWhenIdleAfterTheirTotalTimeOnSignOutAndWithTheirOp
     ASSERT_TRUE(ctx.reviews.storage()->RemoveOperator("olga", error));
     EXPECT_EQ(Call(b, "GET", "/").status, 303);
     EXPECT_EQ(console->Sessions(), 0u);
+}
+
+TEST_F(ConsoleApp, AReviewListsTheOtherDevicesPayingItsAccountAsTextWithTheirLatestRequest) {
+    auto& s = *ctx.reviews.storage();
+    std::string error;
+    const std::string otherDevice = "<i>other\"dev</i>";
+    auto r = Review("s3", otherDevice, kStart - 40);
+    r.paypalAccount = evilMail;  // the flagged review's account
+    const std::string other = s.Insert(r).record.reviewId;
+    ASSERT_FALSE(other.empty());
+    ASSERT_TRUE(s.RecordDevice(otherDevice, "", kStart - 86400, error)) << error;
+    Browser b;
+    ASSERT_EQ(SignIn(b, "olga", "olga-password").status, 303);
+
+    const std::string page = Call(b, "GET", "/review?id=" + flagged).body;
+    EXPECT_NE(page.find("<td id=\"shared\" class=\"warn\">1</td>"), std::string::npos);
+    const std::string list = Between(page, "id=\"account-devices\">", "</table>");
+    EXPECT_EQ(list.find("<i>"), std::string::npos);
+    EXPECT_NE(list.find("<td class=\"device\">&lt;i&gt;other&quot;dev&lt;/i&gt;</td>"), std::string::npos) << list;
+    EXPECT_NE(list.find("<td>2025-12-31 00:00:00 UTC</td><td>2025-12-31 23:59:20 UTC</td><td class=\"requests\">1</td>"),
+              std::string::npos) << list;
+    EXPECT_NE(list.find("<a href=\"" + server::console::HtmlEscape("/review?id=" + other) + "\">" + other + "</a>"), std::string::npos) << list;
+    EXPECT_EQ(list.find(evilDevice), std::string::npos);  // the review's own device is no other
+    EXPECT_EQ(list.find(server::console::HtmlEscape(evilDevice)), std::string::npos);
+
+    // A device alone on its account lists none.
+    const std::string alone = Call(b, "GET", "/review?id=" + plain).body;
+    EXPECT_NE(alone.find("<td id=\"shared\" class=\"\">0</td>"), std::string::npos);
+    EXPECT_NE(Between(alone, "id=\"account-devices\">", "</table>").find("<td colspan=\"5\">none</td>"),
+              std::string::npos);
+}
+
+// What the server sends to `bytes` on a fresh loopback connection, up to its close (10 s at most).
+std::string RawExchange(int port, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string in;
+    if (fd < 0) return in;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            char buf[4096];
+            const ssize_t n = recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            in.append(buf, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return in;
+}
+
+// Over the real transport: the console's own answers and the transport's (an unknown path, a
+// method no route takes, a body past the limit, a request that is no HTTP) all carry the
+// console's policy headers.
+TEST_F(ConsoleApp, EveryAnswerOverTheWireCarriesThePolicyHeadersErrorsIncluded) {
+    server::HttpLimits limits;
+    limits.maxBody = 1024;
+    limits.workers = 2;
+    server::HttpServer http(console->Routes(), limits, [](const std::string&) {});
+    std::string error;
+    ASSERT_TRUE(http.Bind(0, error)) << error;
+    http.StartThread();
+    httplib::Client c("127.0.0.1", http.port());
+    c.set_connection_timeout(10);
+    c.set_read_timeout(10);
+    const struct {
+        const char* method;
+        const char* path;
+        int status;
+        const char* cache;
+    } cases[] = {
+        {"GET", "/no-such-page", 404, "no-store"},
+        {"POST", "/", 404, "no-store"},
+        {"GET", "/login", 200, "no-store"},
+        {"GET", "/static/console.css", 200, "max-age=300"},  // its own value stands, once
+    };
+    for (const auto& k : cases) {
+        const std::string what = std::string(k.method) + " " + k.path;
+        auto res = std::string(k.method) == "GET" ? c.Get(k.path) : c.Post(k.path, "x", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << what << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, k.status) << what;
+        EXPECT_NE(res->get_header_value("Content-Security-Policy").find("default-src 'self'"), std::string::npos) << what;
+        EXPECT_EQ(res->get_header_value("X-Frame-Options"), "DENY") << what;
+        EXPECT_EQ(res->get_header_value("Referrer-Policy"), "no-referrer") << what;
+        EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff") << what;
+        EXPECT_EQ(res->get_header_value_count("X-Frame-Options"), 1u) << what;
+        EXPECT_EQ(res->get_header_value_count("Cache-Control"), 1u) << what;
+        EXPECT_EQ(res->get_header_value("Cache-Control"), k.cache) << what;
+    }
+    const std::pair<std::string, const char*> refused[] = {
+        {"POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: 4096\r\n\r\n", "HTTP/1.1 413"},
+        {"NOT HTTP AT ALL\r\n\r\n", "HTTP/1.1 400"},
+    };
+    for (const auto& [bytes, status] : refused) {
+        const std::string answer = RawExchange(http.port(), bytes);
+        EXPECT_EQ(answer.rfind(status, 0), 0u) << answer;
+        const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+        for (const char* line : {"\r\nContent-Security-Policy: default-src 'self'", "\r\nX-Frame-Options: DENY\r\n",
+                                 "\r\nReferrer-Policy: no-referrer\r\n", "\r\nX-Content-Type-Options: nosniff\r\n",
+                                 "\r\nCache-Control: no-store\r\n"})
+            EXPECT_NE(head.find(line), std::string::npos) << line << " in " << head;
+    }
+    http.Stop();
 }
 
 TEST_F(ConsoleApp, OperatorCommandsStoreAHashAndRefuseBadInput) {

@@ -4,6 +4,7 @@
 #include "ad_sdk/front/LumenSDK.h"
 #include "ad_sdk/front/LumenSDKBase.h"
 #include "ad_sdk/front/StaticInfo.h"
+#include "platform/core/Privacy.h"
 
 namespace LumenSDKNS {
 
@@ -45,17 +46,22 @@ LumenSDKLogItem::Entries LumenSDKLogItem::ToMap(const StaticInfo* info) const {
     Entries out = data;
     if (!info) return out;
     out.reserve(out.size() + 11);
+    // Without the player's consent to analytics the records carry no identifier: the session is
+    // told apart by a random id that names no device.
+    const bool ids = engine::Privacy::AnalyticsIds();
     FilterAndAdd(out, "gameName", info->gameName);
-    FilterAndAdd(out, "deviceId", info->deviceid);
+    if (ids) FilterAndAdd(out, "deviceId", info->deviceid);
     FilterAndAdd(out, "package", info->pn);
     FilterAndAdd(out, "appVersion", info->appVersion);
     FilterAndAdd(out, "platform", info->platform);
-    FilterAndAdd(out, "idfa", info->idfa);
-    FilterAndAdd(out, "uid", info->uid);
-    FilterAndAdd(out, "idfv", info->idfv);
-    FilterAndAdd(out, "androidId", info->android_id);
-    FilterAndAdd(out, "attrid", info->attrid);
-    FilterAndAdd(out, "sessionId", info->sessionId);
+    if (ids) {
+        FilterAndAdd(out, "idfa", info->idfa);
+        FilterAndAdd(out, "uid", info->uid);
+        FilterAndAdd(out, "idfv", info->idfv);
+        FilterAndAdd(out, "androidId", info->android_id);
+        FilterAndAdd(out, "attrid", info->attrid);
+    }
+    FilterAndAdd(out, "sessionId", ids ? info->sessionId : info->anonymousSessionId);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "ad_sdk/attribution/VantraHelper.h"
 #include "ad_sdk/attribution/VantraMono.h"
 #include "platform/core/Log.h"
+#include "platform/core/Privacy.h"
 #include "platform/core/Registry.h"
 #include "platform/vendor/AttributionVendor.h"
 
@@ -30,7 +31,9 @@ void AttributionHelper::CallOnce() {
     attributionInfoDelegate(delivered);
     LumenSDK::Log(LumenSDKEvent::ATTR_ON, LogParams{{"attr_name", getAttrName()},
                                                     {"attr_version", getAttrVersion()},
-                                                    {"attr_id", GetAttributionDeviceId()},
+                                                    {"attr_id", engine::Privacy::AnalyticsIds()
+                                                                    ? std::optional<std::string>(GetAttributionDeviceId())
+                                                                    : std::nullopt},
                                                     {"network", delivered.network},
                                                     {"campaign", delivered.campaign},
                                                     {"adgroup", delivered.adgroup},

@@ -23,6 +23,14 @@ std::string Lookup(F f, const char* failLine) {
     }
 }
 
+std::string RandomHex(int digits) {
+    static std::mt19937_64 gen{std::random_device{}()};
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < digits; ++i) out.push_back(hex[gen() & 15u]);
+    return out;
+}
+
 int RandomTo99() {
     static std::mt19937 gen{std::random_device{}()};
     return std::uniform_int_distribution<int>(0, 99)(gen);
@@ -42,6 +50,7 @@ StaticInfo::StaticInfo(const std::string& gameName_, const std::string& attrid_)
     attrid = attrid_;
     uid = "";
     sessionId = deviceid + "_" + std::to_string(engine::Clock::UnixSeconds()) + "_" + std::to_string(RandomTo99());
+    anonymousSessionId = "s" + RandomHex(16) + "_" + std::to_string(engine::Clock::UnixSeconds());
     model = DeviceBridge::Model();
     deviceName = DeviceBridge::DeviceName();
     systemVersion = DeviceBridge::OperatingSystem();

@@ -8,6 +8,7 @@ namespace LumenSDKNS {
 class StaticInfo {
 public:
     std::string gameName, pn, appVersion, deviceid, platform, idfa, uid, sessionId, idfv, android_id, attrid;
+    std::string anonymousSessionId;   // random, names no device: the session id without consent
     std::optional<std::string> band;  // never filled
     std::string model, deviceName, systemVersion, network;
 

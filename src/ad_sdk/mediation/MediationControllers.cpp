@@ -7,6 +7,7 @@
 #include "ad_sdk/mediation/MediationInterController.h"
 #include "ad_sdk/mediation/MediationRewardController.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/Privacy.h"
 #include "platform/vendor/HouseAds.h"
 
 namespace LumenSDKNS {
@@ -40,7 +41,7 @@ void MediationRewardController::Init(const std::optional<std::string>& id) {
 
 void MediationRewardController::LoadReward() {
     LumenSDKBase::Log("[reward]try to load reward " + placementId);
-    HouseAds::LoadRewardedAd(placementId);
+    HouseAds::LoadRewardedAd(placementId, engine::Privacy::PersonalisedAds());
 }
 
 bool MediationRewardController::HasReward() { return hasInit && HouseAds::IsRewardedAdReady(placementId); }
@@ -102,7 +103,7 @@ void MediationInterController::Init(const std::optional<std::string>& id) {
 void MediationInterController::LoadInter() {
     if (!hasInit) return;
     LumenSDKBase::Log("[inter]try to load inter " + placementId);
-    HouseAds::LoadInterstitial(placementId);
+    HouseAds::LoadInterstitial(placementId, engine::Privacy::PersonalisedAds());
 }
 
 bool MediationInterController::HasInterstitial() { return hasInit && HouseAds::IsInterstitialReady(placementId); }
@@ -152,7 +153,8 @@ void MediationBannerController::Init(const std::optional<std::string>& id) {
     hasInit = true;
     placementId = *id;
     HouseAds::SetBannerBackgroundColor(placementId, engine::Color::white());
-    HouseAds::CreateBanner(placementId, engine::vendor::HouseBannerPosition::BottomCenter);
+    HouseAds::CreateBanner(placementId, engine::vendor::HouseBannerPosition::BottomCenter,
+                           engine::Privacy::PersonalisedAds());
 }
 
 void MediationBannerController::ShowOrReShowBanner(BannerPos pos) {

@@ -24,6 +24,7 @@ struct Unit {
     bool bannerCreated = false;
     bool bannerVisible = false;
     bool impressionSent = false;  // once per show of the banner
+    bool personalised = false;    // what the last load asked for
     Color background = Color::white();
 };
 
@@ -75,7 +76,7 @@ void Report(HouseAdFormat format, double delay, F call) {
     });
 }
 
-void StartLoad(HouseAdFormat format, const std::string& unit) {
+void StartLoad(HouseAdFormat format, const std::string& unit, bool personalised) {
     HouseAdsData& s = HouseAdState();
     double delay;
     {
@@ -86,11 +87,13 @@ void StartLoad(HouseAdFormat format, const std::string& unit) {
         }
         Unit& u = s.units[unit];
         u.format = format;
+        u.personalised = personalised;
         if (u.state == HouseAdLoadState::Loading) return;
         u.state = HouseAdLoadState::Loading;
         delay = s.settings.loadDelay;
     }
-    Verbose(std::string("loading ") + HouseAdFormatName(format) + " " + unit);
+    Verbose(std::string("loading ") + HouseAdFormatName(format) + " " + unit +
+            (personalised ? "" : " (non-personalised)"));
     s.worker.Post(delay, [format, unit] {
         HouseAdsData& st = HouseAdState();
         int code = 0;
@@ -255,21 +258,25 @@ void HouseAds::SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListene
     }
 }
 
-void HouseAds::LoadRewardedAd(const std::string& unit) { StartLoad(HouseAdFormat::Rewarded, unit); }
+void HouseAds::LoadRewardedAd(const std::string& unit, bool personalised) {
+    StartLoad(HouseAdFormat::Rewarded, unit, personalised);
+}
 bool HouseAds::IsRewardedAdReady(const std::string& unit) { return IsReady(HouseAdFormat::Rewarded, unit); }
 void HouseAds::ShowRewardedAd(const std::string& unit) { Show(HouseAdFormat::Rewarded, unit); }
-void HouseAds::LoadInterstitial(const std::string& unit) { StartLoad(HouseAdFormat::Interstitial, unit); }
+void HouseAds::LoadInterstitial(const std::string& unit, bool personalised) {
+    StartLoad(HouseAdFormat::Interstitial, unit, personalised);
+}
 bool HouseAds::IsInterstitialReady(const std::string& unit) { return IsReady(HouseAdFormat::Interstitial, unit); }
 void HouseAds::ShowInterstitial(const std::string& unit) { Show(HouseAdFormat::Interstitial, unit); }
 
-void HouseAds::CreateBanner(const std::string& unit, HouseBannerPosition) {
+void HouseAds::CreateBanner(const std::string& unit, HouseBannerPosition, bool personalised) {
     {
         std::lock_guard<std::mutex> lock(HouseAdState().mutex);
         Unit& u = HouseAdState().units[unit];
         u.format = HouseAdFormat::Banner;
         u.bannerCreated = true;
     }
-    StartLoad(HouseAdFormat::Banner, unit);
+    StartLoad(HouseAdFormat::Banner, unit, personalised);
     HouseAdsViews::SyncBanner(unit);
 }
 
@@ -314,6 +321,7 @@ HouseAdInfo HouseAds::GetAdInfo(const std::string& unit) {
     if (it != HouseAdState().units.end()) {
         info.format = it->second.format;
         info.state = it->second.state;
+        info.personalised = it->second.personalised;
     }
     return info;
 }

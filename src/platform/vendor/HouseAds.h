@@ -50,6 +50,7 @@ struct HouseAdInfo {
     std::string networkName;
     HouseAdFormat format = HouseAdFormat::Rewarded;
     HouseAdLoadState state = HouseAdLoadState::None;
+    bool personalised = false;  // whether the last load asked for personalised ads
 };
 
 class HouseAds {
@@ -72,14 +73,15 @@ public:
 
     static void SetListener(HouseAdFormat format, std::shared_ptr<HouseAdsListener> listener);
 
-    static void LoadRewardedAd(const std::string& adUnitId);
+    // `personalised` false asks for contextual ads only (the player did not consent).
+    static void LoadRewardedAd(const std::string& adUnitId, bool personalised = false);
     static bool IsRewardedAdReady(const std::string& adUnitId);
     static void ShowRewardedAd(const std::string& adUnitId);
-    static void LoadInterstitial(const std::string& adUnitId);
+    static void LoadInterstitial(const std::string& adUnitId, bool personalised = false);
     static bool IsInterstitialReady(const std::string& adUnitId);
     static void ShowInterstitial(const std::string& adUnitId);
     // Creating a banner loads it; it stays hidden until ShowBanner.
-    static void CreateBanner(const std::string& adUnitId, HouseBannerPosition position);
+    static void CreateBanner(const std::string& adUnitId, HouseBannerPosition position, bool personalised = false);
     static void SetBannerBackgroundColor(const std::string& adUnitId, Color color);
     static void ShowBanner(const std::string& adUnitId);
     static void HideBanner(const std::string& adUnitId);
