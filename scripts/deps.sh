@@ -2,13 +2,13 @@
 # Installs the Debian packages the build and the tests need (the tests' throwaway PostgreSQL and
 # ClickHouse servers, wrk, nginx and HAProxy for the server's load figures; Boost for the server's
 # transport; libsodium, node and chromium for the operator console and its browser test), only when
-# one is missing. Sourced by play and test.
+# one is missing (ImageMagick for scripts/screenshots). Sourced by play and test.
 PUZZLE_PACKAGES=(cmake ninja-build g++ pkg-config
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libsdl2-image-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libcpp-httplib-dev nlohmann-json3-dev libssl-dev libsqlite3-dev libpq-dev
   libstb-dev libzip-dev libgtest-dev libgmock-dev libbenchmark-dev sqlite3 openssl
   postgresql-15 clickhouse-server curl wrk libboost-dev nginx haproxy
-  libsodium-dev nodejs chromium)
+  libsodium-dev nodejs chromium imagemagick)
 
 puzzle_install_deps() {
   local missing=()
