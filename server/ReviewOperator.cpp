@@ -59,18 +59,7 @@ using EarlierOf = std::function<std::vector<const ReviewRecord*>(const ReviewRec
 void PrintListing(const std::vector<ReviewRecord>& reviews, const Economy* economy, const HistoryOf& history,
                   const EarlierOf& earlierOf, std::ostream& out) {
     for (const auto& rec : reviews) {
-        OperatorReview r;
-        r.reviewId = rec.reviewId;
-        r.deviceId = rec.deviceId;
-        r.email = rec.email;
-        r.paypalAccount = rec.paypalAccount;
-        r.itemName = rec.itemName;
-        r.currency = rec.itemCurrency;
-        r.status = rec.status;
-        r.flag = rec.flag;
-        r.createdAt = rec.timestamp;
-        r.amountCents = rec.amountCents;
-        r.itemValueCents = rec.itemValueCents;
+        const OperatorReview r = ToOperatorReview(rec);
         const std::vector<const ReviewRecord*> earlier = earlierOf(rec);
         DeviceHistory h = history(rec);
         const EconomyCurrency* cur = economy ? economy->Find(r.currency) : nullptr;
@@ -147,6 +136,22 @@ int Decide(ReviewStorage& store, const ReviewDecision& d, std::ostream& out, std
 }
 
 }  // namespace
+
+OperatorReview ToOperatorReview(const ReviewRecord& rec) {
+    OperatorReview r;
+    r.reviewId = rec.reviewId;
+    r.deviceId = rec.deviceId;
+    r.email = rec.email;
+    r.paypalAccount = rec.paypalAccount;
+    r.itemName = rec.itemName;
+    r.currency = rec.itemCurrency;
+    r.status = rec.status;
+    r.flag = rec.flag;
+    r.createdAt = rec.timestamp;
+    r.amountCents = rec.amountCents;
+    r.itemValueCents = rec.itemValueCents;
+    return r;
+}
 
 std::string OsUserName() {
     std::vector<char> buf(16384);

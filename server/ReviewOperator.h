@@ -52,6 +52,8 @@ std::optional<double> ReportedTotal(const std::string& value, const std::string&
 bool HistoriesOf(LogStorage* logs, const std::vector<ReviewRecord>& reviews, std::vector<DeviceHistory>& out,
                  std::string& error);
 // What the listing marks about a request given the device's history (empty: nothing).
+// The operator's view of a stored request.
+OperatorReview ToOperatorReview(const ReviewRecord& rec);
 std::vector<std::string> ListingMarks(const OperatorReview& r, const DeviceHistory& h, double marginCents);
 
 // What the listing marks about the device behind a request: younger than an hour at the request,

@@ -85,22 +85,6 @@ std::string Get(const std::map<std::string, std::string>& m, const std::string& 
     return it == m.end() ? std::string() : it->second;
 }
 
-OperatorReview ToOperatorReview(const ReviewRecord& rec) {
-    OperatorReview r;
-    r.reviewId = rec.reviewId;
-    r.deviceId = rec.deviceId;
-    r.email = rec.email;
-    r.paypalAccount = rec.paypalAccount;
-    r.itemName = rec.itemName;
-    r.currency = rec.itemCurrency;
-    r.status = rec.status;
-    r.flag = rec.flag;
-    r.createdAt = rec.timestamp;
-    r.amountCents = rec.amountCents;
-    r.itemValueCents = rec.itemValueCents;
-    return r;
-}
-
 // The stored mark first, then what the listing finds: the same marks the command line prints.
 std::vector<std::string> MarksOf(const ReviewRecord& rec, const DeviceHistory& h, const Economy* economy) {
     const OperatorReview r = ToOperatorReview(rec);
