@@ -15,36 +15,18 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Settings.h"
-#include "server/ServerProcess.h"
-#include "support/Command.h"
-#include "support/GameProcess.h"
+#include "support/ServedGame.h"
 
 namespace {
 
 using testsupport::GameRun;
 using testsupport::RunGame;
 
-class E2EVerdict : public ::testing::Test {
+class E2EVerdict : public ::testing::Test, protected testsupport::ServedGame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
-        server = std::make_unique<testsupport::ServerProcess>(std::vector<std::string>{
-            "--db", Db(), "--economy", testsupport::SourceDir() + "/server/economy-low-target.json"});
-    }
-    std::string Db() const { return store / "server.sqlite3"; }
-    std::vector<std::string> Game() const {
-        return {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server->url()};
-    }
-    GameRun Play(int pictures) {
-        auto args = Game();
-        args.insert(args.end(), {"--autoplay", "--autoplay-levels", std::to_string(pictures)});
-        return testsupport::RunGameUntil(args, {});
-    }
-    // A start that opens `path` over the game and ends once every line was logged.
-    GameRun Show(const std::string& path, const std::vector<std::string>& until) {
-        auto args = Game();
-        args.insert(args.end(), {"--autoplay", "--show-template", path});
-        return testsupport::RunGameUntil(args, {until});
+        Serve(testsupport::SourceDir() + "/server/economy-low-target.json");
     }
     // A start that ends once every line was logged, nothing opened by hand.
     GameRun Start(const std::vector<std::string>& until) { return testsupport::RunGameUntil(Game(), {until}); }
@@ -91,8 +73,6 @@ protected:
         return run.output.substr(from, run.output.find_first_of(" \n", from) - from);
     }
 
-    testsupport::TempDir data, store;
-    std::unique_ptr<testsupport::ServerProcess> server;
 };
 
 TEST_F(E2EVerdict, AnApprovalShowsAtTheNextStartAndTheNextCashOutGoesThrough) {

@@ -18,10 +18,8 @@
 #include "platform/net/JsonText.h"
 #include "platform/net/NetConfig.h"
 #include "platform/net/WireCodec.h"
-#include "server/ServerProcess.h"
 #include "support/CashProof.h"
-#include "support/Command.h"
-#include "support/GameProcess.h"
+#include "support/ServedGame.h"
 
 namespace {
 
@@ -30,28 +28,10 @@ using testsupport::RunGame;
 
 std::string LowTarget() { return testsupport::SourceDir() + "/server/economy-low-target.json"; }
 
-class E2EWalletMoney : public ::testing::Test {
+class E2EWalletMoney : public ::testing::Test, protected testsupport::ServedGame {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::exists(testsupport::BinDir() + "/puzzle")) << "build the puzzle target first";
-    }
-    void Serve(const std::string& economy) {
-        server = std::make_unique<testsupport::ServerProcess>(
-            std::vector<std::string>{"--db", Db(), "--economy", economy});
-    }
-    std::string Db() const { return store / "server.sqlite3"; }
-    std::vector<std::string> Game() const {
-        return {"--data-dir", data.path(), "--headless", "--fixed-dt", "0.0166667", "--server", server->url()};
-    }
-    GameRun Play(int pictures) {
-        auto args = Game();
-        args.insert(args.end(), {"--autoplay", "--autoplay-levels", std::to_string(pictures)});
-        return testsupport::RunGameUntil(args, {});
-    }
-    GameRun Show(const std::string& path, const std::vector<std::string>& until) {
-        auto args = Game();
-        args.insert(args.end(), {"--autoplay", "--show-template", path});
-        return testsupport::RunGameUntil(args, {until});
     }
     std::string Listing() const {
         return testsupport::RunCommand(testsupport::BinDir() + "/puzzle-server --db " + Db() + " --reviews 2>&1").output;
@@ -70,8 +50,6 @@ protected:
         return s.is_object() && s.contains(key);
     }
 
-    testsupport::TempDir data, store;
-    std::unique_ptr<testsupport::ServerProcess> server;
 };
 
 // "12.50" -> 1250; -1 when it is not an amount.
