@@ -205,3 +205,21 @@ TEST_F(ProgressTiles, TheRuleTextBreaksLinesAtWrittenBackslashN) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tile keeps its promise only while nothing but the balance stands between the player and the
+// item: with a condition still unmet it names what is left instead.
+TEST(StartTileTip, PromisesImmediatelyOnlyWithNoConditionShort) {
+    PPSDK::KovItem item;
+    item.name = "PayPal100";
+    item.price = engine::Cents(10000);
+    const std::pair<int, const char*> cases[] = {
+        {0, "when you collect 100 it can be redeem immediately"},
+        {1, "collect 100 and meet 1 condition to redeem"},
+        {2, "collect 100 and meet 2 conditions to redeem"},
+    };
+    for (const auto& [unmet, tip] : cases) EXPECT_EQ(StartScort_P::TipFor(item, unmet), tip) << unmet;
+}
+
+}  // namespace

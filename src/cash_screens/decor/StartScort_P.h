@@ -1,6 +1,9 @@
 #pragma once
 // The start scene's PayPal tile: the cash-out target and the wallet countdown. Once the target is
 // reached or a request is on its way the countdown line is hidden for good.
+#include <string>
+
+#include "PPSDK/IKovPPAds.h"
 #include "platform/core/Object.h"
 #include "platform/ui/widgets/Button.h"
 #include "platform/ui/widgets/Text.h"
@@ -22,7 +25,11 @@ public:
     void Update() override;
     void ClickItem();
 
+    // The tile's tip for `item` with that many conditions still unmet.
+    static std::string TipFor(const PPSDK::KovItem& item, int unmetConditions);
+
 private:
+    void RefreshTip();
     void HideTime();
     void ShowTimeLine(bool on);
 };
