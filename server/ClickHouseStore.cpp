@@ -212,39 +212,13 @@ public:
         const std::string sql =
             "SELECT device_id, count() AS n, min(received_ms) AS first, countIf(event = 'game_start') AS starts FROM " +
             byDevice_ + " WHERE device_id IN (SELECT device_id FROM devices) GROUP BY device_id FORMAT JSONEachRow";
-        httplib::Client c(host_, port_);
-        c.set_tcp_nodelay(true);
-        c.set_connection_timeout(5, 0);
-        c.set_read_timeout(30, 0);
-        const std::string path = "/?query=" + UrlEncode(sql) + "&devices_structure=" + UrlEncode("device_id String") +
-                                 "&devices_format=JSONEachRow";
-        httplib::MultipartFormDataItems items = {{"devices", list, "devices", "application/octet-stream"}};
-        auto res = c.Post(path, items);
-        if (!res) {
-            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
-                    httplib::to_string(res.error()) + ")";
-            return false;
-        }
-        if (res->status != 200) {
-            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
-            return false;
-        }
-        std::istringstream lines(res->body);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.empty()) continue;
-            ChJson j = ChJson::parse(line, nullptr, false);
-            if (!j.is_object()) {
-                error = "unreadable row from ClickHouse";
-                return false;
-            }
+        return QueryRows(sql, "devices", "device_id String", list, [&](ChJson& j) {
             DeviceLogSummary d;
             d.records = ChInt(j["n"]);
             d.firstSeenMs = ChInt(j["first"]);
             d.gameStarts = ChInt(j["starts"]);
             out[j.value("device_id", "")] = std::move(d);
-        }
-        return true;
+        }, error);
     }
 
     bool StatusesBefore(const std::vector<StatusAsk>& asks, std::vector<std::optional<std::string>>& out,
@@ -265,38 +239,12 @@ public:
             byDevice_ +
             " WHERE event = 'kov_status' AND device_id IN (SELECT device_id FROM asks)) USING device_id"
             " WHERE status_ms < before_ms GROUP BY n FORMAT JSONEachRow";
-        httplib::Client c(host_, port_);
-        c.set_tcp_nodelay(true);
-        c.set_connection_timeout(5, 0);
-        c.set_read_timeout(30, 0);
-        const std::string path = "/?query=" + UrlEncode(sql) + "&asks_structure=" +
-                                 UrlEncode("n UInt64, device_id String, before_ms Int64") + "&asks_format=JSONEachRow";
-        httplib::MultipartFormDataItems items = {{"asks", list, "asks", "application/octet-stream"}};
-        auto res = c.Post(path, items);
-        if (!res) {
-            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
-                    httplib::to_string(res.error()) + ")";
-            return false;
-        }
-        if (res->status != 200) {
-            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
-            return false;
-        }
-        std::istringstream lines(res->body);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.empty()) continue;
-            ChJson j = ChJson::parse(line, nullptr, false);
-            if (!j.is_object()) {
-                error = "unreadable row from ClickHouse";
-                return false;
-            }
+        return QueryRows(sql, "asks", "n UInt64, device_id String, before_ms Int64", list, [&](ChJson& j) {
             const int64_t n = ChInt(j["n"]);
             auto v = j.find("value");
             if (n >= 0 && static_cast<size_t>(n) < out.size() && v != j.end() && v->is_string())
                 out[static_cast<size_t>(n)] = v->get<std::string>();
-        }
-        return true;
+        }, error);
     }
 
     bool StatusHistory(const std::string& device, int64_t limit, std::vector<LogRow>& out,
@@ -309,40 +257,14 @@ public:
                                 " WHERE device_id IN (SELECT device_id FROM devices) AND event = 'kov_status'"
                                 " ORDER BY received_ms DESC, id DESC LIMIT " +
                                 std::to_string(std::max<int64_t>(limit, 0)) + " FORMAT JSONEachRow";
-        httplib::Client c(host_, port_);
-        c.set_tcp_nodelay(true);
-        c.set_connection_timeout(5, 0);
-        c.set_read_timeout(30, 0);
-        const std::string path = "/?query=" + UrlEncode(sql) + "&devices_structure=" + UrlEncode("device_id String") +
-                                 "&devices_format=JSONEachRow";
-        httplib::MultipartFormDataItems items = {{"devices", "{" + field.substr(1) + "}\n", "devices", "application/octet-stream"}};
-        auto res = c.Post(path, items);
-        if (!res) {
-            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
-                    httplib::to_string(res.error()) + ")";
-            return false;
-        }
-        if (res->status != 200) {
-            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
-            return false;
-        }
-        std::istringstream lines(res->body);
-        std::string line;
-        while (std::getline(lines, line)) {
-            if (line.empty()) continue;
-            ChJson j = ChJson::parse(line, nullptr, false);
-            if (!j.is_object()) {
-                error = "unreadable row from ClickHouse";
-                return false;
-            }
+        return QueryRows(sql, "devices", "device_id String", "{" + field.substr(1) + "}\n", [&](ChJson& j) {
             LogRow r;
             r.event = "kov_status";
             r.deviceId = device;
             r.receivedMs = ChInt(j["received_ms"]);
             r.value = j.value("value", "");
             out.push_back(std::move(r));
-        }
-        return true;
+        }, error);
     }
 
     bool Prune(int64_t beforeMs, int64_t maxBytes, int64_t& deleted, std::string& error) override {
@@ -443,6 +365,41 @@ private:
         }
         if (!me.ok) error = me.error;
         return me.ok;
+    }
+
+    // Runs `sql` with `rows` (JSON lines) as its external table `name` of `structure`: outside
+    // values never become SQL text. Each answered row goes to `row`.
+    bool QueryRows(const std::string& sql, const std::string& name, const std::string& structure,
+                   const std::string& rows, const std::function<void(ChJson&)>& row, std::string& error) {
+        httplib::Client c(host_, port_);
+        c.set_tcp_nodelay(true);
+        c.set_connection_timeout(5, 0);
+        c.set_read_timeout(30, 0);
+        const std::string path = "/?query=" + UrlEncode(sql) + "&" + name + "_structure=" + UrlEncode(structure) +
+                                 "&" + name + "_format=JSONEachRow";
+        httplib::MultipartFormDataItems items = {{name, rows, name, "application/octet-stream"}};
+        auto res = c.Post(path, items);
+        if (!res) {
+            error = "ClickHouse at " + host_ + ":" + std::to_string(port_) + " did not answer (" +
+                    httplib::to_string(res.error()) + ")";
+            return false;
+        }
+        if (res->status != 200) {
+            error = "ClickHouse answered HTTP " + std::to_string(res->status) + ": " + res->body.substr(0, 300);
+            return false;
+        }
+        std::istringstream lines(res->body);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.empty()) continue;
+            ChJson j = ChJson::parse(line, nullptr, false);
+            if (!j.is_object()) {
+                error = "unreadable row from ClickHouse";
+                return false;
+            }
+            row(j);
+        }
+        return true;
     }
 
     // Sends `sql` (then `data`, when any) as the body of one POST; `out` gets the answer.
