@@ -137,7 +137,9 @@ TEST(E2ECrashReports, ReportsWaitUntilThePlayerAgreesToSendThem) {
     const GameRun crash = RunGame(Offline(data.path(), {"--crash-test", "abort"}));
     ASSERT_TRUE(WIFSIGNALED(crash.status));
     // Headless nobody can be asked: the report waits, and nothing was sent.
-    const GameRun next = RunGame(Offline(data.path(), {"--frames", "5"}));
+    // Ends on the line it needs, not after a frame count.
+    const GameRun next = testsupport::RunGameUntil(
+        Offline(data.path(), {}), {{"a report waits in the data folder (start with --crash-reports send to send it)"}, 120});
     EXPECT_TRUE(next.exitedWith(0)) << next.output;
     EXPECT_TRUE(next.has("a report waits in the data folder (start with --crash-reports send to send it)")) << next.output;
     const GameRun kept = RunGame(Offline(data.path(), {"--frames", "5", "--crash-reports", "keep"}));
